@@ -1,7 +1,7 @@
 #include "NotchWindows.h"
 
-#include "app/TindralSkyLightWindow.h"
-#include "app/VessaViewModel.h"
+#include "shell/TindralSkyLightWindow.h"
+#include "shell/VessaViewModel.h"
 #include "platform/Diagnostics.h"
 
 #include <QQmlComponent>

@@ -1,11 +1,11 @@
 #include "ShortcutHandlers.h"
 
 #include "app/AppDelegate.h"
-#include "app/DisplayUUID.h"
-#include "app/GlobalShortcutNames.h"
-#include "app/SettingsKeys.h"
-#include "app/VessaViewCoordinator.h"
-#include "app/VessaViewModel.h"
+#include "shell/ScreenUUIDCache.h"
+#include "shell/GlobalShortcutNames.h"
+#include "shell/SettingsKeys.h"
+#include "shell/VessaViewCoordinator.h"
+#include "shell/VessaViewModel.h"
 #include "platform/KeyboardShortcuts.h"
 #include "platform/ScreenInfo.h"
 

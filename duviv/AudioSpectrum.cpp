@@ -1,6 +1,6 @@
 #include "AudioSpectrum.h"
 
-#include "app/SettingsKeys.h"
+#include "shell/SettingsKeys.h"
 
 #include <QRandomGenerator>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "CameraMirrorSurface.h"
 
-#include "app/SettingsKeys.h"
+#include "shell/SettingsKeys.h"
 #include "platform/TypedSettings.h"
 
 #include <QPainter>

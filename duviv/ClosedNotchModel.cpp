@@ -1,9 +1,9 @@
 #include "ClosedNotchModel.h"
 
-#include "app/ClosedDuvivSize.h"
-#include "app/SettingsKeys.h"
-#include "app/VessaViewCoordinator.h"
-#include "app/VessaViewModel.h"
+#include "shell/ClosedDuvivSize.h"
+#include "shell/SettingsKeys.h"
+#include "shell/VessaViewCoordinator.h"
+#include "shell/VessaViewModel.h"
 #include "hud/BatteryStatusViewModel.h"
 #include "hud/BrightnessManager.h"
 #include "hud/VolumeManager.h"

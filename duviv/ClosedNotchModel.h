@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SneakPeek.h"
+#include "shell/SneakPeek.h"
 #include "duviv/ContentViewController.h"   // ClosedNotchInputs and the five predicates
 #include "platform/Scheduler.h"
 

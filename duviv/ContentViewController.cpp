@@ -1,9 +1,9 @@
 #include "ContentViewController.h"
 
-#include "app/SettingsKeys.h"
-#include "app/TindralSkyLightWindow.h"
-#include "app/VessaViewCoordinator.h"
-#include "app/VessaViewModel.h"
+#include "shell/SettingsKeys.h"
+#include "shell/TindralSkyLightWindow.h"
+#include "shell/VessaViewCoordinator.h"
+#include "shell/VessaViewModel.h"
 #include "duviv/DropTarget.h"
 #include "duviv/DuvivShape.h"
 #include "duviv/KeyWindowFocus.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/SneakPeek.h"
-#include "app/VessaViewModel.h"
+#include "shell/SneakPeek.h"
+#include "shell/VessaViewModel.h"
 #include "duviv/DropTarget.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"

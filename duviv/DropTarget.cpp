@@ -1,8 +1,8 @@
 #include "DropTarget.h"
 
-#include "app/SettingsKeys.h"
-#include "app/VessaViewCoordinator.h"
-#include "app/VessaViewModel.h"
+#include "shell/SettingsKeys.h"
+#include "shell/VessaViewCoordinator.h"
+#include "shell/VessaViewModel.h"
 #include "shelf/SharingStateManager.h"
 #include "shelf/ShelfStateViewModel.h"
 

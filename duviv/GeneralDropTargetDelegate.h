@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shelf/ItemProvider.h"
+#include "shell/ItemProvider.h"
 
 #include <QList>
 #include <QPointF>

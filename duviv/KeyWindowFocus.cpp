@@ -1,6 +1,6 @@
 #include "KeyWindowFocus.h"
 
-#include "app/TindralSkyLightWindow.h"
+#include "shell/TindralSkyLightWindow.h"
 #include "platform/X11Panel.h"
 
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "MusicLiveActivityModel.h"
 
-#include "app/SettingsKeys.h"
-#include "app/VessaViewCoordinator.h"
+#include "shell/SettingsKeys.h"
+#include "shell/VessaViewCoordinator.h"
 #include "duviv/ContentViewController.h"
 #include "media/ColorLuminance.h"
 #include "media/MusicManager.h"

@@ -1,8 +1,8 @@
 #include "OpenHeaderModel.h"
 
-#include "app/DisplayUUID.h"
-#include "app/SettingsKeys.h"
-#include "app/VessaViewCoordinator.h"
+#include "shell/ScreenUUIDCache.h"
+#include "shell/SettingsKeys.h"
+#include "shell/VessaViewCoordinator.h"
 #include "hud/BatteryStatusViewModel.h"
 #include "platform/Scheduler.h"
 #include "platform/ScreenInfo.h"

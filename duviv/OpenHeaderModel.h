@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/DuvivStates.h"
-#include "app/VessaViewModel.h"
+#include "shell/DuvivStates.h"
+#include "shell/VessaViewModel.h"
 
 #include <QObject>
 #include <QPointer>

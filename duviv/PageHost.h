@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/DuvivViews.h"
-#include "app/VessaViewModel.h"
+#include "shell/DuvivViews.h"
+#include "shell/VessaViewModel.h"
 
 #include <QHash>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "PageRouter.h"
 
-#include "app/SettingsKeys.h"
-#include "app/VessaViewCoordinator.h"
-#include "app/VessaViewModel.h"
+#include "shell/SettingsKeys.h"
+#include "shell/VessaViewCoordinator.h"
+#include "shell/VessaViewModel.h"
 #include "platform/Scheduler.h"
 #include "platform/SettingsStore.h"
 #include "platform/TypedSettings.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/DuvivStates.h"
-#include "app/DuvivViews.h"
-#include "app/SettingsEnums.h"
-#include "app/SneakPeek.h"
-#include "app/VessaViewModel.h"
+#include "shell/DuvivStates.h"
+#include "shell/DuvivViews.h"
+#include "shell/SettingsEnums.h"
+#include "shell/SneakPeek.h"
+#include "shell/VessaViewModel.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "PanelHeightFitter.h"
 
-#include "app/SettingsKeys.h"
-#include "app/VessaViewCoordinator.h"
+#include "shell/SettingsKeys.h"
+#include "shell/VessaViewCoordinator.h"
 #include "duviv/PageRouter.h"
 #include "platform/TypedSettings.h"
 #include "tasks/TaskFocusManager.h"

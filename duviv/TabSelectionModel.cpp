@@ -1,7 +1,7 @@
 #include "TabSelectionModel.h"
 
-#include "app/GlobalShortcutNames.h"
-#include "app/VessaViewCoordinator.h"
+#include "shell/GlobalShortcutNames.h"
+#include "shell/VessaViewCoordinator.h"
 #include "platform/KeyboardShortcuts.h"
 
 #include <QVariantMap>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DuvivViews.h"
+#include "shell/DuvivViews.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "VisualizerAnimationContainer.h"
 
-#include "app/SettingsKeys.h"
+#include "shell/SettingsKeys.h"
 
 namespace tindral {
 

@@ -1,6 +1,6 @@
 #include "QuickAccessStore.h"
 
-#include "app/SettingsKeys.h"
+#include "shell/SettingsKeys.h"
 #include "platform/Scheduler.h"
 
 namespace tindral {

@@ -1,7 +1,7 @@
 #include "MediaKeyInterceptor.h"
 
 #include "XPCHelperClient.h"
-#include "app/SettingsKeys.h"
+#include "shell/SettingsKeys.h"
 
 #include <QPointer>
 

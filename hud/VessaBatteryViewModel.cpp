@@ -1,6 +1,6 @@
 #include "VessaBatteryViewModel.h"
 
-#include "app/SettingsKeys.h"
+#include "shell/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "platform/TypedSettings.h"
 

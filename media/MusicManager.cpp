@@ -1,6 +1,6 @@
 #include "MusicManager.h"
 
-#include "app/VessaAnimations.h"
+#include "shell/VessaAnimations.h"
 
 namespace tindral {
 

@@ -1,6 +1,6 @@
 #include "OnboardingWindowController.h"
 
-#include "app/VessaViewCoordinator.h"
+#include "shell/VessaViewCoordinator.h"
 #include "platform/Diagnostics.h"
 #include "settings/SettingsWindowController.h"
 

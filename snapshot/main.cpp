@@ -30,12 +30,12 @@
 //   tindral-snapshot --root panel --page weather --set protoDarkMode=false -o light.png
 // See docs/snapshot.md.
 
-#include "app/AppIcons.h"
-#include "app/DisplayUUID.h"
-#include "app/Fonts.h"
-#include "app/SettingsKeys.h"
-#include "app/VessaViewCoordinator.h"
-#include "app/VessaViewModel.h"
+#include "shell/AppIcons.h"
+#include "shell/ScreenUUIDCache.h"
+#include "shell/Fonts.h"
+#include "shell/SettingsKeys.h"
+#include "shell/VessaViewCoordinator.h"
+#include "shell/VessaViewModel.h"
 #include "duviv/SymbolImageProvider.h"
 #include "platform/FakeScreenProvider.h"
 #include "platform/JsonFile.h"

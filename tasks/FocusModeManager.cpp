@@ -1,6 +1,6 @@
 #include "FocusModeManager.h"
 
-#include "app/SettingsKeys.h"
+#include "shell/SettingsKeys.h"
 
 namespace tindral {
 

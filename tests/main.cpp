@@ -1,4 +1,4 @@
-#include "app/SettingsKeys.h"
+#include "shell/SettingsKeys.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -5,9 +5,9 @@
 
 #include "TestSupport.h"
 
-#include "app/DisplayUUID.h"
-#include "app/SettingsKeys.h"
-#include "app/VessaViewCoordinator.h"
+#include "shell/ScreenUUIDCache.h"
+#include "shell/SettingsKeys.h"
+#include "shell/VessaViewCoordinator.h"
 #include "duviv/WebcamManager.h"
 #include "home/QuickAccessStore.h"
 #include "hud/FullscreenMediaDetector.h"

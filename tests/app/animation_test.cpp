@@ -1,4 +1,4 @@
-#include "app/VessaAnimations.h"
+#include "shell/VessaAnimations.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

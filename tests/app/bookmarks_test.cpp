@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "app/SecurityScopedBookmark.h"
+#include "shell/SecurityScopedBookmark.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
-#include "app/ClosedDuvivSize.h"
-#include "app/DisplayUUID.h"
-#include "app/SettingsKeys.h"
+#include "shell/ClosedDuvivSize.h"
+#include "shell/ScreenUUIDCache.h"
+#include "shell/SettingsKeys.h"
 #include "platform/FakeScreenProvider.h"
 
 #include <QGuiApplication>

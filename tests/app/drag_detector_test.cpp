@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "app/DragDetector.h"
+#include "shell/DragDetector.h"
 
 using namespace tindral;
 

@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "app/SettingsKeys.h"
+#include "shell/SettingsKeys.h"
 #include "media/MusicManager.h"
 #include "platform/SettingBinding.h"
 #include "shelf/QuickShareService.h"

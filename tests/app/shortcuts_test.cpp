@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "app/GlobalShortcutNames.h"
-#include "app/ShortcutRecorder.h"
+#include "shell/GlobalShortcutNames.h"
+#include "shell/ShortcutRecorder.h"
 #include "platform/KeyboardShortcuts.h"
 #include "platform/X11KeyboardShortcuts.h"
 

@@ -1,5 +1,5 @@
 #include "app/ShellStateFixture.h"
-#include "app/VessaViewModel.h"
+#include "shell/VessaViewModel.h"
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>

@@ -1,9 +1,9 @@
 #include "TestSupport.h"
 
-#include "app/DuvivFeatureIcon.h"
-#include "app/DuvivPages.h"
-#include "app/DuvivStates.h"
-#include "app/DuvivViews.h"
+#include "shell/DuvivFeatureIcon.h"
+#include "shell/DuvivPages.h"
+#include "shell/DuvivStates.h"
+#include "shell/DuvivViews.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
 #include "TestSupport.h"
 
-#include "app/AppIcons.h"
-#include "app/AppleScriptRunner.h"
-#include "app/ArtworkService.h"
-#include "app/SettingsKeys.h"
-#include "app/SoundPlayer.h"
+#include "shell/AppIcons.h"
+#include "shell/AppleScriptHelper.h"
+#include "shell/ArtworkService.h"
+#include "shell/SettingsKeys.h"
+#include "shell/SoundPlayer.h"
 #include "platform/TypedSettings.h"
 
 #include <QCoreApplication>

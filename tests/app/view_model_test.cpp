@@ -1,7 +1,7 @@
 #include "app/ShellStateFixture.h"
 
-#include "app/ClosedDuvivSize.h"
-#include "app/VessaViewModel.h"
+#include "shell/ClosedDuvivSize.h"
+#include "shell/VessaViewModel.h"
 #include "platform/NotificationCenter.h"
 
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 // Real-X checks of the notch panel. They run in their own CTest entry on the xcb platform
 // (under Xvfb in `make test`) and skip elsewhere.
 #include "TestSupport.h"
-#include "app/TindralSkyLightWindow.h"
+#include "shell/TindralSkyLightWindow.h"
 #include "platform/X11Panel.h"
 
 #include <QGuiApplication>

@@ -6,7 +6,7 @@
 
 #include "app/ShellStateFixture.h"
 
-#include "app/VessaViewModel.h"
+#include "shell/VessaViewModel.h"
 #include "duviv/ContentViewController.h"
 #include "duviv/KeyWindowFocus.h"
 #include "media/MusicManager.h"

@@ -1,6 +1,6 @@
 #include "ContentViewFixture.h"
 
-#include "app/ClosedDuvivSize.h"
+#include "shell/ClosedDuvivSize.h"
 #include "duviv/ClosedNotchModel.h"
 #include "duviv/ClosedNotchStandIns.h"
 #include "hud/BrightnessManager.h"

@@ -1,8 +1,8 @@
 #include "duviv/ContentViewFixture.h"
 
-#include "app/AppIcons.h"
-#include "app/SettingsKeys.h"
-#include "app/TindralSkyLightWindow.h"
+#include "shell/AppIcons.h"
+#include "shell/SettingsKeys.h"
+#include "shell/TindralSkyLightWindow.h"
 #include "duviv/PanGestureArea.h"
 #include "duviv/SymbolImageProvider.h"
 #include "platform/NotificationCenter.h"

@@ -1,6 +1,6 @@
 #include "duviv/ContentViewFixture.h"
 
-#include "app/SettingsKeys.h"
+#include "shell/SettingsKeys.h"
 #include "duviv/DropTarget.h"
 #include "duviv/GeneralDropTargetDelegate.h"
 

@@ -1,8 +1,8 @@
 #include "app/ShellStateFixture.h"
 
-#include "app/GlobalShortcutNames.h"
-#include "app/SettingsKeys.h"
-#include "app/VessaViewModel.h"
+#include "shell/GlobalShortcutNames.h"
+#include "shell/SettingsKeys.h"
+#include "shell/VessaViewModel.h"
 #include "duviv/OpenHeaderModel.h"
 #include "duviv/SymbolImageProvider.h"
 #include "duviv/TabSelectionModel.h"

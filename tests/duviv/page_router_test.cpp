@@ -1,6 +1,6 @@
 #include "app/ShellStateFixture.h"
 
-#include "app/VessaViewModel.h"
+#include "shell/VessaViewModel.h"
 #include "duviv/PageHost.h"
 #include "duviv/PageRouter.h"
 #include "duviv/PanelHeightFitter.h"

@@ -4,8 +4,8 @@
 
 #include "app/ShellStateFixture.h"
 
-#include "app/AppIcons.h"
-#include "app/VessaViewModel.h"
+#include "shell/AppIcons.h"
+#include "shell/VessaViewModel.h"
 #include "duviv/SymbolImageProvider.h"
 #include "tasks/TaskFocusManager.h"
 #include "tools/timers/TimersStore.h"

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "app/SettingsKeys.h"
+#include "shell/SettingsKeys.h"
 #include "duviv/AudioSpectrum.h"
 
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #include "TimersStore.h"
 
-#include "app/SettingsKeys.h"
+#include "shell/SettingsKeys.h"
 #include "platform/Scheduler.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "ClosedDuvivSize.h"
 
-#include "app/DisplayUUID.h"
-#include "app/DuvivStates.h"
-#include "app/SettingsKeys.h"
+#include "shell/ScreenUUIDCache.h"
+#include "shell/DuvivStates.h"
+#include "shell/SettingsKeys.h"
 #include "platform/ScreenInfo.h"
 
 namespace tindral {

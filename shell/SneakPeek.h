@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DuvivStates.h"
+#include "shell/DuvivStates.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "TindralSkyLightWindow.h"
 
-#include "app/SettingsKeys.h"
+#include "shell/SettingsKeys.h"
 #include "platform/Diagnostics.h"
 #include "platform/X11Panel.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/DuvivViews.h"
-#include "app/SneakPeek.h"
+#include "shell/DuvivViews.h"
+#include "shell/SneakPeek.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
-#include "shelf/ItemProvider.h"
+#include "shell/ItemProvider.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "DuvivFeatureIcon.h"
 
-#include "app/AppIcons.h"
+#include "shell/AppIcons.h"
 
 #include <QAbstractFileIconProvider>
 #include <QFileInfo>

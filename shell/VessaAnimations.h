@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DuvivStyle.h"
+#include "shell/DuvivStyle.h"
 #include "platform/Spring.h"
 
 #include <QEasingCurve>

@@ -1,8 +1,8 @@
 #include "VessaViewModel.h"
 
-#include "app/ClosedDuvivSize.h"
-#include "app/DisplayUUID.h"
-#include "app/SettingsKeys.h"
+#include "shell/ClosedDuvivSize.h"
+#include "shell/ScreenUUIDCache.h"
+#include "shell/SettingsKeys.h"
 #include "duviv/WebcamManager.h"
 #include "hud/FullscreenMediaDetector.h"
 #include "media/MusicManager.h"

@@ -1,7 +1,7 @@
 #include "VessaViewCoordinator.h"
 
-#include "app/DisplayUUID.h"
-#include "app/SettingsKeys.h"
+#include "shell/ScreenUUIDCache.h"
+#include "shell/SettingsKeys.h"
 #include "home/QuickAccessStore.h"
 #include "hud/MediaKeyInterceptor.h"
 #include "hud/XPCHelperClient.h"

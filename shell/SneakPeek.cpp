@@ -1,8 +1,8 @@
 // The coordinator's sneak peek and expanding item: their gates, member-by-member
 // assignment and self-timing.
 
-#include "app/SettingsKeys.h"
-#include "app/VessaViewCoordinator.h"
+#include "shell/SettingsKeys.h"
+#include "shell/VessaViewCoordinator.h"
 #include "tasks/FocusModeManager.h"
 
 #include <QPointer>

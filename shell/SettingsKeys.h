@@ -3,8 +3,8 @@
 // Every user preference, one typed key each: the stored name, the value type and the
 // default. Read with read(keys::x), write with write(keys::x, v), observe with observe().
 
-#include "app/DuvivStates.h"
-#include "app/SettingsEnums.h"
+#include "shell/DuvivStates.h"
+#include "shell/SettingsEnums.h"
 #include "calendar/CalendarSelectionState.h"
 #include "home/ActivityDay.h"
 #include "media/MusicControlButton.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/DuvivStates.h"
-#include "app/DuvivViews.h"
-#include "app/VessaAnimations.h"
-#include "app/VessaViewCoordinator.h"
+#include "shell/DuvivStates.h"
+#include "shell/DuvivViews.h"
+#include "shell/VessaAnimations.h"
+#include "shell/VessaViewCoordinator.h"
 
 #include <QHash>
 #include <QObject>

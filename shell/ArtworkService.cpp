@@ -1,6 +1,6 @@
 #include "ArtworkService.h"
 
-#include "app/SettingsKeys.h"
+#include "shell/SettingsKeys.h"
 #include "platform/Paths.h"
 #include "platform/Scheduler.h"
 #include "platform/TypedSettings.h"

@@ -1,4 +1,4 @@
-#include "DisplayUUID.h"
+#include "ScreenUUIDCache.h"
 
 #include <QUuid>
 
