@@ -22,7 +22,7 @@ public:
         // The root view reports its drawn notch here (setNotchRegion), which becomes the
         // only part of the window that takes pointer input.
         context->setContextProperty(QStringLiteral("notchWindow"), m_window);
-        QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Tindral/NotchRoot.qml")));
+        QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Tindral/Duviv/NotchRoot.qml")));
         QObject* object = component.create(context);
         auto* root = qobject_cast<QQuickItem*>(object);
         if (!root) {

@@ -1,12 +1,13 @@
 #include "app/AppDelegate.h"
 #include "shell/AppIcons.h"
+#include "shell/FeatureRegistry.h"
 #include "shell/Fonts.h"
 #include "shell/GlobalShortcutNames.h"
 #include "app/NotchWindows.h"
 #include "app/OstrelApp.h"
 #include "shell/SettingsKeys.h"
 #include "app/ShortcutHandlers.h"
-#include "duviv/SymbolImageProvider.h"
+#include "shell/SymbolImageProvider.h"
 #include "platform/Diagnostics.h"
 #include "platform/GraphicsBackend.h"
 #include "platform/KeyboardShortcuts.h"
@@ -17,10 +18,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QQmlApplicationEngine>
-#include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(Tindral_CorePlugin)
-Q_IMPORT_QML_PLUGIN(TindralPlugin)
 
 using namespace tindral;
 
@@ -39,6 +37,7 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     UnixSignals::quitOnTermination(&app);
     registerSettingsKeys();
+    registerFeatures();
     registerBundledFonts();
     chooseSceneGraphBackend();
 

@@ -1,5 +1,6 @@
 import QtQuick
-import Tindral.Core
+import Tindral.Platform
+import Tindral.Shell
 
 // The music activity's level meter: four bars in the artwork tint (grey while
 // "coloredSpectrogram" is off), moving while `playing`. AudioSpectrum holds the motion.

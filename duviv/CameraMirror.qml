@@ -1,5 +1,6 @@
 import QtQuick
-import Tindral.Core
+import Tindral.Platform
+import Tindral.Shell
 
 // The camera mirror: the live picture of the shared camera manager's capture session,
 // flipped like a mirror and cut to the shape the setting "mirrorShape" names (rounded

@@ -1,5 +1,7 @@
 import QtQuick
-import Tindral.Core
+import Tindral.Platform
+import Tindral.Shell
+import Tindral.Hud
 
 // The top strip of a notch window: the greeting alone while it runs; otherwise a top row
 // (the power event, the inline HUD, a live activity, the idle face's space, the plain
@@ -64,6 +66,8 @@ Item {
         property bool scaleFade: false
         property real areaWidth: 0
         property alias sourceComponent: loader.sourceComponent
+        // A feature's activity: its view comes from the feature and takes the notch's sizes.
+        property string activity: ""
         readonly property Item item: loader.item
         readonly property real contentWidth: loader.item ? loader.item.implicitWidth : 0
         readonly property real contentHeight: loader.item ? loader.item.implicitHeight : 0
@@ -87,6 +91,11 @@ Item {
         Loader {
             id: loader
             active: slot.shown || slot.visible
+            source: slot.activity !== "" ? closedModel.activityUrl(slot.activity) : ""
+            onLoaded: {
+                if (slot.activity !== "" && item.hasOwnProperty("notch"))
+                    item.notch = closedModel
+            }
         }
     }
 
@@ -173,11 +182,7 @@ Item {
         areaWidth: closed.width
         shown: closedModel.topRow === "message"
         scaleFade: true
-        sourceComponent: MessageLiveActivityStandIn {
-            activityWidth: closedModel.messageWidth
-            activityHeight: closedModel.activityHeight
-            text: standIns.messageText
-        }
+        activity: "message"
     }
 
     RowSlot {
@@ -186,14 +191,7 @@ Item {
         areaWidth: closed.width
         shown: closedModel.topRow === "taskFocus"
         scaleFade: true
-        sourceComponent: TaskFocusLiveActivityStandIn {
-            duvivWidth: closedModel.activityBlockWidth
-            sideWidth: closedModel.taskFocusSideWidth
-            activityHeight: closedModel.activityHeight
-            title: standIns.focusTitle
-            remaining: standIns.focusRemaining
-            running: standIns.focusRunning
-        }
+        activity: "taskFocus"
     }
 
     RowSlot {
@@ -202,16 +200,7 @@ Item {
         areaWidth: closed.width
         shown: closedModel.topRow === "timers"
         scaleFade: true
-        sourceComponent: TimersLiveActivityStandIn {
-            duvivWidth: closedModel.activityBlockWidth
-            sideWidth: closedModel.timersSideWidth
-            activityHeight: closedModel.activityHeight
-            turn: closedModel.timersTurn
-            title: standIns.timerTitle
-            time: standIns.timerTime
-            finished: standIns.timerFinished
-            count: standIns.timerCount
-        }
+        activity: "timers"
     }
 
     RowSlot {

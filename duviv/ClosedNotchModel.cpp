@@ -9,9 +9,7 @@
 #include "hud/VolumeManager.h"
 #include "media/MusicManager.h"
 #include "platform/SettingsStore.h"
-#include "tasks/TaskFocusManager.h"
-#include "tools/messages/MessageStore.h"
-#include "tools/timers/TimersStore.h"
+#include "shell/FeatureRegistry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,9 +62,10 @@ Inputs currentInputs(const VessaViewModel* vm)
     n.helloAnimationRunning = c.helloAnimationRunning();
     n.expandingShow = c.expandingView().show;
     n.expandingType = c.expandingView().type;
-    n.hasLiveMessage = MessageStore::shared().live().has_value();
-    n.hasFocusSessions = !TaskFocusManager::shared().sessions().isEmpty();
-    n.hasLiveTimers = !TimersStore::shared().liveItems().isEmpty();
+    const FeatureRegistry& features = FeatureRegistry::shared();
+    n.hasLiveMessage = features.isLive(QStringLiteral("message"));
+    n.hasFocusSessions = features.isLive(QStringLiteral("taskFocus"));
+    n.hasLiveTimers = features.isLive(QStringLiteral("timers"));
     n.isPlaying = MusicManager::shared().isPlaying();
     n.isPlayerIdle = MusicManager::shared().isPlayerIdle();
     n.musicLiveActivityEnabled = c.musicLiveActivityEnabled();
@@ -253,18 +252,13 @@ ClosedNotchModel::ClosedNotchModel(QObject* parent) : QObject(parent)
                         &VessaViewCoordinator::musicLiveActivityEnabledChanged,
                         &VessaViewCoordinator::protoDarkModeChanged})
         connect(c, signal, this, &ClosedNotchModel::refresh);
-    connect(&MessageStore::shared(), &MessageStore::liveChanged, this, &ClosedNotchModel::refresh);
-    connect(&TaskFocusManager::shared(), &TaskFocusManager::sessionsChanged, this, &ClosedNotchModel::refresh);
-    connect(&TimersStore::shared(), &TimersStore::itemsChanged, this, &ClosedNotchModel::refresh);
+    FeatureRegistry::shared().observeActivities(this, [this] { refresh(); });
     connect(&MusicManager::shared(), &MusicManager::playbackChanged, this, &ClosedNotchModel::refresh);
     connect(&BatteryStatusViewModel::shared(), &BatteryStatusViewModel::changed, this, &ClosedNotchModel::changed);
     refresh();
 }
 
-ClosedNotchModel::~ClosedNotchModel()
-{
-    m_timersTick.cancel();
-}
+ClosedNotchModel::~ClosedNotchModel() = default;
 
 void ClosedNotchModel::setVm(VessaViewModel* vm)
 {
@@ -308,24 +302,13 @@ void ClosedNotchModel::refresh()
     m_darkHeader = c.protoDarkMode();
     // The greeting is sized by the main display's closed notch, whichever display this is.
     m_helloWidth = m_inputs.notch.helloAnimationRunning ? closedDuvivSize(std::nullopt).width() : 0;
-    updateTimersTick();
     emit changed();
 }
 
-// The timers list says which timers are live only as of now (a finished timer drops out
-// 60 s after it finished), so while it holds timers the rows are re-read every second.
-void ClosedNotchModel::updateTimersTick()
+QUrl ClosedNotchModel::activityUrl(const QString& name) const
 {
-    const bool needed = TimersStore::shared().count() > 0;
-    if (needed == m_timersTick.isActive())
-        return;
-    m_timersTick.cancel();
-    if (needed)
-        m_timersTick = Scheduler::shared().every(1.0, 0.1, this, [this] {
-            const bool live = !TimersStore::shared().liveItems().isEmpty();
-            if (live != m_inputs.notch.hasLiveTimers)
-                refresh();
-        });
+    const ClosedActivityRegistration* activity = FeatureRegistry::shared().closedActivity(name);
+    return activity ? activity->url() : QUrl();
 }
 
 closedcontent::SneakRow ClosedNotchModel::sneakRow() const
@@ -390,21 +373,6 @@ QString ClosedNotchModel::sneakType() const
 QObject* ClosedNotchModel::batteryObject() const
 {
     return &BatteryStatusViewModel::shared();
-}
-
-QObject* ClosedNotchModel::messagesObject() const
-{
-    return &MessageStore::shared();
-}
-
-QObject* ClosedNotchModel::focusObject() const
-{
-    return &TaskFocusManager::shared();
-}
-
-QObject* ClosedNotchModel::timersObject() const
-{
-    return &TimersStore::shared();
 }
 
 void ClosedNotchModel::sendEventBack(double level)

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <array>
 #include <optional>
@@ -15,9 +16,6 @@ namespace tindral {
 
 class BatteryStatusViewModel;
 class BrightnessManager;
-class MessageStore;
-class TaskFocusManager;
-class TimersStore;
 class VessaViewCoordinator;
 class VessaViewModel;
 class VolumeManager;
@@ -161,9 +159,6 @@ class ClosedNotchModel : public QObject {
 
     // The shared sources the rows draw from.
     Q_PROPERTY(QObject* battery READ batteryObject CONSTANT)
-    Q_PROPERTY(QObject* messages READ messagesObject CONSTANT)
-    Q_PROPERTY(QObject* focus READ focusObject CONSTANT)
-    Q_PROPERTY(QObject* timers READ timersObject CONSTANT)
 
 public:
     explicit ClosedNotchModel(QObject* parent = nullptr);
@@ -210,12 +205,11 @@ public:
     QString sneakIcon() const { return m_sneakIcon; }
 
     QObject* batteryObject() const;
-    QObject* messagesObject() const;
-    QObject* focusObject() const;
-    QObject* timersObject() const;
 
     // The system HUD's new level for the current peek's kind.
     Q_INVOKABLE void sendEventBack(double level);
+    // The view of a feature's closed-notch activity ("timers" …); empty when none is there.
+    Q_INVOKABLE QUrl activityUrl(const QString& name) const;
     // The greeting has finished: on the next turn, the view model ends it and closes.
     Q_INVOKABLE void finishHelloAnimation();
 
@@ -228,8 +222,6 @@ signals:
     void changed();
 
 private:
-    void updateTimersTick();
-
     QPointer<VessaViewModel> m_vm;
     std::vector<QMetaObject::Connection> m_vmConnections;
     bool m_isHovering = false;
@@ -239,7 +231,6 @@ private:
     bool m_darkHeader = true;
     double m_sneakValue = 0;
     QString m_sneakIcon;
-    ScheduledWork m_timersTick;
 };
 
 } // namespace tindral

@@ -1,56 +1,21 @@
 #include "ClosedNotchStandIns.h"
 
 #include "hud/BatteryStatusViewModel.h"
+#include "shell/LiveActivityState.h"
 #include "tasks/TaskFocusManager.h"
-#include "tools/messages/MessageStore.h"
-#include "tools/timers/TimersStore.h"
+#include "tasks/TasksFeature.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace tindral {
 
-namespace standins {
-
-QString formatDuration(double seconds)
-{
-    if (!std::isfinite(seconds) || seconds < 0)
-        seconds = 0;
-    const qint64 total = qint64(std::ceil(seconds - 1e-9));
-    const qint64 h = total / 3600;
-    const qint64 m = (total % 3600) / 60;
-    const qint64 s = total % 60;
-    if (h > 0)
-        return QStringLiteral("%1:%2:%3").arg(h).arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("%1:%2").arg(m).arg(s, 2, 10, QLatin1Char('0'));
-}
-
-double focusRemaining(const TaskFocusState& state, const QDateTime& now)
-{
-    const double left = state.endsAt ? now.msecsTo(*state.endsAt) / 1000.0 : state.remainingWhenPaused;
-    return std::max(left, 0.0);
-}
-
-double timerShownSeconds(const TimerItem& item, const QDateTime& now)
-{
-    if (item.status == TimerStatus::finished)
-        return 0;
-    if (item.endsAt)
-        return std::max(now.msecsTo(*item.endsAt) / 1000.0, 0.0);
-    if (item.startedAt)
-        return item.banked + std::max(item.startedAt->msecsTo(now) / 1000.0, 0.0);
-    return item.banked;
-}
-
-} // namespace standins
 
 // ---- live texts -------------------------------------------------------------------------
 
 ClosedNotchStandInState::ClosedNotchStandInState(QObject* parent) : QObject(parent)
 {
-    connect(&MessageStore::shared(), &MessageStore::liveChanged, this, &ClosedNotchStandInState::refresh);
     connect(&TaskFocusManager::shared(), &TaskFocusManager::sessionsChanged, this, &ClosedNotchStandInState::refresh);
-    connect(&TimersStore::shared(), &TimersStore::itemsChanged, this, &ClosedNotchStandInState::refresh);
     connect(&BatteryStatusViewModel::shared(), &BatteryStatusViewModel::changed, this,
             &ClosedNotchStandInState::refresh);
     refresh();
@@ -77,7 +42,6 @@ void ClosedNotchStandInState::setActive(bool active)
 void ClosedNotchStandInState::refresh()
 {
     const QDateTime now = Scheduler::shared().wallNow();
-    m_messageText = MessageStore::shared().liveText();
 
     const QList<TaskFocusState>& sessions = TaskFocusManager::shared().sessions();
     m_focusCount = int(sessions.size());
@@ -88,21 +52,8 @@ void ClosedNotchStandInState::refresh()
     } else {
         const TaskFocusState& first = sessions.first();
         m_focusTitle = first.title;
-        m_focusRemaining = standins::formatDuration(standins::focusRemaining(first, now));
+        m_focusRemaining = formatDuration(tindral::focusRemaining(first, now));
         m_focusRunning = first.endsAt.has_value();
-    }
-
-    const QList<TimerItem> live = TimersStore::shared().liveItems(now);
-    m_timerCount = int(live.size());
-    if (live.isEmpty()) {
-        m_timerTitle.clear();
-        m_timerTime.clear();
-        m_timerFinished = false;
-    } else {
-        const TimerItem& first = live.first();
-        m_timerTitle = first.title;
-        m_timerTime = standins::formatDuration(standins::timerShownSeconds(first, now));
-        m_timerFinished = first.status == TimerStatus::finished;
     }
 
     const BatteryStatusViewModel& b = BatteryStatusViewModel::shared();

@@ -11,40 +11,21 @@
 namespace tindral {
 
 struct TaskFocusState;
-struct TimerItem;
 
-// Texts and timing of the closed notch's stand-in views: the views of tools that are not
-// built yet (the banner, focus and timers activities, the battery indicator, the greeting)
-// are drawn by small views of the closed notch that show what those tools will show, so
-// the closed notch's rules can be seen working. Each real view replaces its stand-in.
-namespace standins {
-
-// A countdown or elapsed time: "m:ss", or "h:mm:ss" from one hour on. Negative and
-// non-numbers show as "0:00".
-QString formatDuration(double seconds);
-// Seconds left of a focus session at `now`: until its end while running, the paused
-// remainder otherwise; never negative.
-double focusRemaining(const TaskFocusState& state, const QDateTime& now);
-// The time a timer shows at `now`: what is left of a running countdown (0 once finished),
-// the elapsed time of a stopwatch.
-double timerShownSeconds(const TimerItem& item, const QDateTime& now);
-
-} // namespace standins
+// Texts and timing of the closed notch's stand-in views: views of parts that are not built
+// yet (the focus peek, the battery indicator, the greeting) are drawn by small views of the
+// closed notch that show what those parts will show, so the closed notch's rules can be
+// seen working. Each real view replaces its stand-in.
 
 // Live texts of the stand-in activities, re-read every second while `active`.
 class ClosedNotchStandInState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
-    Q_PROPERTY(QString messageText READ messageText NOTIFY textsChanged)
     Q_PROPERTY(QString focusTitle READ focusTitle NOTIFY textsChanged)
     Q_PROPERTY(QString focusRemaining READ focusRemaining NOTIFY textsChanged)
     Q_PROPERTY(bool focusRunning READ focusRunning NOTIFY textsChanged)
     Q_PROPERTY(int focusCount READ focusCount NOTIFY textsChanged)
-    Q_PROPERTY(QString timerTitle READ timerTitle NOTIFY textsChanged)
-    Q_PROPERTY(QString timerTime READ timerTime NOTIFY textsChanged)
-    Q_PROPERTY(bool timerFinished READ timerFinished NOTIFY textsChanged)
-    Q_PROPERTY(int timerCount READ timerCount NOTIFY textsChanged)
     Q_PROPERTY(QString batteryText READ batteryText NOTIFY textsChanged)
     Q_PROPERTY(double batteryLevel READ batteryLevel NOTIFY textsChanged)
     Q_PROPERTY(bool batteryCharging READ batteryCharging NOTIFY textsChanged)
@@ -55,15 +36,10 @@ public:
     bool active() const { return m_active; }
     void setActive(bool active);
 
-    QString messageText() const { return m_messageText; }
     QString focusTitle() const { return m_focusTitle; }
     QString focusRemaining() const { return m_focusRemaining; }
     bool focusRunning() const { return m_focusRunning; }
     int focusCount() const { return m_focusCount; }
-    QString timerTitle() const { return m_timerTitle; }
-    QString timerTime() const { return m_timerTime; }
-    bool timerFinished() const { return m_timerFinished; }
-    int timerCount() const { return m_timerCount; }
     QString batteryText() const { return m_batteryText; }
     // 0…1.
     double batteryLevel() const { return m_batteryLevel; }
@@ -78,15 +54,10 @@ signals:
 private:
     bool m_active = false;
     ScheduledWork m_tick;
-    QString m_messageText;
     QString m_focusTitle;
     QString m_focusRemaining;
     bool m_focusRunning = false;
     int m_focusCount = 0;
-    QString m_timerTitle;
-    QString m_timerTime;
-    bool m_timerFinished = false;
-    int m_timerCount = 0;
     QString m_batteryText;
     double m_batteryLevel = 0;
     bool m_batteryCharging = false;

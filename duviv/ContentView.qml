@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Window
 import Qt5Compat.GraphicalEffects
-import Tindral.Core
+import Tindral.Platform
+import Tindral.Shell
 
 // The root view of a notch window: the black notch around the top edge of the display,
 // closed or open, with its shadow, its hover, click, swipe and drop handling, and the two
@@ -67,7 +68,7 @@ Item {
         Loader {
             id: idleFace
             active: controller.quibPeekViewAvailable && controller.showsQuibPeek
-            source: "qrc:/qt/qml/Tindral/QuibPeekView.qml"
+            source: "qrc:/qt/qml/Tindral/Home/QuibPeekView.qml"
             width: 154
             height: 104
             anchors.horizontalCenter: parent.horizontalCenter

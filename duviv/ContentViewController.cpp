@@ -10,11 +10,8 @@
 #include "duviv/PanGestureArea.h"
 #include "media/MusicManager.h"
 #include "platform/Diagnostics.h"
-#include "settings/SettingsWindowController.h"
-#include "shelf/SharingStateManager.h"
-#include "tasks/TaskFocusManager.h"
-#include "tools/messages/MessageStore.h"
-#include "tools/timers/TimersStore.h"
+#include "shell/ShellServices.h"
+#include "shell/FeatureRegistry.h"
 
 #include <QAction>
 #include <QFile>
@@ -143,9 +140,7 @@ ContentViewController::ContentViewController(QObject* parent) : QObject(parent)
                         &VessaViewCoordinator::musicLiveActivityEnabledChanged,
                         &VessaViewCoordinator::protoDarkModeChanged})
         connect(c, signal, this, &ContentViewController::refresh);
-    connect(&MessageStore::shared(), &MessageStore::liveChanged, this, &ContentViewController::refresh);
-    connect(&TaskFocusManager::shared(), &TaskFocusManager::sessionsChanged, this, &ContentViewController::refresh);
-    connect(&TimersStore::shared(), &TimersStore::itemsChanged, this, &ContentViewController::refresh);
+    FeatureRegistry::shared().observeActivities(this, [this] { refresh(); });
     connect(&MusicManager::shared(), &MusicManager::playbackChanged, this, &ContentViewController::refresh);
 
     m_sharingObserver = NotificationCenter::shared().addObserver(
@@ -249,7 +244,7 @@ double ContentViewController::gestureScale() const
 
 bool ContentViewController::quibPeekViewAvailable() const
 {
-    return QFile::exists(QStringLiteral(":/qt/qml/Tindral/QuibPeekView.qml"));
+    return QFile::exists(QStringLiteral(":/qt/qml/Tindral/Home/QuibPeekView.qml"));
 }
 
 int ContentViewController::sizeSpringDuration() const
@@ -280,9 +275,10 @@ ClosedNotchInputs ContentViewController::closedNotchInputs() const
     in.helloAnimationRunning = c->helloAnimationRunning();
     in.expandingShow = c->expandingView().show;
     in.expandingType = c->expandingView().type;
-    in.hasLiveMessage = MessageStore::shared().live().has_value();
-    in.hasFocusSessions = !TaskFocusManager::shared().sessions().isEmpty();
-    in.hasLiveTimers = !TimersStore::shared().liveItems().isEmpty();
+    const FeatureRegistry& features = FeatureRegistry::shared();
+    in.hasLiveMessage = features.isLive(QStringLiteral("message"));
+    in.hasFocusSessions = features.isLive(QStringLiteral("taskFocus"));
+    in.hasLiveTimers = features.isLive(QStringLiteral("timers"));
     in.isPlaying = MusicManager::shared().isPlaying();
     in.isPlayerIdle = MusicManager::shared().isPlayerIdle();
     in.musicLiveActivityEnabled = c->musicLiveActivityEnabled();
@@ -446,7 +442,7 @@ void ContentViewController::handleHover(bool hovering)
     m_hoverTask = Scheduler::shared().after(kLeaveDelay, this, [this] {
         setHovering(false);
         if (!m_vm || !m_vm->isOpen() || m_vm->isBatteryPopoverActive() ||
-            SharingStateManager::shared().preventDuvivClose())
+            ShellServices::shared().sharingPreventsClose())
             return;
         if (Scheduler::shared().wallNow() < coordinator()->suppressAutoCloseUntil())
             scheduleHoldOpenClose();
@@ -473,7 +469,7 @@ void ContentViewController::scheduleHoldOpenClose()
 void ContentViewController::closeIfIdle()
 {
     if (!m_vm || !m_vm->isOpen() || m_isHovering || m_vm->isBatteryPopoverActive() ||
-        SharingStateManager::shared().preventDuvivClose())
+        ShellServices::shared().sharingPreventsClose())
         return;
     m_vm->close();
 }
@@ -512,7 +508,7 @@ void ContentViewController::handleCloseSwipe(double distance, int phase)
         setGestureProgress(0);
     if (distance > s) {
         setHovering(false);
-        if (!SharingStateManager::shared().preventDuvivClose()) {
+        if (!ShellServices::shared().sharingPreventsClose()) {
             setGestureProgress(0);
             m_vm->close();
         }
@@ -532,7 +528,7 @@ void ContentViewController::handleSharingDidFinish()
 void ContentViewController::handleBatteryPopoverChange()
 {
     if (!m_vm || m_vm->isBatteryPopoverActive() || m_isHovering || !m_vm->isOpen() ||
-        SharingStateManager::shared().preventDuvivClose())
+        ShellServices::shared().sharingPreventsClose())
         return;
     m_hoverTask.cancel();
     m_hoverTask = Scheduler::shared().after(kLeaveDelay, this, [this] { closeIfIdle(); });
@@ -580,7 +576,7 @@ void ContentViewController::showContextMenu(QPointF globalPosition)
 
 void ContentViewController::showSettings()
 {
-    Scheduler::shared().after(0, this, [] { SettingsWindowController::shared().showSettings(); });
+    Scheduler::shared().after(0, this, [] { ShellServices::shared().showSettings(QString()); });
 }
 
 void ContentViewController::setNotchGeometry(const QRectF& outline, double topRadius, double bottomRadius,

@@ -3,8 +3,7 @@
 #include "shell/SettingsKeys.h"
 #include "shell/VessaViewCoordinator.h"
 #include "shell/VessaViewModel.h"
-#include "shelf/SharingStateManager.h"
-#include "shelf/ShelfStateViewModel.h"
+#include "shell/ShellServices.h"
 
 namespace tindral {
 
@@ -126,7 +125,7 @@ bool DuvivDropTarget::catcherDropped(const DropInfo& info)
     catcherExited();
     if (m_vm)
         m_vm->setDropEvent(true);
-    ShelfStateViewModel::shared().addItems(info.allProviders());
+    ShellServices::shared().addShelfItems(info.allProviders());
     return true;
 }
 
@@ -155,7 +154,7 @@ void DuvivDropTarget::handleDropTargetingChange(bool targeting)
             return;
         }
         vm->setDropEvent(false);
-        if (!SharingStateManager::shared().preventDuvivClose())
+        if (!ShellServices::shared().sharingPreventsClose())
             vm->close();
     });
 }

@@ -1,5 +1,6 @@
 import QtQuick
-import Tindral.Core
+import Tindral.Platform
+import Tindral.Shell
 
 // Stand-in for the greeting until the onboarding tool draws it: "hello" written across the
 // closed notch while the mascot rises under it, then `finish()` once. The notch strip is

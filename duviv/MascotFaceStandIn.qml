@@ -1,4 +1,6 @@
 import QtQuick
+import Tindral.Platform
+import Tindral.Shell
 
 // Stand-in for the mascot until the onboarding tool draws it: a round face with two eyes,
 // filling the size it is given.

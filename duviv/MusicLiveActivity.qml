@@ -1,5 +1,6 @@
 import QtQuick
-import Tindral.Core
+import Tindral.Platform
+import Tindral.Shell
 
 // The music activity of the closed notch: two wings beside the black notch block while a
 // track plays. Standard form: artwork and scrolling title on the left, artist and level

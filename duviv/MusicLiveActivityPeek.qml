@@ -1,5 +1,6 @@
 import QtQuick
-import Tindral.Core
+import Tindral.Platform
+import Tindral.Shell
 
 // The one-line music peek under the closed notch on a track change: a note and
 // "title - artist" scrolling across the rest of the row, in the artwork tint.

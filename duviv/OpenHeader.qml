@@ -1,5 +1,7 @@
 import QtQuick
-import Tindral.Core
+import Tindral.Platform
+import Tindral.Shell
+import Tindral.Hud
 
 // The open panel's header row: the tab strip in the left wing, a black block the width of
 // the closed notch in the middle (so the row reads as two wings around the camera

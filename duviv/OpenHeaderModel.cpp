@@ -8,7 +8,7 @@
 #include "platform/ScreenInfo.h"
 #include "platform/SettingsStore.h"
 #include "platform/TypedSettings.h"
-#include "settings/SettingsWindowController.h"
+#include "shell/ShellServices.h"
 #include "shelf/ShelfStateViewModel.h"
 
 namespace tindral {
@@ -19,7 +19,7 @@ OpenHeaderModel::OpenHeaderModel(QObject* parent)
       m_shelf(&ShelfStateViewModel::shared()),
       m_battery(&BatteryStatusViewModel::shared()),
       m_screens(&ScreenProvider::shared()),
-      m_settingsOpener([] { SettingsWindowController::shared().showSettings(); })
+      m_settingsOpener([] { ShellServices::shared().showSettings(QString()); })
 {
     connect(m_coordinator, &VessaViewCoordinator::alwaysShowTabsChanged, this, &OpenHeaderModel::changed);
     connect(m_coordinator, &VessaViewCoordinator::selectedScreenUUIDChanged, this, &OpenHeaderModel::changed);

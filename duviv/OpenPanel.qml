@@ -1,5 +1,6 @@
 import QtQuick
-import Tindral.Core
+import Tindral.Platform
+import Tindral.Shell
 
 // The open panel's inner layout: the header row across the top and, under it while the
 // panel is open, the page area — the current page framed with the home dock, the header

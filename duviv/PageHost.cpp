@@ -131,21 +131,22 @@ void PageHost::rebuild()
     }
 }
 
-QQmlComponent* PageHost::componentFor(const QString& typeName)
+QQmlComponent* PageHost::componentFor(const QString& module, const QString& typeName)
 {
-    if (auto it = m_components.constFind(typeName); it != m_components.constEnd())
+    const QUrl url = qmlTypeUrl(module, typeName);
+    if (auto it = m_components.constFind(url); it != m_components.constEnd())
         return it.value();
     QQmlEngine* engine = qmlEngine(this);
     if (!engine)
         return nullptr;
-    auto* component = new QQmlComponent(engine, qmlTypeUrl(typeName), QQmlComponent::PreferSynchronous, this);
+    auto* component = new QQmlComponent(engine, url, QQmlComponent::PreferSynchronous, this);
     if (component->isError()) {
         diag::failure(QStringLiteral("[PageHost] Could not load the page ") + typeName + QStringLiteral(": ") +
                       component->errorString().trimmed());
         delete component;
         component = nullptr;
     }
-    m_components.insert(typeName, component);
+    m_components.insert(url, component);
     return component;
 }
 
@@ -157,11 +158,12 @@ PageHost::Built PageHost::build(DuvivViews view, bool measuring, QQuickItem* par
 
     const PageRoute route = pageRoute(view);
     const QString placeholder = QString::fromLatin1(kPagePlaceholder);
-    QString type = qmlTypeExists(route.component) ? route.component : placeholder;
-    QQmlComponent* component = componentFor(type);
+    const QString placeholderModule = QString::fromLatin1(kPagePlaceholderModule);
+    QString type = qmlTypeExists(route.module, route.component) ? route.component : placeholder;
+    QQmlComponent* component = componentFor(type == placeholder ? placeholderModule : route.module, type);
     if (!component && type != placeholder) {
         type = placeholder;
-        component = componentFor(type);
+        component = componentFor(placeholderModule, type);
     }
     if (!component)
         return {};

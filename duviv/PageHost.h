@@ -74,7 +74,7 @@ private:
         bool placeholder = false;
     };
     Built build(DuvivViews view, bool measuring, QQuickItem* parent, double width);
-    QQmlComponent* componentFor(const QString& typeName);
+    QQmlComponent* componentFor(const QString& module, const QString& typeName);
     void rebuild();
     void discardPage();
     void layoutPage();
@@ -88,7 +88,7 @@ private:
     QPointer<QQmlContext> m_pageContext;
     bool m_isPlaceholder = false;
     QQuickItem* m_measureHolder = nullptr;
-    QHash<QString, QQmlComponent*> m_components;
+    QHash<QUrl, QQmlComponent*> m_components;
 };
 
 } // namespace tindral

@@ -1,4 +1,6 @@
 import QtQuick
+import Tindral.Platform
+import Tindral.Shell
 
 // Stands in for a page of the open panel that is not built yet: the page's symbol and
 // title, quietly, in the middle of the page area. Reports a modest natural height so the

@@ -1,5 +1,7 @@
 #include "PageRouter.h"
 
+#include "shell/FeatureRegistry.h"
+
 #include "shell/SettingsKeys.h"
 #include "shell/VessaViewCoordinator.h"
 #include "shell/VessaViewModel.h"
@@ -17,103 +19,50 @@ namespace tindral {
 
 PageRoute pageRoute(DuvivViews view)
 {
-    PageRoute r{view, {}, false, {}};
-    switch (view.value()) {
-    case DuvivViews::home:
-        r.component = QStringLiteral("DuvivHomeView");
-        r.scrollable = true;
-        break;
-    case DuvivViews::shelf:
-        r.component = QStringLiteral("ShelfView");
-        r.properties = {{QStringLiteral("spacing"), 8.0}};
-        break;
-    case DuvivViews::revenue:
-        r.component = QStringLiteral("RevenuePrototypeView");
-        break;
-    case DuvivViews::analytics:
-        r.component = QStringLiteral("AnalyticsView");
-        break;
-    case DuvivViews::calendarHub:
-        r.component = QStringLiteral("CalendarPrototypeView");
-        r.properties = {
-            {QStringLiteral("selectedDate"), Scheduler::shared().wallNow()},
-            {QStringLiteral("navigatorMode"), QStringLiteral("week")},
-            {QStringLiteral("editorTarget"), QVariant::fromValue(nullptr)},
-        };
-        break;
-    case DuvivViews::timers:
-        r.component = QStringLiteral("TimersView");
-        r.properties = {{QStringLiteral("appeared"), false}, {QStringLiteral("bodyHeight"), 288.0}};
-        break;
-    case DuvivViews::stats:
-        r.component = QStringLiteral("StatsView");
-        r.scrollable = true;
-        r.properties = {{QStringLiteral("metric"), QStringLiteral("cpu")}};
-        break;
-    case DuvivViews::screentime:
-        r.component = QStringLiteral("ScreenTimeView");
-        break;
-    case DuvivViews::weather:
-        r.component = QStringLiteral("WeatherView");
-        break;
-    case DuvivViews::clipboard:
-        r.component = QStringLiteral("ClipboardView");
-        break;
-    case DuvivViews::notes:
-        r.component = QStringLiteral("NotesView");
-        break;
-    case DuvivViews::files:
-        r.component = QStringLiteral("FilesView");
-        break;
-    case DuvivViews::emoji:
-        r.component = QStringLiteral("EmojiView");
-        break;
-    case DuvivViews::sounds:
-        r.component = QStringLiteral("SoundsView");
-        break;
-    case DuvivViews::message:
-        r.component = QStringLiteral("MessageView");
-        break;
-    case DuvivViews::claude:
-        // Its `rangeRaw` is the page's own binding to the setting "claudeRange".
-        r.component = QStringLiteral("ClaudeView");
-        r.properties = {
-            {QStringLiteral("appeared"), false},
-            {QStringLiteral("copied"), false},
-            {QStringLiteral("bodyHeight"), 252.0},
-        };
-        break;
-    case DuvivViews::units:
-        r.component = QStringLiteral("UnitsView");
-        break;
+    PageRoute r{view, {}, {}, false, {}};
+    if (const auto page = FeatureRegistry::shared().page(view)) {
+        r.module = page->module;
+        r.component = page->component;
+        r.scrollable = page->scrollable;
+        if (page->properties)
+            r.properties = page->properties();
     }
     return r;
 }
 
-QString qmlResourcePath(const QString& typeName)
+QString qmlResourcePath(const QString& module, const QString& typeName)
 {
-    return QStringLiteral(":/qt/qml/Tindral/") + typeName + QStringLiteral(".qml");
+    return QStringLiteral(":/qt/qml/") + module + QLatin1Char('/') + typeName + QStringLiteral(".qml");
 }
 
-bool qmlTypeExists(const QString& typeName)
+bool qmlTypeExists(const QString& module, const QString& typeName)
 {
-    return !typeName.isEmpty() && QFile::exists(qmlResourcePath(typeName));
+    return !module.isEmpty() && !typeName.isEmpty() && QFile::exists(qmlResourcePath(module, typeName));
 }
 
-QUrl qmlTypeUrl(const QString& typeName)
+QUrl qmlTypeUrl(const QString& module, const QString& typeName)
 {
-    return QUrl(QStringLiteral("qrc") + qmlResourcePath(typeName));
+    return QUrl(QStringLiteral("qrc") + qmlResourcePath(module, typeName));
 }
 
 QString routedComponent(DuvivViews view)
 {
-    const QString own = pageRoute(view).component;
-    return qmlTypeExists(own) ? own : QString::fromLatin1(kPagePlaceholder);
+    const PageRoute route = pageRoute(view);
+    return qmlTypeExists(route.module, route.component) ? route.component : QString::fromLatin1(kPagePlaceholder);
+}
+
+QUrl routedUrl(DuvivViews view)
+{
+    const PageRoute route = pageRoute(view);
+    if (qmlTypeExists(route.module, route.component))
+        return qmlTypeUrl(route.module, route.component);
+    return qmlTypeUrl(QString::fromLatin1(kPagePlaceholderModule), QString::fromLatin1(kPagePlaceholder));
 }
 
 bool routesToPlaceholder(DuvivViews view)
 {
-    return !qmlTypeExists(pageRoute(view).component);
+    const PageRoute route = pageRoute(view);
+    return !qmlTypeExists(route.module, route.component);
 }
 
 // ---- layout rules ----------------------------------------------------------------------------
@@ -230,8 +179,12 @@ bool PageRouter::searchOverlayVisible() const
 
 QUrl PageRouter::searchFieldSource() const
 {
+    // The home page's own search field once it exists, else the panel's.
+    static const QString home = QStringLiteral("Tindral/Home");
     static const QString own = QStringLiteral("HomeSearchField");
-    return qmlTypeUrl(qmlTypeExists(own) ? own : QStringLiteral("PanelSearchField"));
+    if (qmlTypeExists(home, own))
+        return qmlTypeUrl(home, own);
+    return qmlTypeUrl(QStringLiteral("Tindral/Duviv"), QStringLiteral("PanelSearchField"));
 }
 
 bool PageRouter::darkMode() const

@@ -17,9 +17,10 @@ namespace tindral {
 
 // ---- the page table ------------------------------------------------------------------
 //
-// Every page of the open panel is a QML file of the module `Tindral` named after its view
-// (TimersView.qml …). A page that does not exist yet is drawn by PagePlaceholder.qml with
-// the page's title and symbol. A page's root item takes, when it declares them:
+// Every page of the open panel is registered by its feature (shell/FeatureRegistry.h): a
+// QML file of the feature's module named after its view (TimersView.qml …). A page that
+// does not exist yet is drawn by PagePlaceholder.qml with the page's title and symbol. A
+// page's root item takes, when it declares them:
 //   vm                the window's VessaViewModel
 //   isDuvivMeasuring  true only in the off-screen copy the panel measures
 //   darkMode          the colour scheme of the page area (follows "protoDarkMode")
@@ -28,24 +29,28 @@ namespace tindral {
 // height to it. The shared stores are the pages' own business (their singletons).
 struct PageRoute {
     DuvivViews view;
+    QString module;         // QML module path of the page ("Tindral/Timers")
     QString component;      // QML type name of the page
     bool scrollable = false;
     QVariantMap properties; // starting values of the page's own state
 };
 
-// The row of `view`; values that depend on the moment (the calendar's date) are taken now.
+// The registered row of `view` (empty for a page nobody registered); values that depend on
+// the moment (the calendar's date) are taken now.
 PageRoute pageRoute(DuvivViews view);
 
-// The QML type name that stands in for pages not built yet.
+// The QML type that stands in for pages not built yet, and its module.
 inline constexpr const char* kPagePlaceholder = "PagePlaceholder";
+inline constexpr const char* kPagePlaceholderModule = "Tindral/Duviv";
 
-// Where a QML type of the module `Tindral` lives in the resources, and whether it is there.
-QString qmlResourcePath(const QString& typeName);   // ":/qt/qml/Tindral/<type>.qml"
-bool qmlTypeExists(const QString& typeName);
-QUrl qmlTypeUrl(const QString& typeName);           // "qrc:/qt/qml/Tindral/<type>.qml"
+// Where a QML type of a module lives in the resources, and whether it is there.
+QString qmlResourcePath(const QString& module, const QString& typeName);   // ":/qt/qml/<module>/<type>.qml"
+bool qmlTypeExists(const QString& module, const QString& typeName);
+QUrl qmlTypeUrl(const QString& module, const QString& typeName);           // "qrc:/qt/qml/<module>/<type>.qml"
 
-// The file the router builds for `view`: the page's own, or the placeholder.
+// What the router builds for `view`: the page's own type, or the placeholder.
 QString routedComponent(DuvivViews view);
+QUrl routedUrl(DuvivViews view);
 bool routesToPlaceholder(DuvivViews view);
 
 // ---- layout rules of the open panel ------------------------------------------------------

@@ -4,8 +4,7 @@
 #include "shell/VessaViewCoordinator.h"
 #include "duviv/PageRouter.h"
 #include "platform/TypedSettings.h"
-#include "tasks/TaskFocusManager.h"
-#include "tools/timers/TimersStore.h"
+#include "shell/FeatureRegistry.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -44,15 +43,6 @@ Fit shelfFit()
     return Fit{kShelfHeight, SpringParameters{0.25, 1.0}};
 }
 
-QStringList timersSignature(const QList<TimerItem>& items)
-{
-    QStringList out;
-    out.reserve(items.size());
-    for (const TimerItem& t : items)
-        out << t.id + QLatin1Char('|') + rawValue(t.status) + QLatin1Char('|') +
-                   (t.laps.isEmpty() ? QStringLiteral("false") : QStringLiteral("true"));
-    return out;
-}
 
 } // namespace panelfit
 
@@ -114,33 +104,21 @@ void PanelHeightFitter::attachTriggers()
     VessaViewCoordinator* coordinator = m_vm->coordinator();
     if (!coordinator)
         coordinator = &VessaViewCoordinator::shared();
-    TaskFocusManager* focus = &TaskFocusManager::shared();
-    TimersStore* timers = &TimersStore::shared();
-
-    // The values present now are the baseline; only later changes count.
-    m_sessionsEmpty = focus->sessions().isEmpty();
-    m_timersSignature = panelfit::timersSignature(timers->items());
-
     m_triggers << connect(coordinator, &VessaViewCoordinator::currentViewChanged, this,
                           &PanelHeightFitter::fitOpenHeight);
     m_triggers << connect(coordinator, &VessaViewCoordinator::protoDockVerticalChanged, this,
                           &PanelHeightFitter::fitOpenHeight);
-    m_triggers << connect(focus, &TaskFocusManager::sessionsChanged, this, [this, focus] {
-        const bool empty = focus->sessions().isEmpty();
-        if (empty == m_sessionsEmpty)
-            return;
-        m_sessionsEmpty = empty;
-        fitOpenHeight();
-    });
+    // What the features show changed the panel's height.
     QPointer<VessaViewCoordinator> c(coordinator);
-    m_triggers << connect(timers, &TimersStore::itemsChanged, this, [this, timers, c] {
-        QStringList signature = panelfit::timersSignature(timers->items());
-        if (signature == m_timersSignature)
-            return;
-        m_timersSignature = std::move(signature);
-        if (c && c->currentView() == DuvivViews::timers)
-            fitOpenHeight();
-    });
+    for (const LayoutTrigger& trigger : FeatureRegistry::shared().layoutTriggers()) {
+        if (!trigger.observe)
+            continue;
+        const std::optional<DuvivViews> onlyOn = trigger.onlyOn;
+        m_triggers << trigger.observe(this, [this, c, onlyOn] {
+            if (!onlyOn || (c && c->currentView() == *onlyOn))
+                fitOpenHeight();
+        });
+    }
 }
 
 void PanelHeightFitter::detachTriggers()

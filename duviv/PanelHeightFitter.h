@@ -14,7 +14,6 @@
 
 namespace tindral {
 
-struct TimerItem;
 
 namespace panelfit {
 
@@ -43,10 +42,6 @@ struct Fit {
 std::optional<Fit> fitFor(DuvivViews view, double measured, double closedHeight, bool dockVertical);
 // The shelf's fixed height and its spring.
 Fit shelfFit();
-
-// The timers' signature: one "id|status|laps" entry per timer, in list order; the timers
-// page is re-fitted only when it changes (not on every tick).
-QStringList timersSignature(const QList<TimerItem>& items);
 
 } // namespace panelfit
 
@@ -116,8 +111,6 @@ private:
     bool m_fitting = false;
     SpringParameters m_spring{0.25, 1.0};
     QList<QMetaObject::Connection> m_triggers;
-    bool m_sessionsEmpty = true;
-    QStringList m_timersSignature;
     quint64 m_activation = 0;
 };
 

@@ -1,4 +1,6 @@
 import QtQuick
+import Tindral.Platform
+import Tindral.Shell
 
 // The header search's plain field, laid over a page while the home search field is not
 // built: one line of text, Escape dismisses it. Takes the same properties as that field

@@ -1,5 +1,6 @@
 import QtQuick
-import Tindral.Core
+import Tindral.Platform
+import Tindral.Shell
 
 // The home dock of the page frame: one button per offered page, the current one marked.
 // A bar under the page, or a rail beside it when `vertical`. Pressing a page shows it.

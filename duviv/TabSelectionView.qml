@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Tindral.Core
+import Tindral.Platform
+import Tindral.Shell
 
 // The pill-shaped strip in the header's left wing: the product logo, the search button and
 // one button per tab, the tab whose page the panel shows marked by a capsule that slides

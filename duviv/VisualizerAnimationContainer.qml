@@ -1,5 +1,6 @@
 import QtQuick
-import Tindral.Core
+import Tindral.Platform
+import Tindral.Shell
 
 // The music visualizer animation: the animation chosen in "selectedVisualizer" at its
 // speed, or the default animation, looping. Fills the space it is given.

@@ -1,4 +1,6 @@
 import QtQuick
+import Tindral.Platform
+import Tindral.Shell
 
 // Stand-in for the wellness peek under the closed notch until the wellness engine exists:
 // the nudge's symbol.

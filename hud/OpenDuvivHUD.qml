@@ -1,5 +1,6 @@
 import QtQuick
-import Tindral.Core
+import Tindral.Platform
+import Tindral.Shell
 
 // The open panel's level indicator: a small black capsule with the symbol of the level
 // peek and its bar and percentage (or "Muted"/"Unmuted" for the microphone). The rules

@@ -1,5 +1,6 @@
 import QtQuick
-import Tindral.Core
+import Tindral.Platform
+import Tindral.Shell
 
 // The battery indicator: the level as a percentage beside the battery glyph (outline, a
 // fill whose length and colour follow the level and the power state, and the charging or

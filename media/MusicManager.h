@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/VessaAnimations.h"
+
 #include <QColor>
 #include <QImage>
 #include <QObject>
@@ -7,7 +9,6 @@
 
 namespace tindral {
 
-class VessaAnimations;
 
 // The one now-playing source for every view. This first form carries what the shell and
 // the closed notch read; the media back ends, artwork colour, lyrics and controls join it

@@ -2,7 +2,7 @@
 
 #include "shell/VessaViewCoordinator.h"
 #include "platform/Diagnostics.h"
-#include "settings/SettingsWindowController.h"
+#include "shell/ShellServices.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -17,7 +17,7 @@ OnboardingWindowController::OnboardingWindowController(QQmlEngine* engine, Onboa
 {
     if (!engine)
         return;
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Tindral/OnboardingWindow.qml")));
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Tindral/Onboarding/OnboardingWindow.qml")));
     auto* context = new QQmlContext(engine, this);
     context->setContextProperty(QStringLiteral("onboarding"), this);
     QObject* object = component.create(context);
@@ -60,7 +60,7 @@ void OnboardingWindowController::openSettings()
 {
     if (m_window)
         m_window->close();
-    SettingsWindowController::shared().showSettings();
+    ShellServices::shared().showSettings(QString());
 }
 
 bool OnboardingWindowController::eventFilter(QObject* watched, QEvent* event)

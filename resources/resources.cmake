@@ -1,4 +1,4 @@
-# Bundled files (fonts, symbol icons, sounds), compiled into tindral_core so that the
+# Bundled files (fonts, symbol icons, sounds), compiled into tindral_platform so that the
 # application and the tests both find them at :/resources/<folder>/<file>.
 # Every file under these folders is picked up; sources and notes are left out.
 file(GLOB_RECURSE TINDRAL_RESOURCE_FILES CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}
@@ -8,8 +8,9 @@ file(GLOB_RECURSE TINDRAL_RESOURCE_FILES CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOUR
     ${CMAKE_SOURCE_DIR}/resources/animations/*)
 list(FILTER TINDRAL_RESOURCE_FILES EXCLUDE REGEX "\\.(py|md|cmake)$")
 list(SORT TINDRAL_RESOURCE_FILES)
+list(TRANSFORM TINDRAL_RESOURCE_FILES PREPEND ${CMAKE_SOURCE_DIR}/)
 
-qt_add_resources(tindral_core "tindral_resources"
+qt_add_resources(tindral_platform "tindral_resources"
     PREFIX "/"
     BASE ${CMAKE_SOURCE_DIR}
     FILES ${TINDRAL_RESOURCE_FILES})

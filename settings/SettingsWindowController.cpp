@@ -54,7 +54,7 @@ void SettingsWindowController::ensureWindow()
 {
     if (m_window || !g_engine)
         return;
-    QQmlComponent component(g_engine, QUrl(QStringLiteral("qrc:/qt/qml/Tindral/SettingsWindow.qml")));
+    QQmlComponent component(g_engine, QUrl(QStringLiteral("qrc:/qt/qml/Tindral/Settings/SettingsWindow.qml")));
     QObject* object = component.create();
     m_window = qobject_cast<QQuickWindow*>(object);
     if (!m_window) {

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Tindral.Core
+import Tindral.Platform
+import Tindral.Shell
 
 // One row of the shortcut pane: the shortcut's label and its recorder button.
 RowLayout {

@@ -3,7 +3,7 @@
 
 #include "shell/SettingsKeys.h"
 #include "shell/VessaViewCoordinator.h"
-#include "tasks/FocusModeManager.h"
+#include "shell/ShellServices.h"
 
 #include <QPointer>
 
@@ -13,7 +13,7 @@ namespace {
 
 bool droppedByFocus(bool status, SneakContentType type)
 {
-    return status && isMutedByFocus(type) && FocusModeManager::shared().isEnabled();
+    return status && isMutedByFocus(type) && ShellServices::shared().focusModeEnabled();
 }
 
 } // namespace

@@ -2,14 +2,10 @@
 
 #include "shell/ScreenUUIDCache.h"
 #include "shell/SettingsKeys.h"
-#include "home/QuickAccessStore.h"
-#include "hud/MediaKeyInterceptor.h"
-#include "hud/XPCHelperClient.h"
 #include "platform/Diagnostics.h"
 #include "platform/ScreenInfo.h"
 #include "platform/SettingsStore.h"
-#include "shelf/ShelfStateViewModel.h"
-#include "tools/filepress/FilesStore.h"
+#include "shell/ShellServices.h"
 
 #include <QJSEngine>
 #include <QPointer>
@@ -146,7 +142,7 @@ void VessaViewCoordinator::installHudReplacementFollowers()
         QStringLiteral("accessibilityAuthorizationChanged"), this, [this](const Notification&) {
             runOnMain([this] {
                 if (read(keys::hudReplacement))
-                    MediaKeyInterceptor::shared().start(false);
+                    ShellServices::shared().startMediaKeyInterception();
             });
         });
     m_hudReplacementSubscription = observe<bool>(keys::hudReplacement, this, [this](const bool&, const bool& now) {
@@ -161,7 +157,7 @@ void VessaViewCoordinator::followHudReplacement(bool on)
         m_hudEnableTask.reset();
     }
     if (!on) {
-        MediaKeyInterceptor::shared().stop();
+        ShellServices::shared().stopMediaKeyInterception();
         return;
     }
     PendingTask task;
@@ -170,11 +166,11 @@ void VessaViewCoordinator::followHudReplacement(bool on)
     task.work = Scheduler::shared().soon([self, cancelled] {
         if (!self || *cancelled)
             return;
-        XPCHelperClient::shared().ensureAccessibilityAuthorization(true, [self, cancelled](bool granted) {
+        ShellServices::shared().ensureAccessibilityAuthorization(true, [self, cancelled](bool granted) {
             if (!self || *cancelled)
                 return;
             if (granted)
-                MediaKeyInterceptor::shared().start(false);
+                ShellServices::shared().startMediaKeyInterception();
             else
                 write(keys::hudReplacement, false);
         });
@@ -188,11 +184,11 @@ void VessaViewCoordinator::runStartupTask()
     if (!read(keys::hudReplacement))
         return;
     QPointer<VessaViewCoordinator> self(this);
-    XPCHelperClient::shared().isAccessibilityAuthorized([self](bool trusted) {
+    ShellServices::shared().isAccessibilityAuthorized([self](bool trusted) {
         if (!self)
             return;
         if (trusted)
-            MediaKeyInterceptor::shared().start(false);
+            ShellServices::shared().startMediaKeyInterception();
         else
             write(keys::hudReplacement, false);
     });
@@ -234,7 +230,7 @@ void VessaViewCoordinator::showView(DuvivViews view, double seconds)
         return;
     setSuppressAutoCloseUntil(Scheduler::shared().wallNow().addMSecs(qint64(seconds * 1000.0)));
     if (view != DuvivViews::home && view != m_currentView)
-        QuickAccessStore::shared().recordUse(view);
+        ShellServices::shared().recordPageUse(view);
     setCurrentView(view);
 }
 
@@ -282,14 +278,14 @@ void VessaViewCoordinator::routeShelfDrop(const QList<ItemProvider>& providers, 
 {
     switch (m_currentView.value()) {
     case DuvivViews::home:
-        ShelfStateViewModel::shared().addItems(providers);
+        ShellServices::shared().addShelfItems(providers);
         emit homeShelfDropped(int(providers.size()));
         break;
     case DuvivViews::files: {
         QPointer<VessaViewCoordinator> self(this);
         Scheduler::shared().soon([self, providers] {
             if (self)
-                FilesStore::shared().addProviders(providers);
+                ShellServices::shared().addPressFiles(providers);
         });
         break;
     }
@@ -297,7 +293,7 @@ void VessaViewCoordinator::routeShelfDrop(const QList<ItemProvider>& providers, 
         if (rectContains(m_shelfShareFrame, point))
             emit shelfShareDropped(providers);
         else
-            ShelfStateViewModel::shared().addItems(providers);
+            ShellServices::shared().addShelfItems(providers);
         break;
     default:
         break;
@@ -477,7 +473,7 @@ void VessaViewCoordinator::setAlwaysShowTabs(bool value)
     if (value)
         return;
     setOpenLastTabByDefault(false);
-    if (!ShelfStateViewModel::shared().isEmpty() && read(keys::openShelfByDefault))
+    if (ShellServices::shared().shelfHasItems() && read(keys::openShelfByDefault))
         return;
     setCurrentView(DuvivViews::home);
 }

@@ -3,16 +3,14 @@
 #include "shell/ClosedDuvivSize.h"
 #include "shell/ScreenUUIDCache.h"
 #include "shell/SettingsKeys.h"
-#include "duviv/WebcamManager.h"
-#include "hud/FullscreenMediaDetector.h"
-#include "media/MusicManager.h"
+#include "shell/FullscreenMediaDetector.h"
+#include "shell/ShellServices.h"
+#include "shell/WebcamManager.h"
 #include "platform/Diagnostics.h"
 #include "platform/KeyboardShortcuts.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/ScreenInfo.h"
-#include "shelf/SharingStateManager.h"
-#include "shelf/ShelfStateViewModel.h"
 
 #include <QSet>
 #include <algorithm>
@@ -210,7 +208,7 @@ void VessaViewModel::open()
     setDuvivState(DuvivState::open);
     setDuvivShortcutsActive(true, this);
     NotificationCenter::shared().post(QStringLiteral("DuvivDidOpen"), this);
-    Scheduler::shared().soon([] { MusicManager::shared().refreshPlaybackState(); });
+    Scheduler::shared().soon([] { ShellServices::shared().refreshPlaybackState(); });
 }
 
 void VessaViewModel::setFittedHeight(double height)
@@ -232,7 +230,7 @@ std::optional<double> VessaViewModel::fittedHeight(DuvivViews view) const
 
 void VessaViewModel::close()
 {
-    if (SharingStateManager::shared().preventDuvivClose())
+    if (ShellServices::shared().sharingPreventsClose())
         return;
     const QSizeF closed = tindral::closedDuvivSize(m_screenUUID);
     setDuvivSize(closed);
@@ -249,7 +247,7 @@ void VessaViewModel::close()
 
     if (!m_coordinator)
         return;
-    if (!ShelfStateViewModel::shared().isEmpty() && read(keys::openShelfByDefault))
+    if (ShellServices::shared().shelfHasItems() && read(keys::openShelfByDefault))
         m_coordinator->setCurrentView(DuvivViews::shelf);
     else if (!m_coordinator->openLastTabByDefault())
         m_coordinator->setCurrentView(DuvivViews::home);

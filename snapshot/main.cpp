@@ -31,13 +31,15 @@
 // See docs/snapshot.md.
 
 #include "shell/AppIcons.h"
+#include "shell/FeatureRegistry.h"
 #include "shell/ScreenUUIDCache.h"
 #include "shell/Fonts.h"
 #include "shell/SettingsKeys.h"
 #include "shell/VessaViewCoordinator.h"
 #include "shell/VessaViewModel.h"
-#include "duviv/SymbolImageProvider.h"
-#include "platform/FakeScreenProvider.h"
+#include "shell/SymbolImageProvider.h"
+#include "support/FakeScreenProvider.h"
+#include "support/TestDisplays.h"
 #include "platform/JsonFile.h"
 #include "platform/SettingBinding.h"
 #include "platform/SettingsStore.h"
@@ -54,11 +56,8 @@
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
 
-Q_IMPORT_QML_PLUGIN(Tindral_CorePlugin)
-Q_IMPORT_QML_PLUGIN(TindralPlugin)
 
 using namespace tindral;
 
@@ -73,26 +72,7 @@ void fail(const QString& message)
 // A laptop panel with a camera housing, or an external monitor without one.
 ScreenDescription madeUpDisplay(bool withHousing)
 {
-    ScreenDescription s;
-    if (withHousing) {
-        s.name = QStringLiteral("eDP-1");
-        s.frame = QRectF(0, 0, 1512, 982);
-        s.visibleFrame = QRectF(0, 37, 1512, 945);
-        s.safeAreaTopInset = 38;
-        s.auxiliaryTopLeftArea = QRectF(0, 0, 650.5, 37);
-        s.auxiliaryTopRightArea = QRectF(861.5, 0, 650.5, 37);
-        s.manufacturer = QStringLiteral("Built-in");
-        s.model = QStringLiteral("Panel");
-        s.serialNumber = QStringLiteral("0001");
-    } else {
-        s.name = QStringLiteral("DP-1");
-        s.frame = QRectF(0, 0, 2560, 1440);
-        s.visibleFrame = QRectF(0, 32, 2560, 1408);
-        s.manufacturer = QStringLiteral("Snapshot");
-        s.model = QStringLiteral("Monitor");
-        s.serialNumber = QStringLiteral("0002");
-    }
-    return s;
+    return withHousing ? testdisplays::housingPanel() : testdisplays::externalMonitor(0);
 }
 
 // "key=value": a declared settings key through its type, anything else as a stored
@@ -206,6 +186,7 @@ int main(int argc, char* argv[])
     SettingsStore store;
     SettingsStore::setShared(&store);
     registerSettingsKeys();
+    registerFeatures();
     registerBundledFonts();
     for (const QString& assignment : parser.values(setOption))
         applySetting(store, assignment);
@@ -266,7 +247,7 @@ Item {
         component.setData(panelStage, QUrl(QStringLiteral("qrc:/snapshot/PanelStage.qml")));
     } else {
         file = root == QLatin1String("notch") ? QStringLiteral("NotchRoot") : QStringLiteral("ContentView");
-        component.loadUrl(QUrl(QStringLiteral("qrc:/qt/qml/Tindral/%1.qml").arg(file)));
+        component.loadUrl(QUrl(QStringLiteral("qrc:/qt/qml/Tindral/Duviv/%1.qml").arg(file)));
     }
     if (!component.isReady())
         fail(QStringLiteral("could not load %1: %2").arg(file, component.errorString()));

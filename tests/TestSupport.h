@@ -2,7 +2,7 @@
 
 #include "platform/Diagnostics.h"
 #include "platform/SettingsStore.h"
-#include "platform/VirtualScheduler.h"
+#include "support/VirtualScheduler.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

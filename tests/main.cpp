@@ -1,12 +1,13 @@
-#include "shell/SettingsKeys.h"
-
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(Tindral_CorePlugin)
-Q_IMPORT_QML_PLUGIN(TindralPlugin)
+#if TINDRAL_TEST_LAYER >= 1
+#include "shell/SettingsKeys.h"
+#endif
+#if TINDRAL_TEST_LAYER >= 2
+#include "shell/FeatureRegistry.h"
+#endif
 
 int main(int argc, char** argv)
 {
@@ -18,6 +19,11 @@ int main(int argc, char** argv)
     for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
         qputenv(var, (home.path() + QLatin1Char('/') + QLatin1String(var)).toUtf8());
     QApplication app(argc, argv);
+#if TINDRAL_TEST_LAYER >= 1
     tindral::registerSettingsKeys();
+#endif
+#if TINDRAL_TEST_LAYER >= 2
+    tindral::registerFeatures();
+#endif
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tindral.Platform
+import Tindral.Shell
 
 // The onboarding window. Its steps arrive with the onboarding flow; for now it greets and
 // lets the user finish or open the settings.

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Tindral.Core
+import Tindral.Platform
+import Tindral.Shell
 
 // The settings view: sidebar and pane. The panes arrive with the settings window's own work.
 Item {

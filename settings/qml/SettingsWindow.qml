@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Tindral.Core
+import Tindral.Platform
+import Tindral.Shell
 
 // The settings window: a sidebar of panes and the selected pane.
 Window {

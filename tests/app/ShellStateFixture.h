@@ -8,12 +8,13 @@
 #include "shell/ScreenUUIDCache.h"
 #include "shell/SettingsKeys.h"
 #include "shell/VessaViewCoordinator.h"
-#include "duviv/WebcamManager.h"
+#include "shell/WebcamManager.h"
 #include "home/QuickAccessStore.h"
-#include "hud/FullscreenMediaDetector.h"
+#include "shell/FullscreenMediaDetector.h"
 #include "hud/MediaKeyInterceptor.h"
 #include "hud/XPCHelperClient.h"
-#include "platform/FakeScreenProvider.h"
+#include "support/FakeScreenProvider.h"
+#include "support/TestDisplays.h"
 #include "platform/KeyboardShortcuts.h"
 #include "shelf/SharingStateManager.h"
 #include "shelf/ShelfStateViewModel.h"
@@ -92,32 +93,8 @@ public:
 };
 
 // A laptop panel with a camera housing (main display) and an external monitor.
-inline ScreenDescription housingPanel()
-{
-    ScreenDescription s;
-    s.name = QStringLiteral("eDP-1");
-    s.frame = QRectF(0, 0, 1512, 982);
-    s.visibleFrame = QRectF(0, 37, 1512, 945);
-    s.safeAreaTopInset = 38;
-    s.auxiliaryTopLeftArea = QRectF(0, 0, 650.5, 37);
-    s.auxiliaryTopRightArea = QRectF(861.5, 0, 656.5, 37);
-    s.manufacturer = QStringLiteral("Built-in");
-    s.model = QStringLiteral("Panel");
-    s.serialNumber = QStringLiteral("0001");
-    return s;
-}
-
-inline ScreenDescription externalMonitor()
-{
-    ScreenDescription s;
-    s.name = QStringLiteral("DP-1");
-    s.frame = QRectF(1512, 0, 2560, 1440);
-    s.visibleFrame = QRectF(1512, 32, 2560, 1408);
-    s.manufacturer = QStringLiteral("Dell Inc.");
-    s.model = QStringLiteral("DELL U2720Q");
-    s.serialNumber = QStringLiteral("8J3K2Q3");
-    return s;
-}
+using testdisplays::externalMonitor;
+using testdisplays::housingPanel;
 
 inline QString uuidOf(const ScreenDescription& s)
 {

@@ -10,7 +10,7 @@
 #include "shell/VessaViewCoordinator.h"
 #include "shell/VessaViewModel.h"
 #include "onboarding/OnboardingWindowController.h"
-#include "platform/FakeScreenProvider.h"
+#include "support/FakeScreenProvider.h"
 #include "platform/ScreenLockMonitor.h"
 
 #include <QQmlApplicationEngine>

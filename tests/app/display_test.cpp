@@ -3,7 +3,7 @@
 #include "shell/ClosedDuvivSize.h"
 #include "shell/ScreenUUIDCache.h"
 #include "shell/SettingsKeys.h"
-#include "platform/FakeScreenProvider.h"
+#include "support/FakeScreenProvider.h"
 
 #include <QGuiApplication>
 #include <QRegularExpression>

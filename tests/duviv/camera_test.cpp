@@ -2,9 +2,9 @@
 
 #include "shell/SettingsKeys.h"
 #include "duviv/CameraMirrorSurface.h"
-#include "duviv/SymbolImageProvider.h"
-#include "duviv/WebcamManager.h"
-#include "platform/CameraBackendFake.h"
+#include "shell/SymbolImageProvider.h"
+#include "shell/WebcamManager.h"
+#include "support/CameraBackendFake.h"
 #include "platform/TypedSettings.h"
 
 #include <QDir>

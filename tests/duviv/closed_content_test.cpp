@@ -5,6 +5,9 @@
 #include "duviv/ClosedNotchStandIns.h"
 #include "hud/BrightnessManager.h"
 #include "hud/VolumeManager.h"
+#include "shell/LiveActivityState.h"
+#include "tasks/TasksFeature.h"
+#include "tools/timers/TimersFeature.h"
 
 #include <QDir>
 #include <QFile>
@@ -472,35 +475,35 @@ TEST_F(ClosedNotchModelTest, SendEventBackUsesTheCurrentPeekKind)
 
 TEST(ClosedNotchStandIns, DurationsAndTimes)
 {
-    EXPECT_EQ(standins::formatDuration(0), "0:00");
-    EXPECT_EQ(standins::formatDuration(59.2), "1:00");
-    EXPECT_EQ(standins::formatDuration(61), "1:01");
-    EXPECT_EQ(standins::formatDuration(3600), "1:00:00");
-    EXPECT_EQ(standins::formatDuration(3725), "1:02:05");
-    EXPECT_EQ(standins::formatDuration(-5), "0:00");
-    EXPECT_EQ(standins::formatDuration(std::numeric_limits<double>::quiet_NaN()), "0:00");
+    EXPECT_EQ(formatDuration(0), "0:00");
+    EXPECT_EQ(formatDuration(59.2), "1:00");
+    EXPECT_EQ(formatDuration(61), "1:01");
+    EXPECT_EQ(formatDuration(3600), "1:00:00");
+    EXPECT_EQ(formatDuration(3725), "1:02:05");
+    EXPECT_EQ(formatDuration(-5), "0:00");
+    EXPECT_EQ(formatDuration(std::numeric_limits<double>::quiet_NaN()), "0:00");
 
     const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000);
     TaskFocusState running;
     running.endsAt = now.addSecs(90);
-    EXPECT_DOUBLE_EQ(standins::focusRemaining(running, now), 90);
-    EXPECT_DOUBLE_EQ(standins::focusRemaining(running, now.addSecs(200)), 0);
+    EXPECT_DOUBLE_EQ(focusRemaining(running, now), 90);
+    EXPECT_DOUBLE_EQ(focusRemaining(running, now.addSecs(200)), 0);
     TaskFocusState paused;
     paused.remainingWhenPaused = 42;
-    EXPECT_DOUBLE_EQ(standins::focusRemaining(paused, now), 42);
+    EXPECT_DOUBLE_EQ(focusRemaining(paused, now), 42);
 
     TimerItem countdown;
     countdown.status = TimerStatus::running;
     countdown.endsAt = now.addSecs(30);
-    EXPECT_DOUBLE_EQ(standins::timerShownSeconds(countdown, now), 30);
+    EXPECT_DOUBLE_EQ(timersfeature::timerShownSeconds(countdown, now), 30);
     TimerItem stopwatch;
     stopwatch.kind = TimerKind::stopwatch;
     stopwatch.status = TimerStatus::running;
     stopwatch.startedAt = now.addSecs(-10);
     stopwatch.banked = 5;
-    EXPECT_DOUBLE_EQ(standins::timerShownSeconds(stopwatch, now), 15);
+    EXPECT_DOUBLE_EQ(timersfeature::timerShownSeconds(stopwatch, now), 15);
     countdown.status = TimerStatus::finished;
-    EXPECT_DOUBLE_EQ(standins::timerShownSeconds(countdown, now), 0);
+    EXPECT_DOUBLE_EQ(timersfeature::timerShownSeconds(countdown, now), 0);
 }
 
 TEST_F(ClosedNotchModelTest, GreetingStandInFinishesOnce)

@@ -4,7 +4,7 @@
 #include "shell/SettingsKeys.h"
 #include "shell/TindralSkyLightWindow.h"
 #include "duviv/PanGestureArea.h"
-#include "duviv/SymbolImageProvider.h"
+#include "shell/SymbolImageProvider.h"
 #include "platform/NotificationCenter.h"
 
 #include <QGuiApplication>
@@ -495,7 +495,7 @@ struct RenderedNotch {
         context->setContextProperty(QStringLiteral("notchWindow"), window.get());
         QQmlComponent component(&engine);
         if (asWindowRoot)
-            component.loadUrl(QUrl(QStringLiteral("qrc:/qt/qml/Tindral/NotchRoot.qml")));
+            component.loadUrl(QUrl(QStringLiteral("qrc:/qt/qml/Tindral/Duviv/NotchRoot.qml")));
         else
             component.setData("import QtQuick\nimport Tindral\nContentView {}", QUrl());
         if (!component.isReady()) {

@@ -3,8 +3,8 @@
 #include "shell/SettingsKeys.h"
 #include "duviv/AnimationLoader.h"
 #include "duviv/LottieAnimationItem.h"
-#include "duviv/MarqueeTextState.h"
-#include "duviv/MeasureSizeModifier.h"
+#include "shell/MarqueeTextState.h"
+#include "shell/MeasureSizeModifier.h"
 #include "duviv/VisualizerAnimationContainer.h"
 
 #include <QFile>

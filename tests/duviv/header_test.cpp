@@ -4,7 +4,7 @@
 #include "shell/SettingsKeys.h"
 #include "shell/VessaViewModel.h"
 #include "duviv/OpenHeaderModel.h"
-#include "duviv/SymbolImageProvider.h"
+#include "shell/SymbolImageProvider.h"
 #include "duviv/TabSelectionModel.h"
 #include "hud/BatteryStatusViewModel.h"
 #include "hud/OpenDuvivHUDModel.h"

@@ -3,7 +3,7 @@
 #include "duviv/ClosedNotchModel.h"
 #include "duviv/MusicLiveActivityArtwork.h"
 #include "duviv/MusicLiveActivityModel.h"
-#include "duviv/SymbolImageProvider.h"
+#include "shell/SymbolImageProvider.h"
 #include "media/ColorLuminance.h"
 #include "media/MusicManager.h"
 

@@ -4,9 +4,12 @@
 #include "duviv/PageHost.h"
 #include "duviv/PageRouter.h"
 #include "duviv/PanelHeightFitter.h"
-#include "duviv/SymbolImageProvider.h"
+#include "shell/SymbolImageProvider.h"
 #include "tasks/TaskFocusManager.h"
+#include "tools/timers/TimersFeature.h"
 #include "tools/timers/TimersStore.h"
+
+#include <QFile>
 
 #include <QCoreApplication>
 #include <QQmlComponent>
@@ -84,13 +87,13 @@ TEST(PanelFit, TimersSignatureNamesIdsStatesAndLaps)
     b.id = QStringLiteral("b");
     b.status = TimerStatus::paused;
     b.laps = {3.5};
-    EXPECT_EQ(panelfit::timersSignature({a, b}), QStringList({"a|running|false", "b|paused|true"}));
+    EXPECT_EQ(timersfeature::timersSignature({a, b}), QStringList({"a|running|false", "b|paused|true"}));
     // A tick moves the end time, not the signature.
     TimerItem ticked = a;
     ticked.endsAt = QDateTime::fromSecsSinceEpoch(1000);
     ticked.banked = 12;
-    EXPECT_EQ(panelfit::timersSignature({ticked}), panelfit::timersSignature({a}));
-    EXPECT_NE(panelfit::timersSignature({b, a}), panelfit::timersSignature({a, b}));
+    EXPECT_EQ(timersfeature::timersSignature({ticked}), timersfeature::timersSignature({a}));
+    EXPECT_NE(timersfeature::timersSignature({b, a}), timersfeature::timersSignature({a, b}));
 }
 
 // ---- open-panel layout rules -----------------------------------------------------------------
@@ -149,7 +152,7 @@ TEST(PageTable, EveryPageMapsToItsViewOrThePlaceholder)
         {DuvivViews::units, "UnitsView"},
     };
     ASSERT_EQ(std::size(expected), size_t(DuvivViews::allCases().size()));
-    ASSERT_TRUE(qmlTypeExists(QString::fromLatin1(kPagePlaceholder)));
+    ASSERT_TRUE(qmlTypeExists(QString::fromLatin1(kPagePlaceholderModule), QString::fromLatin1(kPagePlaceholder)));
     for (auto [view, component] : expected) {
         const PageRoute route = pageRoute(view);
         EXPECT_EQ(route.view, DuvivViews(view));
@@ -157,11 +160,11 @@ TEST(PageTable, EveryPageMapsToItsViewOrThePlaceholder)
         EXPECT_EQ(route.scrollable, view == DuvivViews::home || view == DuvivViews::stats) << component;
         // What the router builds is the page itself once it exists, else the placeholder.
         const QString routed = routedComponent(view);
-        EXPECT_TRUE(qmlTypeExists(routed)) << component;
-        EXPECT_EQ(routed == route.component, qmlTypeExists(route.component)) << component;
+        EXPECT_TRUE(QFile::exists(routedUrl(view).toString().mid(3))) << component;
+        EXPECT_EQ(routed == route.component, qmlTypeExists(route.module, route.component)) << component;
         EXPECT_EQ(routesToPlaceholder(view), routed == QString::fromLatin1(kPagePlaceholder)) << component;
     }
-    EXPECT_FALSE(qmlTypeExists(QString()));
+    EXPECT_FALSE(qmlTypeExists(QStringLiteral("Tindral/Duviv"), QString()));
 
     EXPECT_EQ(pageRoute(DuvivViews::timers).properties.value("bodyHeight").toDouble(), 288);
     EXPECT_EQ(pageRoute(DuvivViews::timers).properties.value("appeared"), QVariant(false));

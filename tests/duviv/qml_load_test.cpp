@@ -6,7 +6,7 @@
 
 #include "shell/AppIcons.h"
 #include "shell/VessaViewModel.h"
-#include "duviv/SymbolImageProvider.h"
+#include "shell/SymbolImageProvider.h"
 #include "tasks/TaskFocusManager.h"
 #include "tools/timers/TimersStore.h"
 
@@ -149,8 +149,8 @@ TEST_F(QmlLoadTest, EveryQmlFileBuildsWithoutAWarning)
 {
     const QStringList files = qmlFilesOfTheModules();
     // The module is there and holds the files this test knows to exist.
-    ASSERT_TRUE(files.contains(QStringLiteral(":/qt/qml/Tindral/OpenPanel.qml"))) << files.join(' ').toStdString();
-    ASSERT_TRUE(files.contains(QStringLiteral(":/qt/qml/Tindral/NotchRoot.qml")));
+    ASSERT_TRUE(files.contains(QStringLiteral(":/qt/qml/Tindral/Duviv/OpenPanel.qml"))) << files.join(' ').toStdString();
+    ASSERT_TRUE(files.contains(QStringLiteral(":/qt/qml/Tindral/Duviv/NotchRoot.qml")));
 
     for (const QString& path : files) {
         const QString fileName = path.section(QLatin1Char('/'), -1);

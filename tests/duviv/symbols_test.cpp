@@ -1,5 +1,5 @@
-#include "duviv/SymbolImageProvider.h"
-#include "duviv/SymbolTable.h"
+#include "shell/SymbolImageProvider.h"
+#include "shell/SymbolTable.h"
 
 #include "TestSupport.h"
 

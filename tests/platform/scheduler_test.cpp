@@ -1,4 +1,4 @@
-#include "platform/VirtualScheduler.h"
+#include "support/VirtualScheduler.h"
 
 #include <QObject>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CameraBackend.h"
+#include "platform/CameraBackend.h"
 
 #include <QImage>
 

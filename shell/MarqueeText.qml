@@ -1,5 +1,5 @@
 import QtQuick
-import Tindral.Core
+import Tindral.Platform
 
 // A one-line label that scrolls its text sideways in an endless loop when it does not
 // fit `frameWidth`; text that fits shows once and stays still. The scrolling rules live

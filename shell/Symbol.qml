@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Window
+import Tindral.Platform
 
 // A symbol icon by name, tinted with one colour:
 //   Symbol { name: "gear"; color: "white"; size: 14 }

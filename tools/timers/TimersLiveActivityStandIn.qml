@@ -1,4 +1,6 @@
 import QtQuick
+import Tindral.Shell
+import Tindral.Platform
 
 // Stand-in for the timers activity until the timers tool draws it: the first live timer's
 // title on the left wing (with the number of live timers when there are more) and its time
@@ -6,14 +8,21 @@ import QtQuick
 Item {
     id: timersActivity
 
-    property real duvivWidth: 0
-    property real sideWidth: 140
-    property real activityHeight: 0
-    property real turn: 4.0
-    property string title: ""
-    property string time: ""
-    property bool finished: false
-    property int count: 0
+    // The closed notch's sizes (ClosedNotchModel), handed in by the notch.
+    property QtObject notch: null
+    readonly property real duvivWidth: notch ? notch.activityBlockWidth : 0
+    readonly property real sideWidth: notch ? notch.timersSideWidth : 140
+    readonly property real activityHeight: notch ? notch.activityHeight : 0
+    readonly property real turn: notch ? notch.timersTurn : 4.0
+    readonly property string title: live.title
+    readonly property string time: live.time
+    readonly property bool finished: live.finished
+    readonly property int count: live.count
+
+    TimersLiveActivityState {
+        id: live
+        active: timersActivity.visible
+    }
 
     implicitWidth: duvivWidth + 2 * sideWidth
     implicitHeight: activityHeight

@@ -1,16 +1,25 @@
 import QtQuick
+import Tindral.Shell
+import Tindral.Platform
 
 // Stand-in for the focus countdown until the tasks tool draws it: the focused task on the
 // left wing and the time left on the right wing, beside the `duvivWidth` black block.
 Item {
     id: focusActivity
 
-    property real duvivWidth: 0
-    property real sideWidth: 140
-    property real activityHeight: 0
-    property string title: ""
-    property string remaining: ""
-    property bool running: true
+    // The closed notch's sizes (ClosedNotchModel), handed in by the notch.
+    property QtObject notch: null
+    readonly property real duvivWidth: notch ? notch.activityBlockWidth : 0
+    readonly property real sideWidth: notch ? notch.taskFocusSideWidth : 140
+    readonly property real activityHeight: notch ? notch.activityHeight : 0
+    readonly property string title: live.title
+    readonly property string remaining: live.remaining
+    readonly property bool running: live.running
+
+    TaskFocusLiveActivityState {
+        id: live
+        active: focusActivity.visible
+    }
 
     implicitWidth: duvivWidth + 2 * sideWidth
     implicitHeight: activityHeight

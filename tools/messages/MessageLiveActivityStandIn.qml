@@ -1,5 +1,6 @@
 import QtQuick
-import Tindral.Core
+import Tindral.Shell
+import Tindral.Platform
 
 // Stand-in for the banner message activity until the banner tool draws it: a bubble on the
 // left wing and the live message scrolling on the right wing, beside the black notch block.
@@ -7,10 +8,17 @@ import Tindral.Core
 Item {
     id: banner
 
-    property real activityWidth: 0
-    property real activityHeight: 0
+    // The closed notch's sizes (ClosedNotchModel), handed in by the notch.
+    property QtObject notch: null
+    readonly property real activityWidth: notch ? notch.messageWidth : 0
+    readonly property real activityHeight: notch ? notch.activityHeight : 0
     property real sideWidth: 140
-    property string text: ""
+    readonly property string text: live.text
+
+    MessageLiveActivityState {
+        id: live
+        active: banner.visible
+    }
 
     implicitWidth: activityWidth
     implicitHeight: activityHeight

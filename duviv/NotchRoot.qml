@@ -1,4 +1,6 @@
 import QtQuick
+import Tindral.Platform
+import Tindral.Shell
 
 // The content of a notch window: its root view. The drawn notch becomes the only part of
 // the window that takes pointer input.

@@ -1,0 +1,24 @@
+#include "shell/FeatureRegistry.h"
+#include "shell/ShellServices.h"
+#include "home/QuickAccessStore.h"
+#include "platform/Scheduler.h"
+
+namespace tindral {
+
+void registerHomeFeature(FeatureRegistry& registry)
+{
+    ShellServices::shared().recordPageUse = [](DuvivViews view) { QuickAccessStore::shared().recordUse(view); };
+
+    registry.addPage({DuvivViews::home, QStringLiteral("Tindral/Home"), QStringLiteral("DuvivHomeView"), true,
+                      {}});
+    registry.addPage({DuvivViews::calendarHub, QStringLiteral("Tindral/Home"), QStringLiteral("CalendarPrototypeView"), false,
+                      [] {
+                          return QVariantMap{
+                              {QStringLiteral("selectedDate"), Scheduler::shared().wallNow()},
+                              {QStringLiteral("navigatorMode"), QStringLiteral("week")},
+                              {QStringLiteral("editorTarget"), QVariant::fromValue(nullptr)},
+                          };
+                      }});
+}
+
+} // namespace tindral

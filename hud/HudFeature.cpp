@@ -1,0 +1,21 @@
+#include "shell/FeatureRegistry.h"
+#include "shell/ShellServices.h"
+#include "hud/MediaKeyInterceptor.h"
+#include "hud/XPCHelperClient.h"
+
+namespace tindral {
+
+void registerHudFeature(FeatureRegistry&)
+{
+    ShellServices& services = ShellServices::shared();
+    services.startMediaKeyInterception = [] { MediaKeyInterceptor::shared().start(false); };
+    services.stopMediaKeyInterception = [] { MediaKeyInterceptor::shared().stop(); };
+    services.ensureAccessibilityAuthorization = [](bool prompt, std::function<void(bool)> granted) {
+        XPCHelperClient::shared().ensureAccessibilityAuthorization(prompt, std::move(granted));
+    };
+    services.isAccessibilityAuthorized = [](std::function<void(bool)> trusted) {
+        XPCHelperClient::shared().isAccessibilityAuthorized(std::move(trusted));
+    };
+}
+
+} // namespace tindral

@@ -1,0 +1,21 @@
+#include "shell/FeatureRegistry.h"
+#include "shell/ShellServices.h"
+#include "shelf/SharingStateManager.h"
+#include "shelf/ShelfStateViewModel.h"
+
+namespace tindral {
+
+void registerShelfFeature(FeatureRegistry& registry)
+{
+    ShellServices& services = ShellServices::shared();
+    services.sharingPreventsClose = [] { return SharingStateManager::shared().preventDuvivClose(); };
+    services.shelfHasItems = [] { return !ShelfStateViewModel::shared().isEmpty(); };
+    services.addShelfItems = [](const QList<ItemProvider>& providers) { ShelfStateViewModel::shared().addItems(providers); };
+
+    registry.addPage({DuvivViews::shelf, QStringLiteral("Tindral/Shelf"), QStringLiteral("ShelfView"), false,
+                      [] {
+                          return QVariantMap{{QStringLiteral("spacing"), 8.0}};
+                      }});
+}
+
+} // namespace tindral

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "shell/DuvivViews.h"
+#include "shell/ItemProvider.h"
+
+#include <QList>
+#include <functional>
+
+namespace tindral {
+
+// What the shell state asks of features that sit above it (the shelf, now playing, the
+// helper service, the media keys, the focus switch). The application connects each to its
+// feature when it starts (app/FeatureWiring.cpp); until then each answers as if the
+// feature were absent. Main thread only.
+struct ShellServices {
+    // A share session holds the panel open.
+    std::function<bool()> sharingPreventsClose = [] { return false; };
+    // The shelf holds at least one item.
+    std::function<bool()> shelfHasItems = [] { return false; };
+    // The system's do-not-disturb switch is on.
+    std::function<bool()> focusModeEnabled = [] { return false; };
+    // The panel has opened: now playing catches up with the player.
+    std::function<void()> refreshPlaybackState = [] {};
+    // A page other than home was shown on request (quick-access usage).
+    std::function<void(DuvivViews)> recordPageUse = [](DuvivViews) {};
+    // Dropped items for the shelf and for the file press.
+    std::function<void(const QList<ItemProvider>&)> addShelfItems = [](const QList<ItemProvider>&) {};
+    std::function<void(const QList<ItemProvider>&)> addPressFiles = [](const QList<ItemProvider>&) {};
+    // Replacing the system's level indicators: the media-key interception and the
+    // accessibility trust it needs.
+    std::function<void()> startMediaKeyInterception = [] {};
+    std::function<void()> stopMediaKeyInterception = [] {};
+    std::function<void(bool prompt, std::function<void(bool)> granted)> ensureAccessibilityAuthorization =
+        [](bool, std::function<void(bool)> granted) { granted(false); };
+    std::function<void(std::function<void(bool)> trusted)> isAccessibilityAuthorized =
+        [](std::function<void(bool)> trusted) { trusted(false); };
+    // Shows the settings window (on `tab` when given).
+    std::function<void(const QString& tab)> showSettings = [](const QString&) {};
+
+    static ShellServices& shared();
+};
+
+} // namespace tindral

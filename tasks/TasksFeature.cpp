@@ -1,0 +1,73 @@
+#include "TasksFeature.h"
+
+#include "shell/FeatureRegistry.h"
+#include "shell/ShellServices.h"
+#include "tasks/FocusModeManager.h"
+#include "tasks/TaskFocusManager.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace tindral {
+
+double focusRemaining(const TaskFocusState& state, const QDateTime& now)
+{
+    const double left = state.endsAt ? now.msecsTo(*state.endsAt) / 1000.0 : state.remainingWhenPaused;
+    return std::max(left, 0.0);
+}
+
+TaskFocusLiveActivityState::TaskFocusLiveActivityState(QObject* parent) : LiveActivityState(parent)
+{
+    connect(&TaskFocusManager::shared(), &TaskFocusManager::sessionsChanged, this,
+            &TaskFocusLiveActivityState::refresh);
+    refresh();
+}
+
+void TaskFocusLiveActivityState::refresh()
+{
+    const QList<TaskFocusState>& sessions = TaskFocusManager::shared().sessions();
+    m_count = int(sessions.size());
+    if (sessions.isEmpty()) {
+        m_title.clear();
+        m_remaining.clear();
+        m_running = false;
+    } else {
+        const TaskFocusState& first = sessions.first();
+        m_title = first.title;
+        m_remaining = formatDuration(focusRemaining(first, Scheduler::shared().wallNow()));
+        m_running = first.endsAt.has_value();
+    }
+    emit changed();
+}
+
+void registerTasksFeature(FeatureRegistry& registry)
+{
+    ShellServices::shared().focusModeEnabled = [] { return FocusModeManager::shared().isEnabled(); };
+
+    ClosedActivityRegistration activity;
+    activity.name = QStringLiteral("taskFocus");
+    activity.order = 40;
+    activity.module = QStringLiteral("Tindral/Tasks");
+    activity.component = QStringLiteral("TaskFocusLiveActivityStandIn");
+    activity.isLive = [] { return !TaskFocusManager::shared().sessions().isEmpty(); };
+    activity.observe = [](QObject* receiver, std::function<void()> changed) {
+        return QObject::connect(&TaskFocusManager::shared(), &TaskFocusManager::sessionsChanged, receiver,
+                                std::move(changed));
+    };
+    registry.addClosedActivity(std::move(activity));
+
+    // The panel changes height when the first focus session starts or the last one ends.
+    registry.addLayoutTrigger({std::nullopt, [](QObject* receiver, std::function<void()> changed) {
+                                   auto empty = std::make_shared<bool>(TaskFocusManager::shared().sessions().isEmpty());
+                                   return QObject::connect(&TaskFocusManager::shared(), &TaskFocusManager::sessionsChanged,
+                                                           receiver, [empty, changed] {
+                                                               const bool now = TaskFocusManager::shared().sessions().isEmpty();
+                                                               if (now == *empty)
+                                                                   return;
+                                                               *empty = now;
+                                                               changed();
+                                                           });
+                               }});
+}
+
+} // namespace tindral

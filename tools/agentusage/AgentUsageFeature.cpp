@@ -1,0 +1,18 @@
+#include "shell/FeatureRegistry.h"
+
+namespace tindral {
+
+void registerAgentUsageFeature(FeatureRegistry& registry)
+{
+    // Its `rangeRaw` is the page's own binding to the setting "claudeRange".
+    registry.addPage({DuvivViews::claude, QStringLiteral("Tindral/AgentUsage"), QStringLiteral("ClaudeView"), false,
+                      [] {
+                          return QVariantMap{
+                              {QStringLiteral("appeared"), false},
+                              {QStringLiteral("copied"), false},
+                              {QStringLiteral("bodyHeight"), 252.0},
+                          };
+                      }});
+}
+
+} // namespace tindral

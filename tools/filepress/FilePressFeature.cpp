@@ -1,0 +1,17 @@
+#include "shell/FeatureRegistry.h"
+#include "shell/ShellServices.h"
+#include "tools/filepress/FilesStore.h"
+
+namespace tindral {
+
+void registerFilePressFeature(FeatureRegistry& registry)
+{
+    ShellServices::shared().addPressFiles = [](const QList<ItemProvider>& providers) {
+        FilesStore::shared().addProviders(providers);
+    };
+
+    registry.addPage({DuvivViews::files, QStringLiteral("Tindral/FilePress"), QStringLiteral("FilesView"), false,
+                      {}});
+}
+
+} // namespace tindral
