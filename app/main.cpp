@@ -4,7 +4,7 @@
 #include "shell/GlobalShortcutNames.h"
 #include "app/NotchWindows.h"
 #include "app/OstrelApp.h"
-#include "shell/SettingsKeys.h"
+#include "app/FeatureSettings.h"
 #include "app/ShortcutHandlers.h"
 #include "duviv/SymbolImageProvider.h"
 #include "platform/Diagnostics.h"
@@ -38,7 +38,6 @@ int main(int argc, char* argv[])
     // Closing the settings or onboarding window never ends the application.
     QApplication::setQuitOnLastWindowClosed(false);
     UnixSignals::quitOnTermination(&app);
-    registerSettingsKeys();
     registerBundledFonts();
     chooseSceneGraphBackend();
 

@@ -1,7 +1,7 @@
 #include "VessaViewCoordinator.h"
 
 #include "shell/ScreenUUIDCache.h"
-#include "shell/SettingsKeys.h"
+#include "shell/ShellSettings.h"
 #include "home/QuickAccessStore.h"
 #include "hud/MediaKeyInterceptor.h"
 #include "hud/XPCHelperClient.h"

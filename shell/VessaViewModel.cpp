@@ -2,7 +2,7 @@
 
 #include "shell/ClosedDuvivSize.h"
 #include "shell/ScreenUUIDCache.h"
-#include "shell/SettingsKeys.h"
+#include "shell/ShellSettings.h"
 #include "duviv/WebcamManager.h"
 #include "hud/FullscreenMediaDetector.h"
 #include "media/MusicManager.h"

@@ -33,7 +33,7 @@
 #include "shell/AppIcons.h"
 #include "shell/ScreenUUIDCache.h"
 #include "shell/Fonts.h"
-#include "shell/SettingsKeys.h"
+#include "app/FeatureSettings.h"
 #include "shell/VessaViewCoordinator.h"
 #include "shell/VessaViewModel.h"
 #include "duviv/SymbolImageProvider.h"
@@ -205,7 +205,6 @@ int main(int argc, char* argv[])
     // Settings in memory, with the given values.
     SettingsStore store;
     SettingsStore::setShared(&store);
-    registerSettingsKeys();
     registerBundledFonts();
     for (const QString& assignment : parser.values(setOption))
         applySetting(store, assignment);

@@ -1,10 +1,11 @@
 #include "TestSupport.h"
-#include "shell/SettingsKeys.h"
+#include "app/FeatureSettings.h"
 #include "media/MusicManager.h"
 #include "platform/SettingBinding.h"
 #include "shelf/QuickShareService.h"
 
 #include <QDateTime>
+#include <set>
 
 using namespace tindral;
 
@@ -160,10 +161,19 @@ class SettingsKeyTable : public test::ShellFixture {};
 
 TEST_F(SettingsKeyTable, DeclaresExactlyTheTableKeys)
 {
-    ASSERT_EQ(keyTable().size(), size_t(kSettingsKeyCount));
-    ASSERT_EQ(KeyRegistry::shared().all().size(), size_t(kSettingsKeyCount));
+    ASSERT_EQ(keyTable().size(), size_t(128));
+    ASSERT_EQ(KeyRegistry::shared().all().size(), size_t(128));
     for (const KeyRow& row : keyTable())
         EXPECT_NE(KeyRegistry::shared().find(row.name), nullptr) << row.name;
+
+    // The keys that registered themselves are the table's, none missing and none extra.
+    std::set<QString> table;
+    for (const KeyRow& row : keyTable())
+        table.insert(QString::fromUtf8(row.name));
+    std::set<QString> registered;
+    for (const KeyInfo& info : KeyRegistry::shared().all())
+        registered.insert(info.name);
+    EXPECT_EQ(registered, table);
 }
 
 TEST_F(SettingsKeyTable, EveryKeyDefaultsRegistersWritesAndIgnoresWrongKinds)

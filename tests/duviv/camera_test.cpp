@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "shell/SettingsKeys.h"
+#include "duviv/DuvivSettings.h"
 #include "duviv/CameraMirrorSurface.h"
 #include "duviv/SymbolImageProvider.h"
 #include "duviv/WebcamManager.h"

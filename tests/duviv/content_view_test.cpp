@@ -1,7 +1,8 @@
 #include "duviv/ContentViewFixture.h"
 
 #include "shell/AppIcons.h"
-#include "shell/SettingsKeys.h"
+#include "shell/ShellSettings.h"
+#include "duviv/DuvivSettings.h"
 #include "shell/TindralSkyLightWindow.h"
 #include "duviv/PanGestureArea.h"
 #include "duviv/SymbolImageProvider.h"

@@ -1,7 +1,9 @@
 #include "app/ShellStateFixture.h"
 
 #include "shell/GlobalShortcutNames.h"
-#include "shell/SettingsKeys.h"
+#include "shell/ShellSettings.h"
+#include "duviv/DuvivSettings.h"
+#include "hud/HudSettings.h"
 #include "shell/VessaViewModel.h"
 #include "duviv/OpenHeaderModel.h"
 #include "duviv/SymbolImageProvider.h"

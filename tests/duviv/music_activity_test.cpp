@@ -3,6 +3,8 @@
 #include "duviv/ClosedNotchModel.h"
 #include "duviv/MusicLiveActivityArtwork.h"
 #include "duviv/MusicLiveActivityModel.h"
+#include "duviv/DuvivSettings.h"
+#include "media/MediaSettings.h"
 #include "duviv/SymbolImageProvider.h"
 #include "media/ColorLuminance.h"
 #include "media/MusicManager.h"
