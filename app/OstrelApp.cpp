@@ -1,7 +1,7 @@
 #include "OstrelApp.h"
 
 #include "BuildInfo.h"
-#include "shell/SettingsKeys.h"
+#include "shell/ShellSettings.h"
 #include "platform/Diagnostics.h"
 #include "platform/Scheduler.h"
 #include "settings/SettingsWindowController.h"

@@ -3,7 +3,7 @@
 #include "app/AppDelegate.h"
 #include "shell/ScreenUUIDCache.h"
 #include "shell/GlobalShortcutNames.h"
-#include "shell/SettingsKeys.h"
+#include "shell/ShellSettings.h"
 #include "shell/VessaViewCoordinator.h"
 #include "shell/VessaViewModel.h"
 #include "platform/KeyboardShortcuts.h"

@@ -5,7 +5,6 @@
 #include "shell/GlobalShortcutNames.h"
 #include "app/NotchWindows.h"
 #include "app/OstrelApp.h"
-#include "shell/SettingsKeys.h"
 #include "app/ShortcutHandlers.h"
 #include "shell/SymbolImageProvider.h"
 #include "platform/Diagnostics.h"
@@ -36,7 +35,6 @@ int main(int argc, char* argv[])
     // Closing the settings or onboarding window never ends the application.
     QApplication::setQuitOnLastWindowClosed(false);
     UnixSignals::quitOnTermination(&app);
-    registerSettingsKeys();
     registerFeatures();
     registerBundledFonts();
     chooseSceneGraphBackend();

@@ -22,6 +22,7 @@ public:
     bool isAll() const { return m_isAll; }
     const QSet<QString>& identifiers() const { return m_identifiers; }
 
+    static constexpr const char* typeName = "CalendarSelectionState";
     QJsonValue toJson() const;
     static std::optional<CalendarSelectionState> fromJson(const QJsonValue& v);
     // Why the last fromJson failed (for diagnostics).

@@ -1,6 +1,6 @@
 #include "AudioSpectrum.h"
 
-#include "shell/SettingsKeys.h"
+#include "media/MediaSettings.h"
 
 #include <QRandomGenerator>
 #include <algorithm>

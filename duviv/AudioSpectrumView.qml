@@ -1,6 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
+import Tindral.Duviv
 
 // The music activity's level meter: four bars in the artwork tint (grey while
 // "coloredSpectrogram" is off), moving while `playing`. AudioSpectrum holds the motion.

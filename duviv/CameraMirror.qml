@@ -1,6 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
+import Tindral.Duviv
 
 // The camera mirror: the live picture of the shared camera manager's capture session,
 // flipped like a mirror and cut to the shape the setting "mirrorShape" names (rounded

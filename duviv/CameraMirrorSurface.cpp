@@ -1,6 +1,6 @@
 #include "CameraMirrorSurface.h"
 
-#include "shell/SettingsKeys.h"
+#include "duviv/DuvivSettings.h"
 #include "platform/TypedSettings.h"
 
 #include <QPainter>

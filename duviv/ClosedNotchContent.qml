@@ -2,6 +2,7 @@ import QtQuick
 import Tindral.Platform
 import Tindral.Shell
 import Tindral.Hud
+import Tindral.Duviv
 
 // The top strip of a notch window: the greeting alone while it runs; otherwise a top row
 // (the power event, the inline HUD, a live activity, the idle face's space, the plain

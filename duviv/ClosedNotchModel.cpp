@@ -1,7 +1,9 @@
 #include "ClosedNotchModel.h"
 
 #include "shell/ClosedDuvivSize.h"
-#include "shell/SettingsKeys.h"
+#include "shell/ShellSettings.h"
+#include "duviv/DuvivSettings.h"
+#include "hud/HudSettings.h"
 #include "shell/VessaViewCoordinator.h"
 #include "shell/VessaViewModel.h"
 #include "hud/BatteryStatusViewModel.h"

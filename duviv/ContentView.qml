@@ -3,6 +3,7 @@ import QtQuick.Window
 import Qt5Compat.GraphicalEffects
 import Tindral.Platform
 import Tindral.Shell
+import Tindral.Duviv
 
 // The root view of a notch window: the black notch around the top edge of the display,
 // closed or open, with its shadow, its hover, click, swipe and drop handling, and the two

@@ -1,6 +1,7 @@
 #include "ContentViewController.h"
 
-#include "shell/SettingsKeys.h"
+#include "shell/ShellSettings.h"
+#include "duviv/DuvivSettings.h"
 #include "shell/TindralSkyLightWindow.h"
 #include "shell/VessaViewCoordinator.h"
 #include "shell/VessaViewModel.h"

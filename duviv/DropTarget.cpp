@@ -1,6 +1,6 @@
 #include "DropTarget.h"
 
-#include "shell/SettingsKeys.h"
+#include "shell/ShellSettings.h"
 #include "shell/VessaViewCoordinator.h"
 #include "shell/VessaViewModel.h"
 #include "shell/ShellServices.h"

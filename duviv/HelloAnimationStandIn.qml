@@ -1,6 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
+import Tindral.Duviv
 
 // Stand-in for the greeting until the onboarding tool draws it: "hello" written across the
 // closed notch while the mascot rises under it, then `finish()` once. The notch strip is

@@ -1,6 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
+import Tindral.Duviv
 
 // Stand-in for the inline system HUD until the HUD tool draws it: inside the closed notch's
 // top row, the level's symbol on the left wing and its level bar on the right wing.

@@ -1,6 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
+import Tindral.Duviv
 
 // Stand-in for the mascot until the onboarding tool draws it: a round face with two eyes,
 // filling the size it is given.

@@ -1,6 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
+import Tindral.Duviv
 
 // The music activity of the closed notch: two wings beside the black notch block while a
 // track plays. Standard form: artwork and scrolling title on the left, artist and level

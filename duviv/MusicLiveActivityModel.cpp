@@ -1,6 +1,7 @@
 #include "MusicLiveActivityModel.h"
 
-#include "shell/SettingsKeys.h"
+#include "duviv/DuvivSettings.h"
+#include "media/MediaSettings.h"
 #include "shell/VessaViewCoordinator.h"
 #include "duviv/ContentViewController.h"
 #include "media/ColorLuminance.h"

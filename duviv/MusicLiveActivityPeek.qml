@@ -1,6 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
+import Tindral.Duviv
 
 // The one-line music peek under the closed notch on a track change: a note and
 // "title - artist" scrolling across the rest of the row, in the artwork tint.

@@ -1,6 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
+import Tindral.Duviv
 
 // The content of a notch window: its root view. The drawn notch becomes the only part of
 // the window that takes pointer input.

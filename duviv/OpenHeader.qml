@@ -2,6 +2,7 @@ import QtQuick
 import Tindral.Platform
 import Tindral.Shell
 import Tindral.Hud
+import Tindral.Duviv
 
 // The open panel's header row: the tab strip in the left wing, a black block the width of
 // the closed notch in the middle (so the row reads as two wings around the camera

@@ -1,7 +1,8 @@
 #include "OpenHeaderModel.h"
 
 #include "shell/ScreenUUIDCache.h"
-#include "shell/SettingsKeys.h"
+#include "shell/ShellSettings.h"
+#include "duviv/DuvivSettings.h"
 #include "shell/VessaViewCoordinator.h"
 #include "hud/BatteryStatusViewModel.h"
 #include "platform/Scheduler.h"

@@ -1,6 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
+import Tindral.Duviv
 
 // The open panel's inner layout: the header row across the top and, under it while the
 // panel is open, the page area — the current page framed with the home dock, the header

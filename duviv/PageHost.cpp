@@ -2,6 +2,7 @@
 
 #include "duviv/PageRouter.h"
 #include "platform/Diagnostics.h"
+#include "platform/Scheduler.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -31,6 +32,7 @@ PageHost::PageHost(QQuickItem* parent) : QQuickItem(parent) {}
 
 PageHost::~PageHost()
 {
+    m_releaseComponents.cancel();
     if (m_pageItem)
         disconnect(m_pageItem, nullptr, this, nullptr);
     delete m_pageItem.data();
@@ -44,6 +46,30 @@ void PageHost::setPage(const QString& raw)
     m_page = raw;
     emit pageChanged();
     rebuild();
+    scheduleComponentRelease();
+}
+
+void PageHost::scheduleComponentRelease()
+{
+    // A page left behind keeps nothing: its compiled view goes a while after it was left
+    // (coming straight back reuses it), so memory at rest does not grow with the pages seen.
+    m_releaseComponents.cancel();
+    m_releaseComponents = Scheduler::shared().after(kComponentKeepSeconds, this, [this] { releaseComponents(); });
+}
+
+void PageHost::releaseComponents()
+{
+    const QUrl current = m_pageItem ? m_pageUrl : QUrl();
+    for (auto it = m_components.begin(); it != m_components.end();) {
+        if (it.key() == current) {
+            ++it;
+            continue;
+        }
+        delete it.value();
+        it = m_components.erase(it);
+    }
+    if (QQmlEngine* engine = qmlEngine(this))
+        engine->trimComponentCache();
 }
 
 void PageHost::setVm(VessaViewModel* vm)
@@ -120,6 +146,7 @@ void PageHost::rebuild()
         m_pageItem = b.item;
         m_pageContext = b.context;
         m_isPlaceholder = b.placeholder;
+        m_pageUrl = b.url;
         if (m_pageItem) {
             connect(m_pageItem, &QQuickItem::implicitHeightChanged, this, &PageHost::naturalHeightChanged);
             layoutPage();
@@ -207,7 +234,7 @@ PageHost::Built PageHost::build(DuvivViews view, bool measuring, QQuickItem* par
         return {};
     }
     QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
-    return {item, context, type == placeholder};
+    return {item, context, type == placeholder, component->url()};
 }
 
 std::optional<double> PageHost::measure(DuvivViews view, double width)

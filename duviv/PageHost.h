@@ -2,6 +2,7 @@
 
 #include "shell/DuvivViews.h"
 #include "shell/VessaViewModel.h"
+#include "platform/Scheduler.h"
 
 #include <QHash>
 #include <QPointer>
@@ -37,6 +38,9 @@ class PageHost : public QQuickItem {
     Q_PROPERTY(double naturalHeight READ naturalHeight NOTIFY naturalHeightChanged)
 
 public:
+    // How long the compiled views of pages that were left are kept.
+    static constexpr double kComponentKeepSeconds = 30;
+
     explicit PageHost(QQuickItem* parent = nullptr);
     ~PageHost() override;
 
@@ -72,11 +76,14 @@ private:
         QQuickItem* item = nullptr;
         QQmlContext* context = nullptr;
         bool placeholder = false;
+        QUrl url;
     };
     Built build(DuvivViews view, bool measuring, QQuickItem* parent, double width);
     QQmlComponent* componentFor(const QString& module, const QString& typeName);
     void rebuild();
     void discardPage();
+    void scheduleComponentRelease();
+    void releaseComponents();
     void layoutPage();
 
     QString m_page;
@@ -89,6 +96,8 @@ private:
     bool m_isPlaceholder = false;
     QQuickItem* m_measureHolder = nullptr;
     QHash<QUrl, QQmlComponent*> m_components;
+    QUrl m_pageUrl;   // the shown page's file
+    ScheduledWork m_releaseComponents;
 };
 
 } // namespace tindral

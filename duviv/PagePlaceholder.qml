@@ -1,6 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
+import Tindral.Duviv
 
 // Stands in for a page of the open panel that is not built yet: the page's symbol and
 // title, quietly, in the middle of the page area. Reports a modest natural height so the

@@ -1,8 +1,7 @@
 #include "PageRouter.h"
 
 #include "shell/FeatureRegistry.h"
-
-#include "shell/SettingsKeys.h"
+#include "shell/ShellSettings.h"
 #include "shell/VessaViewCoordinator.h"
 #include "shell/VessaViewModel.h"
 #include "platform/Scheduler.h"

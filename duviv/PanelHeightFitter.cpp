@@ -1,6 +1,6 @@
 #include "PanelHeightFitter.h"
 
-#include "shell/SettingsKeys.h"
+#include "duviv/DuvivSettings.h"
 #include "shell/VessaViewCoordinator.h"
 #include "duviv/PageRouter.h"
 #include "platform/TypedSettings.h"

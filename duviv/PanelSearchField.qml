@@ -1,6 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
+import Tindral.Duviv
 
 // The header search's plain field, laid over a page while the home search field is not
 // built: one line of text, Escape dismisses it. Takes the same properties as that field

@@ -1,6 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
+import Tindral.Duviv
 
 // The frame of every open page: the page together with the home dock, 8 points apart —
 // a bar under the page, or a rail beside it when "protoDockVertical" is on. A scrollable

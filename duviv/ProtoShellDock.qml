@@ -1,6 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
+import Tindral.Duviv
 
 // The home dock of the page frame: one button per offered page, the current one marked.
 // A bar under the page, or a rail beside it when `vertical`. Pressing a page shows it.

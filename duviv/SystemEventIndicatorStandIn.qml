@@ -1,6 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
+import Tindral.Duviv
 
 // Stand-in for the level indicator under the closed notch until the HUD tool draws it:
 // the peek's symbol and a level bar across the row. Dragging along the bar sends the new

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Tindral.Platform
 import Tindral.Shell
+import Tindral.Duviv
 
 // The pill-shaped strip in the header's left wing: the product logo, the search button and
 // one button per tab, the tab whose page the panel shows marked by a capsule that slides

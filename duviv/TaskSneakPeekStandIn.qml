@@ -1,6 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
+import Tindral.Duviv
 
 // Stand-in for the task peek under the closed notch until the tasks tool draws it: the
 // notice's symbol and the focused task's title.

@@ -1,6 +1,6 @@
 #include "VisualizerAnimationContainer.h"
 
-#include "shell/SettingsKeys.h"
+#include "duviv/DuvivSettings.h"
 
 namespace tindral {
 

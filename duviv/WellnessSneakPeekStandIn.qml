@@ -1,6 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
+import Tindral.Duviv
 
 // Stand-in for the wellness peek under the closed notch until the wellness engine exists:
 // the nudge's symbol.

@@ -12,6 +12,7 @@ struct ActivityDay {
     double seconds = 0;
 
     bool operator==(const ActivityDay&) const = default;
+    static constexpr const char* typeName = "ActivityDay";
     QJsonValue toJson() const
     {
         return QJsonObject{{QStringLiteral("day"), day}, {QStringLiteral("seconds"), seconds}};

@@ -1,6 +1,6 @@
 #include "QuickAccessStore.h"
 
-#include "shell/SettingsKeys.h"
+#include "home/HomeSettings.h"
 #include "platform/Scheduler.h"
 
 namespace tindral {

@@ -1,7 +1,7 @@
 #include "MediaKeyInterceptor.h"
 
 #include "XPCHelperClient.h"
-#include "shell/SettingsKeys.h"
+#include "shell/ShellSettings.h"
 
 #include <QPointer>
 

@@ -1,6 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
+import Tindral.Hud
 
 // The open panel's level indicator: a small black capsule with the symbol of the level
 // peek and its bar and percentage (or "Muted"/"Unmuted" for the microphone). The rules

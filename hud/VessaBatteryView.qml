@@ -1,6 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
+import Tindral.Hud
 
 // The battery indicator: the level as a percentage beside the battery glyph (outline, a
 // fill whose length and colour follow the level and the power state, and the charging or

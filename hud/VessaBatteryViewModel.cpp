@@ -1,6 +1,6 @@
 #include "VessaBatteryViewModel.h"
 
-#include "shell/SettingsKeys.h"
+#include "hud/HudSettings.h"
 #include "platform/SettingsStore.h"
 #include "platform/TypedSettings.h"
 

@@ -10,6 +10,7 @@ template<>
 struct EnumInfo<MusicControlButton> {
     using Raw = QString;
     static constexpr StoredAs stored = StoredAs::JsonRawValue;
+    static constexpr const char* name = "MusicControlButton";
     static const std::vector<std::pair<MusicControlButton, QString>>& cases()
     {
         static const std::vector<std::pair<MusicControlButton, QString>> c{

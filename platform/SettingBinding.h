@@ -8,18 +8,6 @@
 
 namespace tindral {
 
-// All declared keys by name, for QML and the settings window.
-class KeyRegistry {
-public:
-    static KeyRegistry& shared();
-    void add(KeyInfo info);
-    const KeyInfo* find(const QString& name) const;
-    const std::vector<KeyInfo>& all() const { return m_keys; }
-
-private:
-    std::vector<KeyInfo> m_keys;
-};
-
 // A two-way binding between QML and one settings key:
 //   Setting { id: hover; key: "minimumHoverDuration" }   ... hover.value = 0.5
 // `value` follows every change of the key, whoever makes it.

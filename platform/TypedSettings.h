@@ -27,6 +27,7 @@ namespace tindral {
 // Enums with raw values. Specialise EnumInfo<E> with:
 //   using Raw = QString (or qint64);
 //   static constexpr StoredAs stored = StoredAs::RawValue (or JsonRawValue);
+//   static constexpr const char* name = "TypeName";          // when a settings key holds it
 //   static const std::vector<std::pair<E, Raw>>& cases();   // declaration order
 enum class StoredAs { RawValue, JsonRawValue };
 
@@ -65,7 +66,8 @@ QList<E> allCases()
 }
 
 // Records stored as JSON text: `QJsonValue toJson() const` and
-// `static std::optional<T> fromJson(const QJsonValue&)`.
+// `static std::optional<T> fromJson(const QJsonValue&)` (and, when a settings key holds
+// one, `static constexpr const char* typeName`).
 template<typename T>
 concept JsonRecord = requires(const T& t, const QJsonValue& v) {
     { t.toJson() } -> std::convertible_to<QJsonValue>;
@@ -374,25 +376,68 @@ struct SettingCodec<std::optional<T>> {
 };
 
 // ---------------------------------------------------------------------------
-// A typed settings key: a name and a default. The default is computed once per store,
-// at the key's first use there, and its stored form registered (optional keys register
-// nothing).
+// The name of a value type as the settings table spells it: "Bool", "Int", "Double",
+// "String", "Data", "Date", "[Element]", "[String: Value]", "Wrapped?", and for enums and
+// records the name they give (`EnumInfo<E>::name`, `T::typeName`).
+template<typename T>
+QString settingTypeName()
+{
+    if constexpr (IsOptional<T>::value) {
+        return settingTypeName<typename IsOptional<T>::Inner>() + QLatin1Char('?');
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return QStringLiteral("Bool");
+    } else if constexpr (std::is_same_v<T, qint64>) {
+        return QStringLiteral("Int");
+    } else if constexpr (std::is_same_v<T, double>) {
+        return QStringLiteral("Double");
+    } else if constexpr (std::is_same_v<T, QString>) {
+        return QStringLiteral("String");
+    } else if constexpr (std::is_same_v<T, QByteArray>) {
+        return QStringLiteral("Data");
+    } else if constexpr (std::is_same_v<T, QDateTime>) {
+        return QStringLiteral("Date");
+    } else if constexpr (RawValueEnum<T>) {
+        return QString::fromUtf8(EnumInfo<T>::name);
+    } else if constexpr (JsonRecord<T>) {
+        return QString::fromUtf8(T::typeName);
+    } else if constexpr (requires { typename T::key_type; typename T::mapped_type; }) {
+        static_assert(std::is_same_v<typename T::key_type, QString>, "maps are keyed by string");
+        return QStringLiteral("[String: ") + settingTypeName<typename T::mapped_type>() + QLatin1Char(']');
+    } else {
+        static_assert(requires { typename T::value_type; }, "no settings name for this type");
+        return QLatin1Char('[') + settingTypeName<typename T::value_type>() + QLatin1Char(']');
+    }
+}
+
+// ---------------------------------------------------------------------------
+// A typed settings key: a name and a default. A key announces itself to the key registry
+// (KeyRegistry, below) when it is constructed, so that QML and the settings window find it
+// by name; declare keys as `inline const` in a feature's settings header, or in its .cpp
+// when the default is computed. The default is computed once per store, at the key's first
+// use there, and its stored form registered (optional keys register nothing).
+//
+// `typeName` overrides the name derived from T, where two of the table's types share one
+// C++ type ("CGFloat" and "Double").
 template<typename T>
 struct Key {
     using Value = T;
     QString name;
     std::function<T()> makeDefault;
 
-    Key(const char* n, T value) : name(QString::fromUtf8(n)), makeDefault([value] { return value; }) {}
-    // A default computed at the key's first use.
-    static Key computed(const char* n, std::function<T()> compute)
+    Key(const char* n, T value, const char* typeName = nullptr)
+        : Key(n, std::function<T()>([value] { return value; }), typeName, 0)
     {
-        Key k(n, T{});
-        k.makeDefault = std::move(compute);
-        return k;
+    }
+    // A default computed at the key's first use.
+    static Key computed(const char* n, std::function<T()> compute, const char* typeName = nullptr)
+    {
+        return Key(n, std::move(compute), typeName, 0);
     }
 
     static constexpr bool isOptional = IsOptional<T>::value;
+
+private:
+    Key(const char* n, std::function<T()> compute, const char* typeName, int);
 };
 
 template<typename T>
@@ -492,6 +537,19 @@ struct KeyInfo {
     std::function<QVariant(SettingsStore&)> storedDefault;
 };
 
+// Every constructed key by name, for QML and the settings window.
+class KeyRegistry {
+public:
+    static KeyRegistry& shared();
+    // A key of the same name replaces the earlier one.
+    void add(KeyInfo info);
+    const KeyInfo* find(const QString& name) const;
+    const std::vector<KeyInfo>& all() const { return m_keys; }
+
+private:
+    std::vector<KeyInfo> m_keys;
+};
+
 namespace detail {
 
 template<typename T>
@@ -567,11 +625,11 @@ std::optional<T> fromQml(const QVariant& v)
 } // namespace detail
 
 template<typename T>
-KeyInfo keyInfo(const Key<T>& key, const char* typeName)
+KeyInfo keyInfo(const Key<T>& key, const QString& typeName)
 {
     KeyInfo info;
     info.name = key.name;
-    info.typeName = QString::fromUtf8(typeName);
+    info.typeName = typeName;
     info.optional = IsOptional<T>::value;
     info.readVariant = [key](SettingsStore& s) { return detail::toQml<T>(read(key, s)); };
     info.writeVariant = [key](SettingsStore& s, const QVariant& v) {
@@ -590,6 +648,13 @@ KeyInfo keyInfo(const Key<T>& key, const char* typeName)
         }
     };
     return info;
+}
+
+template<typename T>
+Key<T>::Key(const char* n, std::function<T()> compute, const char* typeName, int)
+    : name(QString::fromUtf8(n)), makeDefault(std::move(compute))
+{
+    KeyRegistry::shared().add(keyInfo(*this, typeName ? QString::fromUtf8(typeName) : settingTypeName<T>()));
 }
 
 } // namespace tindral

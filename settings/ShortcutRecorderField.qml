@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tindral.Platform
 import Tindral.Shell
+import Tindral.Settings
 
 // One row of the shortcut pane: the shortcut's label and its recorder button.
 RowLayout {

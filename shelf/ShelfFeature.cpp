@@ -1,4 +1,6 @@
 #include "shell/FeatureRegistry.h"
+// Its keys are known by name from the start (QML bindings, the settings window).
+#include "shelf/ShelfSettings.h"
 #include "shell/ShellServices.h"
 #include "shelf/SharingStateManager.h"
 #include "shelf/ShelfStateViewModel.h"

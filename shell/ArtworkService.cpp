@@ -1,6 +1,6 @@
 #include "ArtworkService.h"
 
-#include "shell/SettingsKeys.h"
+#include "shell/ShellSettings.h"
 #include "platform/Paths.h"
 #include "platform/Scheduler.h"
 #include "platform/TypedSettings.h"

@@ -2,7 +2,7 @@
 
 #include "shell/ScreenUUIDCache.h"
 #include "shell/DuvivStates.h"
-#include "shell/SettingsKeys.h"
+#include "shell/ShellSettings.h"
 #include "platform/ScreenInfo.h"
 
 namespace tindral {

@@ -15,6 +15,7 @@ template<>
 struct EnumInfo<WindowHeightMode> {
     using Raw = QString;
     static constexpr StoredAs stored = StoredAs::RawValue;
+    static constexpr const char* name = "WindowHeightMode";
     static const std::vector<std::pair<WindowHeightMode, QString>>& cases()
     {
         static const std::vector<std::pair<WindowHeightMode, QString>> c{
@@ -32,6 +33,7 @@ template<>
 struct EnumInfo<MirrorShapeEnum> {
     using Raw = QString;
     static constexpr StoredAs stored = StoredAs::RawValue;
+    static constexpr const char* name = "MirrorShapeEnum";
     static const std::vector<std::pair<MirrorShapeEnum, QString>>& cases()
     {
         static const std::vector<std::pair<MirrorShapeEnum, QString>> c{
@@ -48,6 +50,7 @@ template<>
 struct EnumInfo<SliderColorEnum> {
     using Raw = QString;
     static constexpr StoredAs stored = StoredAs::RawValue;
+    static constexpr const char* name = "SliderColorEnum";
     static const std::vector<std::pair<SliderColorEnum, QString>>& cases()
     {
         static const std::vector<std::pair<SliderColorEnum, QString>> c{

@@ -1,5 +1,6 @@
 import QtQuick
 import Tindral.Platform
+import Tindral.Shell
 
 // A one-line label that scrolls its text sideways in an endless loop when it does not
 // fit `frameWidth`; text that fits shows once and stays still. The scrolling rules live

@@ -13,6 +13,7 @@ template<>
 struct EnumInfo<OptionKeyAction> {
     using Raw = QString;
     static constexpr StoredAs stored = StoredAs::RawValue;
+    static constexpr const char* name = "OptionKeyAction";
     static const std::vector<std::pair<OptionKeyAction, QString>>& cases()
     {
         static const std::vector<std::pair<OptionKeyAction, QString>> c{
@@ -30,6 +31,7 @@ template<>
 struct EnumInfo<SneakPeekStyle> {
     using Raw = QString;
     static constexpr StoredAs stored = StoredAs::RawValue;
+    static constexpr const char* name = "SneakPeekStyle";
     static const std::vector<std::pair<SneakPeekStyle, QString>>& cases()
     {
         static const std::vector<std::pair<SneakPeekStyle, QString>> c{
@@ -46,6 +48,7 @@ template<>
 struct EnumInfo<MediaControllerType> {
     using Raw = QString;
     static constexpr StoredAs stored = StoredAs::RawValue;
+    static constexpr const char* name = "MediaControllerType";
     static const std::vector<std::pair<MediaControllerType, QString>>& cases()
     {
         static const std::vector<std::pair<MediaControllerType, QString>> c{
@@ -64,6 +67,7 @@ template<>
 struct EnumInfo<HideDuvivOption> {
     using Raw = QString;
     static constexpr StoredAs stored = StoredAs::RawValue;
+    static constexpr const char* name = "HideDuvivOption";
     static const std::vector<std::pair<HideDuvivOption, QString>>& cases()
     {
         static const std::vector<std::pair<HideDuvivOption, QString>> c{
@@ -86,6 +90,7 @@ struct CustomVisualizer {
     {
         return UUID == o.UUID && name == o.name && url == o.url && speed == o.speed;
     }
+    static constexpr const char* typeName = "CustomVisualizer";
     QJsonValue toJson() const;
     static std::optional<CustomVisualizer> fromJson(const QJsonValue& v);
 };

@@ -1,7 +1,7 @@
 // The coordinator's sneak peek and expanding item: their gates, member-by-member
 // assignment and self-timing.
 
-#include "shell/SettingsKeys.h"
+#include "shell/ShellSettings.h"
 #include "shell/VessaViewCoordinator.h"
 #include "shell/ShellServices.h"
 

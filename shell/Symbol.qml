@@ -1,10 +1,11 @@
 import QtQuick
 import QtQuick.Window
 import Tindral.Platform
+import Tindral.Shell
 
 // A symbol icon by name, tinted with one colour:
 //   Symbol { name: "gear"; color: "white"; size: 14 }
-// Names and their icons: duviv/SymbolTable.cpp; an unknown name draws the fallback icon.
+// Names and their icons: shell/SymbolTable.cpp; an unknown name draws the fallback icon.
 Image {
     id: symbol
 

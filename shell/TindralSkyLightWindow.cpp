@@ -1,6 +1,6 @@
 #include "TindralSkyLightWindow.h"
 
-#include "shell/SettingsKeys.h"
+#include "shell/ShellSettings.h"
 #include "platform/Diagnostics.h"
 #include "platform/X11Panel.h"
 

@@ -1,7 +1,7 @@
 #include "VessaViewCoordinator.h"
 
 #include "shell/ScreenUUIDCache.h"
-#include "shell/SettingsKeys.h"
+#include "shell/ShellSettings.h"
 #include "platform/Diagnostics.h"
 #include "platform/ScreenInfo.h"
 #include "platform/SettingsStore.h"

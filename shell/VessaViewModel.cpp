@@ -2,7 +2,7 @@
 
 #include "shell/ClosedDuvivSize.h"
 #include "shell/ScreenUUIDCache.h"
-#include "shell/SettingsKeys.h"
+#include "shell/ShellSettings.h"
 #include "shell/FullscreenMediaDetector.h"
 #include "shell/ShellServices.h"
 #include "shell/WebcamManager.h"

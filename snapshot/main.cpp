@@ -32,9 +32,9 @@
 
 #include "shell/AppIcons.h"
 #include "shell/FeatureRegistry.h"
+#include "duviv/DuvivSettings.h"
 #include "shell/ScreenUUIDCache.h"
 #include "shell/Fonts.h"
-#include "shell/SettingsKeys.h"
 #include "shell/VessaViewCoordinator.h"
 #include "shell/VessaViewModel.h"
 #include "shell/SymbolImageProvider.h"
@@ -185,7 +185,6 @@ int main(int argc, char* argv[])
     // Settings in memory, with the given values.
     SettingsStore store;
     SettingsStore::setShared(&store);
-    registerSettingsKeys();
     registerFeatures();
     registerBundledFonts();
     for (const QString& assignment : parser.values(setOption))
@@ -219,7 +218,9 @@ int main(int argc, char* argv[])
     // model says, with the open container's side margins.
     static const QByteArray panelStage = R"(
 import QtQuick
-import Tindral
+import Tindral.Platform
+import Tindral.Shell
+import Tindral.Duviv
 Item {
     id: stage
     property var vm

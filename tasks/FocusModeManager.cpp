@@ -1,6 +1,6 @@
 #include "FocusModeManager.h"
 
-#include "shell/SettingsKeys.h"
+#include "tasks/TasksSettings.h"
 
 namespace tindral {
 

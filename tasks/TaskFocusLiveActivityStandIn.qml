@@ -1,6 +1,7 @@
 import QtQuick
 import Tindral.Shell
 import Tindral.Platform
+import Tindral.Tasks
 
 // Stand-in for the focus countdown until the tasks tool draws it: the focused task on the
 // left wing and the time left on the right wing, beside the `duvivWidth` black block.

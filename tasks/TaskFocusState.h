@@ -17,6 +17,7 @@ struct TaskFocusState {
     bool enabledFocusMode = false;
 
     bool operator==(const TaskFocusState&) const = default;
+    static constexpr const char* typeName = "TaskFocusState";
     QJsonValue toJson() const;
     static std::optional<TaskFocusState> fromJson(const QJsonValue& v);
 };

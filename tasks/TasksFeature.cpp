@@ -1,6 +1,8 @@
 #include "TasksFeature.h"
 
 #include "shell/FeatureRegistry.h"
+// Its keys are known by name from the start (QML bindings, the settings window).
+#include "tasks/TasksSettings.h"
 #include "shell/ShellServices.h"
 #include "tasks/FocusModeManager.h"
 #include "tasks/TaskFocusManager.h"

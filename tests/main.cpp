@@ -2,9 +2,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#if TINDRAL_TEST_LAYER >= 1
-#include "shell/SettingsKeys.h"
-#endif
 #if TINDRAL_TEST_LAYER >= 2
 #include "shell/FeatureRegistry.h"
 #endif
@@ -19,9 +16,6 @@ int main(int argc, char** argv)
     for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
         qputenv(var, (home.path() + QLatin1Char('/') + QLatin1String(var)).toUtf8());
     QApplication app(argc, argv);
-#if TINDRAL_TEST_LAYER >= 1
-    tindral::registerSettingsKeys();
-#endif
 #if TINDRAL_TEST_LAYER >= 2
     tindral::registerFeatures();
 #endif

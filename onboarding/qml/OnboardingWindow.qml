@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tindral.Platform
 import Tindral.Shell
+import Tindral.Onboarding
 
 // The onboarding window. Its steps arrive with the onboarding flow; for now it greets and
 // lets the user finish or open the settings.

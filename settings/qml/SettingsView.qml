@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tindral.Platform
 import Tindral.Shell
+import Tindral.Settings
 
 // The settings view: sidebar and pane. The panes arrive with the settings window's own work.
 Item {

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tindral.Platform
 import Tindral.Shell
+import Tindral.Settings
 
 // The settings window: a sidebar of panes and the selected pane.
 Window {

@@ -6,7 +6,7 @@
 #include "TestSupport.h"
 
 #include "shell/ScreenUUIDCache.h"
-#include "shell/SettingsKeys.h"
+#include "shell/ShellSettings.h"
 #include "shell/VessaViewCoordinator.h"
 #include "shell/WebcamManager.h"
 #include "home/QuickAccessStore.h"

@@ -6,7 +6,7 @@
 #include "shell/GlobalShortcutNames.h"
 #include "app/ShortcutHandlers.h"
 #include "platform/KeyboardShortcuts.h"
-#include "shell/SettingsKeys.h"
+#include "shell/ShellSettings.h"
 #include "shell/VessaViewCoordinator.h"
 #include "shell/VessaViewModel.h"
 #include "onboarding/OnboardingWindowController.h"

@@ -1,4 +1,5 @@
 #include "app/ShellStateFixture.h"
+#include "home/HomeSettings.h"
 
 #include "platform/NotificationCenter.h"
 

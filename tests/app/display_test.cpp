@@ -2,7 +2,7 @@
 
 #include "shell/ClosedDuvivSize.h"
 #include "shell/ScreenUUIDCache.h"
-#include "shell/SettingsKeys.h"
+#include "shell/ShellSettings.h"
 #include "support/FakeScreenProvider.h"
 
 #include <QGuiApplication>

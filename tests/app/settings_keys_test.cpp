@@ -1,10 +1,28 @@
 #include "TestSupport.h"
-#include "shell/SettingsKeys.h"
+#include "shell/ShellSettings.h"
+#include "duviv/DuvivSettings.h"
+#include "media/MediaSettings.h"
+#include "hud/HudSettings.h"
+#include "shelf/ShelfSettings.h"
+#include "calendar/CalendarSettings.h"
+#include "tasks/TasksSettings.h"
+#include "home/HomeSettings.h"
+#include "tools/timers/TimersSettings.h"
+#include "tools/clipboard/ClipboardSettings.h"
+#include "tools/filepress/FilePressSettings.h"
+#include "tools/units/UnitsSettings.h"
+#include "tools/emoji/EmojiSettings.h"
+#include "tools/messages/MessagesSettings.h"
+#include "tools/sounds/SoundsSettings.h"
+#include "tools/agentusage/AgentUsageSettings.h"
+#include "tools/analytics/AnalyticsSettings.h"
+#include "settings/SettingsWindowSettings.h"
 #include "media/MusicManager.h"
 #include "platform/SettingBinding.h"
 #include "shelf/QuickShareService.h"
 
 #include <QDateTime>
+#include <set>
 
 using namespace tindral;
 
@@ -160,10 +178,19 @@ class SettingsKeyTable : public test::ShellFixture {};
 
 TEST_F(SettingsKeyTable, DeclaresExactlyTheTableKeys)
 {
-    ASSERT_EQ(keyTable().size(), size_t(kSettingsKeyCount));
-    ASSERT_EQ(KeyRegistry::shared().all().size(), size_t(kSettingsKeyCount));
+    ASSERT_EQ(keyTable().size(), size_t(128));
+    ASSERT_EQ(KeyRegistry::shared().all().size(), size_t(128));
     for (const KeyRow& row : keyTable())
         EXPECT_NE(KeyRegistry::shared().find(row.name), nullptr) << row.name;
+
+    // The keys that registered themselves are the table's, none missing and none extra.
+    std::set<QString> table;
+    for (const KeyRow& row : keyTable())
+        table.insert(QString::fromUtf8(row.name));
+    std::set<QString> registered;
+    for (const KeyInfo& info : KeyRegistry::shared().all())
+        registered.insert(info.name);
+    EXPECT_EQ(registered, table);
 }
 
 TEST_F(SettingsKeyTable, EveryKeyDefaultsRegistersWritesAndIgnoresWrongKinds)

@@ -1,5 +1,13 @@
 #include "TestSupport.h"
-#include "shell/SettingsKeys.h"
+#include "duviv/DuvivSettings.h"
+#include "media/MediaSettings.h"
+#include "calendar/CalendarSettings.h"
+#include "tasks/TasksSettings.h"
+#include "home/HomeSettings.h"
+#include "settings/SettingsWindowSettings.h"
+#include "tools/filepress/FilePressSettings.h"
+#include "tools/timers/TimersSettings.h"
+#include "tools/units/UnitsSettings.h"
 
 #include <QJsonObject>
 #include <cmath>

@@ -16,7 +16,9 @@ TEST_F(ShellStateQmlTest, QmlSeesTheSharedCoordinatorAndTheViewModel)
     engine.rootContext()->setContextProperty("vm", &vm);
     QQmlComponent c(&engine);
     c.setData(R"(import QtQuick
-import Tindral.Core
+import Tindral.Platform
+import Tindral.Shell
+import Tindral.Duviv
 QtObject {
   property string page: VessaViewCoordinator.currentView
   property bool open: vm.isOpen

@@ -3,7 +3,7 @@
 #include "shell/AppIcons.h"
 #include "shell/AppleScriptHelper.h"
 #include "shell/ArtworkService.h"
-#include "shell/SettingsKeys.h"
+#include "shell/ShellSettings.h"
 #include "shell/SoundPlayer.h"
 #include "platform/TypedSettings.h"
 

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 #include "shell/DuvivSpace.h"
 #include "app/OstrelApp.h"
-#include "shell/SettingsKeys.h"
+#include "shell/ShellSettings.h"
 #include "shell/TindralSkyLightWindow.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ScreenLockMonitor.h"

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "shell/SettingsKeys.h"
+#include "duviv/DuvivSettings.h"
 #include "duviv/CameraMirrorSurface.h"
 #include "shell/SymbolImageProvider.h"
 #include "shell/WebcamManager.h"
@@ -286,7 +286,7 @@ TEST_F(CameraTest, MirrorViewDrawsThePictureInACircle)
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Tindral\n"
+    component.setData("import QtQuick\nimport Tindral.Platform\nimport Tindral.Shell\nimport Tindral.Duviv\n"
                       "Rectangle { property var manager; color: '#4a4d57'; width: 160; height: 120\n"
                       "  CameraMirror { manager: parent.manager; anchors.fill: parent } }",
                       QUrl(QStringLiteral("qrc:/test/MirrorProbe.qml")));

@@ -3,6 +3,7 @@
 #include "shell/ClosedDuvivSize.h"
 #include "duviv/ClosedNotchModel.h"
 #include "duviv/ClosedNotchStandIns.h"
+#include "hud/HudSettings.h"
 #include "hud/BrightnessManager.h"
 #include "hud/VolumeManager.h"
 #include "shell/LiveActivityState.h"

@@ -1,7 +1,8 @@
 #include "duviv/ContentViewFixture.h"
 
 #include "shell/AppIcons.h"
-#include "shell/SettingsKeys.h"
+#include "shell/ShellSettings.h"
+#include "duviv/DuvivSettings.h"
 #include "shell/TindralSkyLightWindow.h"
 #include "duviv/PanGestureArea.h"
 #include "shell/SymbolImageProvider.h"
@@ -497,7 +498,7 @@ struct RenderedNotch {
         if (asWindowRoot)
             component.loadUrl(QUrl(QStringLiteral("qrc:/qt/qml/Tindral/Duviv/NotchRoot.qml")));
         else
-            component.setData("import QtQuick\nimport Tindral\nContentView {}", QUrl());
+            component.setData("import QtQuick\nimport Tindral.Platform\nimport Tindral.Shell\nimport Tindral.Duviv\nContentView {}", QUrl());
         if (!component.isReady()) {
             ADD_FAILURE() << component.errorString().toStdString();
             return;

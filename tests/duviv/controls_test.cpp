@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "shell/SettingsKeys.h"
+#include "duviv/DuvivSettings.h"
 #include "duviv/AnimationLoader.h"
 #include "duviv/LottieAnimationItem.h"
 #include "shell/MarqueeTextState.h"

@@ -1,6 +1,6 @@
 #include "duviv/ContentViewFixture.h"
 
-#include "shell/SettingsKeys.h"
+#include "shell/ShellSettings.h"
 #include "duviv/DropTarget.h"
 #include "duviv/GeneralDropTargetDelegate.h"
 

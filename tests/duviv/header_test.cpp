@@ -1,7 +1,9 @@
 #include "app/ShellStateFixture.h"
 
 #include "shell/GlobalShortcutNames.h"
-#include "shell/SettingsKeys.h"
+#include "shell/ShellSettings.h"
+#include "duviv/DuvivSettings.h"
+#include "hud/HudSettings.h"
 #include "shell/VessaViewModel.h"
 #include "duviv/OpenHeaderModel.h"
 #include "shell/SymbolImageProvider.h"
@@ -409,7 +411,7 @@ TEST_F(HeaderTest, HeaderDrawsTheStripTheControlsAndTheLevelIndicator)
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Tindral\n"
+    component.setData("import QtQuick\nimport Tindral.Platform\nimport Tindral.Shell\nimport Tindral.Duviv\n"
                       "Rectangle { property var vm; color: 'black'; width: 568; height: 34\n"
                       "  OpenHeader { objectName: 'header'; vm: parent.vm; anchors.fill: parent } }",
                       QUrl(QStringLiteral("qrc:/test/HeaderProbe.qml")));

@@ -3,6 +3,8 @@
 #include "duviv/ClosedNotchModel.h"
 #include "duviv/MusicLiveActivityArtwork.h"
 #include "duviv/MusicLiveActivityModel.h"
+#include "duviv/DuvivSettings.h"
+#include "media/MediaSettings.h"
 #include "shell/SymbolImageProvider.h"
 #include "media/ColorLuminance.h"
 #include "media/MusicManager.h"
@@ -197,7 +199,7 @@ struct RenderedContent {
         window.resize(640, 120);
         window.setColor(Qt::black);
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Tindral\n"
+        component.setData("import QtQuick\nimport Tindral.Platform\nimport Tindral.Shell\nimport Tindral.Duviv\n"
                           "ClosedNotchContent { width: implicitWidth; height: implicitHeight; x: (640 - width) / 2 }",
                           QUrl());
         if (!component.isReady()) {

@@ -415,7 +415,7 @@ protected:
 
 TEST_F(OpenPanelQmlTest, HostBuildsFreshPagesAndMeasuresAnOffScreenCopy)
 {
-    auto root = make("import QtQuick\nimport Tindral.Core\n"
+    auto root = make("import QtQuick\nimport Tindral.Platform\nimport Tindral.Shell\nimport Tindral.Duviv\n"
                      "Item { property var vm\n"
                      "  PageHost { objectName: 'host'; page: 'weather'; vm: parent.vm; width: 500; height: 300 } }");
     ASSERT_TRUE(root);
@@ -451,7 +451,7 @@ TEST_F(OpenPanelQmlTest, HostBuildsFreshPagesAndMeasuresAnOffScreenCopy)
 
 TEST_F(OpenPanelQmlTest, OpenPanelFitsTheShownPageFromItsNaturalHeight)
 {
-    auto root = make("import QtQuick\nimport Tindral\n"
+    auto root = make("import QtQuick\nimport Tindral.Platform\nimport Tindral.Shell\nimport Tindral.Duviv\n"
                      "OpenPanel { width: 578 }");
     ASSERT_TRUE(root);
     auto* fitterInPanel = root->findChild<PanelHeightFitter*>();

@@ -186,7 +186,7 @@ TEST_F(QmlLoadTest, EveryQmlFileBuildsWithoutAWarning)
 TEST_F(QmlLoadTest, TheOpenPanelOpensOnEveryPageWithoutAWarning)
 {
     QQmlComponent component(engine.get());
-    component.setData("import QtQuick\nimport Tindral\nOpenPanel { width: 578; height: 400 }",
+    component.setData("import QtQuick\nimport Tindral.Platform\nimport Tindral.Shell\nimport Tindral.Duviv\nOpenPanel { width: 578; height: 400 }",
                       QUrl(QStringLiteral("qrc:/test/PanelOnEveryPage.qml")));
     ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
     WarningRecorder recorder;

@@ -202,7 +202,7 @@ TEST_F(PanGestureAreaTest, WindowScrollsSwipeExceptOverItemsThatScrollThemselves
 {
     // An item marked in QML swallows the swipe, also over its children; so does a C++
     // item with the marker interface.
-    QQuickItem* marked = makeQml("import QtQuick\nimport Tindral.Core\n"
+    QQuickItem* marked = makeQml("import QtQuick\nimport Tindral.Platform\nimport Tindral.Shell\nimport Tindral.Duviv\n"
                                  "Item { width: 100; height: 100; ScrollConsumer.consumesScrollWheel: true\n"
                                  "       Item { width: 50; height: 50 } }");
     ASSERT_TRUE(marked);
@@ -240,7 +240,7 @@ TEST(PanGestureArea, DragsOnTheAreaAndOnItsChildrenReportWhileChildrenStillWork)
 {
     QQmlEngine engine;
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Tindral.Core\n"
+    component.setData("import QtQuick\nimport Tindral.Platform\nimport Tindral.Shell\nimport Tindral.Duviv\n"
                       "Window { width: 400; height: 300; visible: true\n"
                       "  PanGestureArea { objectName: 'area'; anchors.fill: parent; direction: PanGestureArea.Down\n"
                       "    MouseArea { objectName: 'button'; width: 100; height: 100; property int clicks: 0\n"

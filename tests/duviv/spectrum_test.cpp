@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "shell/SettingsKeys.h"
+#include "media/MediaSettings.h"
 #include "duviv/AudioSpectrum.h"
 
 #include <QSignalSpy>

@@ -72,7 +72,7 @@ TEST(SymbolImageProvider, SymbolComponentLoadsItsTintedIconThroughTheProvider)
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));   // where the app's QML module lives
     engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Tindral\n"
+    component.setData("import QtQuick\nimport Tindral.Platform\nimport Tindral.Shell\nimport Tindral.Duviv\n"
                       "Symbol { name: \"tray.fill\"; color: \"#80ff0000\"; size: 14 }",
                       QUrl());
     std::unique_ptr<QObject> symbol(component.create());

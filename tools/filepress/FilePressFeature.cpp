@@ -1,4 +1,6 @@
 #include "shell/FeatureRegistry.h"
+// Its keys are known by name from the start (QML bindings, the settings window).
+#include "tools/filepress/FilePressSettings.h"
 #include "shell/ShellServices.h"
 #include "tools/filepress/FilesStore.h"
 

@@ -10,6 +10,7 @@ template<>
 struct EnumInfo<PressFormat> {
     using Raw = QString;
     static constexpr StoredAs stored = StoredAs::JsonRawValue;
+    static constexpr const char* name = "PressFormat";
     static const std::vector<std::pair<PressFormat, QString>>& cases()
     {
         static const std::vector<std::pair<PressFormat, QString>> c{
@@ -28,6 +29,7 @@ template<>
 struct EnumInfo<PressResize> {
     using Raw = qint64;
     static constexpr StoredAs stored = StoredAs::JsonRawValue;
+    static constexpr const char* name = "PressResize";
     static const std::vector<std::pair<PressResize, qint64>>& cases()
     {
         static const std::vector<std::pair<PressResize, qint64>> c{

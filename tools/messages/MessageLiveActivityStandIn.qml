@@ -1,6 +1,7 @@
 import QtQuick
 import Tindral.Shell
 import Tindral.Platform
+import Tindral.Messages
 
 // Stand-in for the banner message activity until the banner tool draws it: a bubble on the
 // left wing and the live message scrolling on the right wing, beside the black notch block.

@@ -1,6 +1,8 @@
 #include "MessagesFeature.h"
 
 #include "shell/FeatureRegistry.h"
+// Its keys are known by name from the start (QML bindings, the settings window).
+#include "tools/messages/MessagesSettings.h"
 #include "tools/messages/MessageStore.h"
 
 namespace tindral {

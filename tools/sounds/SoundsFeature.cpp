@@ -1,4 +1,6 @@
 #include "shell/FeatureRegistry.h"
+// Its keys are known by name from the start (QML bindings, the settings window).
+#include "tools/sounds/SoundsSettings.h"
 
 namespace tindral {
 

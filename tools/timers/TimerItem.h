@@ -46,6 +46,7 @@ struct TimerItem {
     std::optional<QDateTime> finishedAt;
 
     bool operator==(const TimerItem&) const = default;
+    static constexpr const char* typeName = "TimerItem";
     QJsonValue toJson() const;
     static std::optional<TimerItem> fromJson(const QJsonValue& v);
 };

@@ -1,6 +1,8 @@
 #include "TimersFeature.h"
 
 #include "shell/FeatureRegistry.h"
+// Its keys are known by name from the start (QML bindings, the settings window).
+#include "tools/timers/TimersSettings.h"
 #include "tools/timers/TimersStore.h"
 
 #include <QPointer>

@@ -1,6 +1,7 @@
 import QtQuick
 import Tindral.Shell
 import Tindral.Platform
+import Tindral.Timers
 
 // Stand-in for the timers activity until the timers tool draws it: the first live timer's
 // title on the left wing (with the number of live timers when there are more) and its time

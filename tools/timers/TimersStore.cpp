@@ -1,6 +1,6 @@
 #include "TimersStore.h"
 
-#include "shell/SettingsKeys.h"
+#include "tools/timers/TimersSettings.h"
 #include "platform/Scheduler.h"
 
 #include <algorithm>

@@ -10,6 +10,7 @@ template<>
 struct EnumInfo<UnitCategory> {
     using Raw = QString;
     static constexpr StoredAs stored = StoredAs::JsonRawValue;
+    static constexpr const char* name = "UnitCategory";
     static const std::vector<std::pair<UnitCategory, QString>>& cases()
     {
         static const std::vector<std::pair<UnitCategory, QString>> c{
