@@ -9,19 +9,10 @@
 
 namespace tindral {
 
-namespace {
-KeyWindowFocus* g_override = nullptr;
-}
-
-KeyWindowFocus& KeyWindowFocus::shared()
+KeyWindowFocus* KeyWindowFocus::createShared()
 {
     static KeyWindowFocus real;
-    return g_override ? *g_override : real;
-}
-
-void KeyWindowFocus::setShared(KeyWindowFocus* focus)
-{
-    g_override = focus;
+    return &real;
 }
 
 WId KeyWindowFocus::activeWindow() const

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
+
 #include <QWindow>
 
 namespace tindral {
 
 // Who has the keyboard, for handing it back when a notch panel that took it closes.
 // The X11 back end reads and sets the window manager's active window; tests install a fake.
-class KeyWindowFocus {
+class KeyWindowFocus : public SharedInstance<KeyWindowFocus> {
 public:
     virtual ~KeyWindowFocus() = default;
 
@@ -21,8 +23,7 @@ public:
     // Takes the focus away from whatever has it inside `panel`.
     virtual void resignFocus(QWindow* panel);
 
-    static KeyWindowFocus& shared();
-    static void setShared(KeyWindowFocus* focus);   // nullptr restores the X11 one
+    static KeyWindowFocus* createShared();   // the X11 one
 };
 
 } // namespace tindral

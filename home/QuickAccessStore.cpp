@@ -5,24 +5,7 @@
 
 namespace tindral {
 
-namespace {
-QuickAccessStore* g_override = nullptr;
-}
-
 QuickAccessStore::QuickAccessStore(QObject* parent) : QObject(parent) {}
-
-QuickAccessStore& QuickAccessStore::shared()
-{
-    if (g_override)
-        return *g_override;
-    static QuickAccessStore* store = new QuickAccessStore();
-    return *store;
-}
-
-void QuickAccessStore::setShared(QuickAccessStore* store)
-{
-    g_override = store;
-}
 
 void QuickAccessStore::recordUse(DuvivViews view)
 {

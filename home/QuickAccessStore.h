@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/DuvivViews.h"
+#include "platform/SharedInstance.h"
 
 #include <QObject>
 
@@ -8,13 +9,11 @@ namespace tindral {
 
 // The quick access tiles of the home page. This first form records page uses for their
 // ranking; the tiles, pins and ranking join it later.
-class QuickAccessStore : public QObject {
+class QuickAccessStore : public QObject, public SharedInstance<QuickAccessStore> {
     Q_OBJECT
 public:
     explicit QuickAccessStore(QObject* parent = nullptr);
 
-    static QuickAccessStore& shared();
-    static void setShared(QuickAccessStore* store);   // nullptr restores the application's
 
     // Appends the current time (seconds since 1970) to the page's list in
     // "quickAccessUsage", keeping the last 50. Nothing for home.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
+
 #include <QObject>
 #include <QString>
 
@@ -8,7 +10,7 @@ namespace tindral {
 // The battery state the notch shows: the line beside the notch during a power event and
 // the figures of the battery indicator. This first form only holds the published values;
 // the power-source readings fill them in later.
-class BatteryStatusViewModel : public QObject {
+class BatteryStatusViewModel : public QObject, public SharedInstance<BatteryStatusViewModel> {
     Q_OBJECT
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
     Q_PROPERTY(float levelBattery READ levelBattery NOTIFY changed)
@@ -20,8 +22,6 @@ class BatteryStatusViewModel : public QObject {
 public:
     explicit BatteryStatusViewModel(QObject* parent = nullptr);
 
-    static BatteryStatusViewModel& shared();
-    static void setShared(BatteryStatusViewModel* model);   // nullptr restores the application's
 
     struct Values {
         QString statusText;

@@ -17,7 +17,6 @@ namespace tindral {
 
 namespace {
 
-BrightnessManager* g_override = nullptr;
 
 QString readLine(const QString& path)
 {
@@ -111,19 +110,6 @@ BrightnessManager::BrightnessManager(std::unique_ptr<DisplayBacklight> backlight
 }
 
 BrightnessManager::~BrightnessManager() = default;
-
-BrightnessManager& BrightnessManager::shared()
-{
-    if (g_override)
-        return *g_override;
-    static BrightnessManager* manager = new BrightnessManager();
-    return *manager;
-}
-
-void BrightnessManager::setShared(BrightnessManager* manager)
-{
-    g_override = manager;
-}
 
 void BrightnessManager::setBrightness(float level)
 {

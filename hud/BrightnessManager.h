@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -38,7 +40,7 @@ private:
 // The display-brightness service: sets the built-in display's brightness and publishes
 // the level the notch shows. This first form carries what the closed notch uses. Main
 // thread only.
-class BrightnessManager : public QObject {
+class BrightnessManager : public QObject, public SharedInstance<BrightnessManager> {
     Q_OBJECT
     Q_PROPERTY(float brightness READ brightness NOTIFY changed)
     Q_PROPERTY(QDateTime lastChange READ lastChange NOTIFY changed)
@@ -47,8 +49,6 @@ public:
     explicit BrightnessManager(std::unique_ptr<DisplayBacklight> backlight = nullptr, QObject* parent = nullptr);
     ~BrightnessManager() override;
 
-    static BrightnessManager& shared();
-    static void setShared(BrightnessManager* manager);   // nullptr restores the application's
 
     // Sets the brightness (clamped to 0…1). When the backlight takes it the new level is
     // published as a change; when it fails a refresh is scheduled instead.

@@ -7,24 +7,7 @@
 
 namespace tindral {
 
-namespace {
-MediaKeyInterceptor* g_override = nullptr;
-}
-
 MediaKeyInterceptor::MediaKeyInterceptor(QObject* parent) : QObject(parent) {}
-
-MediaKeyInterceptor& MediaKeyInterceptor::shared()
-{
-    if (g_override)
-        return *g_override;
-    static MediaKeyInterceptor* interceptor = new MediaKeyInterceptor();
-    return *interceptor;
-}
-
-void MediaKeyInterceptor::setShared(MediaKeyInterceptor* interceptor)
-{
-    g_override = interceptor;
-}
 
 void MediaKeyInterceptor::start(bool promptIfNeeded)
 {

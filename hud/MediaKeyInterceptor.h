@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
+
 #include <QObject>
 
 namespace tindral {
@@ -9,14 +11,12 @@ namespace tindral {
 //
 // This first form keeps the on/off state the coordinator drives (with its trust checks);
 // the key grabs themselves and the handling of each key join it with the HUD managers.
-class MediaKeyInterceptor : public QObject {
+class MediaKeyInterceptor : public QObject, public SharedInstance<MediaKeyInterceptor> {
     Q_OBJECT
     Q_PROPERTY(bool isIntercepting READ isIntercepting NOTIFY interceptingChanged)
 public:
     explicit MediaKeyInterceptor(QObject* parent = nullptr);
 
-    static MediaKeyInterceptor& shared();
-    static void setShared(MediaKeyInterceptor* interceptor);   // nullptr restores the application's
 
     // With "hudReplacement" off: stop(). With interception already on: nothing. Otherwise
     // asks the helper for trust (without a prompt; with one when `promptIfNeeded` and the

@@ -10,7 +10,6 @@
 namespace tindral {
 
 namespace {
-VolumeManager* g_override = nullptr;
 
 float clampLevel(float v)
 {
@@ -27,21 +26,11 @@ VolumeManager::VolumeManager(std::unique_ptr<AudioOutputDevice> device, QObject*
 
 VolumeManager::~VolumeManager() = default;
 
-VolumeManager& VolumeManager::shared()
+VolumeManager* VolumeManager::createShared()
 {
-    if (g_override)
-        return *g_override;
-    static VolumeManager* manager = [] {
-        diag::component(QStringLiteral("VolumeManager"),
-                        QStringLiteral("no audio output back end yet; level and mute are kept in memory"));
-        return new VolumeManager();
-    }();
-    return *manager;
-}
-
-void VolumeManager::setShared(VolumeManager* manager)
-{
-    g_override = manager;
+    diag::component(QStringLiteral("VolumeManager"),
+                    QStringLiteral("no audio output back end yet; level and mute are kept in memory"));
+    return new VolumeManager();
 }
 
 bool VolumeManager::isOutputMuted() const

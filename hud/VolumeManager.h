@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <memory>
@@ -26,7 +28,7 @@ public:
 // and volume, and publishes the level and mute state the notch shows. This first form
 // carries the operations the closed notch uses; without a device back end it keeps the
 // level and a software mute in memory. Main thread only.
-class VolumeManager : public QObject {
+class VolumeManager : public QObject, public SharedInstance<VolumeManager> {
     Q_OBJECT
     Q_PROPERTY(bool isMuted READ isMuted NOTIFY changed)
     Q_PROPERTY(float volume READ volume NOTIFY changed)
@@ -35,8 +37,7 @@ public:
     explicit VolumeManager(std::unique_ptr<AudioOutputDevice> device = nullptr, QObject* parent = nullptr);
     ~VolumeManager() override;
 
-    static VolumeManager& shared();
-    static void setShared(VolumeManager* manager);   // nullptr restores the application's
+    static VolumeManager* createShared();   // the application's
 
     // The default output device's mute switch, or the software mute when it has none.
     bool isOutputMuted() const;

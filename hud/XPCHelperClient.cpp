@@ -6,24 +6,7 @@
 
 namespace tindral {
 
-namespace {
-XPCHelperClient* g_override = nullptr;
-}
-
 XPCHelperClient::XPCHelperClient(QObject* parent) : QObject(parent) {}
-
-XPCHelperClient& XPCHelperClient::shared()
-{
-    if (g_override)
-        return *g_override;
-    static XPCHelperClient* client = new XPCHelperClient();
-    return *client;
-}
-
-void XPCHelperClient::setShared(XPCHelperClient* client)
-{
-    g_override = client;
-}
 
 void XPCHelperClient::isAccessibilityAuthorized(Reply reply)
 {

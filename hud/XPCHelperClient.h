@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Scheduler.h"
+#include "platform/SharedInstance.h"
 
 #include <QObject>
 #include <functional>
@@ -14,15 +15,13 @@ namespace tindral {
 // This first form answers only the trust questions. Under X11 no trust stands between a
 // client and the keyboard (any client may grab keys), so the answer is always yes; it is
 // delivered on a later turn of the main loop, as the helper's replies will be.
-class XPCHelperClient : public QObject {
+class XPCHelperClient : public QObject, public SharedInstance<XPCHelperClient> {
     Q_OBJECT
 public:
     using Reply = std::function<void(bool granted)>;
 
     explicit XPCHelperClient(QObject* parent = nullptr);
 
-    static XPCHelperClient& shared();
-    static void setShared(XPCHelperClient* client);   // nullptr restores the application's
 
     // Whether the application is trusted for accessibility, without a prompt; false when the
     // call fails. Records the answer.

@@ -8,10 +8,6 @@
 
 namespace tindral {
 
-namespace {
-KeyboardShortcuts* g_override = nullptr;
-}
-
 QString KeyCombination::text() const
 {
     if (isEmpty())
@@ -52,27 +48,17 @@ KeyboardShortcuts::KeyboardShortcuts(QObject* parent) : QObject(parent) {}
 
 KeyboardShortcuts::~KeyboardShortcuts()
 {
-    if (g_override == this)
-        g_override = nullptr;
+    if (sharedOverride() == this)
+        setShared(nullptr);
 }
 
-KeyboardShortcuts& KeyboardShortcuts::shared()
+KeyboardShortcuts* KeyboardShortcuts::createShared()
 {
-    if (g_override)
-        return *g_override;
-    static KeyboardShortcuts* service = [] {
-        if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            return static_cast<KeyboardShortcuts*>(new X11KeyboardShortcuts());
-        diag::warning(QStringLiteral("Global shortcuts need an X11 session; they are inactive on the \"") +
-                      QGuiApplication::platformName() + QStringLiteral("\" platform"));
-        return new KeyboardShortcuts();
-    }();
-    return *service;
-}
-
-void KeyboardShortcuts::setShared(KeyboardShortcuts* service)
-{
-    g_override = service;
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return new X11KeyboardShortcuts();
+    diag::warning(QStringLiteral("Global shortcuts need an X11 session; they are inactive on the \"") +
+                  QGuiApplication::platformName() + QStringLiteral("\" platform"));
+    return new KeyboardShortcuts();
 }
 
 QString KeyboardShortcuts::storageKey(const QString& name)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SharedInstance.h"
+
 #include <QHash>
 #include <QKeySequence>
 #include <QObject>
@@ -46,7 +48,7 @@ struct KeyCombination {
 //
 // This base class keeps the bookkeeping in memory and never grabs keys; the X11 back end
 // derives from it and registers enabled combinations as system-wide hot keys.
-class KeyboardShortcuts : public QObject {
+class KeyboardShortcuts : public QObject, public SharedInstance<KeyboardShortcuts> {
     Q_OBJECT
 public:
     explicit KeyboardShortcuts(QObject* parent = nullptr);
@@ -54,8 +56,7 @@ public:
 
     // The application's service: the X11 back end on the xcb platform, else this in-memory
     // one. Tests install their own with setShared.
-    static KeyboardShortcuts& shared();
-    static void setShared(KeyboardShortcuts* service);   // nullptr restores the application's
+    static KeyboardShortcuts* createShared();
 
     // The settings key a name's recorded combination is kept under.
     static QString storageKey(const QString& name);

@@ -41,21 +41,10 @@ ScheduledWork Scheduler::every(double interval, double tolerance, const QObject*
     return *holder;
 }
 
-namespace {
-Scheduler* g_override = nullptr;
-}
-
-Scheduler& Scheduler::shared()
+Scheduler* Scheduler::createShared()
 {
-    if (g_override)
-        return *g_override;
     static QtScheduler real;
-    return real;
-}
-
-void Scheduler::setShared(Scheduler* scheduler)
-{
-    g_override = scheduler;
+    return &real;
 }
 
 // ---- QtScheduler ----

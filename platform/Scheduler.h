@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SharedInstance.h"
+
 #include <QDateTime>
 #include <QPointer>
 #include <functional>
@@ -38,7 +40,7 @@ public:
 
 // Main-thread scheduler. All work runs on the thread that owns the scheduler
 // (the main thread in the application). Times are in seconds.
-class Scheduler : public Clock {
+class Scheduler : public Clock, public SharedInstance<Scheduler> {
 public:
     using Work = std::function<void()>;
 
@@ -55,9 +57,9 @@ public:
     // Runs `work` on the next turn of the loop.
     ScheduledWork soon(Work work) { return after(0, std::move(work)); }
 
-    // The scheduler every store and view model uses. Tests install a VirtualScheduler.
-    static Scheduler& shared();
-    static void setShared(Scheduler* scheduler);   // nullptr restores the real one
+    // The scheduler every store and view model uses (shared()) is the real one made here.
+    // Tests install a VirtualScheduler.
+    static Scheduler* createShared();
 };
 
 // The real scheduler: Qt timers on the owning thread's event loop, QElapsedTimer for

@@ -11,21 +11,10 @@ ScreenProvider::ScreenProvider(QObject* parent) : QObject(parent)
     connect(this, &ScreenProvider::screensChanged, this, [this] { ++m_generation; });
 }
 
-namespace {
-ScreenProvider* g_override = nullptr;
-}
-
-ScreenProvider& ScreenProvider::shared()
+ScreenProvider* ScreenProvider::createShared()
 {
-    if (g_override)
-        return *g_override;
     static QtScreenProvider real;
-    return real;
-}
-
-void ScreenProvider::setShared(ScreenProvider* provider)
-{
-    g_override = provider;
+    return &real;
 }
 
 // ---- QtScreenProvider ----

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SharedInstance.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -30,7 +32,7 @@ struct ScreenDescription {
 
 // The list of displays and their changes. The application uses the one `shared()`
 // provider; tests install a FakeScreenProvider.
-class ScreenProvider : public QObject {
+class ScreenProvider : public QObject, public SharedInstance<ScreenProvider> {
     Q_OBJECT
 public:
     explicit ScreenProvider(QObject* parent = nullptr);
@@ -44,8 +46,7 @@ public:
     // built from the list is still current. It is counted before any receiver runs.
     quint64 generation() const { return m_generation; }
 
-    static ScreenProvider& shared();
-    static void setShared(ScreenProvider* provider);   // nullptr restores the real one
+    static ScreenProvider* createShared();   // the real one
 
 signals:
     // A display was added, removed, moved or resized, or its available area changed.

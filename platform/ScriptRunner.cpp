@@ -2,21 +2,10 @@
 
 namespace tindral {
 
-namespace {
-ScriptRunner* g_override = nullptr;
-}
-
-ScriptRunner& ScriptRunner::shared()
+ScriptRunner* ScriptRunner::createShared()
 {
-    if (g_override)
-        return *g_override;
     static UnavailableScriptRunner runner;
-    return runner;
-}
-
-void ScriptRunner::setShared(ScriptRunner* runner)
-{
-    g_override = runner;
+    return &runner;
 }
 
 } // namespace tindral

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SharedInstance.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -38,14 +40,13 @@ struct ScriptOutcome {
 
 // Runs automation scripts away from the calling thread. `done` runs exactly once, later,
 // on the thread of `context` (never inside execute), and not at all once `context` is gone.
-class ScriptRunner {
+class ScriptRunner : public SharedInstance<ScriptRunner> {
 public:
     using Completion = std::function<void(const ScriptOutcome&)>;
     virtual ~ScriptRunner() = default;
     virtual void execute(const QString& source, QObject* context, Completion done) = 0;
 
-    static ScriptRunner& shared();
-    static void setShared(ScriptRunner* runner);   // nullptr restores the system's
+    static ScriptRunner* createShared();   // the system's
 
 protected:
     static void deliver(QObject* context, Completion done, ScriptOutcome outcome)

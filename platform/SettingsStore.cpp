@@ -9,10 +9,6 @@
 
 namespace tindral {
 
-namespace {
-SettingsStore* g_override = nullptr;
-}
-
 SettingsStore::SettingsStore(const QString& filePath, QObject* parent) : QObject(parent), m_path(filePath)
 {
     load();
@@ -20,17 +16,9 @@ SettingsStore::SettingsStore(const QString& filePath, QObject* parent) : QObject
 
 SettingsStore::~SettingsStore() = default;
 
-SettingsStore& SettingsStore::shared()
+SettingsStore* SettingsStore::createShared()
 {
-    if (g_override)
-        return *g_override;
-    static SettingsStore* store = new SettingsStore(defaultFilePath());
-    return *store;
-}
-
-void SettingsStore::setShared(SettingsStore* store)
-{
-    g_override = store;
+    return new SettingsStore(defaultFilePath());
 }
 
 QString SettingsStore::defaultFilePath()

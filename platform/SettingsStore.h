@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SharedInstance.h"
+
 #include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -20,15 +22,14 @@ namespace tindral {
 //
 // Values are QVariants of these kinds only: bool, qlonglong, double, QString, QByteArray,
 // QDateTime, QVariantList and QVariantMap (of the same kinds). Anything else is refused.
-class SettingsStore : public QObject {
+class SettingsStore : public QObject, public SharedInstance<SettingsStore> {
     Q_OBJECT
 public:
     explicit SettingsStore(const QString& filePath = {}, QObject* parent = nullptr);
     ~SettingsStore() override;
 
     // The application's store: $XDG_CONFIG_HOME/Tindral/settings.json.
-    static SettingsStore& shared();
-    static void setShared(SettingsStore* store);   // nullptr restores the application's store
+    static SettingsStore* createShared();
     static QString defaultFilePath();
 
     QString filePath() const { return m_path; }

@@ -4,24 +4,7 @@
 
 namespace tindral {
 
-namespace {
-SharingStateManager* g_override = nullptr;
-}
-
 SharingStateManager::SharingStateManager(QObject* parent) : QObject(parent) {}
-
-SharingStateManager& SharingStateManager::shared()
-{
-    if (g_override)
-        return *g_override;
-    static SharingStateManager* manager = new SharingStateManager();
-    return *manager;
-}
-
-void SharingStateManager::setShared(SharingStateManager* manager)
-{
-    g_override = manager;
-}
 
 void SharingStateManager::beginSharing()
 {

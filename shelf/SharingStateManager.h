@@ -1,19 +1,19 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
+
 #include <QObject>
 
 namespace tindral {
 
 // Whether a share dialog or desktop panel opened from the notch is still open; while one
 // is, the notch stays open.
-class SharingStateManager : public QObject {
+class SharingStateManager : public QObject, public SharedInstance<SharingStateManager> {
     Q_OBJECT
     Q_PROPERTY(bool preventDuvivClose READ preventDuvivClose NOTIFY preventDuvivCloseChanged)
 public:
     explicit SharingStateManager(QObject* parent = nullptr);
 
-    static SharingStateManager& shared();
-    static void setShared(SharingStateManager* manager);   // nullptr restores the application's
 
     bool preventDuvivClose() const { return m_sessions > 0; }
 

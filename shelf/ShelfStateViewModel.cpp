@@ -7,7 +7,6 @@
 namespace tindral {
 
 namespace {
-ShelfStateViewModel* g_override = nullptr;
 
 std::optional<ShelfItem> itemFrom(const ItemProvider& provider)
 {
@@ -29,19 +28,6 @@ std::optional<ShelfItem> itemFrom(const ItemProvider& provider)
 } // namespace
 
 ShelfStateViewModel::ShelfStateViewModel(QObject* parent) : QObject(parent) {}
-
-ShelfStateViewModel& ShelfStateViewModel::shared()
-{
-    if (g_override)
-        return *g_override;
-    static ShelfStateViewModel* model = new ShelfStateViewModel();
-    return *model;
-}
-
-void ShelfStateViewModel::setShared(ShelfStateViewModel* model)
-{
-    g_override = model;
-}
 
 bool ShelfStateViewModel::addItems(const QList<ItemProvider>& providers)
 {

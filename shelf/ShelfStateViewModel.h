@@ -2,6 +2,7 @@
 
 #include "shell/ItemProvider.h"
 #include "shelf/ShelfItem.h"
+#include "platform/SharedInstance.h"
 
 #include <QList>
 #include <QObject>
@@ -10,7 +11,7 @@ namespace tindral {
 
 // The shelf's items, in shelf order. This first form keeps them in memory and takes
 // dropped items in; persistence, previews and the item actions join it later.
-class ShelfStateViewModel : public QObject {
+class ShelfStateViewModel : public QObject, public SharedInstance<ShelfStateViewModel> {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY itemsChanged)
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY itemsChanged)
@@ -18,8 +19,6 @@ class ShelfStateViewModel : public QObject {
 public:
     explicit ShelfStateViewModel(QObject* parent = nullptr);
 
-    static ShelfStateViewModel& shared();
-    static void setShared(ShelfStateViewModel* model);   // nullptr restores the application's
 
     const QList<ShelfItem>& items() const { return m_items; }
     int count() const { return int(m_items.size()); }

@@ -10,7 +10,6 @@ namespace tindral {
 
 namespace {
 
-AppIconSource* g_iconSource = nullptr;
 
 QHash<int, std::optional<QIcon>>& iconCache()
 {
@@ -20,17 +19,10 @@ QHash<int, std::optional<QIcon>>& iconCache()
 
 } // namespace
 
-AppIconSource& AppIconSource::shared()
+AppIconSource* AppIconSource::createShared()
 {
-    if (g_iconSource)
-        return *g_iconSource;
     static DesktopAppIconSource desktop;
-    return desktop;
-}
-
-void AppIconSource::setShared(AppIconSource* source)
-{
-    g_iconSource = source;
+    return &desktop;
 }
 
 std::optional<QString> DesktopAppIconSource::applicationPath(const QString& identifier) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/DuvivViews.h"
+#include "platform/SharedInstance.h"
 
 #include <QColor>
 #include <QHash>
@@ -16,7 +17,7 @@ namespace tindral {
 // Where page icons come from: the installed application for an identifier, and the icon
 // the desktop shows for a file. The Linux form reads the XDG desktop entries and the icon
 // theme; tests install their own.
-class AppIconSource {
+class AppIconSource : public SharedInstance<AppIconSource> {
 public:
     virtual ~AppIconSource() = default;
     // The path of the installed application known by `identifier` (its desktop entry), or none.
@@ -24,8 +25,7 @@ public:
     // The icon the desktop shows for the file at `path`, or none when nothing is there.
     virtual std::optional<QIcon> iconForFile(const QString& path) const = 0;
 
-    static AppIconSource& shared();
-    static void setShared(AppIconSource* source);   // nullptr restores the desktop's
+    static AppIconSource* createShared();   // the desktop's
 };
 
 class DesktopAppIconSource : public AppIconSource {

@@ -2,24 +2,7 @@
 
 namespace tindral {
 
-namespace {
-FullscreenMediaDetector* g_override = nullptr;
-}
-
 FullscreenMediaDetector::FullscreenMediaDetector(QObject* parent) : QObject(parent) {}
-
-FullscreenMediaDetector& FullscreenMediaDetector::shared()
-{
-    if (g_override)
-        return *g_override;
-    static FullscreenMediaDetector* detector = new FullscreenMediaDetector();
-    return *detector;
-}
-
-void FullscreenMediaDetector::setShared(FullscreenMediaDetector* detector)
-{
-    g_override = detector;
-}
 
 void FullscreenMediaDetector::setFullscreenStatus(const QMap<QString, bool>& status)
 {

@@ -15,7 +15,6 @@ namespace tindral {
 
 namespace {
 
-VessaViewCoordinator* g_override = nullptr;
 
 const QString kSelectedScreenChanged = QStringLiteral("SelectedScreenChanged");
 
@@ -79,19 +78,6 @@ VessaViewCoordinator::~VessaViewCoordinator()
     m_sneakPeekTask.cancel();
     m_expandingViewTask.cancel();
     NotificationCenter::shared().removeObserver(m_accessibilityObserver);
-}
-
-VessaViewCoordinator& VessaViewCoordinator::shared()
-{
-    if (g_override)
-        return *g_override;
-    static VessaViewCoordinator* coordinator = new VessaViewCoordinator();
-    return *coordinator;
-}
-
-void VessaViewCoordinator::setShared(VessaViewCoordinator* coordinator)
-{
-    g_override = coordinator;
 }
 
 VessaViewCoordinator* VessaViewCoordinatorForeign::create(QQmlEngine*, QJSEngine*)

@@ -5,6 +5,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "shell/ItemProvider.h"
+#include "platform/SharedInstance.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -27,7 +28,7 @@ namespace tindral {
 // search-focus requests, the channels that carry dropped items to the shelf and the home
 // page, a few stored interface preferences, and keeping the media-key interception in step
 // with "hudReplacement". One shared instance; main thread only.
-class VessaViewCoordinator : public QObject {
+class VessaViewCoordinator : public QObject, public SharedInstance<VessaViewCoordinator> {
     Q_OBJECT
 
     Q_PROPERTY(QString currentView READ currentViewRaw WRITE setCurrentViewRaw NOTIFY currentViewChanged)
@@ -72,8 +73,6 @@ public:
     explicit VessaViewCoordinator(QObject* parent = nullptr);
     ~VessaViewCoordinator() override;
 
-    static VessaViewCoordinator& shared();
-    static void setShared(VessaViewCoordinator* coordinator);   // nullptr restores the application's
 
     // Dates before anything: the value of the hold-open time and of filesLastVisible at creation.
     static QDateTime distantPast();

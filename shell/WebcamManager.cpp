@@ -8,10 +8,6 @@
 
 namespace tindral {
 
-namespace {
-WebcamManager* g_override = nullptr;
-} // namespace
-
 WebcamManager::WebcamManager(bool checkNow, QObject* parent) : QObject(parent)
 {
     if (checkNow) {
@@ -35,19 +31,6 @@ WebcamManager::~WebcamManager()
         m_backend->dismantleSession();
     }
     m_previewLayer = nullptr;
-}
-
-WebcamManager& WebcamManager::shared()
-{
-    if (g_override)
-        return *g_override;
-    static WebcamManager* manager = new WebcamManager(true);
-    return *manager;
-}
-
-void WebcamManager::setShared(WebcamManager* manager)
-{
-    g_override = manager;
 }
 
 WebcamManager* WebcamManagerForeign::create(QQmlEngine*, QJSEngine*)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CameraBackend.h"
+#include "platform/SharedInstance.h"
 
 #include <QObject>
 #include <QPointer>
@@ -29,7 +30,7 @@ namespace tindral {
 // A start that a later stop (or a later start) has overtaken never builds or starts the
 // camera: each request is numbered, and session work queued for a start goes ahead only
 // while that start is still the latest request.
-class WebcamManager : public QObject {
+class WebcamManager : public QObject, public SharedInstance<WebcamManager> {
     Q_OBJECT
     Q_PROPERTY(QVideoSink* previewLayer READ previewLayer NOTIFY previewLayerChanged)
     Q_PROPERTY(bool isSessionRunning READ isSessionRunning NOTIFY isSessionRunningChanged)
@@ -45,8 +46,6 @@ public:
     explicit WebcamManager(std::unique_ptr<CameraBackend> backend, bool checkNow = true, QObject* parent = nullptr);
     ~WebcamManager() override;
 
-    static WebcamManager& shared();
-    static void setShared(WebcamManager* manager);   // nullptr restores the application's
 
     QVideoSink* previewLayer() const { return m_previewLayer; }
     bool isSessionRunning() const { return m_running; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
+
 #include <QObject>
 
 namespace tindral {
@@ -7,14 +9,12 @@ namespace tindral {
 // The application's Focus switch. While it is on, music, battery, download and wellness
 // notices are not shown in the notch. It starts from "homeFocusEnabled"; switching the
 // desktop's own do-not-disturb mode joins it later.
-class FocusModeManager : public QObject {
+class FocusModeManager : public QObject, public SharedInstance<FocusModeManager> {
     Q_OBJECT
     Q_PROPERTY(bool isEnabled READ isEnabled WRITE setEnabled NOTIFY isEnabledChanged)
 public:
     explicit FocusModeManager(QObject* parent = nullptr);
 
-    static FocusModeManager& shared();
-    static void setShared(FocusModeManager* manager);   // nullptr restores the application's
 
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled);

@@ -2,24 +2,7 @@
 
 namespace tindral {
 
-namespace {
-TaskFocusManager* g_override = nullptr;
-}
-
 TaskFocusManager::TaskFocusManager(QObject* parent) : QObject(parent) {}
-
-TaskFocusManager& TaskFocusManager::shared()
-{
-    if (g_override)
-        return *g_override;
-    static TaskFocusManager* manager = new TaskFocusManager();
-    return *manager;
-}
-
-void TaskFocusManager::setShared(TaskFocusManager* manager)
-{
-    g_override = manager;
-}
 
 void TaskFocusManager::setSessions(const QList<TaskFocusState>& sessions)
 {

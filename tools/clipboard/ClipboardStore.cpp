@@ -2,24 +2,7 @@
 
 namespace tindral {
 
-namespace {
-ClipboardStore* g_override = nullptr;
-}
-
 ClipboardStore::ClipboardStore(QObject* parent) : QObject(parent) {}
-
-ClipboardStore& ClipboardStore::shared()
-{
-    if (g_override)
-        return *g_override;
-    static ClipboardStore* store = new ClipboardStore();
-    return *store;
-}
-
-void ClipboardStore::setShared(ClipboardStore* store)
-{
-    g_override = store;
-}
 
 void ClipboardStore::start()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Scheduler.h"
+#include "platform/SharedInstance.h"
 
 #include <QObject>
 
@@ -8,13 +9,11 @@ namespace tindral {
 
 // The clipboard history. This first form owns the pasteboard poll timer that start-up
 // starts; reading the clipboard into the history joins it later.
-class ClipboardStore : public QObject {
+class ClipboardStore : public QObject, public SharedInstance<ClipboardStore> {
     Q_OBJECT
 public:
     explicit ClipboardStore(QObject* parent = nullptr);
 
-    static ClipboardStore& shared();
-    static void setShared(ClipboardStore* store);   // nullptr restores the application's
 
     // Starts polling every 0.5 s (tolerance 0.2 s); nothing when already polling.
     void start();

@@ -2,24 +2,7 @@
 
 namespace tindral {
 
-namespace {
-FilesStore* g_override = nullptr;
-}
-
 FilesStore::FilesStore(QObject* parent) : QObject(parent) {}
-
-FilesStore& FilesStore::shared()
-{
-    if (g_override)
-        return *g_override;
-    static FilesStore* store = new FilesStore();
-    return *store;
-}
-
-void FilesStore::setShared(FilesStore* store)
-{
-    g_override = store;
-}
 
 void FilesStore::addProviders(const QList<ItemProvider>& providers)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/ItemProvider.h"
+#include "platform/SharedInstance.h"
 
 #include <QList>
 #include <QObject>
@@ -18,14 +19,12 @@ struct PressJob {
 
 // The file press queue. This first form takes dropped files in as jobs; the conversion
 // itself and the options join it later.
-class FilesStore : public QObject {
+class FilesStore : public QObject, public SharedInstance<FilesStore> {
     Q_OBJECT
     Q_PROPERTY(int jobCount READ jobCount NOTIFY jobsChanged)
 public:
     explicit FilesStore(QObject* parent = nullptr);
 
-    static FilesStore& shared();
-    static void setShared(FilesStore* store);   // nullptr restores the application's
 
     const QList<PressJob>& jobs() const { return m_jobs; }
     int jobCount() const { return int(m_jobs.size()); }

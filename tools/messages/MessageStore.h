@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -19,15 +21,13 @@ struct LiveMessage {
 
 // The banner messages. This first form holds the live banner; composing, effects and
 // expiry join it later.
-class MessageStore : public QObject {
+class MessageStore : public QObject, public SharedInstance<MessageStore> {
     Q_OBJECT
     Q_PROPERTY(bool hasLive READ hasLive NOTIFY liveChanged)
     Q_PROPERTY(QString liveText READ liveText NOTIFY liveChanged)
 public:
     explicit MessageStore(QObject* parent = nullptr);
 
-    static MessageStore& shared();
-    static void setShared(MessageStore* store);   // nullptr restores the application's
 
     const std::optional<LiveMessage>& live() const { return m_live; }
     void setLive(const std::optional<LiveMessage>& live);

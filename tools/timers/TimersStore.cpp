@@ -7,24 +7,7 @@
 
 namespace tindral {
 
-namespace {
-TimersStore* g_override = nullptr;
-}
-
 TimersStore::TimersStore(QObject* parent) : QObject(parent), m_items(read(keys::timerItems)) {}
-
-TimersStore& TimersStore::shared()
-{
-    if (g_override)
-        return *g_override;
-    static TimersStore* store = new TimersStore();
-    return *store;
-}
-
-void TimersStore::setShared(TimersStore* store)
-{
-    g_override = store;
-}
 
 QList<TimerItem> TimersStore::liveItems(const QDateTime& now) const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/timers/TimerItem.h"
+#include "platform/SharedInstance.h"
 
 #include <QDateTime>
 #include <QList>
@@ -10,14 +11,12 @@ namespace tindral {
 
 // The timers list. This first form loads the saved list and says which timers the
 // closed notch shows; the timer operations and their end tasks join it later.
-class TimersStore : public QObject {
+class TimersStore : public QObject, public SharedInstance<TimersStore> {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY itemsChanged)
 public:
     explicit TimersStore(QObject* parent = nullptr);   // loads "timerItems"
 
-    static TimersStore& shared();
-    static void setShared(TimersStore* store);   // nullptr restores the application's
 
     const QList<TimerItem>& items() const { return m_items; }
     int count() const { return int(m_items.size()); }
