@@ -5,31 +5,27 @@ set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top" || exit 2
 
-# What each folder may include besides itself, platform/ and shell/.
-allowed() {
-    case "$1" in
-        platform) echo "platform" ;;
-        shell) echo "platform shell" ;;
-        duviv) echo "platform shell media hud shelf tasks" ;;
-        *) echo "platform shell" ;;
-    esac
-}
-
-status=0
-while IFS= read -r file; do
-    folder=${file%%/*}
-    [ "$folder" = tools ] && folder=$(echo "$file" | cut -d/ -f1-2)
-    ok="$(allowed "$folder") $folder"
-    while IFS= read -r line; do
-        target=$(printf '%s' "$line" | sed -E 's/.*#include "([^"]+)".*/\1/')
-        case "$target" in */*) ;; *) continue ;; esac
-        dir=${target%%/*}
-        [ "$dir" = tools ] && dir=$(echo "$target" | cut -d/ -f1-2)
-        case " $ok " in *" $dir "*) continue ;; esac
-        echo "$file includes $target: $folder may build on $(allowed "$folder") only"
-        status=1
-    done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' "$file")
-done < <(git ls-files 'platform/*' 'shell/*' 'duviv/*' 'media/*' 'hud/*' 'helper/*' 'shelf/*' \
-             'calendar/*' 'tasks/*' 'home/*' 'tools/*/*' 'onboarding/*' 'settings/*' | grep -E '\.(h|cpp)$')
-[ $status -eq 0 ] && echo "layers hold"
-exit $status
+git ls-files 'platform/*' 'shell/*' 'duviv/*' 'media/*' 'hud/*' 'helper/*' 'shelf/*' 'calendar/*' \
+        'tasks/*' 'home/*' 'tools/*/*' 'onboarding/*' 'settings/*' | grep -E '\.(h|cpp)$' |
+    xargs grep -HE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[^"]+/' |
+    awk '
+    function layer(path,   p) {
+        split(path, p, "/")
+        return p[1] == "tools" ? p[1] "/" p[2] : p[1]
+    }
+    # What each folder may include besides itself.
+    function allowed(folder) {
+        if (folder == "platform") return " platform "
+        if (folder == "shell") return " platform shell "
+        if (folder == "duviv") return " platform shell media hud shelf tasks "
+        return " platform shell "
+    }
+    {
+        file = $0; sub(/:.*/, "", file)
+        target = $0; sub(/^[^"]*"/, "", target); sub(/".*/, "", target)
+        from = layer(file); to = layer(target)
+        if (to == from || index(allowed(from), " " to " ") > 0) next
+        printf "%s includes %s: %s may build on%s only\n", file, target, from, allowed(from)
+        bad = 1
+    }
+    END { if (!bad) print "layers hold"; exit bad }'
