@@ -1,6 +1,5 @@
 # Tindral: `make run` starts the app, `make test` runs every test headless.
 BUILD_DIR ?= build
-TEST_BUILD_DIR ?= build-test
 JOBS ?= $(shell nproc)
 
 .PHONY: all deps build run test bench snapshot clean
@@ -10,6 +9,7 @@ all: build
 deps:
 	@tools/ensure-deps.sh
 
+# One build folder for the app, the tests and the benchmarks.
 build: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -17,17 +17,14 @@ build: deps
 run: build
 	$(BUILD_DIR)/bin/Tindral
 
-# Tests build without optimisation (quicker to compile) and run under a private D-Bus
-# session bus and a virtual X server.
-test: deps
-	cmake -S . -B $(TEST_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug
-	cmake --build $(TEST_BUILD_DIR) -j $(JOBS)
+# The tests run under a private D-Bus session bus and a virtual X server.
+test: build
 	XDG_RUNTIME_DIR=$$(mktemp -d) dbus-run-session -- \
 		xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
-		ctest --test-dir $(TEST_BUILD_DIR) --output-on-failure -j $(JOBS) --timeout 120
+		ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --timeout 120
 
 bench: build
 	bench/idle.sh $(BUILD_DIR)/bin/Tindral
 
 clean:
-	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR)
+	rm -rf $(BUILD_DIR)
