@@ -13,30 +13,12 @@ namespace tindral {
 
 // ---- live texts -------------------------------------------------------------------------
 
-ClosedNotchStandInState::ClosedNotchStandInState(QObject* parent) : QObject(parent)
+ClosedNotchStandInState::ClosedNotchStandInState(QObject* parent) : LiveActivityState(parent)
 {
     connect(&TaskFocusManager::shared(), &TaskFocusManager::sessionsChanged, this, &ClosedNotchStandInState::refresh);
     connect(&BatteryStatusViewModel::shared(), &BatteryStatusViewModel::changed, this,
             &ClosedNotchStandInState::refresh);
     refresh();
-}
-
-ClosedNotchStandInState::~ClosedNotchStandInState()
-{
-    m_tick.cancel();
-}
-
-void ClosedNotchStandInState::setActive(bool active)
-{
-    if (active == m_active)
-        return;
-    m_active = active;
-    m_tick.cancel();
-    if (m_active) {
-        refresh();
-        m_tick = Scheduler::shared().every(1.0, 0.05, this, [this] { refresh(); });
-    }
-    emit activeChanged();
 }
 
 void ClosedNotchStandInState::refresh()
@@ -60,7 +42,7 @@ void ClosedNotchStandInState::refresh()
     m_batteryText = b.statusText();
     m_batteryLevel = std::clamp(double(b.levelBattery()) / 100.0, 0.0, 1.0);
     m_batteryCharging = b.isCharging();
-    emit textsChanged();
+    emit changed();
 }
 
 // ---- greeting ---------------------------------------------------------------------------

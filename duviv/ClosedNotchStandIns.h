@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Scheduler.h"
+#include "shell/LiveActivityState.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -18,23 +19,18 @@ struct TaskFocusState;
 // seen working. Each real view replaces its stand-in.
 
 // Live texts of the stand-in activities, re-read every second while `active`.
-class ClosedNotchStandInState : public QObject {
+class ClosedNotchStandInState : public LiveActivityState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
-    Q_PROPERTY(QString focusTitle READ focusTitle NOTIFY textsChanged)
-    Q_PROPERTY(QString focusRemaining READ focusRemaining NOTIFY textsChanged)
-    Q_PROPERTY(bool focusRunning READ focusRunning NOTIFY textsChanged)
-    Q_PROPERTY(int focusCount READ focusCount NOTIFY textsChanged)
-    Q_PROPERTY(QString batteryText READ batteryText NOTIFY textsChanged)
-    Q_PROPERTY(double batteryLevel READ batteryLevel NOTIFY textsChanged)
-    Q_PROPERTY(bool batteryCharging READ batteryCharging NOTIFY textsChanged)
+    Q_PROPERTY(QString focusTitle READ focusTitle NOTIFY changed)
+    Q_PROPERTY(QString focusRemaining READ focusRemaining NOTIFY changed)
+    Q_PROPERTY(bool focusRunning READ focusRunning NOTIFY changed)
+    Q_PROPERTY(int focusCount READ focusCount NOTIFY changed)
+    Q_PROPERTY(QString batteryText READ batteryText NOTIFY changed)
+    Q_PROPERTY(double batteryLevel READ batteryLevel NOTIFY changed)
+    Q_PROPERTY(bool batteryCharging READ batteryCharging NOTIFY changed)
 public:
     explicit ClosedNotchStandInState(QObject* parent = nullptr);
-    ~ClosedNotchStandInState() override;
-
-    bool active() const { return m_active; }
-    void setActive(bool active);
 
     QString focusTitle() const { return m_focusTitle; }
     QString focusRemaining() const { return m_focusRemaining; }
@@ -45,15 +41,9 @@ public:
     double batteryLevel() const { return m_batteryLevel; }
     bool batteryCharging() const { return m_batteryCharging; }
 
-    void refresh();
-
-signals:
-    void activeChanged();
-    void textsChanged();
+    void refresh() override;
 
 private:
-    bool m_active = false;
-    ScheduledWork m_tick;
     QString m_focusTitle;
     QString m_focusRemaining;
     bool m_focusRunning = false;
