@@ -57,7 +57,15 @@ OstrelApp::OstrelApp(QObject* parent) : QObject(parent)
     m_tray = std::make_unique<QSystemTrayIcon>(logo());
     m_tray->setToolTip(QStringLiteral("Tindral"));
     m_tray->setContextMenu(m_menu.get());
-    observe<bool>(keys::menubarIcon, this, [this](bool, bool shown) { m_tray->setVisible(shown); });
+    observe<bool>(keys::menubarIcon, this, [this](bool, bool shown) {
+        m_tray->setVisible(shown);
+        if (shown && !QSystemTrayIcon::isSystemTrayAvailable() && !m_toldNoTray) {
+            // A tray that starts later still gets the item (Qt follows both kinds).
+            m_toldNoTray = true;
+            diag::plain(QStringLiteral("No system tray is running (neither a StatusNotifierItem host nor an XEmbed "
+                                       "tray): the Tindral menu is not shown"));
+        }
+    });
 }
 
 OstrelApp::~OstrelApp()

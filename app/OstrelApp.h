@@ -38,6 +38,7 @@ private:
     std::unique_ptr<UpdateController> m_updater;
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_tray;
+    bool m_toldNoTray = false;
 };
 
 } // namespace tindral
