@@ -4,6 +4,7 @@
 #include "app/SettingsKeys.h"
 #include "platform/Diagnostics.h"
 #include "platform/Scheduler.h"
+#include "platform/SessionInstance.h"
 #include "settings/SettingsWindowController.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,9 @@ void relaunchApp()
     const QString program = QCoreApplication::applicationFilePath();
     if (program.isEmpty() || !QFile::exists(program))
         return;
+    // The next instance must find the session's name free.
+    if (SessionInstance* instance = SessionInstance::current())
+        instance->release();
     QProcess::startDetached(program, {});
     QCoreApplication::quit();
 }
