@@ -90,7 +90,8 @@ void TindralSkyLightWindow::applyShape()
 void TindralSkyLightWindow::present()
 {
     create();
-    if (!m_traitsApplied) {
+    // Again at every map: a window shown anew goes through the window manager again.
+    if (!m_traitsApplied || !isVisible()) {
         x11::applyPanelTraits(this);
         m_traitsApplied = true;
     }
