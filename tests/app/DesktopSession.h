@@ -111,7 +111,9 @@ public:
         return *m_settings;
     }
 
-    void startApp()
+    void startApp() { startApp(m_app); }
+    // Starts the application (again) into `p`, on the same bus and folders.
+    void startApp(QProcess& p)
     {
         m_settings.reset();   // written through
         QProcessEnvironment env = environment();
@@ -129,9 +131,9 @@ public:
             m_busAddress = QString::fromLatin1(m_bus.readLine().trimmed());
         }
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
-        m_app.setProcessEnvironment(env);
-        m_app.setProcessChannelMode(QProcess::MergedChannels);
-        m_app.start(appPath(), {});
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(appPath(), {});
     }
     QProcess& app() { return m_app; }
 
@@ -152,6 +154,12 @@ public:
     }
 
     Display* x() const { return m_x; }
+
+    void warpPointer(int x, int y) const
+    {
+        XWarpPointer(m_x, 0, DefaultRootWindow(m_x), 0, 0, 0, 0, x, y);
+        XSync(m_x, False);
+    }
 
     // Every window named `title` (the notch panels are named "Tindral"), with its place on
     // the screen and whether it is mapped and viewable.
