@@ -62,6 +62,8 @@ public:
             m_window->makeKey();
     }
     QWindow* window() const override { return m_window; }
+    void setDropAreaOpen(bool open) override { m_window->setDropAreaOpen(open); }
+    void followDragPointer(QPointF global) override { m_window->followDragPointer(global); }
 
 private:
     TindralSkyLightWindow* m_window;
