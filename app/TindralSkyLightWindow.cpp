@@ -33,8 +33,11 @@ TindralSkyLightWindow::~TindralSkyLightWindow() = default;
 
 void TindralSkyLightWindow::configure()
 {
+    // Not managed by the window manager: window managers stack a focused full-screen
+    // window above every layer a managed window can ask for, and the notch stays above
+    // full-screen windows (X11StackingKeeper keeps it there).
     setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
-             Qt::NoDropShadowWindowHint);
+             Qt::NoDropShadowWindowHint | Qt::BypassWindowManagerHint);
     if (x11::available() && !x11::compositorRunning()) {
         // Nothing blends a transparent window here: draw an opaque one and let the window
         // shape (the notch) clip it.
