@@ -53,9 +53,15 @@ QIcon OstrelApp::logo()
 OstrelApp::OstrelApp(QObject* parent) : QObject(parent)
 {
     m_updater = std::make_unique<UpdateController>(QStringLiteral(TINDRAL_UPDATE_FEED), shortVersion());
-    SettingsWindowController& settings = SettingsWindowController::shared();
-    settings.setUpdaterController(m_updater.get());
-    settings.buildWindow();
+    // The settings window (a whole view tree) is built once the notch is on the screen, not
+    // before its first frame; showing the settings earlier builds it on the spot.
+    Scheduler::shared().after(kSettingsBuildDelay, this, [this] {
+        SettingsWindowController& settings = SettingsWindowController::shared();
+        settings.setUpdaterController(m_updater.get());
+        // A window the user already has open keeps its view.
+        if (!settings.window() || !settings.window()->isVisible())
+            settings.buildWindow();
+    });
 
     buildMenu();
     m_tray = std::make_unique<QSystemTrayIcon>(logo());

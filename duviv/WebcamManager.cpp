@@ -41,7 +41,16 @@ WebcamManager& WebcamManager::shared()
 {
     if (g_override)
         return *g_override;
-    static WebcamManager* manager = new WebcamManager(true);
+    static WebcamManager* manager = [] {
+        // Opening the platform's media devices starts the whole media stack (and its sound
+        // server connection): not before the notch's first frame.
+        auto* m = new WebcamManager(false);
+        Scheduler::shared().after(kFirstCheckDelay, m, [m] {
+            m->backend();
+            m->checkCameraAvailability();
+        });
+        return m;
+    }();
     return *manager;
 }
 

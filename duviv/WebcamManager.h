@@ -46,6 +46,8 @@ public:
     ~WebcamManager() override;
 
     static WebcamManager& shared();
+    // How long after the shared manager is made it first looks at the cameras (seconds).
+    static constexpr double kFirstCheckDelay = 1.0;
     static void setShared(WebcamManager* manager);   // nullptr restores the application's
 
     QVideoSink* previewLayer() const { return m_previewLayer; }
