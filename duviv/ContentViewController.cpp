@@ -431,7 +431,7 @@ void ContentViewController::handleHover(bool hovering)
         setHovering(true);
         if (!m_vm->isOpen() && read(keys::enableHaptics))
             performHaptic();
-        if (!m_vm->isOpen() && !coordinator()->sneakPeek().show && read(keys::openDuvivOnHover)) {
+        if (!m_vm->isOpen() && !coordinator()->sneakPeek().show && read(keys::openDuvivOnHover) && !m_hoverOpenHeld) {
             double delay = read(keys::minimumHoverDuration);
             if (!std::isfinite(delay) || delay < 0)
                 delay = 0;
@@ -443,6 +443,7 @@ void ContentViewController::handleHover(bool hovering)
         return;
     }
 
+    m_hoverOpenHeld = false;
     m_hoverTask = Scheduler::shared().after(kLeaveDelay, this, [this] {
         setHovering(false);
         if (!m_vm || !m_vm->isOpen() || m_vm->isBatteryPopoverActive() || m_contextMenuShown ||
@@ -610,8 +611,9 @@ void ContentViewController::showSettings()
 {
     Scheduler::shared().after(0, this, [this] {
         SettingsWindowController::shared().showSettings();
-        // The settings window now lies under the pointer, in front: the pointer has left
-        // the notch, which closes as after any leave.
+        // The settings window comes in front: the notch closes as after a leave, and does
+        // not open again under a pointer that has not left it since.
+        m_hoverOpenHeld = true;
         setHovering(false);
         closeIfIdle();
     });

@@ -328,6 +328,7 @@ private:
     ScheduledWork m_holdOpenTask;
     bool m_isHovering = false;
     bool m_contextMenuShown = false;
+    bool m_hoverOpenHeld = false;   // after Settings was chosen, until the pointer leaves
     QPointer<QMenu> m_contextMenu;
     double m_gestureProgress = 0;
     int m_haptics = 0;

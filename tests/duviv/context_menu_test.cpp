@@ -93,6 +93,17 @@ TEST_F(ContextMenuTest, ChoosingSettingsShowsTheWindowAfterTheMenuAndClosesThePa
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     EXPECT_LE((settingsWindow->geometry().center() - screen->availableGeometry().center()).manhattanLength(), 2);
+
+    // The pointer, still where the menu was, is over the notch: it does not open it again
+    // until it has left.
+    controller->handleHover(true);
+    clock.advance(5);
+    EXPECT_FALSE(isOpen());
+    controller->handleHover(false);
+    clock.advance(0.2);
+    controller->handleHover(true);
+    clock.advance(5);
+    EXPECT_TRUE(isOpen());
     SettingsWindowController::shared().close();
     SettingsWindowController::resetForTesting();
 }
