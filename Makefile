@@ -28,6 +28,7 @@ test: deps
 
 bench: build
 	bench/idle.sh $(BUILD_DIR)/bin/Tindral
+	bench/startup.sh $(BUILD_DIR)/bin/Tindral
 
 clean:
 	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR)
