@@ -25,6 +25,7 @@ test: build
 
 bench: build
 	bench/idle.sh $(BUILD_DIR)/bin/Tindral
+	bench/startup.sh $(BUILD_DIR)/bin/Tindral
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -58,6 +58,7 @@ AppDelegate::Services AppDelegate::Services::standard()
         XPCHelperClient::shared().monitoringTask = ScheduledWork();
     };
     s.makeDragDetector = [](QRectF region) { return std::make_unique<DragDetector>(region); };
+    s.dragEvents = &DragEventSource::shared();
     return s;
 }
 
@@ -77,6 +78,10 @@ AppDelegate::AppDelegate(std::unique_ptr<NotchWindowFactory> factory, ScreenLock
 
 AppDelegate::~AppDelegate()
 {
+    if (m_services.dragEvents)
+        for (quint64 token : m_dragMonitors)
+            if (token)
+                m_services.dragEvents->removeMonitor(token);
     for (const ObserverToken& t : m_tokens)
         NotificationCenter::shared().removeObserver(t);
     stopDragDetectors();
@@ -153,8 +158,27 @@ void AppDelegate::applicationDidFinishLaunching()
         adjustWindowPosition(true);
     }
 
-    // 7. Drag detectors.
+    // 7. Drag detectors, and the drop areas that open while another application drags.
     setupDragDetectors();
+    if (m_services.dragEvents) {
+        m_dragMonitors << m_services.dragEvents->addMonitor(DragEventSource::Event::DragBegan, [self](QPointF) {
+            if (self)
+                self->setDropAreasOpen(true);
+        });
+        m_dragMonitors << m_services.dragEvents->addMonitor(DragEventSource::Event::DragEnded, [self](QPointF) {
+            if (self)
+                self->setDropAreasOpen(false);
+        });
+        m_dragMonitors << m_services.dragEvents->addMonitor(DragEventSource::Event::LeftMouseDragged,
+                                                            [self](QPointF at) {
+                                                                if (!self || !self->m_dropAreasOpen)
+                                                                    return;
+                                                                if (self->m_window)
+                                                                    self->m_window->followDragPointer(at);
+                                                                for (auto& [uuid, w] : self->m_windows)
+                                                                    w->followDragPointer(at);
+                                                            });
+    }
 
     // 8. First run: onboarding and the start sound.
     if (m_coordinator.firstLaunch()) {
@@ -176,8 +200,23 @@ void AppDelegate::applicationDidFinishLaunching()
     m_previousScreens = snapshot();
 }
 
+void AppDelegate::setDropAreasOpen(bool open)
+{
+    m_dropAreasOpen = open;
+    if (m_window)
+        m_window->setDropAreaOpen(open);
+    for (auto& [uuid, w] : m_windows)
+        w->setDropAreaOpen(open);
+}
+
 void AppDelegate::applicationWillTerminate()
 {
+    if (m_services.dragEvents) {
+        for (quint64 token : m_dragMonitors)
+            if (token)
+                m_services.dragEvents->removeMonitor(token);
+    }
+    m_dragMonitors.clear();
     QObject::disconnect(m_screensConnection);
     for (const auto& c : m_lockConnections)
         QObject::disconnect(c);
@@ -277,6 +316,8 @@ NotchWindow* AppDelegate::makeWindow(VessaViewModel* vm)
     }
     if (QWindow* w = window->window())
         DuvivSpaceManager::shared().duvivSpace().insert(w);
+    if (m_dropAreasOpen)
+        window->setDropAreaOpen(true);
     return window.release();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/NotchWindows.h"
 #include "onboarding/OnboardingStep.h"
+#include "platform/DragEventSource.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 
@@ -46,6 +47,8 @@ public:
         std::function<void(const QString& name, const QString& extension)> playSound;
         std::function<void()> tearDownMusic, cancelHelperMonitoring;
         std::function<std::unique_ptr<DragDetector>(QRectF region)> makeDragDetector;
+        // Drags of other applications, which open the windows' drop areas while they last.
+        DragEventSource* dragEvents = nullptr;
         static Services standard();
     };
 
@@ -71,6 +74,9 @@ public:
     void openDuvivForDrag(const ScreenDescription& display);
     void moveWindowsToSkyLight();
     void removeWindowsFromSkyLight();
+    // Opens or closes every window's drop area (while another application drags).
+    void setDropAreasOpen(bool open);
+    bool dropAreasOpen() const { return m_dropAreasOpen; }
 
     // State, for the shortcut handlers and tests.
     VessaViewModel* vm() const { return m_vm; }
@@ -112,6 +118,8 @@ private:
     QList<ObserverToken> m_tokens;
     QMetaObject::Connection m_screensConnection;
     QList<QMetaObject::Connection> m_lockConnections;
+    QList<quint64> m_dragMonitors;
+    bool m_dropAreasOpen = false;
 };
 
 } // namespace tindral

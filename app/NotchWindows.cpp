@@ -33,12 +33,24 @@ public:
             root->setParentItem(m_window->contentItem());
             root->setSize(m_window->size());
         }
-        m_window->present();
+        // Mapped by the first placement (alpha above 0): a window that no display takes
+        // never appears.
     }
     ~SkyLightNotchWindow() override { delete m_window; }
 
-    void setAlpha(double alpha) override { m_window->setOpacity(alpha); }
-    double alpha() const override { return m_window->opacity(); }
+    // Without a compositor the window's opacity is ignored: alpha 0 also unmaps the window,
+    // so that a hidden notch neither shows nor takes the pointer.
+    void setAlpha(double alpha) override
+    {
+        m_window->setOpacity(alpha);
+        if (alpha > 0) {
+            if (!m_window->isVisible())
+                m_window->present();
+        } else if (m_window->isVisible()) {
+            m_window->hide();
+        }
+    }
+    double alpha() const override { return m_window->isVisible() ? m_window->opacity() : 0; }
     void setTopLeft(QPointF p) override { m_window->setPosition(p.toPoint()); }
     QRectF frame() const override { return QRectF(m_window->geometry()); }
     void close() override { m_window->close(); }
@@ -50,6 +62,8 @@ public:
             m_window->makeKey();
     }
     QWindow* window() const override { return m_window; }
+    void setDropAreaOpen(bool open) override { m_window->setDropAreaOpen(open); }
+    void followDragPointer(QPointF global) override { m_window->followDragPointer(global); }
 
 private:
     TindralSkyLightWindow* m_window;

@@ -29,6 +29,11 @@ public:
     virtual void makeKey() = 0;
     // The native window (null in fakes).
     virtual QWindow* window() const = 0;
+    // While another application's drag is in progress the whole drop area (the window's
+    // 640 by 620) takes pointer input, so that the drag's messages reach the window.
+    virtual void setDropAreaOpen(bool) {}
+    // Where that drag's pointer is now (global coordinates).
+    virtual void followDragPointer(QPointF) {}
 };
 
 // Makes notch panels hosting the root view for a view model.

@@ -4,6 +4,7 @@
 #include "shell/ShellSettings.h"
 #include "platform/Diagnostics.h"
 #include "platform/Scheduler.h"
+#include "platform/SessionInstance.h"
 #include "settings/SettingsWindowController.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,9 @@ void relaunchApp()
     const QString program = QCoreApplication::applicationFilePath();
     if (program.isEmpty() || !QFile::exists(program))
         return;
+    // The next instance must find the session's name free.
+    if (SessionInstance* instance = SessionInstance::current())
+        instance->release();
     QProcess::startDetached(program, {});
     QCoreApplication::quit();
 }
@@ -49,15 +53,29 @@ QIcon OstrelApp::logo()
 OstrelApp::OstrelApp(QObject* parent) : QObject(parent)
 {
     m_updater = std::make_unique<UpdateController>(QStringLiteral(TINDRAL_UPDATE_FEED), shortVersion());
-    SettingsWindowController& settings = SettingsWindowController::shared();
-    settings.setUpdaterController(m_updater.get());
-    settings.buildWindow();
+    // The settings window (a whole view tree) is built once the notch is on the screen, not
+    // before its first frame; showing the settings earlier builds it on the spot.
+    Scheduler::shared().after(kSettingsBuildDelay, this, [this] {
+        SettingsWindowController& settings = SettingsWindowController::shared();
+        settings.setUpdaterController(m_updater.get());
+        // A window the user already has open keeps its view.
+        if (!settings.window() || !settings.window()->isVisible())
+            settings.buildWindow();
+    });
 
     buildMenu();
     m_tray = std::make_unique<QSystemTrayIcon>(logo());
     m_tray->setToolTip(QStringLiteral("Tindral"));
     m_tray->setContextMenu(m_menu.get());
-    observe<bool>(keys::menubarIcon, this, [this](bool, bool shown) { m_tray->setVisible(shown); });
+    observe<bool>(keys::menubarIcon, this, [this](bool, bool shown) {
+        m_tray->setVisible(shown);
+        if (shown && !QSystemTrayIcon::isSystemTrayAvailable() && !m_toldNoTray) {
+            // A tray that starts later still gets the item (Qt follows both kinds).
+            m_toldNoTray = true;
+            diag::plain(QStringLiteral("No system tray is running (neither a StatusNotifierItem host nor an XEmbed "
+                                       "tray): the Tindral menu is not shown"));
+        }
+    });
 }
 
 OstrelApp::~OstrelApp()

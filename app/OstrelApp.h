@@ -22,6 +22,9 @@ void relaunchApp();
 class OstrelApp : public QObject {
     Q_OBJECT
 public:
+    // How long after start the settings window is built (seconds).
+    static constexpr double kSettingsBuildDelay = 1.0;
+
     explicit OstrelApp(QObject* parent = nullptr);
     ~OstrelApp() override;
 
@@ -38,6 +41,7 @@ private:
     std::unique_ptr<UpdateController> m_updater;
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_tray;
+    bool m_toldNoTray = false;
 };
 
 } // namespace tindral

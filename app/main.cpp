@@ -11,6 +11,7 @@
 #include "platform/GraphicsBackend.h"
 #include "platform/KeyboardShortcuts.h"
 #include "platform/ScreenLockMonitor.h"
+#include "platform/SessionInstance.h"
 #include "platform/UnixSignals.h"
 #include "settings/SettingsWindowController.h"
 
@@ -35,6 +36,23 @@ int main(int argc, char* argv[])
     // Closing the settings or onboarding window never ends the application.
     QApplication::setQuitOnLastWindowClosed(false);
     UnixSignals::quitOnTermination(&app);
+
+    // One instance per session: a second start brings the first one's settings forward.
+    SessionInstance instance;
+    switch (instance.claim()) {
+    case SessionInstance::Claim::owned:
+        break;
+    case SessionInstance::Claim::alreadyRunning:
+        if (instance.activateRunning()) {
+            diag::plain(QStringLiteral("Tindral is already running in this session: its settings window is shown"));
+            return 0;
+        }
+        diag::plain(QStringLiteral("Tindral is already running in this session, but it did not answer"));
+        return 1;
+    case SessionInstance::Claim::noBus:
+        diag::plain(QStringLiteral("No session bus: a second Tindral in this session cannot be noticed"));
+        break;
+    }
     registerFeatures();
     registerBundledFonts();
     chooseSceneGraphBackend();
@@ -61,6 +79,8 @@ int main(int argc, char* argv[])
         delegate.applicationWillTerminate();
     });
     delegate.applicationDidFinishLaunching();
+    QObject::connect(&instance, &SessionInstance::activationRequested, &app,
+                     [] { SettingsWindowController::shared().showSettings(); });
 
     const int rc = app.exec();
     diag::plain(QStringLiteral("Tindral stopped"));

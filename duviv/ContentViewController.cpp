@@ -428,7 +428,7 @@ void ContentViewController::handleHover(bool hovering)
         setHovering(true);
         if (!m_vm->isOpen() && read(keys::enableHaptics))
             performHaptic();
-        if (!m_vm->isOpen() && !coordinator()->sneakPeek().show && read(keys::openDuvivOnHover)) {
+        if (!m_vm->isOpen() && !coordinator()->sneakPeek().show && read(keys::openDuvivOnHover) && !m_hoverOpenHeld) {
             double delay = read(keys::minimumHoverDuration);
             if (!std::isfinite(delay) || delay < 0)
                 delay = 0;
@@ -440,9 +440,10 @@ void ContentViewController::handleHover(bool hovering)
         return;
     }
 
+    m_hoverOpenHeld = false;
     m_hoverTask = Scheduler::shared().after(kLeaveDelay, this, [this] {
         setHovering(false);
-        if (!m_vm || !m_vm->isOpen() || m_vm->isBatteryPopoverActive() ||
+        if (!m_vm || !m_vm->isOpen() || m_vm->isBatteryPopoverActive() || m_contextMenuShown ||
             ShellServices::shared().sharingPreventsClose())
             return;
         if (Scheduler::shared().wallNow() < coordinator()->suppressAutoCloseUntil())
@@ -469,7 +470,7 @@ void ContentViewController::scheduleHoldOpenClose()
 
 void ContentViewController::closeIfIdle()
 {
-    if (!m_vm || !m_vm->isOpen() || m_isHovering || m_vm->isBatteryPopoverActive() ||
+    if (!m_vm || !m_vm->isOpen() || m_isHovering || m_vm->isBatteryPopoverActive() || m_contextMenuShown ||
         ShellServices::shared().sharingPreventsClose())
         return;
     m_vm->close();
@@ -554,11 +555,13 @@ void ContentViewController::handleDuvivStateChange(bool wasOpen, bool nowOpen)
     KeyWindowFocus& focus = KeyWindowFocus::shared();
     if (QWindow* panel = focus.keyNotchPanel()) {
         focus.resignFocus(panel);
-        if (m_previousKeyWindow)
+        if (m_previousKeyWindow) {
             focus.activateWindow(m_previousKeyWindow);
-        else
-            diag::component(QStringLiteral("ContentView"),
-                            QStringLiteral("The closed panel had the keyboard, and no earlier window is known to take it back"));
+        } else {
+            // Nothing to give it back to: the desktop gets it, so that a closed panel never
+            // keeps the keyboard (and every key that follows, shortcuts included).
+            focus.releaseKeyboard(panel);
+        }
     }
     m_previousKeyWindow = 0;
     if (m_isHovering)
@@ -567,17 +570,50 @@ void ContentViewController::handleDuvivStateChange(bool wasOpen, bool nowOpen)
 
 void ContentViewController::showContextMenu(QPointF globalPosition)
 {
+    if (m_contextMenu)
+        m_contextMenu->close();
     auto* menu = new QMenu;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction* settings = menu->addAction(QStringLiteral("Settings"));
     settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     connect(settings, &QAction::triggered, this, &ContentViewController::showSettings);
+    connect(menu, &QMenu::aboutToShow, this, [this] { setContextMenuShown(true); });
+    connect(menu, &QMenu::aboutToHide, this, [this] { setContextMenuShown(false); });
+    m_contextMenu = menu;
     menu->popup(globalPosition.toPoint());
+}
+
+void ContentViewController::setContextMenuShown(bool shown)
+{
+    if (shown == m_contextMenuShown)
+        return;
+    m_contextMenuShown = shown;
+    if (shown) {
+        // The menu is its own window: the pointer leaves the notch to reach it.
+        m_hoverTask.cancel();
+        return;
+    }
+    if (!m_vm || !m_vm->isOpen() || m_isHovering)
+        return;
+    m_hoverTask.cancel();
+    m_hoverTask = Scheduler::shared().after(kLeaveDelay, this, [this] {
+        if (Scheduler::shared().wallNow() < coordinator()->suppressAutoCloseUntil())
+            scheduleHoldOpenClose();
+        else
+            closeIfIdle();
+    });
 }
 
 void ContentViewController::showSettings()
 {
-    Scheduler::shared().after(0, this, [] { ShellServices::shared().showSettings(QString()); });
+    Scheduler::shared().after(0, this, [this] {
+        ShellServices::shared().showSettings(QString());
+        // The settings window comes in front: the notch closes as after a leave, and does
+        // not open again under a pointer that has not left it since.
+        m_hoverOpenHeld = true;
+        setHovering(false);
+        closeIfIdle();
+    });
 }
 
 void ContentViewController::setNotchGeometry(const QRectF& outline, double topRadius, double bottomRadius,

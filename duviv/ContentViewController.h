@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QEasingCurve>
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QQuickWindow>
@@ -16,6 +17,8 @@
 #include <QRegion>
 #include <QtQml/qqmlregistration.h>
 #include <array>
+
+
 
 namespace tindral {
 
@@ -248,6 +251,11 @@ public:
     Q_INVOKABLE void showContextMenu(QPointF globalPosition);
     // The context menu's action: the settings window, on the next turn of the main loop.
     Q_INVOKABLE void showSettings();
+    // A shown context menu holds the panel open; when it goes away with the pointer
+    // outside the notch, the panel closes as after leaving it.
+    void setContextMenuShown(bool shown);
+    bool contextMenuShown() const { return m_contextMenuShown; }
+    QMenu* contextMenu() const { return m_contextMenu; }
 
     // The view reports where the outline is drawn (window coordinates, after scaling) and
     // with which radii; `strip` is the nearly invisible strip under the closed notch and
@@ -319,6 +327,9 @@ private:
     ScheduledWork m_hoverTask;
     ScheduledWork m_holdOpenTask;
     bool m_isHovering = false;
+    bool m_contextMenuShown = false;
+    bool m_hoverOpenHeld = false;   // after Settings was chosen, until the pointer leaves
+    QPointer<QMenu> m_contextMenu;
     double m_gestureProgress = 0;
     int m_haptics = 0;
     bool m_lastOpen = false;

@@ -17,12 +17,11 @@ const QStringList& duvivDropTypes()
 
 bool carriesDuvivDropTypes(const QStringList& formats)
 {
-    for (const QString& f : formats) {
-        const QString type = f.trimmed().toLower();
-        if (type == QLatin1String("text/uri-list") || type == QLatin1String("text/plain") ||
-            type.startsWith(QLatin1String("text/plain;")))
+    // Files, links and text, and any other data (image bytes and the like): every
+    // offered type is some kind of data.
+    for (const QString& f : formats)
+        if (!f.trimmed().isEmpty())
             return true;
-    }
     return false;
 }
 

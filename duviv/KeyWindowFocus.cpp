@@ -50,4 +50,11 @@ void KeyWindowFocus::resignFocus(QWindow* panel)
             item->setFocus(false);
 }
 
+void KeyWindowFocus::releaseKeyboard(QWindow* panel)
+{
+    if (panel)
+        panel->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+    x11::focusPointerRoot();
+}
+
 } // namespace tindral

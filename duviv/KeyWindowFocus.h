@@ -22,6 +22,9 @@ public:
     virtual QWindow* keyNotchPanel() const;
     // Takes the focus away from whatever has it inside `panel`.
     virtual void resignFocus(QWindow* panel);
+    // Gives the keyboard back to the desktop (the window under the pointer) when no
+    // earlier window is known, so that it is never left on a closed panel.
+    virtual void releaseKeyboard(QWindow* panel);
 
     static KeyWindowFocus* createShared();   // the X11 one
 };

@@ -11,11 +11,14 @@ namespace tindral {
 // Global left-button events of the whole desktop (whichever application receives them)
 // and the state of the drag-and-drop selection: a change count that moves each time a
 // drag starts offering content, and the types the current drag offers (MIME types and X
-// target names such as "text/uri-list" or "UTF8_STRING"). Watching never takes the drag.
+// target names such as "text/uri-list" or "UTF8_STRING"). Drags that start in this
+// application's own windows are not reported. Watching never takes the drag.
 // Positions are global Qt coordinates (y downward). Main thread only.
 class DragEventSource {
 public:
-    enum class Event { LeftMouseDown, LeftMouseDragged, LeftMouseUp };
+    // DragBegan: another application started a drag offering content (its position is the
+    // pointer's); DragEnded: that drag's button went up.
+    enum class Event { LeftMouseDown, LeftMouseDragged, LeftMouseUp, DragBegan, DragEnded };
     using Handler = std::function<void(QPointF globalPosition)>;
     using Token = quint64;   // 0: no monitor
 

@@ -2,6 +2,7 @@
 
 #include "Diagnostics.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QHash>
 #include <QScreen>
@@ -10,6 +11,7 @@
 
 #include "X11ErrorTrap.h"
 #include <X11/Xatom.h>
+#include <xcb/xcb.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/Xfixes.h>
 
@@ -20,6 +22,36 @@ DragEventSource& DragEventSource::shared()
     static X11DragEventSource* source = new X11DragEventSource();
     return *source;
 }
+
+namespace {
+
+// Reads the XdndEnter messages that drag sources send to this application's windows: they
+// carry the first three offered types.
+class XdndEnterFilter : public QAbstractNativeEventFilter {
+public:
+    std::function<void(unsigned long, bool, QList<unsigned long>)> onEnter;
+    xcb_atom_t xdndEnter = 0;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t" || !xdndEnter || !onEnter)
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        if (m->type != xdndEnter || m->format != 32)
+            return false;
+        QList<unsigned long> offered;
+        for (int i = 2; i < 5; ++i)
+            if (m->data.data32[i])
+                offered << m->data.data32[i];
+        onEnter(m->data.data32[0], (m->data.data32[1] & 1) != 0, offered);
+        return false;   // Qt handles the drag as usual
+    }
+};
+
+} // namespace
 
 struct X11DragEventSource::Impl {
     QByteArray displayName;
@@ -39,6 +71,10 @@ struct X11DragEventSource::Impl {
 
     qint64 changeCount = 0;
     QStringList types;
+    bool inDrag = false;        // another application's drag, button still down
+    bool ownDrag = false;       // the current selection owner is one of ours
+    Window dragOwner = 0;
+    std::unique_ptr<XdndEnterFilter> enterFilter;
 
     DragEventSource::Token nextToken = 0;
     QHash<DragEventSource::Token, std::pair<DragEventSource::Event, DragEventSource::Handler>> monitors;
@@ -170,8 +206,13 @@ struct X11DragEventSource::Impl {
 
     void ownerChanged(const XFixesSelectionNotifyEvent& e)
     {
-        ++changeCount;
         types.clear();
+        dragOwner = e.owner;
+        // Tindral's own drags are not the global monitor's.
+        ownDrag = e.owner && X11DragEventSource::isOwnWindow(e.owner);
+        if (ownDrag)
+            return;
+        ++changeCount;
         if (!e.owner)
             return;
         if (auto list = readAtomList(e.owner, xdndTypeList, false)) {
@@ -270,6 +311,14 @@ bool X11DragEventSource::startWatching()
         connect(d->notifier, &QSocketNotifier::activated, this, &X11DragEventSource::readEvents);
     }
     d->notifier->setEnabled(true);
+    if (!d->enterFilter && qApp && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        d->enterFilter = std::make_unique<XdndEnterFilter>();
+        d->enterFilter->xdndEnter = xcb_atom_t(XInternAtom(d->display, "XdndEnter", 0));
+        d->enterFilter->onEnter = [this](unsigned long source, bool more, QList<unsigned long> offered) {
+            xdndEnter(source, more, offered);
+        };
+        qApp->installNativeEventFilter(d->enterFilter.get());
+    }
     d->watching = true;
     scheduleRead();
     return true;
@@ -281,6 +330,10 @@ void X11DragEventSource::stopWatching()
         return;
     d->watching = false;
     d->leftDown = false;
+    d->inDrag = false;
+    if (d->enterFilter && qApp)
+        qApp->removeNativeEventFilter(d->enterFilter.get());
+    d->enterFilter.reset();
     d->selectEvents(false);
     scheduleRead();   // drop what is still queued
 }
@@ -300,6 +353,47 @@ void X11DragEventSource::deliver(Event event, QPointF position)
         // A handler may remove monitors (or stop watching) on the way.
         if (it->first == event && d->monitors.contains(it.key()))
             it->second(position);
+    }
+}
+
+bool X11DragEventSource::isOwnWindow(unsigned long window)
+{
+    if (!window || !qApp)
+        return false;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return false;
+    // Every resource a client makes carries the client's own identifier base.
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    return setup && (window & ~setup->resource_id_mask) == setup->resource_id_base;
+}
+
+void X11DragEventSource::xdndEnter(unsigned long source, bool moreThanThree, const QList<unsigned long>& offered)
+{
+    if (!d->display || !d->watching || isOwnWindow(source) || d->ownDrag)
+        return;
+    QStringList list;
+    if (moreThanThree) {
+        if (auto fromList = d->readAtomList(Window(source), d->xdndTypeList, false))
+            list = *fromList;
+    } else {
+        QList<Atom> atoms;
+        for (unsigned long a : offered)
+            atoms << Atom(a);
+        list = d->atomNames(atoms.constData(), (unsigned long)atoms.size());
+    }
+    if (list.isEmpty() || list == d->types)
+        return;
+    d->types = list;
+    // A drag whose start was missed (its owner change came before the press) counts now.
+    if (Window(source) != d->dragOwner) {
+        d->dragOwner = Window(source);
+        ++d->changeCount;
+    }
+    if (d->leftDown && !d->inDrag) {
+        d->inDrag = true;
+        deliver(Event::DragBegan, d->pointer());
     }
 }
 
@@ -332,15 +426,25 @@ void X11DragEventSource::readEvents()
                 const bool press = type == XI_RawButtonPress;
                 if (press != d->leftDown) {
                     d->leftDown = press;
-                    deliver(press ? Event::LeftMouseDown : Event::LeftMouseUp, d->pointer());
+                    const QPointF at = d->pointer();
+                    deliver(press ? Event::LeftMouseDown : Event::LeftMouseUp, at);
+                    if (!press && d->inDrag) {
+                        d->inDrag = false;
+                        deliver(Event::DragEnded, at);
+                    }
                 }
             }
             XFreeEventData(d->display, &event.xcookie);
         } else if (event.type == d->fixesEventBase + XFixesSelectionNotify) {
             flushMotion();
             const auto& e = reinterpret_cast<const XFixesSelectionNotifyEvent&>(event);
-            if (e.selection == d->xdndSelection)
+            if (e.selection == d->xdndSelection) {
                 d->ownerChanged(e);
+                if (e.owner && !d->ownDrag && d->leftDown && !d->inDrag) {
+                    d->inDrag = true;
+                    deliver(Event::DragBegan, d->pointer());
+                }
+            }
         } else if (event.type == SelectionNotify) {
             d->targetsArrived(event.xselection);
         } else if (event.type == MappingNotify && event.xmapping.request == MappingPointer) {

@@ -15,7 +15,9 @@ namespace tindral {
 // - XFixes reports each new owner of the "XdndSelection" selection, which every drag
 //   source takes when a drag starts: each report moves the change count;
 // - the offered types are the owner window's XdndTypeList, or, when a source does not
-//   set it, the selection's TARGETS.
+//   set it, the selection's TARGETS, and the types an XdndEnter message brings to one of
+//   this application's windows (a source offering up to three types sends them there);
+// - a drag whose source window belongs to this application is not reported.
 // The connection watches only while at least one monitor is installed.
 class X11DragEventSource : public QObject, public DragEventSource {
     Q_OBJECT
@@ -34,12 +36,16 @@ public:
     // the screens are scaled).
     static QPointF toLogical(QPoint nativePosition);
 
+    // Whether an X window was made by this application's own (Qt) connection.
+    static bool isOwnWindow(unsigned long window);
+
 private:
     bool startWatching();
     void stopWatching();
     void readEvents();
     void scheduleRead();
     void deliver(Event event, QPointF position);
+    void xdndEnter(unsigned long source, bool moreThanThree, const QList<unsigned long>& offered);
 
     struct Impl;
     std::unique_ptr<Impl> d;

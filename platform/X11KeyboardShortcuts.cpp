@@ -213,6 +213,9 @@ void X11KeyboardShortcuts::activate(const QString& name, const KeyCombination& c
     Grab& g = d->grabs[key];
     g.keycode = key.first;
     g.modifiers = key.second;
+    // One handler run per press, however often a name is activated.
+    if (g.names.contains(name))
+        return;
     g.names.append(name);
     if (g.names.size() == 1)
         g.held = d->grab(key.first, key.second, name, combination);

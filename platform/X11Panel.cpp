@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QVector>
 
+#include "X11ErrorTrap.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
@@ -141,13 +142,47 @@ WId activeWindow()
     return result;
 }
 
+namespace {
+// Whether an EWMH window manager runs (it names its check window on the root).
+bool windowManagerRunning(Display* d)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(d, DefaultRootWindow(d), atom(d, "_NET_SUPPORTING_WM_CHECK"), 0, 1, False,
+                                          XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+                       data && count == 1;
+    if (data)
+        XFree(data);
+    return found;
+}
+} // namespace
+
 void activateWindow(WId window)
 {
     Display* d = display();
     if (!d || window == 0)
         return;
-    // Source 2: a pager-like request, which window managers honour.
-    sendClientMessage(d, Window(window), "_NET_ACTIVE_WINDOW", 2, CurrentTime, 0);
+    if (windowManagerRunning(d)) {
+        // Source 2: a pager-like request, which window managers honour.
+        sendClientMessage(d, Window(window), "_NET_ACTIVE_WINDOW", 2, CurrentTime, 0);
+    } else {
+        // Nobody answers that request: focus the window ourselves. Should it go away, the
+        // keyboard returns to the window under the pointer, never to nothing.
+        x11::ErrorTrap trap(d);
+        XSetInputFocus(d, Window(window), RevertToPointerRoot, CurrentTime);
+        trap.sync();
+    }
+    XFlush(d);
+}
+
+void focusPointerRoot()
+{
+    Display* d = display();
+    if (!d)
+        return;
+    XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
     XFlush(d);
 }
 

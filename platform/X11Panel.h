@@ -22,9 +22,12 @@ bool compositorRunning();
 
 // The window the window manager reports as active (_NET_ACTIVE_WINDOW), or 0.
 WId activeWindow();
-// Asks the window manager to activate a window (as a pager would), and falls back to
-// giving it the input focus directly.
+// Asks the window manager to activate a window (as a pager would); without a window
+// manager, gives it the input focus directly.
 void activateWindow(WId window);
+
+// Hands the keyboard to whichever window is under the pointer (no window keeps it).
+void focusPointerRoot();
 
 // Raises a window to the top of the stacking order.
 void raise(WId window);

@@ -5,7 +5,9 @@
 #include "platform/Diagnostics.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
+#include "platform/X11Panel.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -82,6 +84,18 @@ void SettingsWindowController::buildWindow()
                               Q_ARG(QVariant, QVariant::fromValue<QObject*>(m_updater.data())));
 }
 
+namespace {
+// Raises and activates a window. Window managers may refuse an application's own request
+// while another application is in front, so it is also asked for as a pager would.
+void bringToFront(QWindow* window)
+{
+    window->raise();
+    window->requestActivate();
+    if (x11::available() && window->handle())
+        x11::activateWindow(window->winId());
+}
+} // namespace
+
 void SettingsWindowController::showSettings()
 {
     ActivationPolicy::shared().setRegular(true);
@@ -89,11 +103,15 @@ void SettingsWindowController::showSettings()
     if (!m_window)
         return;
     if (m_window->isVisible()) {
-        m_window->raise();
-        m_window->requestActivate();
+        bringToFront(m_window);
         return;
     }
-    if (QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen()) {
+    // Centred on the display under the pointer (the one the user is looking at).
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        m_window->setScreen(screen);
         const QRect area = screen->availableGeometry();
         m_window->setPosition(area.center() - QPoint(m_window->width() / 2, m_window->height() / 2));
     }
@@ -101,14 +119,11 @@ void SettingsWindowController::showSettings()
     // The settings view appears: it takes the pending tab.
     if (auto* view = m_window->findChild<SettingsViewState*>())
         view->appeared();
-    m_window->raise();
-    m_window->requestActivate();
+    bringToFront(m_window);
     QPointer<SettingsWindowController> self(this);
     Scheduler::shared().soon([self] {
-        if (self && self->m_window) {
-            self->m_window->raise();
-            self->m_window->requestActivate();
-        }
+        if (self && self->m_window)
+            bringToFront(self->m_window);
     });
 }
 

@@ -1,14 +1,25 @@
 #include "DuvivSpace.h"
 
 #include "platform/X11Panel.h"
+#include "platform/X11StackingKeeper.h"
 
 namespace tindral {
 
 void X11SpaceBackend::addWindows(const QList<QWindow*>& windows, const QList<quint64>&)
 {
-    for (QWindow* w : windows)
-        if (w && w->handle())
+    for (QWindow* w : windows) {
+        if (!w)
+            continue;
+        if (w->handle())
             x11::raise(w->winId());
+        X11StackingKeeper::shared().keep(w);
+    }
+}
+
+void X11SpaceBackend::removeWindows(const QList<QWindow*>& windows, const QList<quint64>&)
+{
+    for (QWindow* w : windows)
+        X11StackingKeeper::shared().forget(w);
 }
 
 DuvivSpace::DuvivSpace(qint64 level, std::shared_ptr<SpaceBackend> backend) : m_backend(std::move(backend))

@@ -21,8 +21,9 @@ public:
     virtual void removeWindows(const QList<QWindow*>& windows, const QList<quint64>& spaces) = 0;
 };
 
-// X11: there are no window-server spaces. The panels are docks kept above other windows
-// (see x11::applyPanelTraits); adding a window raises it to the top of the stack.
+// X11: there are no window-server spaces. The panels bypass the window manager and are
+// kept above every managed window, full-screen ones included (X11StackingKeeper); adding
+// a window raises it to the top of the stack.
 class X11SpaceBackend : public SpaceBackend {
 public:
     quint64 createSpace() override { return 1; }
@@ -31,7 +32,7 @@ public:
     void hideSpaces(const QList<quint64>&) override {}
     void destroySpace(quint64) override {}
     void addWindows(const QList<QWindow*>& windows, const QList<quint64>&) override;
-    void removeWindows(const QList<QWindow*>&, const QList<quint64>&) override {}
+    void removeWindows(const QList<QWindow*>& windows, const QList<quint64>&) override;
 };
 
 // One stacking layer and the notch windows in it. Every change of the window set tells

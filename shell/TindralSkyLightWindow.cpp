@@ -33,8 +33,11 @@ TindralSkyLightWindow::~TindralSkyLightWindow() = default;
 
 void TindralSkyLightWindow::configure()
 {
+    // Not managed by the window manager: window managers stack a focused full-screen
+    // window above every layer a managed window can ask for, and the notch stays above
+    // full-screen windows (X11StackingKeeper keeps it there).
     setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
-             Qt::NoDropShadowWindowHint);
+             Qt::NoDropShadowWindowHint | Qt::BypassWindowManagerHint);
     if (x11::available() && !x11::compositorRunning()) {
         // Nothing blends a transparent window here: draw an opaque one and let the window
         // shape (the notch) clip it.
@@ -77,20 +80,49 @@ void TindralSkyLightWindow::setNotchRegion(const QRegion& region)
     applyShape();
 }
 
+void TindralSkyLightWindow::setDropAreaOpen(bool open)
+{
+    if (open == m_dropAreaOpen)
+        return;
+    m_dropAreaOpen = open;
+    m_dragPointer = QRect();
+    applyShape();
+}
+
+void TindralSkyLightWindow::followDragPointer(QPointF global)
+{
+    if (!m_dropAreaOpen || x11::compositorRunning())
+        return;
+    // Drag sources also test the window's drawn shape at the pointer. Without a compositor
+    // the shape is the notch, so a few pixels under the pointer (hidden by the drag's
+    // cursor) join it while the pointer is over the area.
+    const QPoint local = (global - QPointF(position())).toPoint();
+    const QRect patch = QRect(0, 0, kWidth, kHeight).contains(local) ? QRect(local - QPoint(1, 1), QSize(3, 3)) : QRect();
+    if (patch == m_dragPointer)
+        return;
+    m_dragPointer = patch;
+    applyShape();
+}
+
 void TindralSkyLightWindow::applyShape()
 {
     if (!handle())
         return;
-    x11::setInputRegion(this, m_notchRegion);
+    x11::setInputRegion(this, m_dropAreaOpen ? QRegion(0, 0, kWidth, kHeight) : m_notchRegion);
     // Without a compositor the transparent rest of the window would be drawn black.
-    if (!x11::compositorRunning())
-        setMask(m_notchRegion.isEmpty() ? QRegion(0, 0, 1, 1) : m_notchRegion);
+    if (!x11::compositorRunning()) {
+        QRegion drawn = m_notchRegion;
+        if (m_dropAreaOpen && !m_dragPointer.isEmpty())
+            drawn += m_dragPointer;
+        setMask(drawn.isEmpty() ? QRegion(0, 0, 1, 1) : drawn);
+    }
 }
 
 void TindralSkyLightWindow::present()
 {
     create();
-    if (!m_traitsApplied) {
+    // Again at every map: a window shown anew goes through the window manager again.
+    if (!m_traitsApplied || !isVisible()) {
         x11::applyPanelTraits(this);
         m_traitsApplied = true;
     }

@@ -43,6 +43,13 @@ public:
     Q_INVOKABLE void setNotchRegion(const QRegion& region);
     QRegion notchRegion() const { return m_notchRegion; }
 
+    // While a drag of another application is in progress the whole window takes pointer
+    // input (drag messages reach only windows under the pointer that take input).
+    void setDropAreaOpen(bool open);
+    bool isDropAreaOpen() const { return m_dropAreaOpen; }
+    // The drag's pointer position (global), while the drop area is open.
+    void followDragPointer(QPointF global);
+
     // Creates the native window with the panel traits and shows it.
     void present();
 
@@ -69,6 +76,8 @@ private:
     bool m_excludedFromCapture = false;
     bool m_traitsApplied = false;
     QRegion m_notchRegion;
+    bool m_dropAreaOpen = false;
+    QRect m_dragPointer;
 };
 
 } // namespace tindral

@@ -33,6 +33,18 @@ WebcamManager::~WebcamManager()
     m_previewLayer = nullptr;
 }
 
+WebcamManager* WebcamManager::createShared()
+{
+    // Opening the platform's media devices starts the whole media stack (and its sound
+    // server connection): not before the notch's first frame.
+    auto* m = new WebcamManager(false);
+    Scheduler::shared().after(kFirstCheckDelay, m, [m] {
+        m->backend();
+        m->checkCameraAvailability();
+    });
+    return m;
+}
+
 WebcamManager* WebcamManagerForeign::create(QQmlEngine*, QJSEngine*)
 {
     WebcamManager* manager = &WebcamManager::shared();

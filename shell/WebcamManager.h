@@ -46,6 +46,10 @@ public:
     explicit WebcamManager(std::unique_ptr<CameraBackend> backend, bool checkNow = true, QObject* parent = nullptr);
     ~WebcamManager() override;
 
+    // The application's manager: it first looks at the cameras kFirstCheckDelay seconds
+    // after it is made.
+    static WebcamManager* createShared();
+    static constexpr double kFirstCheckDelay = 1.0;
 
     QVideoSink* previewLayer() const { return m_previewLayer; }
     bool isSessionRunning() const { return m_running; }

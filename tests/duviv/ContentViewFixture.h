@@ -27,6 +27,7 @@ public:
     void activateWindow(WId w) override { activated.push_back(w); }
     QWindow* keyNotchPanel() const override { return panelIsKey ? const_cast<QWindow*>(&panel) : nullptr; }
     void resignFocus(QWindow* w) override { resigned.push_back(w); }
+    void releaseKeyboard(QWindow*) override { ++released; }
 
     WId active = 0;
     WId own = 7;
@@ -34,6 +35,7 @@ public:
     QWindow panel;
     std::vector<WId> activated;
     std::vector<QWindow*> resigned;
+    int released = 0;
 };
 
 class ContentViewFixture : public ShellStateFixture {

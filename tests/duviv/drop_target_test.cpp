@@ -63,7 +63,8 @@ TEST(GeneralDropTargetDelegate, FilesWinOverLinksAndText)
 
     EXPECT_TRUE(carriesDuvivDropTypes({QStringLiteral("text/uri-list")}));
     EXPECT_TRUE(carriesDuvivDropTypes({QStringLiteral("text/plain;charset=utf-8")}));
-    EXPECT_FALSE(carriesDuvivDropTypes({QStringLiteral("image/png")}));
+    EXPECT_TRUE(carriesDuvivDropTypes({QStringLiteral("image/png")}));   // data-only drags count too
+    EXPECT_FALSE(carriesDuvivDropTypes({}));
 }
 
 TEST(GeneralDropTargetDelegate, ARefusedDropNeverReachesTheTarget)

@@ -454,8 +454,9 @@ TEST_F(HeaderTest, HeaderDrawsTheStripTheControlsAndTheLevelIndicator)
                 count += at(image, x, y).lightness() > 150 ? 1 : 0;
         return count;
     };
-    // The logo tile at the left (40-point slot, 30 × 30 centred).
-    EXPECT_GT(at(controls, 20, 22).lightness(), 150);
+    // The logo tile at the left (40-point slot, 30 × 30 centred): the bundled logo's light
+    // outline and notch show on it.
+    EXPECT_GT(lit(controls, QRectF(5, 2, 30, 30)), 40);
     // Something drawn on the right: camera and settings capsules and the battery.
     EXPECT_GT(lit(controls, QRectF(400, 0, 168, 34)), 200);
 

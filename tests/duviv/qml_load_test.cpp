@@ -1,4 +1,4 @@
-// Every QML file of the modules `Tindral` and `Tindral.Core` loads and builds without a
+// Every QML file of the modules loads and builds without a
 // single warning or error. The files are found in the resources, so a new file is covered
 // the moment it is added to the tree.
 
