@@ -12,7 +12,6 @@ x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.
                           ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
 x11.XGetPixel.restype = ctypes.c_ulong
 x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
-x11.XDestroyImage = None  # freed by the process's end; a few bytes per sample
 
 display = x11.XOpenDisplay(None)
 if not display:
@@ -32,11 +31,28 @@ def pixel():
 start = time.monotonic()
 app = subprocess.Popen([sys.argv[1]], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 seen = None
+cpu = None
+
+
+def cpu_time(pid):
+    # User and system time of the process so far, in seconds: on a busy machine the wall
+    # time also counts waiting for a processor, this does not.
+    try:
+        fields = open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    except OSError:
+        return None
+
+
 while time.monotonic() - start < 20:
     if pixel() == 0:
         seen = time.monotonic() - start
+        cpu = cpu_time(app.pid)
         break
     time.sleep(0.002)
 app.send_signal(signal.SIGTERM)
 app.wait()
-print("first pixel: %s" % ("%.0f ms" % (seen * 1000) if seen is not None else "never (20 s)"))
+if seen is None:
+    print("first pixel: never (20 s)")
+else:
+    print("first pixel: %.0f ms (processor time by then: %s)" % (seen * 1000, "%.0f ms" % (cpu * 1000) if cpu is not None else "?"))
