@@ -58,6 +58,8 @@ protected:
         if (dragging || !(e->buttons() & Qt::LeftButton))
             return;
         dragging = true;
+        printf("dragging\n");
+        fflush(stdout);
         auto* drag = new QDrag(this);
         auto* data = new QMimeData;
         data->setUrls({file});
@@ -187,6 +189,12 @@ TEST_F(X11DragToNotchTest, AOneFileDragFromAnotherApplicationOpensTheNotchOnTheS
     XTestFakeButtonEvent(pointer, 1, True, 0);
     XFlush(pointer);
     moveTo(QPoint(260, 760));   // the drag starts
+    // A busy machine may take a while to turn the press and the move into a drag.
+    ASSERT_TRUE(waitFor([&] {
+        said += source.readAllStandardOutput();
+        return said.contains("dragging\n") || source.state() == QProcess::NotRunning;
+    }, 15000)) << said.toStdString();
+    waitFor([] { return false; }, 200);
     const QPoint target(area.center().x(), area.top() + 300);
     moveTo(target);
     EXPECT_TRUE(waitFor([&] {
