@@ -4,10 +4,10 @@
 
 namespace tindral::test {
 
-FakeMprisPlayer::FakeMprisPlayer(const QString& name, const QString& title, bool playing)
+FakeMprisPlayer::FakeMprisPlayer(const QString& busAddress, const QString& name, const QString& title, bool playing)
     : m_busName(QStringLiteral("org.mpris.MediaPlayer2.") + name),
       m_connectionName(QStringLiteral("fake-mpris-") + name),
-      m_connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName))
+      m_connection(QDBusConnection::connectToBus(busAddress, m_connectionName))
 {
     status = playing ? QStringLiteral("Playing") : QStringLiteral("Paused");
     metadata.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath("/org/tindral/track/" + name)));

@@ -10,11 +10,12 @@
 namespace tindral::test {
 
 // A small MPRIS player served by the test process on its own connection to the session
-// bus, under "org.mpris.MediaPlayer2.<name>".
+// bus of the test, under "org.mpris.MediaPlayer2.<name>".
 class FakeMprisPlayer : public QObject {
     Q_OBJECT
 public:
-    FakeMprisPlayer(const QString& name, const QString& title, bool playing);
+    // On the bus at `busAddress`.
+    FakeMprisPlayer(const QString& busAddress, const QString& name, const QString& title, bool playing);
     ~FakeMprisPlayer() override;
 
     bool registered() const { return m_registered; }

@@ -1,4 +1,5 @@
 #include "FakeMprisPlayer.h"
+#include "PrivateSessionBus.h"
 #include "TestSupport.h"
 
 #include "media/NowPlayingController.h"
@@ -12,7 +13,7 @@
 using namespace tindral;
 using tindral::test::FakeMprisPlayer;
 
-// The adapter program against fake MPRIS players on the tests' private session bus.
+// The adapter program against fake MPRIS players on a private session bus.
 class AdapterTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -20,8 +21,8 @@ protected:
         adapter = nowPlayingAdapterPath();
         if (!QFileInfo(adapter).isExecutable())
             GTEST_SKIP() << "no adapter program at " << adapter.toStdString();
-        if (!QDBusConnection::sessionBus().isConnected())
-            GTEST_SKIP() << "no session bus";
+        if (!bus.isRunning())
+            GTEST_SKIP() << "no dbus-daemon for a private session bus";
     }
     void TearDown() override
     {
@@ -65,6 +66,7 @@ protected:
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
 
+    test::PrivateSessionBus bus;
     QString adapter;
     QProcess stream;
     QByteArray buffered;
@@ -74,7 +76,7 @@ protected:
 
 TEST_F(AdapterTest, StreamsAFullLineThenDiffsAndFollowsTheActivePlayer)
 {
-    FakeMprisPlayer first(QStringLiteral("fakeone"), QStringLiteral("First Song"), true);
+    FakeMprisPlayer first(bus.address(), QStringLiteral("fakeone"), QStringLiteral("First Song"), true);
     ASSERT_TRUE(first.registered());
     startStream();
 
@@ -100,7 +102,7 @@ TEST_F(AdapterTest, StreamsAFullLineThenDiffsAndFollowsTheActivePlayer)
 
     // A second player that is paused does not take over from... nothing playing: it changed
     // last, so it is followed (a whole line for the new player).
-    FakeMprisPlayer second(QStringLiteral("faketwo"), QStringLiteral("Second Song"), false);
+    FakeMprisPlayer second(bus.address(), QStringLiteral("faketwo"), QStringLiteral("Second Song"), false);
     ASSERT_TRUE(second.registered());
     line = nextLine();
     EXPECT_FALSE(line.value("diff").toBool(true));

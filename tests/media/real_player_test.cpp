@@ -1,3 +1,4 @@
+#include "PrivateSessionBus.h"
 #include "TestSupport.h"
 
 #include "media/NowPlayingController.h"
@@ -11,7 +12,7 @@
 using namespace tindral;
 
 // The system route against a real player: mpv with its MPRIS plug-in, playing tones made
-// here, on the tests' private session bus. Commands go through the controller; what the
+// here, on a session bus of the test's own. Commands go through the controller; what the
 // player did is read back with playerctl.
 class RealPlayerTest : public ::testing::Test {
 protected:
@@ -20,8 +21,9 @@ protected:
         for (const char* tool : {"mpv", "playerctl", "sox"})
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 GTEST_SKIP() << tool << " is not installed (tools/debian-packages.txt)";
-        if (!QFileInfo(nowPlayingAdapterPath()).isExecutable() || !QDBusConnection::sessionBus().isConnected())
-            GTEST_SKIP() << "no adapter program or no session bus";
+        if (!QFileInfo(nowPlayingAdapterPath()).isExecutable() || !privateBus.isRunning())
+            GTEST_SKIP() << "no adapter program or no private session bus";
+        bus = std::make_unique<DBusMediaPlayerBus>(privateBus.connection(QStringLiteral("real-player-test")));
         ASSERT_TRUE(dir.isValid());
         for (const auto& [file, title] : {std::pair{"one.ogg", "Tone One"}, std::pair{"two.ogg", "Tone Two"}}) {
             QProcess sox;
@@ -50,6 +52,8 @@ protected:
             if (!mpv.waitForFinished(5000))
                 mpv.kill();
         }
+        bus.reset();
+        QDBusConnection::disconnectFromBus(QStringLiteral("real-player-test"));
     }
     QString playerctl(const QStringList& args)
     {
@@ -64,6 +68,8 @@ protected:
         return QTest::qWaitFor(f, ms);
     }
 
+    test::PrivateSessionBus privateBus;
+    std::unique_ptr<DBusMediaPlayerBus> bus;
     QTemporaryDir dir;
     QProcess mpv;
     std::unique_ptr<NowPlayingController> controller;
@@ -71,9 +77,10 @@ protected:
 
 TEST_F(RealPlayerTest, StreamsTheTrackAndCommandsReachThePlayer)
 {
-    controller = NowPlayingController::create();
+    NowPlayingController::Options options;
+    options.bus = bus.get();
+    controller = NowPlayingController::create(options);
     ASSERT_TRUE(controller);
-    MediaPlayerBus& bus = MediaPlayerBus::shared();
 
     // The adapter streams the title, the length and the position.
     ASSERT_TRUE(waitFor([&] {
@@ -86,7 +93,7 @@ TEST_F(RealPlayerTest, StreamsTheTrackAndCommandsReachThePlayer)
     EXPECT_NEAR(s.duration, 60, 0.5);
     EXPECT_GE(s.currentTime, 0);
     EXPECT_LT(s.currentTime, 30);
-    ASSERT_TRUE(waitFor([&] { return !bus.busNameFor(QStringLiteral("mpv")).isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !bus->busNameFor(QStringLiteral("mpv")).isEmpty(); }));
     EXPECT_TRUE(controller->supportsSeeking());
 
     // Pause.
