@@ -42,6 +42,12 @@ void FakeMprisPlayer::setTitle(const QString& title)
     announce({{QStringLiteral("Metadata"), metadata}});
 }
 
+void FakeMprisPlayer::setMetadataValue(const QString& key, const QVariant& value)
+{
+    metadata.insert(key, value);
+    announce({{QStringLiteral("Metadata"), metadata}});
+}
+
 void FakeMprisPlayer::announce(const QVariantMap& changed)
 {
     QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/mpris/MediaPlayer2"),

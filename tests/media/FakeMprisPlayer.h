@@ -24,6 +24,7 @@ public:
     // Changes and announces them (PropertiesChanged).
     void setPlaying(bool playing);
     void setTitle(const QString& title);
+    void setMetadataValue(const QString& key, const QVariant& value);
 
     QString status;
     QVariantMap metadata;

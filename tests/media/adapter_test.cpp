@@ -8,7 +8,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 using namespace tindral;
 using tindral::test::FakeMprisPlayer;
@@ -133,6 +135,54 @@ TEST_F(AdapterTest, StreamsAFullLineThenDiffsAndFollowsTheActivePlayer)
     EXPECT_EQ(second.trackIdSet, "/org/tindral/track/faketwo");
     EXPECT_TRUE(first.positionsSet.isEmpty());
     EXPECT_NE(runAdapter({QStringLiteral("seek"), QStringLiteral("soon")}), 0);
+}
+
+TEST_F(AdapterTest, ArtworkOnlyFromFilesAndWebAddressesAndSizeCapped)
+{
+    QTemporaryDir dir;
+    auto file = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return QUrl::fromLocalFile(f.fileName()).toString();
+    };
+    const QByteArray cover("small cover bytes");
+    const QString small = file(QStringLiteral("cover.png"), cover);
+    const QString large = file(QStringLiteral("large.png"), QByteArray(9 * 1024 * 1024, 'x'));
+
+    FakeMprisPlayer player(bus.address(), QStringLiteral("artplayer"), QStringLiteral("Song"), true);
+    player.metadata.insert(QStringLiteral("mpris:artUrl"), small);
+    ASSERT_TRUE(player.registered());
+    startStream();
+    QJsonObject p = nextLine().value("payload").toObject();
+    EXPECT_EQ(QByteArray::fromBase64(p.value("artworkData").toString().toLatin1()), cover);
+    // Our reader decodes it strictly.
+    EXPECT_EQ(decodeArtwork(p.value("artworkData").toString()), cover);
+
+    struct Row {
+        const char* what;
+        QString address;
+    };
+    const Row refused[] = {
+        {"over the size cap", large},
+        {"another scheme", QStringLiteral("ftp://example.org/cover.png")},
+        {"a data address", QStringLiteral("data:image/png;base64,iVBORw0KGgo=")},
+        {"a relative path", QStringLiteral("cover.png")},
+        {"a folder", QUrl::fromLocalFile(dir.path()).toString()},
+        {"nothing listening", QStringLiteral("http://127.0.0.1:9/cover.png")},
+    };
+    int n = 0;
+    for (const Row& r : refused) {
+        SCOPED_TRACE(r.what);
+        player.setMetadataValue(QStringLiteral("mpris:artUrl"), r.address);
+        player.setMetadataValue(QStringLiteral("xesam:title"), QStringLiteral("Song %1").arg(n++));
+        // The line of this title (written after the address changed) carries no artwork.
+        QJsonObject line;
+        do {
+            line = nextLine();
+        } while (!line.isEmpty() && line.value("payload").toObject().value("title").toString() != QStringLiteral("Song %1").arg(n - 1));
+        EXPECT_FALSE(line.value("payload").toObject().contains("artworkData"));
+    }
 }
 
 TEST_F(AdapterTest, SelfTestExitCodes)
