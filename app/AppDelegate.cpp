@@ -52,6 +52,7 @@ AppDelegate::Services AppDelegate::Services::standard()
     s.startClipboardPoller = [] { ClipboardStore::shared().start(); };
     s.installShortcutHandlers = [] {};
     s.playSound = [](const QString& name, const QString& ext) { AudioPlayer::play(name, ext); };
+    s.startMusic = [] { MusicManager::shared().start(); };
     s.tearDownMusic = [] { MusicManager::shared().tearDown(); };
     s.cancelHelperMonitoring = [] {
         XPCHelperClient::shared().monitoringTask.cancel();
@@ -91,6 +92,10 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    // Now playing: the system route's self-test, then the chosen back end.
+    if (m_services.startMusic)
+        m_services.startMusic();
+
     // 1. Periodic services, each after launch has returned, in this order.
     Scheduler& scheduler = Scheduler::shared();
     for (auto* start : {&m_services.startActivityTracker, &m_services.startScreenTimeTracker,

@@ -45,7 +45,7 @@ public:
             startClipboardPoller;
         std::function<void()> installShortcutHandlers;
         std::function<void(const QString& name, const QString& extension)> playSound;
-        std::function<void()> tearDownMusic, cancelHelperMonitoring;
+        std::function<void()> startMusic, tearDownMusic, cancelHelperMonitoring;
         std::function<std::unique_ptr<DragDetector>(QRectF region)> makeDragDetector;
         // Drags of other applications, which open the windows' drop areas while they last.
         DragEventSource* dragEvents = nullptr;

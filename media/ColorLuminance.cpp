@@ -26,26 +26,50 @@ double relativeLuminance(const QColor& color)
 
 QColor withLuminance(const QColor& color, double luminance)
 {
-    const QColor rgb = color.isValid() ? color.toRgb() : QColor(Qt::black);
-    const double target = std::isfinite(luminance) ? std::clamp(luminance, 0.0, 1.0) : 0.0;
-    double r = rgb.redF();
-    double g = rgb.greenF();
-    double b = rgb.blueF();
+    if (!std::isfinite(luminance) || luminance < 0 || luminance > 1 || !color.isValid())
+        return color;
+    const QColor rgb = color.toRgb();
+    const double r = rgb.redF();
+    const double g = rgb.greenF();
+    const double b = rgb.blueF();
     const double current = luminanceOf(r, g, b);
+    if (!(current > 0))
+        return color;   // black: the factor would divide by zero
+    const double factor = luminance / current;
+    return QColor::fromRgbF(float(std::min(1.0, r * factor)), float(std::min(1.0, g * factor)),
+                            float(std::min(1.0, b * factor)), rgb.alphaF());
+}
 
-    if (current <= 0) {
-        // Black has no hue to rescale: the grey of that luminance.
-        r = g = b = target;
-    } else {
-        const double factor = target / current;
-        r = std::min(r * factor, 1.0);
-        g = std::min(g * factor, 1.0);
-        b = std::min(b * factor, 1.0);
-        // A capped channel leaves a saturated colour darker than asked; the hue is kept.
+std::optional<QColor> averageColor(const QImage& image)
+{
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0)
+        return std::nullopt;
+    const QImage px = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    if (px.isNull())
+        return std::nullopt;
+    const int W = px.width();
+    const int H = px.height();
+    quint64 red = 0, green = 0, blue = 0;
+    for (int y = 0; y < H; ++y) {
+        const uchar* line = px.constScanLine(y);
+        for (int x = 0; x < W; ++x) {
+            red += line[4 * x];
+            green += line[4 * x + 1];
+            blue += line[4 * x + 2];
+        }
     }
-    QColor out = QColor::fromRgbF(float(std::clamp(r, 0.0, 1.0)), float(std::clamp(g, 0.0, 1.0)),
-                                  float(std::clamp(b, 0.0, 1.0)), rgb.alphaF());
-    return out;
+    const double n = double(W) * double(H);
+    const double r = red / n / 255.0;
+    const double g = green / n / 255.0;
+    const double b = blue / n / 255.0;
+    if (r < 0.03 && g < 0.03 && b < 0.03)
+        return QColor::fromRgbF(0.5f, 0.5f, 0.5f, 1.0f);
+    const QColor c = QColor::fromRgbF(float(r), float(g), float(b), 1.0f);
+    float h = 0, s = 0, v = 0, a = 0;
+    c.getHsvF(&h, &s, &v, &a);
+    if (v < 0.5f)
+        return QColor::fromHsvF(h, std::clamp(s * 2 * v, 0.0f, 1.0f), 0.5f, a);
+    return c;
 }
 
 } // namespace tindral

@@ -35,7 +35,6 @@ TEST(ColorLuminance, RescalesToTheLuminanceCapsChannelsAndKeepsAlpha)
         {"mid grey up", QColor::fromRgbF(0.5f, 0.5f, 0.5f), 0.6},
         {"dark olive up, no channel capped", QColor::fromRgbF(0.1f, 0.2f, 0.05f), 0.6},
         {"white down", QColor(Qt::white), 0.6},
-        {"black: grey of that luminance", QColor(Qt::black), 0.6},
         {"half-transparent green", QColor::fromRgbF(0.1f, 0.6f, 0.2f, 0.3f), 0.6},
         {"to zero", QColor::fromRgbF(0.4f, 0.3f, 0.2f), 0},
     };
@@ -63,6 +62,8 @@ TEST(ColorLuminance, RescalesToTheLuminanceCapsChannelsAndKeepsAlpha)
     EXPECT_LT(relativeLuminance(blue), 0.6);
     EXPECT_NEAR(blue.redF(), blue.greenF(), 1e-3);
     EXPECT_NEAR(relativeLuminance(QColor::fromRgbF(0, 1, 0)), 0.7152, 1e-6);
+    // Black has nothing to scale: it comes back unchanged.
+    EXPECT_EQ(withLuminance(QColor(Qt::black), 0.6), QColor(Qt::black));
 }
 
 // ---- layout ----------------------------------------------------------------------------------

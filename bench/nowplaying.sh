@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Measures now playing while a track plays: the processor share of one core taken by
+# Tindral and its now-playing adapter together, with mpv (and its MPRIS plug-in) playing a
+# tone on a private session bus, under a virtual X server. Nothing should poll: the
+# adapter wakes on the player's MPRIS signals only.
+#   bench/nowplaying.sh [path/to/Tindral] [seconds] [screenshot.png]
+set -euo pipefail
+app="${1:-build/bin/Tindral}"
+seconds="${2:-60}"
+shot="${3:-}"
+[ -x "$app" ] || { echo "no program at $app (run make first)" >&2; exit 1; }
+for tool in mpv sox; do command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }; done
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+mkdir -p "$XDG_CONFIG_HOME/Tindral"
+printf '{"version":1,"values":{"firstLaunch":{"bool":false}}}\n' > "$XDG_CONFIG_HOME/Tindral/settings.json"
+sox -n -r 44100 -c 2 --comment "" --add-comment "TITLE=Benchmark Tone" --add-comment "ARTIST=Tindral" \
+    "$work/tone.ogg" synth 600 sine 440 vol 0.1
+
+xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" dbus-run-session -- bash -c '
+    app="$1"; seconds="$2"; tone="$3"; shot="$4"
+    mpv --no-video --ao=null --no-terminal --loop=inf "$tone" >/dev/null 2>&1 &
+    player=$!
+    sleep 2
+    "$app" >/dev/null 2>&1 &
+    pid=$!
+    sleep 8    # start-up, the self-test and the first lines
+    adapter=$(pgrep -P $pid -f "tindral-nowplaying-adapter stream" || true)
+    [ -n "$adapter" ] || echo "warning: no adapter process found" >&2
+    if [ -n "$shot" ]; then xwd -root -silent > "$shot.xwd" && ffmpeg -loglevel error -y -i "$shot.xwd" "$shot"; rm -f "$shot.xwd"; fi
+    ticks() { local t=0; for p in "$@"; do t=$((t + $(awk "{print \$14 + \$15}" /proc/$p/stat))); done; echo $t; }
+    hz=$(getconf CLK_TCK)
+    a0=$(ticks $adapter); t0=$(ticks $pid $adapter); s0=$(date +%s.%N)
+    sleep "$seconds"
+    a1=$(ticks $adapter); t1=$(ticks $pid $adapter); s1=$(date +%s.%N)
+    kill -TERM $pid; wait $pid || true
+    kill -TERM $player; wait $player || true
+    awk -v t="$((t1 - t0))" -v a="$((a1 - a0))" -v hz="$hz" -v s0="$s0" -v s1="$s1" \
+        "BEGIN { printf \"cpu (Tindral + adapter): %.3f %% of one core over %.0f s (adapter alone: %.3f %%)\n\", 100 * t / hz / (s1 - s0), s1 - s0, 100 * a / hz / (s1 - s0) }"
+' bash "$app" "$seconds" "$work/tone.ogg" "$shot"

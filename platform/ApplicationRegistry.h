@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/SharedInstance.h"
+
+#include <QIcon>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace tindral {
+
+// An installed application, from its desktop entry.
+struct DesktopApplication {
+    QString id;          // desktop-entry id without ".desktop" ("org.gnome.Rhythmbox3", "firefox-esr")
+    QString path;        // the .desktop file
+    QString name;        // Name=
+    QString iconName;    // Icon= (a theme name or an absolute path)
+    QStringList exec;    // Exec= as an argument list, field codes removed
+};
+
+// Applications by desktop-entry id: where their entry is (XDG application folders), their
+// name and icon (through the icon theme), launching them, and whether they run.
+class ApplicationRegistry : public SharedInstance<ApplicationRegistry> {
+public:
+    virtual ~ApplicationRegistry() = default;
+
+    // The installed, not hidden application; nullopt when there is none.
+    virtual std::optional<DesktopApplication> application(const QString& id) const = 0;
+    // Its icon; nullopt when the application is not installed (an installed one without a
+    // usable icon gets the generic application icon).
+    virtual std::optional<QIcon> icon(const QString& id) const = 0;
+    // Starts the application from its Exec line as an argument list (never through a
+    // shell); false when it is not installed or could not be started.
+    virtual bool launch(const QString& id) = 0;
+    // The application runs: a player of it on the session bus, or a process of its program.
+    virtual bool isRunning(const QString& id) const = 0;
+
+    static ApplicationRegistry* createShared();
+};
+
+// The desktop entries of the XDG data folders and the processes of /proc.
+class XdgApplicationRegistry : public ApplicationRegistry {
+public:
+    std::optional<DesktopApplication> application(const QString& id) const override;
+    std::optional<QIcon> icon(const QString& id) const override;
+    bool launch(const QString& id) override;
+    bool isRunning(const QString& id) const override;
+};
+
+namespace desktopentry {
+// Splits an Exec= value into arguments by the desktop-entry rules (quoting, escapes) and
+// drops the field codes (%f %u …; %% is a percent sign, %c the name, %i the icon).
+// nullopt when the value is malformed (an unclosed quote).
+std::optional<QStringList> parseExec(const QString& exec, const QString& name = {}, const QString& icon = {});
+// The entry file of an id, or empty.
+QString entryPath(const QString& id);
+std::optional<DesktopApplication> readEntry(const QString& id, const QString& path);
+} // namespace desktopentry
+
+} // namespace tindral
