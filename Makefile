@@ -9,9 +9,11 @@ all: build
 deps:
 	@tools/ensure-deps.sh
 
-# One build folder for the app, the tests and the benchmarks.
+# One build folder for the app, the tests and the benchmarks: optimised, with line tables
+# only (quicker to compile and link than full debug information, still good back traces).
 build: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
