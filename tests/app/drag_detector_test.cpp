@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "support/FakeDragEventSource.h"
 
 #include "shell/DragDetector.h"
 

@@ -6,6 +6,7 @@
 // file); the pointer is moved with XTest, as a person would move it.
 
 #include "duviv/ContentViewFixture.h"
+#include "support/FakeDragEventSource.h"
 
 #include "app/AppDelegate.h"
 #include "shell/AppIcons.h"
