@@ -74,6 +74,31 @@ TEST(BrightnessSysfs, PicksTheDeviceAndReadsItsLevel)
     EXPECT_NEAR(*keyboard.level(), 0.5, 1e-12);
 }
 
+// Moved here with the sysfs reading, from the notch tests.
+TEST(BrightnessSysfs, PicksTheFirmwareInterfaceAndReadsTheLevel)
+{
+    QTemporaryDir root;
+    auto device = [&](const QString& name, const QString& type, int max, int now) {
+        QDir(root.path()).mkpath(name);
+        auto put = [&](const QString& file, const QString& text) {
+            QFile f(root.path() + QLatin1Char('/') + name + QLatin1Char('/') + file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(text.toUtf8() + "\n");
+        };
+        put(QStringLiteral("type"), type);
+        put(QStringLiteral("max_brightness"), QString::number(max));
+        put(QStringLiteral("brightness"), QString::number(now));
+    };
+    SysfsLevel none(root.path(), SysfsLevel::Kind::backlight);
+    EXPECT_EQ(none.level(), std::nullopt);
+    device(QStringLiteral("acpi_video0"), QStringLiteral("firmware"), 100, 25);
+    device(QStringLiteral("amdgpu_bl0"), QStringLiteral("raw"), 255, 255);
+    SysfsLevel backlight(root.path(), SysfsLevel::Kind::backlight);
+    EXPECT_EQ(backlight.device(), "acpi_video0");
+    ASSERT_TRUE(backlight.level());
+    EXPECT_DOUBLE_EQ(*backlight.level(), 0.25);
+}
+
 // logind and UPower stand-ins (python3-dbusmock) on a private bus in place of the system bus.
 class BrightnessDaemons : public ::testing::Test {
 protected:
