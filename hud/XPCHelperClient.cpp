@@ -7,7 +7,10 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
+#include <QSaveFile>
 #include <cmath>
 
 namespace tindral {
@@ -152,6 +155,28 @@ void XPCHelperClient::setScreenBrightness(float level, Reply reply)
 {
     call(QStringLiteral("setScreenBrightnesswith"), {double(level)},
          [reply = std::move(reply)](auto args) { reply(args && args->value(0).toBool()); });
+}
+
+QString XPCHelperClient::ensureActivationFile(const QString& programDir, const QString& dataHome, const QStringList& dataDirs)
+{
+    const QString helper = programDir + QStringLiteral("/TindralXPCHelper");
+    const QString fileName = QStringLiteral("/dbus-1/services/") + serviceName + QStringLiteral(".service");
+    if (!QFileInfo(helper).isExecutable() || dataHome.isEmpty())
+        return {};
+    for (const QString& dir : dataDirs)
+        if (QFile::exists(dir + fileName))
+            return {};   // installed for every user
+    const QString path = dataHome + fileName;
+    const QByteArray text = "[D-BUS Service]\nName=" + serviceName.toUtf8() + "\nExec=\"" + helper.toUtf8() + "\"\n";
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == text)
+        return {};
+    existing.close();
+    QDir().mkpath(QFileInfo(path).path());
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
+        return {};
+    return path;
 }
 
 void XPCHelperClient::startMonitoring(double interval)

@@ -54,6 +54,12 @@ public:
     virtual void currentScreenBrightness(LevelReply reply);
     virtual void setScreenBrightness(float level, Reply reply);
 
+    // Makes sure the session bus can start the helper that sits beside this program (a
+    // build or an unpacked copy): writes the user's activation file for it
+    // ($XDG_DATA_HOME/dbus-1/services) unless the helper is installed for every user.
+    // Returns the file written, empty when none was needed or possible.
+    static QString ensureActivationFile(const QString& programDir, const QString& dataHome, const QStringList& dataDirs);
+
     // Asks for trust now and every `interval` seconds until stopMonitoring(); one loop at a
     // time (a second start replaces the first).
     void startMonitoring(double interval);

@@ -34,3 +34,6 @@ signals:
 };
 
 } // namespace tindral
+
+Q_DECLARE_METATYPE(tindral::MediaKey)
+Q_DECLARE_METATYPE(tindral::MediaKeyModifiers)

@@ -100,7 +100,7 @@ struct X11MediaKeys::Impl {
                 XUngrabKey(display, int(it.key()), v, root);
         keys.clear();
         grabbed = false;
-        XFlush(display);
+        XSync(display, False);   // released before anyone else asks
     }
 
     bool grabAll()

@@ -6,6 +6,7 @@
 #include <QDBusReply>
 #include <QDBusVirtualObject>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -185,4 +186,29 @@ TEST(HelperClientFallback, NoHelperGivesTheFallbacksAtOnce)
         EXPECT_FALSE(*set);
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("nohelper-client"));
+}
+
+TEST(HelperActivationFile, WrittenForTheHelperBesideTheProgramUnlessInstalled)
+{
+    QTemporaryDir program, home, system;
+    const QString file = home.path() + QStringLiteral("/dbus-1/services/com.tindral.app.TindralXPCHelper.service");
+    EXPECT_EQ(XPCHelperClient::ensureActivationFile(program.path(), home.path(), {system.path()}), QString());   // no helper
+
+    QFile helper(program.path() + QStringLiteral("/TindralXPCHelper"));
+    ASSERT_TRUE(helper.open(QIODevice::WriteOnly));
+    helper.close();
+    helper.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    EXPECT_EQ(XPCHelperClient::ensureActivationFile(program.path(), home.path(), {system.path()}), file);
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("Exec=\"" + program.path().toUtf8() + "/TindralXPCHelper\""));
+    EXPECT_EQ(XPCHelperClient::ensureActivationFile(program.path(), home.path(), {system.path()}), QString());   // as it is
+
+    QDir().mkpath(system.path() + QStringLiteral("/dbus-1/services"));
+    QFile installed(system.path() + QStringLiteral("/dbus-1/services/com.tindral.app.TindralXPCHelper.service"));
+    ASSERT_TRUE(installed.open(QIODevice::WriteOnly));
+    installed.close();
+    QFile::remove(file);
+    EXPECT_EQ(XPCHelperClient::ensureActivationFile(program.path(), home.path(), {system.path()}), QString());
+    EXPECT_FALSE(QFile::exists(file));
 }

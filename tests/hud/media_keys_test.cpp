@@ -259,3 +259,34 @@ TEST_F(MediaKeys, AltShowsTheLevelWithoutChangingIt)
     EXPECT_EQ(VessaViewCoordinator::shared().sneakPeek().type, SneakContentType::backlight);
     EXPECT_FLOAT_EQ(float(VessaViewCoordinator::shared().sneakPeek().value), 0.3f);
 }
+
+// ---- the real X server (Xvfb in `make test`) ----------------------------------------------
+
+#include "platform/X11MediaKeys.h"
+#include "support/PrivateServices.h"
+
+#include <QSignalSpy>
+#include <QStandardPaths>
+
+TEST(X11MediaKeys, GrabbedKeysArriveWithTheirModifiersAndAHeldKeyIsRefused)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "needs an X display and xdotool";
+    X11MediaKeys keys;
+    ASSERT_TRUE(keys.grab());
+    QSignalSpy pressed(&keys, &MediaKeySource::pressed);
+    tindral::test::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("XF86AudioRaiseVolume")});
+    tindral::test::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+shift+XF86AudioLowerVolume")});
+    ASSERT_TRUE(tindral::test::waitUntil([&] { return pressed.count() == 2; }, 5));
+    EXPECT_EQ(pressed.at(0).at(0).value<MediaKey>(), MediaKey::soundUp);
+    EXPECT_EQ(pressed.at(1).at(0).value<MediaKey>(), MediaKey::soundDown);
+    const auto m = pressed.at(1).at(1).value<MediaKeyModifiers>();
+    EXPECT_TRUE(m.alt && m.shift && !m.super);
+
+    // Another program already holds the keys: the grab is refused and nothing is held.
+    X11MediaKeys other;
+    EXPECT_FALSE(other.grab());
+    EXPECT_FALSE(other.isGrabbed());
+    keys.release();
+    EXPECT_TRUE(other.grab());
+}
