@@ -6,6 +6,7 @@
 #include "VolumeManager.h"
 #include "XPCHelperClient.h"
 #include "platform/Diagnostics.h"
+#include "platform/Scheduler.h"
 #include "platform/X11MediaKeys.h"
 #include "shell/ShellSettings.h"
 
@@ -151,10 +152,8 @@ void MediaKeyInterceptor::setKeySource(std::unique_ptr<MediaKeySource> source)
     if (!m_source)
         return;
     connect(m_source.get(), &MediaKeySource::pressed, this, &MediaKeyInterceptor::handle);
-    connect(m_source.get(), &MediaKeySource::grabLost, this, [this] {
-        diag::component(QStringLiteral("MediaKeyInterceptor"),
-                        QStringLiteral("⚠️ the level keys were lost; showing changes as they happen instead"));
-    });
+    connect(m_source.get(), &MediaKeySource::grabLost, this,
+            [this] { keysLost(QStringLiteral("the level keys were lost")); });
 }
 
 void MediaKeyInterceptor::start(bool promptIfNeeded)
@@ -192,10 +191,29 @@ void MediaKeyInterceptor::takeKeys()
     if (!m_source)
         setKeySource(std::make_unique<X11MediaKeys>());
     if (!m_source->grab())
-        diag::component(QStringLiteral("MediaKeyInterceptor"),
-                        QStringLiteral("⚠️ another program holds the level keys; showing changes as they happen instead"));
+        keysLost(QStringLiteral("another program holds the level keys"));
     observeLevels();
     setIntercepting(true);
+}
+
+void MediaKeyInterceptor::keysLost(const QString& why)
+{
+    // One line per loss; meanwhile the notch observes, and the keys are asked for again
+    // now and then until they can be had.
+    if (!m_lossReported)
+        diag::component(QStringLiteral("MediaKeyInterceptor"),
+                        QStringLiteral("⚠️ ") + why + QStringLiteral("; showing changes as they happen instead"));
+    m_lossReported = true;
+    m_retry.cancel();
+    m_retry = Scheduler::shared().after(regrabInterval, this, [this] {
+        m_retry = ScheduledWork();
+        if (!m_intercepting || !m_source || m_source->isGrabbed())
+            return;
+        if (m_source->grab())
+            m_lossReported = false;   // held again; a later loss is reported anew
+        else
+            keysLost(QString());
+    });
 }
 
 void MediaKeyInterceptor::observeLevels()
@@ -212,6 +230,8 @@ void MediaKeyInterceptor::observeLevels()
 
 void MediaKeyInterceptor::stop()
 {
+    m_retry.cancel();
+    m_retry = ScheduledWork();
     if (m_source)
         m_source->release();
     setIntercepting(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/MediaKeys.h"
+#include "platform/Scheduler.h"
 #include "platform/SharedInstance.h"
 #include "shell/DuvivStates.h"
 #include "shell/SettingsEnums.h"
@@ -34,6 +35,8 @@ class MediaKeyInterceptor : public QObject, public SharedInstance<MediaKeyInterc
 public:
     // One step of a level key: a sixteenth of the range.
     static constexpr float step = 0.0625f;
+    // While the keys cannot be had, how often they are asked for again (seconds).
+    static constexpr double regrabInterval = 30;
 
     explicit MediaKeyInterceptor(QObject* parent = nullptr);
     ~MediaKeyInterceptor() override;
@@ -69,9 +72,12 @@ protected:
 private:
     void takeKeys();
     void observeLevels();
+    void keysLost(const QString& why);
 
     bool m_intercepting = false;
     bool m_observing = false;
+    ScheduledWork m_retry;
+    bool m_lossReported = false;
     std::unique_ptr<MediaKeySource> m_source;
 };
 

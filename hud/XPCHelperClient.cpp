@@ -64,7 +64,6 @@ void XPCHelperClient::call(const QString& method, const QList<QVariant>& args,
 {
     const auto description = m_interface.methods.constFind(method);
     if (description == m_interface.methods.cend() || !m_bus.isConnected()) {
-        QPointer<XPCHelperClient> self(this);
         Scheduler::shared().soon([done = std::move(done)] { done(std::nullopt); });
         return;
     }

@@ -236,6 +236,35 @@ TEST_F(MediaKeys, KeysHeldElsewhereFallBackToObservingWithOneLine)
     EXPECT_DOUBLE_EQ(peek.value, 0.25);
 }
 
+TEST_F(MediaKeys, LostKeysAreAskedForAgainWithOneLine)
+{
+    keys->available = false;
+    startTrusted(true);
+    clock.advance(MediaKeyInterceptor::regrabInterval * 3);   // still held elsewhere
+    EXPECT_EQ(keys->grabs, 4);
+    EXPECT_FALSE(interceptor->holdsKeys());
+    EXPECT_EQ(diagnostics.lines.size(), 1);
+
+    keys->available = true;   // the other program let go
+    clock.advance(MediaKeyInterceptor::regrabInterval);
+    EXPECT_TRUE(interceptor->holdsKeys());
+    output->level = 0.5f;
+    keys->press(MediaKey::soundUp);
+    EXPECT_FLOAT_EQ(output->level, 0.5625f);
+
+    // Taken away later (the keyboard changed and a key could not be had again).
+    keys->grabbed = false;
+    emit keys->grabLost();
+    EXPECT_TRUE(diagnostics.contains(QStringLiteral("the level keys were lost")));
+    clock.advance(MediaKeyInterceptor::regrabInterval);
+    EXPECT_TRUE(interceptor->holdsKeys());
+
+    interceptor->stop();
+    const int grabs = keys->grabs;
+    clock.advance(MediaKeyInterceptor::regrabInterval * 2);
+    EXPECT_EQ(keys->grabs, grabs);   // stopped: nothing asked for
+}
+
 TEST_F(MediaKeys, UntrustedSessionsOnlyObserve)
 {
     startTrusted(false);
