@@ -1,14 +1,9 @@
 #include "BrightnessManager.h"
 
-#include "platform/Diagnostics.h"
+#include "LevelPeek.h"
+#include "XPCHelperClient.h"
 #include "platform/Scheduler.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDir>
-#include <QFile>
 #include <QPointer>
 #include <algorithm>
 #include <cmath>
@@ -17,127 +12,152 @@ namespace tindral {
 
 namespace {
 
-
-QString readLine(const QString& path)
+float clampLevel(float v)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readLine(64)).trimmed();
-}
-
-int typeRank(const QString& type)
-{
-    if (type == QLatin1String("firmware"))
-        return 0;
-    if (type == QLatin1String("platform"))
-        return 1;
-    if (type == QLatin1String("raw"))
-        return 2;
-    return 3;
+    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
 }
 
 } // namespace
 
-// ---- Linux backlight -------------------------------------------------------------------
+// ---- through the helper -------------------------------------------------------------------
 
-LogindBacklight::LogindBacklight(QString sysfsRoot) : m_root(std::move(sysfsRoot)) {}
-
-QString LogindBacklight::deviceName() const
+void HelperDisplayBacklight::readLevel(std::function<void(std::optional<float>)> done)
 {
-    const QStringList names = QDir(m_root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
-    QString best;
-    int bestRank = 4;
-    for (const QString& name : names) {
-        const int rank = typeRank(readLine(m_root + QLatin1Char('/') + name + QStringLiteral("/type")));
-        if (rank < bestRank) {
-            best = name;
-            bestRank = rank;
-        }
-    }
-    return best;
+    XPCHelperClient::shared().currentScreenBrightness(std::move(done));
 }
 
-std::optional<float> LogindBacklight::level() const
+void HelperDisplayBacklight::setLevel(float level, std::function<void(bool)> done)
 {
-    const QString name = deviceName();
-    if (name.isEmpty())
-        return std::nullopt;
-    const QString dir = m_root + QLatin1Char('/') + name;
-    bool okMax = false;
-    bool okNow = false;
-    const double max = readLine(dir + QStringLiteral("/max_brightness")).toDouble(&okMax);
-    const double now = readLine(dir + QStringLiteral("/brightness")).toDouble(&okNow);
-    if (!okMax || !okNow || max <= 0)
-        return std::nullopt;
-    return float(std::clamp(now / max, 0.0, 1.0));
+    XPCHelperClient::shared().setScreenBrightness(level, std::move(done));
 }
 
-void LogindBacklight::setLevel(float level, std::function<void(bool)> done)
+void HelperKeyboardBacklight::readLevel(std::function<void(std::optional<float>)> done)
 {
-    const QString name = deviceName();
-    bool okMax = false;
-    const double max = name.isEmpty() ? 0 : readLine(m_root + QLatin1Char('/') + name + QStringLiteral("/max_brightness"))
-                                               .toDouble(&okMax);
-    if (name.isEmpty() || !okMax || max <= 0) {
-        diag::component(QStringLiteral("BrightnessManager"), QStringLiteral("no display backlight to set"));
-        Scheduler::shared().soon([done = std::move(done)] { done(false); });
-        return;
-    }
-    const uint value = uint(std::lround(double(std::clamp(level, 0.0f, 1.0f)) * max));
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1/session/auto"),
-        QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("SetBrightness"));
-    call << QStringLiteral("backlight") << name << value;
-    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [done = std::move(done)](QDBusPendingCallWatcher* w) {
-                         const QDBusPendingReply<> reply = *w;
-                         if (reply.isError())
-                             diag::component(QStringLiteral("BrightnessManager"),
-                                             QStringLiteral("setting the backlight failed: ") + reply.error().message());
-                         done(!reply.isError());
-                         w->deleteLater();
-                     });
+    XPCHelperClient::shared().currentKeyboardBrightness(std::move(done));
 }
 
-// ---- service --------------------------------------------------------------------------
+void HelperKeyboardBacklight::setLevel(float level, std::function<void(bool)> done)
+{
+    XPCHelperClient::shared().setKeyboardBrightness(level, std::move(done));
+}
 
-BrightnessManager::BrightnessManager(std::unique_ptr<DisplayBacklight> backlight, QObject* parent)
-    : QObject(parent), m_backlight(backlight ? std::move(backlight) : std::make_unique<LogindBacklight>())
+// ---- the level service ----------------------------------------------------------------
+
+LevelManager::LevelManager(std::unique_ptr<DisplayBacklight> backlight, SneakContentType kind, QObject* parent)
+    : QObject(parent), m_backlight(std::move(backlight)), m_kind(kind)
 {
     m_brightness = m_backlight->level().value_or(0);
+    QPointer<LevelManager> self(this);
+    Scheduler::shared().soon([self] {
+        if (self)
+            self->refresh();
+    });
 }
 
-BrightnessManager::~BrightnessManager() = default;
+LevelManager::~LevelManager() = default;
 
-void BrightnessManager::setBrightness(float level)
+void LevelManager::apply(bool markChanged, float level)
 {
-    const float v = std::isfinite(level) ? std::clamp(level, 0.0f, 1.0f) : 0.0f;
-    QPointer<BrightnessManager> self(this);
+    if (level == m_brightness && !markChanged)
+        return;
+    if (markChanged)
+        m_lastChange = Scheduler::shared().wallNow();
+    m_brightness = level;
+    emit changed();
+}
+
+void LevelManager::setBrightness(float level)
+{
+    const float v = clampLevel(level);
+    QPointer<LevelManager> self(this);
     m_backlight->setLevel(v, [self, v](bool ok) {
         if (!self)
             return;
         if (ok) {
-            self->m_brightness = v;
-            self->m_lastChange = Scheduler::shared().wallNow();
-            emit self->changed();
-        } else {
-            Scheduler::shared().soon([self] {
-                if (self)
-                    self->refresh();
-            });
+            self->apply(true, v);
+            return;
         }
+        Scheduler::shared().soon([self] {
+            if (self)
+                self->refresh();
+        });
     });
 }
 
-void BrightnessManager::refresh()
+void LevelManager::refresh()
 {
-    const std::optional<float> level = m_backlight->level();
-    if (!level || *level == m_brightness)
+    QPointer<LevelManager> self(this);
+    m_backlight->readLevel([self](std::optional<float> level) {
+        if (self && level)
+            self->apply(false, clampLevel(*level));
+    });
+}
+
+void LevelManager::adjust(float delta)
+{
+    m_pendingDeltas.push_back(delta);
+    if (!m_adjusting)
+        nextAdjustment();
+}
+
+void LevelManager::nextAdjustment()
+{
+    if (m_pendingDeltas.empty()) {
+        m_adjusting = false;
+        m_chainLevel.reset();   // the next press reads the level again
         return;
-    m_brightness = *level;
-    emit changed();
+    }
+    m_adjusting = true;
+    const float delta = m_pendingDeltas.front();
+    m_pendingDeltas.pop_front();
+    QPointer<LevelManager> self(this);
+
+    auto step = [self, delta](float current) {
+        if (!self)
+            return;
+        const float target = clampLevel(current + delta);
+        self->m_backlight->setLevel(target, [self, target](bool ok) {
+            if (!self)
+                return;
+            if (ok) {
+                self->m_chainLevel = target;
+                self->apply(true, target);
+                hud::requestLevelPeek(self->m_kind, target);
+                self->nextAdjustment();
+                return;
+            }
+            // Not set: show what the device holds now, not the target.
+            self->m_backlight->readLevel([self](std::optional<float> level) {
+                if (!self)
+                    return;
+                if (level)
+                    self->apply(false, clampLevel(*level));
+                self->m_chainLevel = self->m_brightness;
+                hud::requestLevelPeek(self->m_kind, self->m_brightness);
+                self->nextAdjustment();
+            });
+        });
+    };
+    if (m_chainLevel) {
+        step(*m_chainLevel);
+        return;
+    }
+    m_backlight->readLevel([self, step](std::optional<float> level) {
+        if (self)
+            step(level ? clampLevel(*level) : self->m_brightness);
+    });
+}
+
+BrightnessManager::BrightnessManager(std::unique_ptr<DisplayBacklight> backlight, QObject* parent)
+    : LevelManager(backlight ? std::move(backlight) : std::make_unique<HelperDisplayBacklight>(),
+                   SneakContentType::brightness, parent)
+{
+}
+
+KeyboardBacklightManager::KeyboardBacklightManager(std::unique_ptr<DisplayBacklight> backlight, QObject* parent)
+    : LevelManager(backlight ? std::move(backlight) : std::make_unique<HelperKeyboardBacklight>(),
+                   SneakContentType::backlight, parent)
+{
 }
 
 } // namespace tindral

@@ -5,10 +5,20 @@
 #include "hud/MediaKeyInterceptor.h"
 #include "hud/XPCHelperClient.h"
 
+#include <QCoreApplication>
+#include <QStandardPaths>
+
 namespace tindral {
 
 void registerHudFeature(FeatureRegistry&)
 {
+    // The bus starts the helper beside this program on the first call.
+    if (qEnvironmentVariable("TINDRAL_TESTING") != QLatin1String("1")) {
+        const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        QStringList dataDirs = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+        dataDirs.removeAll(dataHome);
+        XPCHelperClient::ensureActivationFile(QCoreApplication::applicationDirPath(), dataHome, dataDirs);
+    }
     ShellServices& services = ShellServices::shared();
     services.startMediaKeyInterception = [] { MediaKeyInterceptor::shared().start(false); };
     services.stopMediaKeyInterception = [] { MediaKeyInterceptor::shared().stop(); };

@@ -1,13 +1,160 @@
 #include "MediaKeyInterceptor.h"
 
+#include "BrightnessManager.h"
+#include "HudSettings.h"
+#include "LevelPeek.h"
+#include "VolumeManager.h"
 #include "XPCHelperClient.h"
+#include "platform/Diagnostics.h"
+#include "platform/Scheduler.h"
+#include "platform/X11MediaKeys.h"
 #include "shell/ShellSettings.h"
 
+#include <QFile>
 #include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
 
 namespace tindral {
 
-MediaKeyInterceptor::MediaKeyInterceptor(QObject* parent) : QObject(parent) {}
+namespace {
+
+using K = MediaKeyAction::Kind;
+
+// The sound theme's "audio-volume-change", played the way the desktop plays its own.
+void playVolumeChangeSound()
+{
+    const QString player = QStandardPaths::findExecutable(QStringLiteral("canberra-gtk-play"));
+    if (!player.isEmpty()) {
+        QProcess::startDetached(player, {QStringLiteral("-i"), QStringLiteral("audio-volume-change")});
+        return;
+    }
+    const QString file = QStringLiteral("/usr/share/sounds/freedesktop/stereo/audio-volume-change.oga");
+    const QString paplay = QStandardPaths::findExecutable(QStringLiteral("paplay"));
+    if (!paplay.isEmpty() && QFile::exists(file))
+        QProcess::startDetached(paplay, {file});
+}
+
+} // namespace
+
+MediaKeyInterceptor::MediaKeyInterceptor(QObject* parent) : QObject(parent), playFeedbackSound(playVolumeChangeSound) {}
+
+MediaKeyInterceptor::~MediaKeyInterceptor() = default;
+
+MediaKeyAction MediaKeyInterceptor::actionFor(MediaKey key, MediaKeyModifiers m, OptionKeyAction optionAction)
+{
+    const bool toBacklight = m.super;
+    if (m.alt && !m.shift) {
+        MediaKeyAction a;
+        switch (optionAction) {
+        case OptionKeyAction::openSettings:
+            a.kind = K::openSettings;
+            break;
+        case OptionKeyAction::showHUD:
+            a.kind = K::showLevel;
+            break;
+        case OptionKeyAction::none:
+            a.kind = K::nothing;   // still swallowed: the key is held
+            break;
+        }
+        switch (key) {
+        case MediaKey::soundUp:
+        case MediaKey::soundDown:
+        case MediaKey::mute:
+            a.shows = SneakContentType::volume;
+            break;
+        case MediaKey::brightnessUp:
+        case MediaKey::brightnessDown:
+            a.shows = toBacklight ? SneakContentType::backlight : SneakContentType::brightness;
+            break;
+        case MediaKey::keyboardBrightnessUp:
+        case MediaKey::keyboardBrightnessDown:
+            a.shows = SneakContentType::backlight;
+            break;
+        }
+        return a;
+    }
+    const float divisor = m.alt && m.shift ? 4 : 1;
+    MediaKeyAction a;
+    switch (key) {
+    case MediaKey::soundUp:
+        a.kind = K::volumeUp;
+        a.divisor = divisor;
+        a.feedbackSound = true;
+        break;
+    case MediaKey::soundDown:
+        a.kind = K::volumeDown;
+        a.divisor = divisor;
+        a.feedbackSound = true;
+        break;
+    case MediaKey::mute:
+        a.kind = K::mute;
+        break;
+    case MediaKey::brightnessUp:
+    case MediaKey::brightnessDown:
+        a.kind = toBacklight ? K::keyboard : K::display;
+        a.delta = (key == MediaKey::brightnessUp ? step : -step) / divisor;
+        break;
+    case MediaKey::keyboardBrightnessUp:
+    case MediaKey::keyboardBrightnessDown:
+        a.kind = K::keyboard;
+        a.delta = (key == MediaKey::keyboardBrightnessUp ? step : -step) / divisor;
+        break;
+    }
+    return a;
+}
+
+void MediaKeyInterceptor::handle(MediaKey key, MediaKeyModifiers modifiers)
+{
+    const MediaKeyAction a = actionFor(key, modifiers, read(keys::optionKeyAction));
+    if (a.feedbackSound && playFeedbackSound)
+        playFeedbackSound();
+    switch (a.kind) {
+    case K::volumeUp:
+        VolumeManager::shared().volumeUp(a.divisor);
+        break;
+    case K::volumeDown:
+        VolumeManager::shared().volumeDown(a.divisor);
+        break;
+    case K::mute:
+        VolumeManager::shared().toggleMuteFromKey();
+        break;
+    case K::display:
+        BrightnessManager::shared().adjust(a.delta);
+        break;
+    case K::keyboard:
+        KeyboardBacklightManager::shared().adjust(a.delta);
+        break;
+    case K::showLevel: {
+        double level = 0;
+        if (a.shows == SneakContentType::volume)
+            level = VolumeManager::shared().isMuted() ? 0 : VolumeManager::shared().volume();
+        else if (a.shows == SneakContentType::brightness)
+            level = BrightnessManager::shared().brightness();
+        else
+            level = KeyboardBacklightManager::shared().brightness();
+        hud::requestLevelPeek(a.shows, level);
+        break;
+    }
+    case K::openSettings:
+        // The desktops have no common address for their sound and display settings.
+        diag::component(QStringLiteral("MediaKeyInterceptor"),
+                        QStringLiteral("opening the desktop's settings is not available on Linux"));
+        break;
+    case K::nothing:
+        break;
+    }
+}
+
+void MediaKeyInterceptor::setKeySource(std::unique_ptr<MediaKeySource> source)
+{
+    m_source = std::move(source);
+    if (!m_source)
+        return;
+    connect(m_source.get(), &MediaKeySource::pressed, this, &MediaKeyInterceptor::handle);
+    connect(m_source.get(), &MediaKeySource::grabLost, this,
+            [this] { keysLost(QStringLiteral("the level keys were lost")); });
+}
 
 void MediaKeyInterceptor::start(bool promptIfNeeded)
 {
@@ -22,20 +169,71 @@ void MediaKeyInterceptor::start(bool promptIfNeeded)
         if (!self)
             return;
         if (trusted) {
-            self->setIntercepting(true);
+            self->takeKeys();
             return;
         }
-        if (!promptIfNeeded)
+        if (!promptIfNeeded) {
+            self->observeLevels();
             return;
+        }
         XPCHelperClient::shared().ensureAccessibilityAuthorization(true, [self](bool granted) {
-            if (self && granted)
-                self->setIntercepting(true);
+            if (!self)
+                return;
+            granted ? self->takeKeys() : self->observeLevels();
         });
+    });
+}
+
+void MediaKeyInterceptor::takeKeys()
+{
+    if (m_intercepting)
+        return;
+    if (!m_source)
+        setKeySource(std::make_unique<X11MediaKeys>());
+    if (!m_source->grab())
+        keysLost(QStringLiteral("another program holds the level keys"));
+    observeLevels();
+    setIntercepting(true);
+}
+
+void MediaKeyInterceptor::keysLost(const QString& why)
+{
+    // One line per loss; meanwhile the notch observes, and the keys are asked for again
+    // now and then until they can be had.
+    if (!m_lossReported)
+        diag::component(QStringLiteral("MediaKeyInterceptor"),
+                        QStringLiteral("⚠️ ") + why + QStringLiteral("; showing changes as they happen instead"));
+    m_lossReported = true;
+    m_retry.cancel();
+    m_retry = Scheduler::shared().after(regrabInterval, this, [this] {
+        m_retry = ScheduledWork();
+        if (!m_intercepting || !m_source || m_source->isGrabbed())
+            return;
+        if (m_source->grab())
+            m_lossReported = false;   // held again; a later loss is reported anew
+        else
+            keysLost(QString());
+    });
+}
+
+void MediaKeyInterceptor::observeLevels()
+{
+    // Changes made anywhere (another program, the desktop's own keys) show in the notch.
+    if (m_observing)
+        return;
+    m_observing = true;
+    connect(&VolumeManager::shared(), &VolumeManager::externalChange, this, [](float level) {
+        if (read(keys::hudReplacement))
+            hud::requestLevelPeek(SneakContentType::volume, level);
     });
 }
 
 void MediaKeyInterceptor::stop()
 {
+    m_retry.cancel();
+    m_retry = ScheduledWork();
+    if (m_source)
+        m_source->release();
     setIntercepting(false);
 }
 

@@ -1,6 +1,7 @@
 #include "VolumeManager.h"
 
-#include "platform/Diagnostics.h"
+#include "LevelPeek.h"
+#include "platform/PulseAudioOutput.h"
 #include "platform/Scheduler.h"
 
 #include <QPointer>
@@ -15,6 +16,12 @@ float clampLevel(float v)
 {
     return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
 }
+
+bool differs(std::optional<float> a, float b)
+{
+    return !a || std::abs(*a - b) > 0.001f;
+}
+
 } // namespace
 
 VolumeManager::VolumeManager(std::unique_ptr<AudioOutputDevice> device, QObject* parent)
@@ -22,15 +29,36 @@ VolumeManager::VolumeManager(std::unique_ptr<AudioOutputDevice> device, QObject*
 {
     m_isMuted = isOutputMuted();
     m_volume = currentVolume();
+    if (m_device) {
+        if (m_device->isAvailable()) {
+            m_didInitialFetch = true;
+            m_lastSeen = m_volume;
+            m_lastSeenMute = m_isMuted;
+        }
+        QPointer<VolumeManager> self(this);
+        m_device->setChangeHandler([self] {
+            if (self)
+                self->fetchFromDevice();
+        });
+    }
 }
 
-VolumeManager::~VolumeManager() = default;
+VolumeManager::~VolumeManager()
+{
+    if (m_device)
+        m_device->setChangeHandler(nullptr);
+}
 
 VolumeManager* VolumeManager::createShared()
 {
-    diag::component(QStringLiteral("VolumeManager"),
-                    QStringLiteral("no audio output back end yet; level and mute are kept in memory"));
-    return new VolumeManager();
+    return new VolumeManager(std::make_unique<PulseAudioOutput>());
+}
+
+std::optional<float> VolumeManager::readDeviceVolume() const
+{
+    if (m_device && m_device->isAvailable())
+        return m_device->volume();
+    return std::nullopt;
 }
 
 bool VolumeManager::isOutputMuted() const
@@ -49,20 +77,38 @@ float VolumeManager::currentVolume() const
 
 void VolumeManager::toggleMute()
 {
-    bool muted;
     if (m_device && m_device->isAvailable() && m_device->hasMute()) {
-        muted = !m_device->isMuted();
+        const bool muted = !m_device->isMuted();
+        m_writtenMute = muted;
         m_device->setMuted(muted);
-    } else {
-        m_softwareMute = !m_softwareMute;
-        muted = m_softwareMute;
+        publish(muted, true, currentVolume());
+        return;
     }
-    publish(muted, true, currentVolume());
+    toggleSoftwareMute(currentVolume());
+}
+
+void VolumeManager::toggleSoftwareMute(float current)
+{
+    if (m_softwareMute) {
+        const float previous = clampLevel(m_previousVolumeBeforeMute);
+        setDeviceVolume(previous);
+        m_softwareMute = false;
+        publish(false, true, previous);
+        return;
+    }
+    // A level of 0.001 or less keeps the remembered one.
+    if (current > 0.001f)
+        m_previousVolumeBeforeMute = current;
+    if (current > 0)
+        setDeviceVolume(0);
+    m_softwareMute = true;
+    publish(true, true, 0);
 }
 
 void VolumeManager::setDeviceVolume(float volume)
 {
     const float v = clampLevel(volume);
+    m_written = v;
     if (m_device && m_device->isAvailable())
         m_device->setVolume(v);
     else
@@ -82,6 +128,88 @@ void VolumeManager::publish(bool isMuted, bool markChanged, float volume)
             self->m_lastChange = Scheduler::shared().wallNow();
         emit self->changed();
     });
+}
+
+void VolumeManager::applyLevelWithMuteRule(float level)
+{
+    const bool wasMuted = isOutputMuted();
+    if (wasMuted && level > 0)
+        toggleMute();   // unmute first
+    setDeviceVolume(level);
+    if (!wasMuted && level == 0)
+        toggleMute();   // mute at zero
+    publish(isOutputMuted(), true, level);
+}
+
+void VolumeManager::setOutputVolume(double level)
+{
+    applyLevelWithMuteRule(std::isfinite(level) ? std::clamp(float(level), 0.0f, 1.0f) : 0.0f);
+}
+
+void VolumeManager::stepBy(float delta)
+{
+    // Each press starts from the level the presses before it set (the device's cached level
+    // is updated at once), so quick presses never lose a step.
+    const float current = readDeviceVolume().value_or(m_softwareMute ? 0 : m_softwareVolume);
+    const float level = clampLevel(current + delta);
+    applyLevelWithMuteRule(level);
+    hud::requestLevelPeek(SneakContentType::volume, level);
+}
+
+void VolumeManager::volumeUp(float divisor)
+{
+    stepBy(step / std::max(0.25f, divisor));
+}
+
+void VolumeManager::volumeDown(float divisor)
+{
+    stepBy(-step / std::max(0.25f, divisor));
+}
+
+void VolumeManager::toggleMuteFromKey()
+{
+    const bool wasSoftwareMuted = m_softwareMute;
+    float shown = 0;
+    if (isOutputMuted() && !wasSoftwareMuted)
+        shown = currentVolume();
+    toggleMute();
+    // Ending the software mute restores the remembered level: show that level, not the 0
+    // the device held while muted.
+    if (wasSoftwareMuted)
+        shown = currentVolume();
+    hud::requestLevelPeek(SneakContentType::volume, shown);
+}
+
+void VolumeManager::fetchFromDevice()
+{
+    if (!m_device || !m_device->isAvailable())
+        return;
+    const float level = clampLevel(m_device->volume());
+    const bool muted = m_device->hasMute() ? m_device->isMuted() : m_softwareMute;
+    const bool first = !m_didInitialFetch;
+    const bool levelMoved = differs(m_lastSeen, level);
+    const bool muteMoved = m_lastSeenMute != muted;
+    const bool ours = !differs(m_written, level) && (!muteMoved || m_writtenMute == muted);
+    m_lastSeen = level;
+    m_lastSeenMute = muted;
+
+    bool changedNow = false;
+    if (level != m_volume) {
+        if (!first)
+            m_lastChange = Scheduler::shared().wallNow();
+        m_volume = level;
+        changedNow = true;
+    }
+    if (muted != m_isMuted) {
+        m_lastChange = Scheduler::shared().wallNow();   // a muted device marks even the first read
+        m_isMuted = muted;
+        changedNow = true;
+    }
+    m_didInitialFetch = true;
+    if (changedNow)
+        emit changed();
+    if (!first && (levelMoved || muteMoved) && !ours)
+        emit externalChange(muted ? 0 : level);
 }
 
 } // namespace tindral

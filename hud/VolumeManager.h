@@ -1,44 +1,35 @@
 #pragma once
 
+#include "platform/AudioOutput.h"
 #include "platform/SharedInstance.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <memory>
+#include <optional>
 
 namespace tindral {
 
-// The default audio output device as the volume service sees it. A back end that has no
-// device (or no mute switch on it) says so, and the service keeps a mute of its own.
-class AudioOutputDevice {
-public:
-    virtual ~AudioOutputDevice() = default;
-    // Whether there is a default output device at all.
-    virtual bool isAvailable() const = 0;
-    // Whether the device has a mute switch of its own.
-    virtual bool hasMute() const = 0;
-    virtual bool isMuted() const = 0;
-    virtual void setMuted(bool muted) = 0;
-    // Volume scalar 0…1.
-    virtual float volume() const = 0;
-    virtual void setVolume(float volume) = 0;
-};
-
-// The output-volume service: reads and writes the default output device's mute switch
-// and volume, and publishes the level and mute state the notch shows. This first form
-// carries the operations the closed notch uses; without a device back end it keeps the
-// level and a software mute in memory. Main thread only.
+// The output-volume service: reads, writes and observes the default output device's volume
+// and mute (PulseAudio in the application), steps the volume for the media keys, emulates
+// mute on a device without a mute switch, and publishes the level and mute state the notch
+// shows. Main thread only; publication always happens on a later turn of the main loop.
 class VolumeManager : public QObject, public SharedInstance<VolumeManager> {
     Q_OBJECT
     Q_PROPERTY(bool isMuted READ isMuted NOTIFY changed)
     Q_PROPERTY(float volume READ volume NOTIFY changed)
     Q_PROPERTY(QDateTime lastChange READ lastChange NOTIFY changed)
 public:
+    // One step of a volume key: a sixteenth of the range.
+    static constexpr float step = 0.0625f;
+
     explicit VolumeManager(std::unique_ptr<AudioOutputDevice> device = nullptr, QObject* parent = nullptr);
     ~VolumeManager() override;
 
-    static VolumeManager* createShared();   // the application's
+    static VolumeManager* createShared();   // the application's: the PulseAudio default sink
 
+    // The device's volume; none without a device.
+    std::optional<float> readDeviceVolume() const;
     // The default output device's mute switch, or the software mute when it has none.
     bool isOutputMuted() const;
     // Flips the device mute (or the software mute) and publishes the new state.
@@ -49,25 +40,54 @@ public:
     // `markChanged` is true, the time of the last change.
     void publish(bool isMuted, bool markChanged, float volume);
 
+    // The level bar: sets the level (clamped) with the mute rule; no peek.
+    void setOutputVolume(double level);
+    // The volume keys: one step (divisor 1) or a fine step (divisor 4) from the level a
+    // pending key step is heading to, else from the device's, with the mute rule and a peek.
+    void volumeUp(float divisor = 1);
+    void volumeDown(float divisor = 1);
+    // The mute key: toggles and shows 0 when muting, the device's level when unmuting.
+    void toggleMuteFromKey();
+
     // Published values.
     bool isMuted() const { return m_isMuted; }
     float volume() const { return m_volume; }
     QDateTime lastChange() const { return m_lastChange; }
+    bool softwareMuted() const { return m_softwareMute; }
+    float previousVolumeBeforeMute() const { return m_previousVolumeBeforeMute; }
+    // Whether the device has been read once (its first report).
+    bool hasFetched() const { return m_didInitialFetch; }
 
     AudioOutputDevice* device() const { return m_device.get(); }
 
 signals:
     void changed();
+    // The device reported a level or mute that this manager did not set: someone else
+    // changed it (another program, the desktop's own keys). `level` is the new level (0
+    // when muted).
+    void externalChange(float level);
 
 private:
     float currentVolume() const;
+    void applyLevelWithMuteRule(float level);
+    void stepBy(float delta);
+    void toggleSoftwareMute(float currentVolume);
+    void fetchFromDevice();
 
     std::unique_ptr<AudioOutputDevice> m_device;
     bool m_softwareMute = false;
     float m_softwareVolume = 0.5f;
+    float m_previousVolumeBeforeMute = 0.2f;
     bool m_isMuted = false;
     float m_volume = 0.5f;
     QDateTime m_lastChange;
+    bool m_didInitialFetch = false;
+    // What this manager last wrote, to tell its own changes from others' when the device
+    // reports them.
+    std::optional<float> m_written;
+    std::optional<bool> m_writtenMute;
+    std::optional<float> m_lastSeen;
+    std::optional<bool> m_lastSeenMute;
 };
 
 } // namespace tindral

@@ -1,27 +1,199 @@
 #include "XPCHelperClient.h"
 
+#include "HelperInterfaceXml.h"
 #include "platform/NotificationCenter.h"
 
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
+#include <QSaveFile>
+#include <cmath>
 
 namespace tindral {
 
-XPCHelperClient::XPCHelperClient(QObject* parent) : QObject(parent) {}
+namespace {
+
+// An (ok, value) answer: the value when ok is true.
+template <typename T>
+std::optional<T> optionalPair(const QVariant& v)
+{
+    if (!v.canConvert<QDBusArgument>())
+        return std::nullopt;
+    const QDBusArgument a = v.value<QDBusArgument>();
+    bool ok = false;
+    T value{};
+    a.beginStructure();
+    a >> ok >> value;
+    a.endStructure();
+    return ok ? std::optional<T>(value) : std::nullopt;
+}
+
+} // namespace
+
+XPCHelperClient::XPCHelperClient(QObject* parent) : XPCHelperClient(QDBusConnection::sessionBus(), parent) {}
+
+XPCHelperClient::XPCHelperClient(const QDBusConnection& bus, QObject* parent)
+    : QObject(parent), m_bus(bus), m_interface(DBusInterfaceDescription::parse(QString::fromUtf8(helperInterfaceXml)))
+{
+}
+
+XPCHelperClient::~XPCHelperClient()
+{
+    monitoringTask.cancel();
+}
+
+void XPCHelperClient::bind()
+{
+    if (m_bound)
+        return;
+    if (!m_watcher) {
+        m_watcher = new QDBusServiceWatcher(serviceName, m_bus, QDBusServiceWatcher::WatchForUnregistration, this);
+        // The helper left the bus (it ended or crashed): the next call binds anew, and the
+        // bus starts a new helper for it.
+        connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] { m_bound = false; });
+    }
+    m_bound = true;
+}
+
+void XPCHelperClient::call(const QString& method, const QList<QVariant>& args,
+                           std::function<void(std::optional<QList<QVariant>>)> done)
+{
+    const auto description = m_interface.methods.constFind(method);
+    if (description == m_interface.methods.cend() || !m_bus.isConnected()) {
+        Scheduler::shared().soon([done = std::move(done)] { done(std::nullopt); });
+        return;
+    }
+    bind();
+    QDBusMessage message = QDBusMessage::createMethodCall(serviceName, objectPath, m_interface.name, method);
+    message.setArguments(args);
+    const QString expected = description->out;
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message, m_timeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, expected, done = std::move(done)](QDBusPendingCallWatcher* w) {
+                w->deleteLater();
+                const QDBusMessage reply = w->reply();
+                if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != expected) {
+                    // No helper, a crash or a time-out: forget the binding; the next call
+                    // binds anew.
+                    m_bound = false;
+                    done(std::nullopt);
+                    return;
+                }
+                done(reply.arguments());
+            });
+}
 
 void XPCHelperClient::isAccessibilityAuthorized(Reply reply)
 {
-    ensureAccessibilityAuthorization(false, std::move(reply));
+    QPointer<XPCHelperClient> self(this);
+    call(QStringLiteral("isAccessibilityAuthorizedWith"), {}, [self, reply = std::move(reply)](auto args) {
+        const bool granted = args && args->value(0).toBool();
+        if (args && self)
+            self->recordAuthorization(granted);
+        if (reply)
+            reply(granted);
+    });
 }
 
-void XPCHelperClient::ensureAccessibilityAuthorization(bool, Reply reply)
+void XPCHelperClient::ensureAccessibilityAuthorization(bool promptIfNeeded, Reply reply)
 {
     QPointer<XPCHelperClient> self(this);
-    Scheduler::shared().soon([self, reply = std::move(reply)] {
-        if (self)
-            self->recordAuthorization(true);
-        if (reply)
-            reply(true);
+    call(QStringLiteral("ensureAccessibilityAuthorizationwith"), {promptIfNeeded},
+         [self, reply = std::move(reply)](auto args) {
+             const bool granted = args && args->value(0).toBool();
+             if (args && self)
+                 self->recordAuthorization(granted);
+             if (reply)
+                 reply(granted);
+         });
+}
+
+void XPCHelperClient::requestAccessibilityAuthorization()
+{
+    if (!m_bus.isConnected())
+        return;
+    bind();
+    m_bus.send(QDBusMessage::createMethodCall(serviceName, objectPath, m_interface.name,
+                                              QStringLiteral("requestAccessibilityAuthorization")));
+}
+
+void XPCHelperClient::topEnergyConsumers(qint64 limit, DataReply reply)
+{
+    call(QStringLiteral("topEnergyConsumerswith"), {QVariant::fromValue(limit)}, [reply = std::move(reply)](auto args) {
+        reply(args ? optionalPair<QByteArray>(args->value(0)) : std::nullopt);
     });
+}
+
+void XPCHelperClient::currentKeyboardBrightness(LevelReply reply)
+{
+    call(QStringLiteral("currentKeyboardBrightnessWith"), {}, [reply = std::move(reply)](auto args) {
+        const std::optional<double> v = args ? optionalPair<double>(args->value(0)) : std::nullopt;
+        reply(v && std::isfinite(*v) ? std::optional<float>(float(*v)) : std::nullopt);
+    });
+}
+
+void XPCHelperClient::setKeyboardBrightness(float level, Reply reply)
+{
+    call(QStringLiteral("setKeyboardBrightnesswith"), {double(level)},
+         [reply = std::move(reply)](auto args) { reply(args && args->value(0).toBool()); });
+}
+
+void XPCHelperClient::currentScreenBrightness(LevelReply reply)
+{
+    call(QStringLiteral("currentScreenBrightnessWith"), {}, [reply = std::move(reply)](auto args) {
+        const std::optional<double> v = args ? optionalPair<double>(args->value(0)) : std::nullopt;
+        reply(v && std::isfinite(*v) ? std::optional<float>(float(*v)) : std::nullopt);
+    });
+}
+
+void XPCHelperClient::setScreenBrightness(float level, Reply reply)
+{
+    call(QStringLiteral("setScreenBrightnesswith"), {double(level)},
+         [reply = std::move(reply)](auto args) { reply(args && args->value(0).toBool()); });
+}
+
+QString XPCHelperClient::ensureActivationFile(const QString& programDir, const QString& dataHome, const QStringList& dataDirs)
+{
+    const QString helper = programDir + QStringLiteral("/TindralXPCHelper");
+    const QString fileName = QStringLiteral("/dbus-1/services/") + serviceName + QStringLiteral(".service");
+    if (!QFileInfo(helper).isExecutable() || dataHome.isEmpty())
+        return {};
+    for (const QString& dir : dataDirs)
+        if (QFile::exists(dir + fileName))
+            return {};   // installed for every user
+    const QString path = dataHome + fileName;
+    const QByteArray text = "[D-BUS Service]\nName=" + serviceName.toUtf8() + "\nExec=\"" + helper.toUtf8() + "\"\n";
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == text)
+        return {};
+    existing.close();
+    QDir().mkpath(QFileInfo(path).path());
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
+        return {};
+    return path;
+}
+
+void XPCHelperClient::startMonitoring(double interval)
+{
+    stopMonitoring();
+    QPointer<XPCHelperClient> self(this);
+    auto check = [self] {
+        if (self)
+            self->isAccessibilityAuthorized(nullptr);
+    };
+    check();
+    monitoringTask = Scheduler::shared().every(interval, 0, this, check);
+}
+
+void XPCHelperClient::stopMonitoring()
+{
+    monitoringTask.cancel();
+    monitoringTask = ScheduledWork();
 }
 
 void XPCHelperClient::recordAuthorization(bool granted)

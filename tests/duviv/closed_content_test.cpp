@@ -346,30 +346,6 @@ TEST_F(SendEventBackTest, BrightnessGoesOnTheNextTurnClampedAndOtherKindsDoNothi
     EXPECT_EQ(light->requested.size(), before);
 }
 
-TEST(ClosedNotchBacklight, PicksTheFirmwareInterfaceAndReadsTheLevel)
-{
-    QTemporaryDir root;
-    auto device = [&](const QString& name, const QString& type, int max, int now) {
-        QDir(root.path()).mkpath(name);
-        auto put = [&](const QString& file, const QString& text) {
-            QFile f(root.path() + QLatin1Char('/') + name + QLatin1Char('/') + file);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(text.toUtf8() + "\n");
-        };
-        put(QStringLiteral("type"), type);
-        put(QStringLiteral("max_brightness"), QString::number(max));
-        put(QStringLiteral("brightness"), QString::number(now));
-    };
-    LogindBacklight none(root.path());
-    EXPECT_EQ(none.level(), std::nullopt);
-    device(QStringLiteral("acpi_video0"), QStringLiteral("firmware"), 100, 25);
-    device(QStringLiteral("amdgpu_bl0"), QStringLiteral("raw"), 255, 255);
-    LogindBacklight backlight(root.path());
-    EXPECT_EQ(backlight.deviceName(), "acpi_video0");
-    ASSERT_TRUE(backlight.level());
-    EXPECT_FLOAT_EQ(*backlight.level(), 0.25f);
-}
-
 // ---- the model over the shared state --------------------------------------------------
 
 class ClosedNotchModelTest : public tindral::test::ContentViewFixture {

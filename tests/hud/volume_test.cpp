@@ -1,0 +1,320 @@
+#include "TestSupport.h"
+#include "hud/VolumeManager.h"
+#include "platform/PulseAudioOutput.h"
+#include "shell/ShellServices.h"
+#include "shell/ShellSettings.h"
+#include "shell/VessaViewCoordinator.h"
+#include "support/PrivateServices.h"
+
+#include <QSignalSpy>
+#include <cmath>
+
+using namespace tindral;
+using tindral::test::PulseAudioServer;
+using tindral::test::waitUntil;
+
+namespace {
+
+// A device that records what is done to it; `mute` false: no mute switch.
+class FakeOutput : public AudioOutputDevice {
+public:
+    bool isAvailable() const override { return available; }
+    bool hasMute() const override { return mute; }
+    bool isMuted() const override { return muted; }
+    void setMuted(bool m) override
+    {
+        muted = m;
+        calls.push_back(m ? "mute" : "unmute");
+    }
+    float volume() const override { return level; }
+    void setVolume(float v) override
+    {
+        level = v;
+        calls.push_back("volume " + std::to_string(int(std::lround(v * 100))));
+    }
+    // Another program changes the device.
+    void changeElsewhere(float v, bool m)
+    {
+        level = v;
+        muted = m;
+        notifyChanged();
+    }
+    bool available = true;
+    bool mute = true;
+    bool muted = false;
+    float level = 0.5f;
+    std::vector<std::string> calls;
+};
+
+int percent(const QString& pactlVolume)
+{
+    // "Volume: front-left: 26214 /  40% / -23.88 dB,   front-right: …"
+    const qsizetype slash = pactlVolume.indexOf(QLatin1Char('/'));
+    const qsizetype pc = pactlVolume.indexOf(QLatin1Char('%'));
+    return slash < 0 || pc < 0 ? -1 : pactlVolume.mid(slash + 1, pc - slash - 1).trimmed().toInt();
+}
+
+} // namespace
+
+// ---- against a real PulseAudio server ---------------------------------------------------
+
+class PulseAudioVolume : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (PulseAudioServer::installed())
+            server = new PulseAudioServer;
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!server || !server->isReady())
+            GTEST_SKIP() << "no PulseAudio server could be started";
+        server->pactl({QStringLiteral("set-default-sink"), QStringLiteral("test")});
+        server->pactl({QStringLiteral("set-sink-mute"), QStringLiteral("test"), QStringLiteral("0")});
+        server->pactl({QStringLiteral("set-sink-volume"), QStringLiteral("test"), QStringLiteral("50%")});
+        auto out = std::make_unique<PulseAudioOutput>(server->server());
+        output = out.get();
+        volume = std::make_unique<VolumeManager>(std::move(out));
+        ASSERT_TRUE(waitUntil([&] { return volume->hasFetched() && std::abs(volume->volume() - 0.5f) < 0.01f; }));
+    }
+    int sinkPercent(const QString& sink = QStringLiteral("test"))
+    {
+        return percent(server->pactl({QStringLiteral("get-sink-volume"), sink}));
+    }
+    bool sinkMuted(const QString& sink = QStringLiteral("test"))
+    {
+        return server->pactl({QStringLiteral("get-sink-mute"), sink}).endsWith(QLatin1String("yes"));
+    }
+
+    static inline PulseAudioServer* server = nullptr;
+    PulseAudioOutput* output = nullptr;
+    std::unique_ptr<VolumeManager> volume;
+};
+
+TEST_F(PulseAudioVolume, SetsReadsBackAndAppliesTheMuteRule)
+{
+    volume->setOutputVolume(0.4);
+    EXPECT_TRUE(waitUntil([&] { return sinkPercent() == 40; }));
+    EXPECT_NEAR(*volume->readDeviceVolume(), 0.4f, 0.01f);
+    EXPECT_TRUE(waitUntil([&] { return std::abs(volume->volume() - 0.4f) < 0.01f; }));
+
+    struct Row {
+        const char* what;
+        bool mutedBefore;
+        double level;
+        bool mutedAfter;
+        int percentAfter;
+    };
+    const Row rows[] = {
+        {"zero mutes", false, 0, true, 0},
+        {"a level unmutes", true, 0.3, false, 30},
+        {"zero while muted stays muted", true, 0, true, 0},
+        {"above the range is full", false, 1.7, false, 100},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        server->pactl({QStringLiteral("set-sink-mute"), QStringLiteral("test"), r.mutedBefore ? QStringLiteral("1") : QStringLiteral("0")});
+        ASSERT_TRUE(waitUntil([&] { return output->isMuted() == r.mutedBefore; }));
+        volume->setOutputVolume(r.level);
+        EXPECT_TRUE(waitUntil([&] { return sinkMuted() == r.mutedAfter && sinkPercent() == r.percentAfter; }))
+            << sinkMuted() << " " << sinkPercent();
+        EXPECT_TRUE(waitUntil([&] { return volume->isMuted() == r.mutedAfter; }));
+    }
+}
+
+TEST_F(PulseAudioVolume, AChangeMadeElsewhereIsObserved)
+{
+    QSignalSpy external(volume.get(), &VolumeManager::externalChange);
+    server->pactl({QStringLiteral("set-sink-volume"), QStringLiteral("test"), QStringLiteral("25%")});
+    ASSERT_TRUE(waitUntil([&] { return std::abs(volume->volume() - 0.25f) < 0.01f; }));
+    ASSERT_GE(external.count(), 1);
+    EXPECT_NEAR(external.last().at(0).toFloat(), 0.25f, 0.01f);
+    EXPECT_TRUE(volume->lastChange().isValid());
+
+    // Our own change is not someone else's.
+    external.clear();
+    volume->setOutputVolume(0.6);
+    ASSERT_TRUE(waitUntil([&] { return sinkPercent() == 60; }));
+    waitUntil([] { return false; }, 0.3);   // let the server's events arrive
+    EXPECT_EQ(external.count(), 0);
+}
+
+TEST_F(PulseAudioVolume, ANewDefaultSinkIsFollowed)
+{
+    const QString module = server->pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                          QStringLiteral("sink_name=second")});
+    server->pactl({QStringLiteral("set-sink-volume"), QStringLiteral("second"), QStringLiteral("70%")});
+    server->pactl({QStringLiteral("set-default-sink"), QStringLiteral("second")});
+    EXPECT_TRUE(waitUntil([&] { return output->sinkName() == QLatin1String("second"); }));
+    EXPECT_TRUE(waitUntil([&] { return std::abs(volume->volume() - 0.7f) < 0.01f; }));
+
+    // Changes on the new device are seen, and ours go to it.
+    server->pactl({QStringLiteral("set-sink-volume"), QStringLiteral("second"), QStringLiteral("35%")});
+    EXPECT_TRUE(waitUntil([&] { return std::abs(volume->volume() - 0.35f) < 0.01f; }));
+    volume->setOutputVolume(0.8);
+    EXPECT_TRUE(waitUntil([&] { return sinkPercent(QStringLiteral("second")) == 80; }));
+    EXPECT_EQ(sinkPercent(), 50);
+
+    server->pactl({QStringLiteral("unload-module"), module});
+}
+
+// ---- rules, on a fake device --------------------------------------------------------------
+
+class VolumeRules : public tindral::test::ShellFixture {
+protected:
+    // The shell's trust checks say yes, so "hudReplacement" stays on.
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        ShellServices& services = ShellServices::shared();
+        saved = services;
+        services.isAccessibilityAuthorized = [](std::function<void(bool)> reply) { reply(true); };
+        services.ensureAccessibilityAuthorization = [](bool, std::function<void(bool)> reply) { reply(true); };
+        services.startMediaKeyInterception = [] {};
+        services.stopMediaKeyInterception = [] {};
+    }
+    void TearDown() override
+    {
+        ShellServices::shared() = saved;
+        ShellFixture::TearDown();
+    }
+    ShellServices saved;
+    std::unique_ptr<VolumeManager> make(bool hasMute, float level, bool muted = false)
+    {
+        auto device = std::make_unique<FakeOutput>();
+        device->mute = hasMute;
+        device->level = level;
+        device->muted = muted;
+        out = device.get();
+        return std::make_unique<VolumeManager>(std::move(device));
+    }
+    FakeOutput* out = nullptr;
+};
+
+TEST_F(VolumeRules, KeyStepsFineStepsAndTheEdges)
+{
+    struct Row {
+        const char* what;
+        float start;
+        bool up;
+        float divisor;
+        float expected;
+    };
+    const Row rows[] = {
+        {"one step up", 0.5f, true, 1, 0.5625f},
+        {"one step down", 0.5f, false, 1, 0.4375f},
+        {"fine step (Alt+Shift)", 0.5f, true, 4, 0.515625f},
+        {"full stays full", 1.0f, true, 1, 1.0f},
+        {"near zero clamps to zero", 0.03f, false, 1, 0.0f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        auto volume = make(true, r.start);
+        r.up ? volume->volumeUp(r.divisor) : volume->volumeDown(r.divisor);
+        EXPECT_FLOAT_EQ(out->level, r.expected);
+        clock.runPending();
+        EXPECT_FLOAT_EQ(volume->volume(), r.expected);
+        EXPECT_TRUE(volume->lastChange().isValid());
+    }
+}
+
+TEST_F(VolumeRules, TwentyQuickPressesMoveTwentySteps)
+{
+    auto volume = make(true, 0.0f);
+    for (int i = 0; i < 10; ++i)
+        volume->volumeUp();
+    EXPECT_FLOAT_EQ(out->level, 0.625f);
+    for (int i = 0; i < 10; ++i)
+        volume->volumeUp(4);
+    EXPECT_FLOAT_EQ(out->level, 0.625f + 10 * 0.015625f);
+    clock.runPending();
+    EXPECT_FLOAT_EQ(volume->volume(), 0.78125f);
+}
+
+TEST_F(VolumeRules, StepsAskForTheVolumePeekOnlyWithHudReplacement)
+{
+    for (bool replacement : {false, true}) {
+        SCOPED_TRACE(replacement);
+        write(keys::hudReplacement, replacement);
+        VessaViewCoordinator::shared().assignSneakPeek(SneakPeek{false, SneakContentType::music, 0, QString()});
+        clock.runPending();
+        auto volume = make(true, 0.5f);
+        volume->volumeUp();
+        clock.runPending();
+        const SneakPeek& peek = VessaViewCoordinator::shared().sneakPeek();
+        EXPECT_DOUBLE_EQ(VessaViewCoordinator::shared().sneakPeekDuration(), 1.5);
+        EXPECT_EQ(peek.show, replacement);
+        if (replacement) {
+            EXPECT_EQ(peek.type, SneakContentType::volume);
+            EXPECT_DOUBLE_EQ(peek.value, 0.5625);
+        }
+    }
+}
+
+TEST_F(VolumeRules, SoftwareMuteRemembersTheLevel)
+{
+    struct Row {
+        const char* what;
+        float start;
+        float restored;
+    };
+    const Row rows[] = {
+        {"a level is remembered", 0.6f, 0.6f},
+        {"a level of 0.001 or less keeps the remembered one (0.2 at first)", 0.001f, 0.2f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        write(keys::hudReplacement, true);
+        auto volume = make(false, r.start);
+        volume->toggleMuteFromKey();
+        EXPECT_TRUE(volume->softwareMuted());
+        EXPECT_FLOAT_EQ(out->level, 0.0f);
+        clock.runPending();
+        EXPECT_TRUE(volume->isMuted());
+        EXPECT_DOUBLE_EQ(VessaViewCoordinator::shared().sneakPeek().value, 0.0);
+
+        volume->toggleMuteFromKey();
+        EXPECT_FALSE(volume->softwareMuted());
+        EXPECT_FLOAT_EQ(out->level, r.restored);
+        clock.runPending();
+        EXPECT_FALSE(volume->isMuted());
+        EXPECT_FLOAT_EQ(volume->volume(), r.restored);
+        // The peek shows the restored level, not the 0 the device held while muted.
+        EXPECT_DOUBLE_EQ(VessaViewCoordinator::shared().sneakPeek().value, double(r.restored));
+    }
+}
+
+TEST_F(VolumeRules, MuteKeyOnADeviceMuteShowsZeroThenTheLevel)
+{
+    write(keys::hudReplacement, true);
+    auto volume = make(true, 0.7f);
+    volume->toggleMuteFromKey();
+    clock.runPending();
+    EXPECT_TRUE(out->muted);
+    EXPECT_DOUBLE_EQ(VessaViewCoordinator::shared().sneakPeek().value, 0.0);
+    volume->toggleMuteFromKey();
+    clock.runPending();
+    EXPECT_FALSE(out->muted);
+    EXPECT_NEAR(VessaViewCoordinator::shared().sneakPeek().value, 0.7, 1e-6);
+}
+
+TEST_F(VolumeRules, DeviceReportsMarkChangesAndTellOthersFromOurs)
+{
+    auto volume = make(true, 0.5f);
+    QSignalSpy external(volume.get(), &VolumeManager::externalChange);
+    out->changeElsewhere(0.3f, false);
+    EXPECT_FLOAT_EQ(volume->volume(), 0.3f);
+    ASSERT_EQ(external.count(), 1);
+    out->changeElsewhere(0.3f, true);
+    ASSERT_EQ(external.count(), 2);
+    EXPECT_FLOAT_EQ(external.last().at(0).toFloat(), 0.0f);
+
+    volume->setOutputVolume(0.9);   // unmutes and sets: our own
+    out->changeElsewhere(out->level, out->muted);
+    EXPECT_EQ(external.count(), 2);
+}
