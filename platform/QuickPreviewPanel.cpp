@@ -1,6 +1,8 @@
 #include "QuickPreviewPanel.h"
 
 #include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPdfDocument>
 #include <QQmlEngine>
 #include <QQuickImageProvider>
@@ -29,7 +31,14 @@ public:
         QSize target = (points * 2).toSize();
         if (requested.isValid())
             target = points.scaled(QSizeF(requested), Qt::KeepAspectRatio).toSize();
-        const QImage image = doc.render(page, target);
+        // Pages are paper: white under the page's own transparency.
+        const QImage rendered = doc.render(page, target);
+        QImage image(rendered.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.drawImage(0, 0, rendered);
+        }
         if (size)
             *size = image.size();
         return image;
@@ -44,10 +53,37 @@ public:
     QImage requestImage(const QString& id, QSize* size, const QSize& requested) override
     {
         const QSize side = requested.isValid() ? requested : QSize(128, 128);
+        // The desktop's theme first; without a desktop (no theme chosen) the stock one.
+        if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+            QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
         QIcon icon = QIcon::fromTheme(id);
         if (icon.isNull())
             icon = QIcon::fromTheme(QStringLiteral("text-x-generic"));
-        const QImage image = icon.pixmap(side).toImage();
+        if (icon.isNull())
+            icon = QIcon::fromTheme(QStringLiteral("application-x-generic"));
+        QImage image = icon.isNull() ? QImage() : icon.pixmap(side).toImage();
+        if (image.isNull()) {
+            // No theme at all: a plain sheet with a folded corner.
+            image = QImage(side, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            const qreal w = side.width(), h = side.height(), fold = w * 0.22;
+            QPainterPath sheet;
+            sheet.moveTo(w * 0.18, h * 0.06);
+            sheet.lineTo(w * 0.82 - fold, h * 0.06);
+            sheet.lineTo(w * 0.82, h * 0.06 + fold);
+            sheet.lineTo(w * 0.82, h * 0.94);
+            sheet.lineTo(w * 0.18, h * 0.94);
+            sheet.closeSubpath();
+            p.fillPath(sheet, QColor(235, 235, 235));
+            QPainterPath corner;
+            corner.moveTo(w * 0.82 - fold, h * 0.06);
+            corner.lineTo(w * 0.82 - fold, h * 0.06 + fold);
+            corner.lineTo(w * 0.82, h * 0.06 + fold);
+            corner.closeSubpath();
+            p.fillPath(corner, QColor(190, 190, 190));
+        }
         if (size)
             *size = image.size();
         return image;
