@@ -29,8 +29,18 @@ DropInfo DropInfo::fromMimeData(const QMimeData* data, QPointF location)
 {
     if (!data)
         return DropInfo{location, {}, {}};
-    return fromParts(data->hasUrls() ? data->urls() : QList<QUrl>{}, data->hasText() ? data->text() : QString(),
-                     location);
+    DropInfo info = fromParts(data->hasUrls() ? data->urls() : QList<QUrl>{},
+                              data->hasText() ? data->text() : QString(), location);
+    if (info.urls.isEmpty() && info.text.isEmpty()) {
+        // The same rules as every provider copy: the size limit and the choice of format.
+        const QList<ItemProvider> providers = ItemProvider::fromMimeData(data);
+        if (!providers.isEmpty() && !providers.first().data.isNull()) {
+            info.data = providers.first().data;
+            info.dataType = providers.first().dataType;
+            info.suggestedName = providers.first().suggestedName;
+        }
+    }
+    return info;
 }
 
 DropInfo DropInfo::fromParts(const QList<QUrl>& urls, const QString& text, QPointF location)
@@ -60,6 +70,8 @@ QList<ItemProvider> DropInfo::allProviders() const
         out.append(ItemProvider{url, {}});
     if (out.isEmpty() && !text.isEmpty())
         out.append(ItemProvider{{}, text});
+    else if (out.isEmpty() && !data.isNull())
+        out.append(ItemProvider{{}, {}, data, dataType, suggestedName, {}});
     return out;
 }
 

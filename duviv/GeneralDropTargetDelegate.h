@@ -29,14 +29,18 @@ struct DropInfo {
     QPointF location;             // in the coordinate space of the target
     QList<QUrl> urls;             // every valid URL of the drag, in drag order
     QString text;                 // the drag's text, if any
+    // Raw data (an image, say), copied only when the drag has neither URL nor text.
+    QByteArray data;
+    QString dataType;
+    QString suggestedName;
 
     static DropInfo fromMimeData(const QMimeData* data, QPointF location);
     static DropInfo fromParts(const QList<QUrl>& urls, const QString& text, QPointF location);
 
     // One provider per local file URL.
     QList<ItemProvider> fileProviders() const;
-    // Providers of every accepted type: one per URL, or one text provider when the drag
-    // has no URL (none when the text is empty too).
+    // Providers of every accepted type: one per URL, or one provider of the text (or of
+    // the raw data) when the drag has no URL (none when both are empty too).
     QList<ItemProvider> allProviders() const;
     // Files win: the file providers when there are any, otherwise every provider.
     QList<ItemProvider> providers() const;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThreadPool>
 #include <QTimer>
 #include <cmath>
 #include <ctime>
@@ -17,6 +18,17 @@ void ScheduledWork::cancel()
 bool ScheduledWork::isActive() const
 {
     return m_state && !m_state->cancelled && !m_state->finished;
+}
+
+void Scheduler::background(Work work, Work done)
+{
+    QObject* home = QCoreApplication::instance();
+    QThreadPool::globalInstance()->start([work = std::move(work), done = std::move(done), home]() mutable {
+        if (work)
+            work();
+        if (done && home)
+            QMetaObject::invokeMethod(home, std::move(done), Qt::QueuedConnection);
+    });
 }
 
 ScheduledWork Scheduler::after(double delay, const QObject* context, Work work)

@@ -57,6 +57,11 @@ public:
     // Runs `work` on the next turn of the loop.
     ScheduledWork soon(Work work) { return after(0, std::move(work)); }
 
+    // Runs `work` on a worker thread, then `done` on the scheduler's thread. `work` must not
+    // touch main-thread state; it hands its result over through what both capture.
+    // VirtualScheduler runs `work` at once and `done` as zero-delay work.
+    virtual void background(Work work, Work done);
+
     // The scheduler every store and view model uses (shared()) is the real one made here.
     // Tests install a VirtualScheduler.
     static Scheduler* createShared();

@@ -1,33 +1,39 @@
 #include "ShelfStateViewModel.h"
 
+#include "platform/Diagnostics.h"
 #include "platform/Scheduler.h"
+#include "shelf/DroppedItemLoader.h"
+#include "shelf/ShelfPersistenceService.h"
+#include "shell/SecurityScopedBookmark.h"
 
+#include <QFileInfo>
 #include <QPointer>
+#include <QSet>
+#include <memory>
 
 namespace tindral {
 
-namespace {
-
-std::optional<ShelfItem> itemFrom(const ItemProvider& provider)
+ShelfStateViewModel::ShelfStateViewModel(ShelfPersistenceService* store, QObject* parent)
+    : QObject(parent), m_store(store)
 {
-    ShelfItem item;
-    if (provider.isFile()) {
-        item.kind = ShelfItemKind::file;
-        item.fileURL = provider.url;
-    } else if (provider.isLink()) {
-        item.kind = ShelfItemKind::link;
-        item.url = provider.url;
-    } else if (provider.isText()) {
-        item.kind = ShelfItemKind::text;
-        item.text = provider.text;
-    } else {
-        return std::nullopt;
-    }
-    return item;
+    if (!m_store)
+        return;
+    m_items = m_store->load();
+    m_store->save(m_items);
 }
-} // namespace
 
-ShelfStateViewModel::ShelfStateViewModel(QObject* parent) : QObject(parent) {}
+ShelfStateViewModel* ShelfStateViewModel::createShared()
+{
+    return new ShelfStateViewModel(&ShelfPersistenceService::shared());
+}
+
+void ShelfStateViewModel::setItems(const QList<ShelfItem>& items)
+{
+    m_items = items;
+    emit itemsChanged();
+    if (m_store)
+        m_store->save(m_items);
+}
 
 bool ShelfStateViewModel::addItems(const QList<ItemProvider>& providers)
 {
@@ -35,25 +41,136 @@ bool ShelfStateViewModel::addItems(const QList<ItemProvider>& providers)
         return false;
     setLoading(true);
     QPointer<ShelfStateViewModel> self(this);
-    Scheduler::shared().soon([self, providers] {
-        if (!self)
-            return;
-        QList<ShelfItem> loaded;
-        for (const ItemProvider& p : providers)
-            if (auto item = itemFrom(p))
-                loaded.append(*item);
-        self->append(loaded);
-        self->setLoading(false);
-    });
+    auto loaded = std::make_shared<QList<ShelfItem>>();
+    Scheduler::shared().background([providers, loaded] { *loaded = DroppedItemLoader().shelfItems(providers); },
+                                   [self, loaded] {
+                                       if (!self)
+                                           return;
+                                       self->addItems(*loaded);
+                                       self->setLoading(false);
+                                   });
     return true;
+}
+
+void ShelfStateViewModel::addItems(const QList<ShelfItem>& items)
+{
+    if (items.isEmpty())
+        return;
+    QSet<QString> keys;
+    for (const ShelfItem& item : m_items)
+        keys.insert(item.identityKey());
+    QList<ShelfItem> next = m_items;
+    for (const ShelfItem& item : items) {
+        const QString key = item.identityKey();
+        if (keys.contains(key))
+            continue;
+        keys.insert(key);
+        next.append(item);
+    }
+    setItems(next);
 }
 
 void ShelfStateViewModel::append(const QList<ShelfItem>& items)
 {
     if (items.isEmpty())
         return;
-    m_items.append(items);
-    emit itemsChanged();
+    setItems(m_items + items);
+}
+
+void ShelfStateViewModel::updateBookmark(const QUuid& id, const QByteArray& bookmark)
+{
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (m_items[i].id != id)
+            continue;
+        if (m_items[i].kind != ShelfItemKind::file)
+            return;
+        QList<ShelfItem> next = m_items;
+        next[i].bookmark = bookmark;
+        setItems(next);
+        return;
+    }
+}
+
+void ShelfStateViewModel::scheduleBookmarkUpdate(const QUuid& id, const QByteArray& bookmark)
+{
+    const bool first = m_pendingBookmarkUpdates.isEmpty();
+    m_pendingBookmarkUpdates.insert(id, bookmark);
+    if (!first)
+        return;   // the pass already queued takes this one too
+    QPointer<ShelfStateViewModel> self(this);
+    Scheduler::shared().soon([self] {
+        if (!self)
+            return;
+        const QHash<QUuid, QByteArray> pending = std::exchange(self->m_pendingBookmarkUpdates, {});
+        for (auto it = pending.cbegin(); it != pending.cend(); ++it)
+            self->updateBookmark(it.key(), it.value());
+    });
+}
+
+std::optional<QUrl> ShelfStateViewModel::resolveURL(const ShelfItem& item, const RefreshAction& onRefresh)
+{
+    if (item.kind != ShelfItemKind::file)
+        return std::nullopt;
+    const ResolvedBookmark resolved = resolveBookmark(item.bookmark);
+    if (resolved.replacement && *resolved.replacement != item.bookmark) {
+        diag::plain(QStringLiteral("Bookmark for ShelfItem(id: ") + item.id.toString(QUuid::WithoutBraces).toUpper() +
+                    QStringLiteral(", kind: file, isTemporary: ") +
+                    (item.isTemporary ? QStringLiteral("true") : QStringLiteral("false")) +
+                    QStringLiteral(") stale; refreshing"));
+        if (onRefresh)
+            onRefresh(item.id, *resolved.replacement);
+    }
+    return resolved.url;
+}
+
+std::optional<QUrl> ShelfStateViewModel::resolveURL(const ShelfItem& item)
+{
+    return resolveURL(item, [this](const QUuid& id, const QByteArray& data) { scheduleBookmarkUpdate(id, data); });
+}
+
+std::optional<QUrl> ShelfStateViewModel::resolveURLNow(const ShelfItem& item)
+{
+    return resolveURL(item, [this](const QUuid& id, const QByteArray& data) { updateBookmark(id, data); });
+}
+
+void ShelfStateViewModel::pruneMissingFiles(std::function<void()> done)
+{
+    QList<ShelfItem> files;
+    for (const ShelfItem& item : m_items)
+        if (item.kind == ShelfItemKind::file)
+            files.append(item);
+    auto missing = std::make_shared<QSet<QUuid>>();
+    QPointer<ShelfStateViewModel> self(this);
+    Scheduler::shared().background(
+        [files, missing] {
+            for (const ShelfItem& item : files) {
+                const ResolvedBookmark resolved = resolveBookmark(item.bookmark);
+                bool exists = false;
+                if (resolved.url) {
+                    const QUrl url = *resolved.url;
+                    const bool started = startAccessingSecurityScopedResource(url);
+                    const QFileInfo info(url.toLocalFile());
+                    exists = info.exists();
+                    if (started)
+                        stopAccessingSecurityScopedResource(url);
+                }
+                if (!exists) {
+                    item.cleanupTemporaryFile();
+                    missing->insert(item.id);
+                }
+            }
+        },
+        [self, missing, done = std::move(done)] {
+            if (self && !missing->isEmpty()) {
+                QList<ShelfItem> next;
+                for (const ShelfItem& item : self->m_items)
+                    if (!missing->contains(item.id))
+                        next.append(item);
+                self->setItems(next);
+            }
+            if (done)
+                done();
+        });
 }
 
 void ShelfStateViewModel::setLoading(bool loading)

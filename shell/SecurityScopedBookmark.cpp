@@ -2,6 +2,7 @@
 
 #include "platform/Diagnostics.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -9,11 +10,19 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
+#include <tuple>
 
 namespace tindral {
 
 namespace {
+
+constexpr int kBookmarkVersion = 1;
+// Bookmarks are small; anything larger is not one of ours.
+constexpr qsizetype kMaxBookmarkBytes = 4096;
 
 struct FileIdentity {
     quint64 device = 0;
@@ -37,6 +46,7 @@ std::optional<FileIdentity> identify(const QString& path, QString* failure, int*
 QByteArray encode(const QString& path, const FileIdentity& id)
 {
     QJsonObject o;
+    o.insert(QStringLiteral("v"), kBookmarkVersion);
     o.insert(QStringLiteral("path"), path);
     // Numbers beyond 2^53 would lose precision as JSON numbers.
     o.insert(QStringLiteral("device"), QString::number(id.device));
@@ -47,6 +57,115 @@ QByteArray encode(const QString& path, const FileIdentity& id)
 QString badInputDescription(const QUrl& url)
 {
     return QStringLiteral("Not a valid file URL or file does not exist at ") + url.path();
+}
+
+// A decimal number and nothing else (no sign, no spaces).
+std::optional<quint64> decimal(const QJsonValue& v)
+{
+    const QString text = v.toString();
+    if (text.isEmpty() || text.size() > 20)
+        return std::nullopt;
+    for (QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    bool ok = false;
+    const quint64 n = text.toULongLong(&ok);
+    return ok ? std::optional<quint64>(n) : std::nullopt;
+}
+
+struct Decoded {
+    QString path;
+    FileIdentity id;
+};
+
+// Only bytes this file wrote decode: the version, a bounded size, an absolute path and
+// numeric identities.
+std::optional<Decoded> decode(const QByteArray& data)
+{
+    if (data.size() > kMaxBookmarkBytes)
+        return std::nullopt;
+    QJsonParseError parseError{};
+    const QJsonDocument doc = QJsonDocument::fromJson(data, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    const QJsonObject o = doc.object();
+    if (o.value(QStringLiteral("v")).toInt(-1) != kBookmarkVersion)
+        return std::nullopt;
+    const QString path = o.value(QStringLiteral("path")).toString();
+    if (path.isEmpty() || !path.startsWith(QLatin1Char('/')) || path.contains(QChar(0)))
+        return std::nullopt;
+    const auto device = decimal(o.value(QStringLiteral("device")));
+    const auto inode = decimal(o.value(QStringLiteral("inode")));
+    if (!device || !inode)
+        return std::nullopt;
+    return Decoded{path, {*device, *inode}};
+}
+
+// Folders already searched in vain for an inode, keyed by the folder's change time so a
+// later change to the folder searches again. Shared by every thread that resolves.
+class MissMemory {
+public:
+    using Key = std::tuple<QString, quint64, quint64, qint64, qint64>;
+    bool contains(const Key& key)
+    {
+        std::lock_guard lock(m_mutex);
+        return m_misses.count(key) != 0;
+    }
+    void insert(const Key& key)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_misses.size() > 4096)
+            m_misses.clear();
+        m_misses.insert(key);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::set<Key> m_misses;
+};
+
+MissMemory& misses()
+{
+    static MissMemory memory;
+    return memory;
+}
+
+// A file that was renamed inside its folder: one scan of the folder for its inode.
+std::optional<QString> findRenamed(const QString& oldPath, const FileIdentity& id)
+{
+    const QString parent = QFileInfo(oldPath).absolutePath();
+    struct stat dirStat {};
+    const QByteArray encodedParent = QFile::encodeName(parent);
+    if (::stat(encodedParent.constData(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode))
+        return std::nullopt;
+    if (quint64(dirStat.st_dev) != id.device)
+        return std::nullopt;   // a rename never leaves its file system
+    const MissMemory::Key key{parent, id.device, id.inode, qint64(dirStat.st_mtim.tv_sec),
+                              qint64(dirStat.st_mtim.tv_nsec)};
+    if (misses().contains(key))
+        return std::nullopt;
+    DIR* dir = ::opendir(encodedParent.constData());
+    if (!dir)
+        return std::nullopt;
+    std::optional<QString> found;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (quint64(entry->d_ino) != id.inode)
+            continue;
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name == QLatin1String(".") || name == QLatin1String(".."))
+            continue;
+        const QString candidate = QDir(parent).filePath(name);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(candidate).constData(), &st) == 0 && quint64(st.st_dev) == id.device &&
+            quint64(st.st_ino) == id.inode) {
+            found = candidate;
+            break;
+        }
+    }
+    ::closedir(dir);
+    if (!found)
+        misses().insert(key);
+    return found;
 }
 
 } // namespace
@@ -72,28 +191,28 @@ ResolvedBookmark resolveBookmark(const QByteArray& data)
 {
     if (data.isEmpty())
         return {};
-    QJsonParseError parseError{};
-    const QJsonDocument doc = QJsonDocument::fromJson(data, &parseError);
-    const QJsonObject o = doc.object();
-    const QString path = o.value(QStringLiteral("path")).toString();
-    bool deviceOk = false, inodeOk = false;
-    const quint64 device = o.value(QStringLiteral("device")).toString().toULongLong(&deviceOk);
-    const quint64 inode = o.value(QStringLiteral("inode")).toString().toULongLong(&inodeOk);
-    if (parseError.error != QJsonParseError::NoError || !doc.isObject() || path.isEmpty() || !deviceOk ||
-        !inodeOk) {
+    const auto decoded = decode(data);
+    if (!decoded) {
         diag::failure(QStringLiteral("Failed to resolve bookmark: The bookmark data is damaged"));
         return {};
     }
+    const QString& path = decoded->path;
+    const FileIdentity& id = decoded->id;
     const auto now = identify(path, nullptr);
     if (!now) {
+        // Renamed inside its folder: follow it, and hand back a bookmark of the new name.
+        if (const auto renamed = findRenamed(path, id)) {
+            diag::warning(QStringLiteral("Bookmark was stale for ") + *renamed + QStringLiteral(", refreshed"));
+            return {QUrl::fromLocalFile(*renamed), encode(*renamed, id)};
+        }
         diag::failure(QStringLiteral("Failed to resolve bookmark: ") +
                       badInputDescription(QUrl::fromLocalFile(path)));
         return {};
     }
     const QUrl url = QUrl::fromLocalFile(path);
-    if (now->device == device && now->inode == inode)
+    if (now->device == id.device && now->inode == id.inode)
         return {url, std::nullopt};
-    // The path now names another file (replaced, or moved and recreated): refresh.
+    // The path now names another file (replaced, as an atomic save does): refresh.
     diag::warning(QStringLiteral("Bookmark was stale for ") + path + QStringLiteral(", refreshed"));
     return {url, encode(path, *now)};
 }

@@ -8,9 +8,12 @@
 namespace tindral {
 
 // A bookmark of a file or folder the user chose: its path with the device and inode it
-// named when the bookmark was made, as compact JSON bytes (the form kept in shelf items
-// and the "…Bookmark" settings keys). Both functions keep no state and may be called from
-// any thread.
+// named when the bookmark was made, as compact JSON bytes with a version ("v": 1), the
+// form kept in shelf items and the "…Bookmark" settings keys. Only bytes of that form
+// decode (at most 4 KiB, an absolute path, decimal identities); anything else is damaged.
+// A file renamed inside its folder is followed (one scan of the folder for its inode,
+// answered as stale with a bookmark of the new name); a file moved elsewhere no longer
+// resolves. Both functions may be called from any thread.
 
 struct BookmarkError {
     static inline const QString badInputDomain = QStringLiteral("Bookmark");

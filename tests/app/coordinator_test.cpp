@@ -3,7 +3,9 @@
 
 #include "platform/NotificationCenter.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using namespace tindral;
 using tindral::test::ShellStateFixture;
@@ -96,7 +98,14 @@ TEST_F(CoordinatorTest, DropTargetView)
 
 TEST_F(CoordinatorTest, ShelfDropsFollowThePage)
 {
-    const QList<ItemProvider> two{{QUrl::fromLocalFile("/tmp/a.png"), {}}, {{}, QStringLiteral("note")}};
+    // The shelf keeps files that exist, and each thing once.
+    QTemporaryDir folder;
+    const QString png = folder.filePath(QStringLiteral("a.png"));
+    const QString jpg = folder.filePath(QStringLiteral("b.jpg"));
+    QFile(png).open(QIODevice::WriteOnly);
+    QFile(jpg).open(QIODevice::WriteOnly);
+    const QList<ItemProvider> two{{QUrl::fromLocalFile(png), {}}, {{}, QStringLiteral("note")}};
+    const QList<ItemProvider> twoMore{{QUrl::fromLocalFile(jpg), {}}, {{}, QStringLiteral("other note")}};
     QSignalSpy homeDrops(coordinator.get(), &VessaViewCoordinator::homeShelfDropped);
     QSignalSpy shareDrops(coordinator.get(), &VessaViewCoordinator::shelfShareDropped);
 
@@ -117,7 +126,7 @@ TEST_F(CoordinatorTest, ShelfDropsFollowThePage)
     coordinator->setCurrentView(DuvivViews::shelf);
     coordinator->setShelfShareFrame(QRectF(400, 100, 200, 80));
     coordinator->routeShelfDrop(two, QPointF(450, 150));
-    coordinator->routeShelfDrop(two, QPointF(100, 150));
+    coordinator->routeShelfDrop(twoMore, QPointF(100, 150));
     clock.runPending();
     EXPECT_EQ(shareDrops.size(), 1);
     EXPECT_EQ(shelf.count(), 4);
@@ -129,7 +138,7 @@ TEST_F(CoordinatorTest, ShelfDropsFollowThePage)
     EXPECT_EQ(files.jobCount(), 0);
     clock.runPending();
     ASSERT_EQ(files.jobCount(), 1);
-    EXPECT_EQ(files.jobs().first().sourcePath, QStringLiteral("/tmp/a.png"));
+    EXPECT_EQ(files.jobs().first().sourcePath, png);
 
     // Any other page takes nothing.
     coordinator->setCurrentView(DuvivViews::clipboard);

@@ -18,6 +18,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 
@@ -644,7 +646,11 @@ TEST_F(ContentViewTest, AFileDraggedOverTheClosedNotchOpensItAndLandsOnTheShelf)
     const QPoint overNotch(320, int(vm->effectiveClosedDuvivHeight() / 2));
 
     QMimeData data;
-    const QUrl file = QUrl::fromLocalFile(QStringLiteral("/tmp/notes.txt"));
+    // The shelf keeps only files that exist.
+    QTemporaryDir folder;
+    const QString notes = folder.filePath(QStringLiteral("notes.txt"));
+    QFile(notes).open(QIODevice::WriteOnly);
+    const QUrl file = QUrl::fromLocalFile(notes);
     data.setUrls({file});
     data.setText(QStringLiteral("notes"));
     QDragEnterEvent enter(overNotch, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -666,7 +672,7 @@ TEST_F(ContentViewTest, AFileDraggedOverTheClosedNotchOpensItAndLandsOnTheShelf)
     EXPECT_TRUE(vm->dropEvent());
     clock.runPending();
     ASSERT_EQ(shelf.items().size(), 1);
-    EXPECT_EQ(shelf.items()[0].fileURL, file);   // the file, not the text
+    EXPECT_EQ(shelf.items()[0].fileURL(), file);   // the file, not the text
 
     // Half a second after the drag state went away the panel is still open.
     clock.advance(0.6);

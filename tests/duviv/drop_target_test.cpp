@@ -6,6 +6,8 @@
 
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QFile>
+#include <QTemporaryDir>
 
 using namespace tindral;
 using tindral::test::ContentViewFixture;
@@ -121,16 +123,21 @@ TEST_F(DropTargetTest, TheZoneTakesDropsOnlyWhileOpenOnAPageThatTakesThem)
     EXPECT_FALSE(drop().zoneDropped({kFile}, {}, QPointF(12, 12)));
     EXPECT_FALSE(vm->dropEvent());
 
-    // Open on the shelf: taken, routed to the shelf; files win over the text.
+    // Open on the shelf: taken, routed to the shelf; files win over the text. (The shelf
+    // keeps only files that exist.)
+    QTemporaryDir folder;
+    const QString report = folder.filePath(QStringLiteral("report.pdf"));
+    QFile(report).open(QIODevice::WriteOnly);
+    const QUrl existing = QUrl::fromLocalFile(report);
     coordinator->setCurrentView(DuvivViews::shelf);
     drop().zoneEntered(QPointF(10, 10));
     EXPECT_TRUE(drop().zoneMoved(QPointF(12, 12)));
-    EXPECT_TRUE(drop().zoneDropped({kFile}, QStringLiteral("report"), QPointF(12, 12)));
+    EXPECT_TRUE(drop().zoneDropped({existing}, QStringLiteral("report"), QPointF(12, 12)));
     EXPECT_TRUE(vm->dropEvent());
     const QList<ShelfItem> items = shelfItems();
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0].kind, ShelfItemKind::file);
-    EXPECT_EQ(items[0].fileURL, kFile);
+    EXPECT_EQ(items[0].fileURL(), existing);
 }
 
 TEST_F(DropTargetTest, DropsOnTheShareFrameGoToTheShareZone)

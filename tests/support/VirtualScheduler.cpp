@@ -25,6 +25,14 @@ ScheduledWork VirtualScheduler::after(double delay, Work work)
     return ScheduledWork(state);
 }
 
+void VirtualScheduler::background(Work work, Work done)
+{
+    if (work)
+        work();
+    if (done)
+        after(0, std::move(done));
+}
+
 ScheduledWork VirtualScheduler::every(double interval, double /*tolerance*/, Work work)
 {
     auto state = std::make_shared<ScheduledWork::State>();

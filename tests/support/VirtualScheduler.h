@@ -22,6 +22,9 @@ public:
     ScheduledWork every(double interval, double tolerance, Work work) override;
     using Scheduler::after;
     using Scheduler::every;
+    // Work "in the background" runs at once on the calling thread; `done` waits for the
+    // next runPending()/advance().
+    void background(Work work, Work done) override;
 
     // Moves time forward by `seconds`, running everything that falls due on the way.
     void advance(double seconds);
