@@ -147,8 +147,12 @@ icaltimetype fromDateTime(const QDateTime& moment, const icaltimetype& like)
     }
     if (icaltime_is_utc(like))
         return icaltime_from_timet_with_zone(time_t(moment.toSecsSinceEpoch()), 0, icaltimezone_get_utc_timezone());
-    if (like.zone)
-        return icaltime_from_timet_with_zone(time_t(moment.toSecsSinceEpoch()), 0, const_cast<icaltimezone*>(like.zone));
+    if (like.zone) {
+        // The wall time in that zone; libical leaves the result marked as UTC.
+        t = icaltime_from_timet_with_zone(time_t(moment.toSecsSinceEpoch()), 0, const_cast<icaltimezone*>(like.zone));
+        t.zone = like.zone;
+        return t;
+    }
     const QDateTime local = moment.toLocalTime();
     t.year = local.date().year();
     t.month = local.date().month();

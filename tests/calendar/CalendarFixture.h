@@ -43,7 +43,7 @@ protected:
     {
         CalendarStore::setShared(nullptr);
         fake.reset();
-        store.reset();
+        vdir.reset();
         ShellFixture::TearDown();
     }
 
@@ -75,16 +75,16 @@ protected:
 
     VdirCalendarStore& open()
     {
-        store = std::make_unique<VdirCalendarStore>(root, contacts);
-        fake = std::make_unique<FakeCalendarStore>(store.get());
+        vdir = std::make_unique<VdirCalendarStore>(root, contacts);
+        fake = std::make_unique<FakeCalendarStore>(vdir.get());
         CalendarStore::setShared(fake.get());
-        return *store;
+        return *vdir;
     }
 
     QTemporaryDir dir;
     QString root;
     QString contacts;
-    std::unique_ptr<VdirCalendarStore> store;
+    std::unique_ptr<VdirCalendarStore> vdir;
     std::unique_ptr<FakeCalendarStore> fake;
 };
 

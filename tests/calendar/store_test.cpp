@@ -41,7 +41,7 @@ protected:
 
     QList<StoredItem> january(const QStringList& ids = {QStringLiteral("work")})
     {
-        return store->events(utc(2024, 1, 1), utc(2024, 2, 1), ids);
+        return vdir->events(utc(2024, 1, 1), utc(2024, 2, 1), ids);
     }
     static std::optional<StoredItem> byTitle(const QList<StoredItem>& items, const QString& title)
     {
@@ -54,7 +54,7 @@ protected:
 
 TEST_F(VdirStoreTest, FoldersBecomeCalendarsAccountsAndLists)
 {
-    const QList<StoredCalendar> cals = store->calendars();
+    const QList<StoredCalendar> cals = vdir->calendars();
     ASSERT_EQ(cals.size(), 3);
     struct Row {
         const char* id;
@@ -122,7 +122,7 @@ TEST_F(VdirStoreTest, SpansAreHalfOpen)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.from.toString(Qt::ISODate).toStdString());
-        EXPECT_EQ(byTitle(store->events(r.from, r.to, {QStringLiteral("work")}), QStringLiteral("Call")).has_value(), r.found);
+        EXPECT_EQ(byTitle(vdir->events(r.from, r.to, {QStringLiteral("work")}), QStringLiteral("Call")).has_value(), r.found);
     }
 }
 
@@ -149,15 +149,15 @@ TEST_F(VdirStoreTest, IdsThatLeaveTheRootAreRefused)
     QDir().mkpath(outside);
     for (const QString& id : {QStringLiteral("../outside"), QStringLiteral("work/../../outside"), outside}) {
         SCOPED_TRACE(id.toStdString());
-        EXPECT_TRUE(store->events(utc(2024, 1, 1), utc(2024, 2, 1), {id}).isEmpty());
+        EXPECT_TRUE(vdir->events(utc(2024, 1, 1), utc(2024, 2, 1), {id}).isEmpty());
         StoredEventChange change;
         change.calendarId = id;
         change.title = QStringLiteral("Escape");
         change.start = utc(2024, 1, 5, 10);
         change.end = utc(2024, 1, 5, 11);
-        EXPECT_FALSE(store->saveEvent(change).ok);
-        EXPECT_FALSE(store->deleteItem(id + QStringLiteral("/weekly")).ok);
-        EXPECT_FALSE(store->item(id).has_value());
+        EXPECT_FALSE(vdir->saveEvent(change).ok);
+        EXPECT_FALSE(vdir->deleteItem(id + QStringLiteral("/weekly")).ok);
+        EXPECT_FALSE(vdir->item(id).has_value());
     }
     EXPECT_TRUE(QDir(outside).entryList(QDir::Files).isEmpty());
 }
@@ -165,7 +165,7 @@ TEST_F(VdirStoreTest, IdsThatLeaveTheRootAreRefused)
 TEST_F(VdirStoreTest, OnlyAChangedFileIsParsedAgain)
 {
     january();
-    const int before = store->parseCount();
+    const int before = vdir->parseCount();
     writeItem(QStringLiteral("work"), QStringLiteral("utc.ics"),
               {"BEGIN:VEVENT", "UID:utc", "SUMMARY:Call again", "DTSTART:20240103T120000Z", "DTEND:20240103T130000Z",
                "END:VEVENT"});
@@ -173,20 +173,20 @@ TEST_F(VdirStoreTest, OnlyAChangedFileIsParsedAgain)
     StoredTodoChange touch;
     touch.uid = QStringLiteral("milk");
     touch.title = QStringLiteral("Milk");
-    ASSERT_TRUE(store->saveTodo(touch).ok);
+    ASSERT_TRUE(vdir->saveTodo(touch).ok);
     EXPECT_TRUE(byTitle(january(), QStringLiteral("Call again")));
     // The changed event file and the rewritten reminder, nothing else.
-    EXPECT_EQ(store->parseCount() - before, 2);
+    EXPECT_EQ(vdir->parseCount() - before, 2);
 }
 
 TEST_F(VdirStoreTest, OneSignalPerBurstOwnWritesIncluded)
 {
-    QSignalSpy spy(store.get(), &CalendarStore::changed);
+    QSignalSpy spy(vdir.get(), &CalendarStore::changed);
     for (int i = 0; i < 3; ++i) {
         StoredTodoChange change;
         change.calendarId = QStringLiteral("todo");
         change.title = QStringLiteral("Task %1").arg(i);
-        ASSERT_TRUE(store->saveTodo(change).ok);
+        ASSERT_TRUE(vdir->saveTodo(change).ok);
         clock.advance(0.05);
     }
     EXPECT_EQ(spy.count(), 0);
@@ -198,8 +198,8 @@ TEST_F(VdirStoreTest, OneSignalPerBurstOwnWritesIncluded)
 
 TEST_F(VdirStoreTest, ChangesByOthersAreAnnouncedOnce)
 {
-    QSignalSpy spy(store.get(), &CalendarStore::changed);
-    store->calendars();   // starts watching
+    QSignalSpy spy(vdir.get(), &CalendarStore::changed);
+    vdir->calendars();   // starts watching
     writeItem(QStringLiteral("work"), QStringLiteral("new1.ics"),
               {"BEGIN:VEVENT", "UID:n1", "SUMMARY:One", "DTSTART:20240103T120000Z", "END:VEVENT"});
     writeItem(QStringLiteral("work"), QStringLiteral("new2.ics"),
@@ -217,8 +217,8 @@ TEST_F(VdirStoreTest, EmptyRootGetsACalendarAndAReminderList)
 {
     QDir(root).removeRecursively();
     open();
-    EXPECT_EQ(store->requestAccess(), CalendarAccess::fullAccess);
-    const QList<StoredCalendar> cals = store->calendars();
+    EXPECT_EQ(vdir->requestAccess(), CalendarAccess::fullAccess);
+    const QList<StoredCalendar> cals = vdir->calendars();
     ASSERT_EQ(cals.size(), 2);
     EXPECT_EQ(cals[0].title, QStringLiteral("Calendar"));
     EXPECT_FALSE(cals[0].isReminderList);
@@ -231,8 +231,8 @@ TEST_F(VdirStoreTest, UnusableRootIsDeniedWithAReason)
     QDir(root).removeRecursively();
     writeFile(root, "a file where the folder should be");
     open();
-    EXPECT_EQ(store->requestAccess(), CalendarAccess::denied);
-    EXPECT_FALSE(store->diagnostic().isEmpty());
+    EXPECT_EQ(vdir->requestAccess(), CalendarAccess::denied);
+    EXPECT_FALSE(vdir->diagnostic().isEmpty());
 }
 
 TEST_F(VdirStoreTest, BirthdaysComeFromContacts)
@@ -241,7 +241,7 @@ TEST_F(VdirStoreTest, BirthdaysComeFromContacts)
     writeFile(contacts + QStringLiteral("/book/ann.vcf"),
               "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ann\r\nFN:Ann Lee\r\nBDAY:1990-01-06\r\nEND:VCARD\r\n");
     open();
-    const auto birthdays = store->events(utc(2024, 1, 1), utc(2024, 2, 1), {QStringLiteral(":birthdays")});
+    const auto birthdays = vdir->events(utc(2024, 1, 1), utc(2024, 2, 1), {QStringLiteral(":birthdays")});
     ASSERT_EQ(birthdays.size(), 1);
     EXPECT_TRUE(birthdays[0].birthday);
     EXPECT_EQ(birthdays[0].start, local(2024, 1, 6));
