@@ -52,14 +52,17 @@ QVariantList CalendarPageModel::items() const
 {
     QVariantList out;
     const QLocale locale;
+    // Hours and minutes, in the locale's order.
+    QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
+    timeFormat.remove(QStringLiteral(":ss"));
     for (const EventModel& e : shownItems()) {
         QString time;
         if (e.isAllDay)
             time = e.type.isReminder() ? QStringLiteral("Today") : QStringLiteral("All day");
         else
-            time = locale.toString(e.start.toLocalTime().time(), QLocale::ShortFormat) +
+            time = locale.toString(e.start.toLocalTime().time(), timeFormat) +
                    (e.type.isReminder() ? QString()
-                                        : QStringLiteral(" – ") + locale.toString(e.end.toLocalTime().time(), QLocale::ShortFormat));
+                                        : QStringLiteral(" – ") + locale.toString(e.end.toLocalTime().time(), timeFormat));
         if (e.type.isReminder() && e.isAllDay)
             time = QString();
         const bool writable = std::any_of(manager().writableEventCalendars().cbegin(), manager().writableEventCalendars().cend(),

@@ -325,6 +325,11 @@ struct VdirCalendarStore::Impl {
         std::shared_ptr<icalcomponent> root;
         bool hasEvents = false;
         bool hasTodos = false;
+        // Where the file's events lie, so that a query skips files outside its span; a
+        // series counts as unbounded.
+        qint64 spanStart = 0;
+        qint64 spanEnd = 0;
+        bool unbounded = false;
     };
     struct Folder {
         StoredCalendar calendar;
@@ -382,6 +387,17 @@ struct VdirCalendarStore::Impl {
                 if (propText(e, ICAL_UID_PROPERTY).isEmpty())
                     continue;
                 (k == ICAL_VEVENT_COMPONENT ? pf.hasEvents : pf.hasTodos) = true;
+                if (k != ICAL_VEVENT_COMPONENT)
+                    continue;
+                const icaltimetype start = dtstartOf(e, pf.root.get());
+                if (isRecurringMaster(e) || icaltime_is_null_time(start)) {
+                    pf.unbounded = true;
+                    continue;
+                }
+                const qint64 s = secsOf(start), end = s + durationOf(e, pf.root.get(), start);
+                const bool firstSpan = pf.spanStart == 0 && pf.spanEnd == 0;
+                pf.spanStart = firstSpan ? s : std::min(pf.spanStart, s);
+                pf.spanEnd = firstSpan ? end : std::max(pf.spanEnd, end);
             }
         }
         if (!pf.hasEvents && !pf.hasTodos) {
@@ -936,6 +952,9 @@ QList<StoredItem> VdirCalendarStore::events(const QDateTime& from, const QDateTi
     const qint64 f = from.toSecsSinceEpoch(), t = to.toSecsSinceEpoch();
     for (auto it = d->files.cbegin(); it != d->files.cend(); ++it) {
         if (!it->root || !it->hasEvents || !wanted.contains(it->calendarId))
+            continue;
+        // A day of slack either side covers local dates of all-day items.
+        if (!it->unbounded && (it->spanEnd < f - 86400 || it->spanStart > t + 86400))
             continue;
         for (const Series& s : Impl::seriesOf(it->root.get(), ICAL_VEVENT_COMPONENT)) {
             Impl::expand(s, it->root.get(), it->calendarId, f, t, out);

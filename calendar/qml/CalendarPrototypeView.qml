@@ -118,7 +118,8 @@ Item {
                 }
             }
             Item {
-                width: header.width - monthTitle.width - yearButton.width - 2 * 22 - todayCapsule.width - modeSwitch.width - 6 * 6
+                width: Math.max(0, header.width - monthTitle.width - yearButton.width - 2 * 22 - modeSwitch.width - 5 * 6
+                                   - (todayCapsule.visible ? todayCapsule.width + 6 : 0))
                 height: 1
             }
             Capsule {
