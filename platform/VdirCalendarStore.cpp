@@ -330,6 +330,7 @@ struct VdirCalendarStore::Impl {
         qint64 spanStart = 0;
         qint64 spanEnd = 0;
         bool unbounded = false;
+        QList<Series> series;   // the file's events by UID (into `root`)
     };
     struct Folder {
         StoredCalendar calendar;
@@ -400,6 +401,8 @@ struct VdirCalendarStore::Impl {
                 pf.spanEnd = firstSpan ? end : std::max(pf.spanEnd, end);
             }
         }
+        if (pf.hasEvents)
+            pf.series = seriesOf(pf.root.get(), ICAL_VEVENT_COMPONENT);
         if (!pf.hasEvents && !pf.hasTodos) {
             pf.root.reset();
             if (!reportedBroken.contains(path)) {
@@ -956,7 +959,7 @@ QList<StoredItem> VdirCalendarStore::events(const QDateTime& from, const QDateTi
         // A day of slack either side covers local dates of all-day items.
         if (!it->unbounded && (it->spanEnd < f - 86400 || it->spanStart > t + 86400))
             continue;
-        for (const Series& s : Impl::seriesOf(it->root.get(), ICAL_VEVENT_COMPONENT)) {
+        for (const Series& s : it->series) {
             Impl::expand(s, it->root.get(), it->calendarId, f, t, out);
             if (out.size() >= maxOccurrencesPerQuery)
                 break;
