@@ -17,6 +17,8 @@
 #include <QTimeZone>
 #include <QUuid>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 extern "C" {
 #include <libical/ical.h>
@@ -226,10 +228,32 @@ void ensureTimezone(icalcomponent* vcalendar, const icaltimetype& t)
     icalcomponent_add_component(vcalendar, copy);
 }
 
+// The local zone as libical knows it (UTC when it does not), for fast instants.
+icaltimezone* localZone()
+{
+    static icaltimezone* const zone = [] {
+        const QByteArray id = QTimeZone::systemTimeZoneId();
+        icaltimezone* z = id.isEmpty() ? nullptr : icaltimezone_get_builtin_timezone(id.constData());
+        return z ? z : icaltimezone_get_utc_timezone();
+    }();
+    return zone;
+}
+
+// The instant of an iCalendar time in seconds since 1970, the way toDateTime reads it,
+// without going through the C library's local time.
 qint64 secsOf(const icaltimetype& t)
 {
-    const QDateTime dt = toDateTime(t);
-    return dt.isValid() ? dt.toSecsSinceEpoch() : 0;
+    if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t))
+        return 0;
+    icaltimetype tt = t;
+    if (tt.is_date) {
+        tt.is_date = 0;
+        tt.hour = tt.minute = tt.second = 0;
+        return qint64(icaltime_as_timet_with_zone(tt, localZone()));
+    }
+    if (icaltime_is_utc(t))
+        return qint64(icaltime_as_timet_with_zone(tt, icaltimezone_get_utc_timezone()));
+    return qint64(icaltime_as_timet_with_zone(tt, tt.zone ? tt.zone : localZone()));
 }
 
 StoredParticipantStatus statusOf(icalproperty* p)
@@ -336,6 +360,7 @@ struct VdirCalendarStore::Impl {
         StoredCalendar calendar;
         QString path;
         QString components;   // the "components" file's text
+        QStringList files;    // its items' files
     };
 
     QString root;
@@ -360,25 +385,63 @@ struct VdirCalendarStore::Impl {
         return nullptr;
     }
 
-    void parse(const QString& path, const QString& calendarId, const QFileInfo& info)
+    struct PendingParse {
+        QString path;
+        QString calendarId;
+        QFileInfo info;
+        icalcomponent* parsed = nullptr;
+    };
+
+    // Reads and parses one file; safe to run on several threads at once (the parser
+    // resolves no time zones).
+    static void parseText(PendingParse& p)
+    {
+        if (p.info.size() > maxFileSize)
+            return;
+        QFile f(p.path);
+        if (!f.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray text = f.readAll();
+        icalcomponent* c = icalparser_parse_string(text.constData());
+        if (c && icalcomponent_isa(c) == ICAL_VCALENDAR_COMPONENT)
+            p.parsed = c;
+        else if (c)
+            icalcomponent_free(c);
+    }
+
+    // Parses the files in parallel, then indexes them in order.
+    void parseAll(QList<PendingParse>& pending)
+    {
+        const int workers = pending.size() < 64 ? 1 : std::clamp(QThread::idealThreadCount(), 1, 4);
+        if (workers == 1) {
+            for (PendingParse& p : pending)
+                parseText(p);
+        } else {
+            std::vector<std::thread> threads;
+            std::atomic<int> next{0};
+            for (int w = 0; w < workers; ++w)
+                threads.emplace_back([&] {
+                    for (int i = next++; i < pending.size(); i = next++)
+                        parseText(pending[i]);
+                });
+            for (std::thread& t : threads)
+                t.join();
+        }
+        for (PendingParse& p : pending)
+            index(p);
+    }
+
+    void index(PendingParse& p)
     {
         ParsedFile pf;
-        pf.calendarId = calendarId;
-        pf.mtime = info.lastModified();
-        pf.size = info.size();
-        if (info.size() <= maxFileSize) {
-            QFile f(path);
-            if (f.open(QIODevice::ReadOnly)) {
-                const QByteArray text = f.readAll();
-                ++parses;
-                icalcomponent* c = icalparser_parse_string(text.constData());
-                if (c && icalcomponent_isa(c) == ICAL_VCALENDAR_COMPONENT) {
-                    pf.root.reset(c, ComponentDeleter());
-                } else if (c) {
-                    icalcomponent_free(c);
-                }
-            }
-        }
+        pf.calendarId = p.calendarId;
+        pf.mtime = p.info.lastModified();
+        pf.size = p.info.size();
+        if (p.info.size() <= maxFileSize)
+            ++parses;
+        if (p.parsed)
+            pf.root.reset(p.parsed, ComponentDeleter());
+        const QString& path = p.path;
         if (pf.root) {
             for (icalcomponent* e = icalcomponent_get_first_component(pf.root.get(), ICAL_ANY_COMPONENT); e;
                  e = icalcomponent_get_next_component(pf.root.get(), ICAL_ANY_COMPONENT)) {
@@ -414,7 +477,7 @@ struct VdirCalendarStore::Impl {
     }
 
     void addCalendarFolder(const QString& path, const QString& id, const QString& account, QSet<QString>& seenFiles,
-                           QStringList& watched)
+                           QStringList& watched, QList<PendingParse>& pending)
     {
         Folder f;
         f.path = path;
@@ -428,27 +491,36 @@ struct VdirCalendarStore::Impl {
         f.calendar.writable = QFileInfo(path).isWritable();
         watched.append(path);
 
-        bool anyEvents = false, anyTodos = false;
         const QFileInfoList entries =
             QDir(path).entryInfoList({QStringLiteral("*.ics")}, QDir::Files | QDir::Readable, QDir::Name);
         for (const QFileInfo& info : entries) {
             const QString file = info.absoluteFilePath();
             seenFiles.insert(file);
+            f.files.append(file);
             auto it = files.find(file);
             if (it == files.end() || it->mtime != info.lastModified() || it->size != info.size() ||
-                it->calendarId != id) {
-                parse(file, id, info);
-                it = files.find(file);
-            }
-            anyEvents = anyEvents || it->hasEvents;
-            anyTodos = anyTodos || it->hasTodos;
+                it->calendarId != id)
+                pending.append(PendingParse{file, id, info, nullptr});
         }
-        if (!f.components.isEmpty())
-            f.calendar.isReminderList = f.components.contains(QLatin1String("VTODO")) &&
-                                        !f.components.contains(QLatin1String("VEVENT"));
-        else
-            f.calendar.isReminderList = anyTodos && !anyEvents;
         folders.append(f);
+    }
+
+    // Once every file is indexed: a folder of reminders only is a reminders list.
+    void classifyFolders()
+    {
+        for (Folder& f : folders) {
+            bool anyEvents = false, anyTodos = false;
+            for (const QString& file : f.files) {
+                const ParsedFile& pf = files[file];
+                anyEvents = anyEvents || pf.hasEvents;
+                anyTodos = anyTodos || pf.hasTodos;
+            }
+            if (!f.components.isEmpty())
+                f.calendar.isReminderList = f.components.contains(QLatin1String("VTODO")) &&
+                                            !f.components.contains(QLatin1String("VEVENT"));
+            else
+                f.calendar.isReminderList = anyTodos && !anyEvents;
+        }
     }
 
     void readBirthdays()
@@ -515,6 +587,7 @@ struct VdirCalendarStore::Impl {
         dirty = false;
         folders.clear();
         QSet<QString> seen;
+        QList<PendingParse> pending;
         QDir rootDir(root);
         watched.append(root);
         const QFileInfoList top = rootDir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
@@ -528,11 +601,13 @@ struct VdirCalendarStore::Impl {
                 watched.append(path);
                 for (const QFileInfo& sub : subs)
                     addCalendarFolder(sub.absoluteFilePath(), dir.fileName() + QLatin1Char('/') + sub.fileName(),
-                                      title.isEmpty() ? dir.fileName() : title, seen, watched);
+                                      title.isEmpty() ? dir.fileName() : title, seen, watched, pending);
             } else {
-                addCalendarFolder(path, dir.fileName(), kOther, seen, watched);
+                addCalendarFolder(path, dir.fileName(), kOther, seen, watched, pending);
             }
         }
+        parseAll(pending);
+        classifyFolders();
         for (auto it = files.begin(); it != files.end();) {
             if (!seen.contains(it.key()))
                 it = files.erase(it);
