@@ -124,7 +124,9 @@ void CalendarPageModel::setError(const QString& e)
 
 void CalendarPageModel::reload()
 {
-    manager().loadWeekEvents([this] { manager().loadUpcomingEvents([this] { manager().loadEventMarkers(); }); });
+    // The manager outlives the page; the page may be gone when the loads finish.
+    CalendarManager* m = m_manager;
+    m->loadWeekEvents([m] { m->loadUpcomingEvents([m] { m->loadEventMarkers(); }); });
 }
 
 void CalendarPageModel::toggleReminder(int index)

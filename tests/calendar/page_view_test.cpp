@@ -110,5 +110,34 @@ TEST_F(CalendarPageViewTest, ShowsTheDaysItemsInEveryMode)
     }
 }
 
+TEST_F(CalendarPageViewTest, TicksAddsAndDeletesOneOccurrenceWithTwoTaps)
+{
+    CalendarPageModel page(manager.get());
+    page.appear();
+    auto titles = [&page] {
+        QStringList out;
+        for (const QVariant& v : page.items())
+            out.append(v.toMap().value(QStringLiteral("title")).toString());
+        return out;
+    };
+    ASSERT_EQ(titles().size(), 3);
+    page.toggleReminder(1);
+    EXPECT_TRUE(page.items().at(1).toMap().value(QStringLiteral("completed")).toBool() ||
+                !titles().contains(QStringLiteral("Send invoice")));   // hidden while done ones are hidden
+    page.requestDelete(0);
+    EXPECT_FALSE(page.armedDelete().isEmpty());
+    EXPECT_EQ(titles().first(), QStringLiteral("Design review <b>bold?</b>"));
+    page.requestDelete(0);
+    EXPECT_FALSE(titles().contains(QStringLiteral("Design review <b>bold?</b>")));
+    // The series goes on next week.
+    page.navigator()->step(1);
+    EXPECT_TRUE(titles().contains(QStringLiteral("Design review <b>bold?</b>")));
+    page.navigator()->jumpToToday();
+    EXPECT_TRUE(page.canAdd());
+    EXPECT_TRUE(page.addEvent(QStringLiteral("Lunch")));
+    EXPECT_TRUE(titles().contains(QStringLiteral("Lunch")) || QTime::currentTime().hour() == 23);
+    EXPECT_TRUE(page.errorMessage().isEmpty());
+}
+
 } // namespace
 } // namespace tindral::test
