@@ -25,7 +25,11 @@ QString FakeCalendarStore::diagnostic() const
 
 QList<StoredCalendar> FakeCalendarStore::calendars()
 {
-    return m_inner->calendars();
+    QList<StoredCalendar> out = m_inner->calendars();
+    for (StoredCalendar& c : out)
+        if (readOnlyCalendars.contains(c.id))
+            c.writable = false;
+    return out;
 }
 
 QList<StoredItem> FakeCalendarStore::events(const QDateTime& from, const QDateTime& to, const QStringList& ids)

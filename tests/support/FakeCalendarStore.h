@@ -17,6 +17,7 @@ public:
     QString writeError;                            // set: saves and deletes fail with it
     QString createError;                           // set: createCalendar fails with it
     int writes = 0;                                // writes that reached the inner store
+    QStringList readOnlyCalendars;                 // listed as not writable
 
     CalendarAccess access() override;
     CalendarAccess requestAccess() override;
