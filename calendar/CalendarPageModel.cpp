@@ -236,3 +236,36 @@ void CalendarPageModel::openSettings()
 }
 
 } // namespace tindral
+
+namespace tindral {
+
+void CalendarPageModel::showEditor(const CalendarEditorTarget& target)
+{
+    if (m_editor)
+        m_editor->deleteLater();
+    m_editor = new EventEditorModel(manager(), target, this);
+    // A close request from an editor that has since been replaced changes nothing.
+    connect(m_editor, &EventEditorModel::closeRequested, this, [this](const QString& targetId) {
+        if (!m_editor || m_editor->targetId() != targetId)
+            return;
+        m_editor->deleteLater();
+        m_editor = nullptr;
+        emit editorChanged();
+    });
+    emit editorChanged();
+}
+
+void CalendarPageModel::openNewEditor()
+{
+    showEditor(CalendarEditorTarget::add(m_navigator.selectedDate()));
+}
+
+void CalendarPageModel::openEditor(int index)
+{
+    const QList<EventModel> shown = shownItems();
+    if (index < 0 || index >= shown.size() || shown[index].type.isReminder())
+        return;
+    showEditor(CalendarEditorTarget::edit(shown[index]));
+}
+
+} // namespace tindral

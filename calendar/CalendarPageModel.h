@@ -2,6 +2,7 @@
 
 #include "calendar/CalendarManager.h"
 #include "calendar/CalendarNavigatorState.h"
+#include "calendar/EventEditorModel.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -24,6 +25,7 @@ class CalendarPageModel : public QObject {
     Q_PROPERTY(int markersRevision READ markersRevision NOTIFY markersChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(QString armedDelete READ armedDelete NOTIFY armedDeleteChanged)
+    Q_PROPERTY(tindral::EventEditorModel* editor READ editor NOTIFY editorChanged)
 
 public:
     // `manager` nullptr: the shared one.
@@ -52,6 +54,10 @@ public:
     // First tap arms, the second deletes (that occurrence alone for a series).
     Q_INVOKABLE void requestDelete(int index);
     Q_INVOKABLE void openSettings();
+    // The editor for a new event on the selected day, or for the item at `index`.
+    Q_INVOKABLE void openNewEditor();
+    Q_INVOKABLE void openEditor(int index);
+    EventEditorModel* editor() const { return m_editor; }
 
 signals:
     void dayChanged();
@@ -61,6 +67,7 @@ signals:
     void markersChanged();
     void errorMessageChanged();
     void armedDeleteChanged();
+    void editorChanged();
 
 private:
     CalendarManager& manager() const { return *m_manager; }
@@ -74,6 +81,8 @@ private:
     int m_markersRevision = 0;
     QString m_error;
     QString m_armedDelete;
+    EventEditorModel* m_editor = nullptr;
+    void showEditor(const CalendarEditorTarget& target);
 };
 
 } // namespace tindral

@@ -309,18 +309,27 @@ Item {
             height: 28
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                width: parent.width - addField.width
+                width: parent.width - addField.width - newButton.width - 6
                 text: pm.dayTitle
                 textFormat: Text.PlainText
                 color: page.primary
                 font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 13
             }
+            Capsule {
+                id: newButton
+                anchors.verticalCenter: parent.verticalCenter
+                visible: pm.canAdd
+                label: "+ New"
+                color: page.fill
+                onClicked: pm.openNewEditor()
+            }
+            Item { width: 6; height: 1 }
             TextField {
                 id: addField
                 anchors.verticalCenter: parent.verticalCenter
                 width: 200
                 visible: pm.canAdd
-                placeholderText: "New event"
+                placeholderText: "Quick add"
                 placeholderTextColor: page.secondary
                 font.family: "Geist"; font.pixelSize: 11
                 color: page.primary
@@ -391,7 +400,7 @@ Item {
                 height: 40
                 radius: 10
                 color: rowMouse.containsMouse ? Qt.rgba(page.primary.r, page.primary.g, page.primary.b, 0.1) : page.fill
-                MouseArea { id: rowMouse; anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.NoButton }
+                MouseArea { id: rowMouse; anchors.fill: parent; hoverEnabled: true; onDoubleClicked: pm.openEditor(row.index) }
                 Rectangle { x: 8; anchors.verticalCenter: parent.verticalCenter; width: 3; height: 24; radius: 1.5; color: row.modelData.color }
                 Item {
                     id: tick
@@ -442,6 +451,20 @@ Item {
                     onClicked: pm.requestDelete(row.index)
                 }
             }
+        }
+    }
+
+    // The editor, in place of the page while it is open.
+    Rectangle {
+        anchors.fill: parent
+        visible: pm.editor !== null
+        color: page.darkMode ? "black" : "white"
+        MouseArea { anchors.fill: parent }
+        Loader {
+            anchors.fill: parent
+            anchors.margins: 8
+            active: pm.editor !== null
+            sourceComponent: EventEditorView { editor: pm.editor; darkMode: page.darkMode }
         }
     }
 

@@ -56,7 +56,7 @@ protected:
     }
 
     // Builds the page in a window, lets it settle, and returns its model.
-    QImage render(const QString& mode, bool picker, const QString& name)
+    QImage render(const QString& mode, bool picker, const QString& name, int editor = 0)
     {
         registerBundledFonts();
         QQmlEngine engine;
@@ -80,6 +80,12 @@ protected:
         EXPECT_TRUE(model);
         if (model && picker)
             model->navigator()->setShowYearPicker(true);
+        if (model && editor == 1)
+            model->openNewEditor();
+        if (model && editor == 2)
+            model->openEditor(0);
+        if (model && editor)
+            editorTitle = model->editor() ? model->editor()->headerTitle() : QString();
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         lastItems = model ? model->items() : QVariantList();
@@ -92,6 +98,7 @@ protected:
 
     std::unique_ptr<CalendarManager> manager;
     QVariantList lastItems;
+    QString editorTitle;
 };
 
 TEST_F(CalendarPageViewTest, ShowsTheDaysItemsInEveryMode)
@@ -137,6 +144,14 @@ TEST_F(CalendarPageViewTest, TicksAddsAndDeletesOneOccurrenceWithTwoTaps)
     EXPECT_TRUE(page.addEvent(QStringLiteral("Lunch")));
     EXPECT_TRUE(titles().contains(QStringLiteral("Lunch")) || QTime::currentTime().hour() == 23);
     EXPECT_TRUE(page.errorMessage().isEmpty());
+}
+
+TEST_F(CalendarPageViewTest, ShowsTheEditorInPlaceOfThePage)
+{
+    render(QStringLiteral("week"), false, QStringLiteral("calendar-editor-new"), 1);
+    EXPECT_EQ(editorTitle, QStringLiteral("New Event"));
+    render(QStringLiteral("week"), false, QStringLiteral("calendar-editor-edit"), 2);
+    EXPECT_EQ(editorTitle, QStringLiteral("Edit Event"));
 }
 
 } // namespace
