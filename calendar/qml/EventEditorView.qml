@@ -25,11 +25,19 @@ Item {
         color: editorView.primary
         placeholderTextColor: editorView.secondary
         background: Item {}
-        enabled: !editorView.editor.isReadOnly
+        enabled: editorView.editor !== null && !editorView.editor.isReadOnly
     }
 
-    Column {
+    // The form exists only while there is an editor to show.
+    Loader {
         anchors.fill: parent
+        active: editorView.editor !== null
+        sourceComponent: form
+    }
+
+    Component {
+        id: form
+    Column {
         spacing: 8
 
         Item {
@@ -167,5 +175,6 @@ Item {
             }
             MouseArea { anchors.fill: parent; enabled: editorView.editor.canDelete; onClicked: editorView.editor.requestDelete() }
         }
+    }
     }
 }
