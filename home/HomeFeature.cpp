@@ -3,7 +3,6 @@
 #include "home/HomeSettings.h"
 #include "shell/ShellServices.h"
 #include "home/QuickAccessStore.h"
-#include "platform/Scheduler.h"
 
 namespace tindral {
 
@@ -13,14 +12,6 @@ void registerHomeFeature(FeatureRegistry& registry)
 
     registry.addPage({DuvivViews::home, QStringLiteral("Tindral/Home"), QStringLiteral("DuvivHomeView"), true,
                       {}});
-    registry.addPage({DuvivViews::calendarHub, QStringLiteral("Tindral/Home"), QStringLiteral("CalendarPrototypeView"), false,
-                      [] {
-                          return QVariantMap{
-                              {QStringLiteral("selectedDate"), Scheduler::shared().wallNow()},
-                              {QStringLiteral("navigatorMode"), QStringLiteral("week")},
-                              {QStringLiteral("editorTarget"), QVariant::fromValue(nullptr)},
-                          };
-                      }});
 }
 
 } // namespace tindral

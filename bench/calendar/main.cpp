@@ -1,0 +1,100 @@
+// Calendar store benchmark: 5,000 items, of which 200 weekly series over ten years.
+// Goals: first index under 400 ms, a month read under 20 ms warm, under 30 MB more memory,
+// and a changed file parsed again alone. Prints each measure and exits 1 when one misses.
+#include "platform/VdirCalendarStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace tindral;
+
+namespace {
+
+long rssKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+void write(const QString& path, const QString& body)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Bench//EN\r\n%1END:VCALENDAR\r\n").arg(body).toUtf8());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString cal = dir.path() + QStringLiteral("/calendars/bench");
+    QDir().mkpath(cal);
+    const QDate first(2020, 1, 1);
+    for (int i = 0; i < 5000; ++i) {
+        const QDate day = first.addDays((i * 7919) % 3650);
+        const QString start = day.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('T') +
+                              QStringLiteral("%1").arg(8 + i % 10, 2, 10, QLatin1Char('0'));
+        QString body = QStringLiteral("BEGIN:VEVENT\r\nUID:item-") + QString::number(i) + QStringLiteral("\r\nSUMMARY:Item ") +
+                       QString::number(i) + QStringLiteral("\r\nDTSTART:") + start + QStringLiteral("0000\r\nDTEND:") + start +
+                       QStringLiteral("3000\r\n");
+        if (i < 200)
+            body += QStringLiteral("RRULE:FREQ=WEEKLY;UNTIL=20300101T000000Z\r\n");
+        body += QStringLiteral("END:VEVENT\r\n");
+        write(cal + QStringLiteral("/item-%1.ics").arg(i), body);
+    }
+
+    const long before = rssKiB();
+    VdirCalendarStore store(dir.path() + QStringLiteral("/calendars"));
+    QElapsedTimer t;
+    t.start();
+    store.calendars();
+    const double indexMs = t.nsecsElapsed() / 1e6;
+
+    const QDateTime monthStart(QDate(2025, 3, 1), QTime(0, 0)), monthEnd(QDate(2025, 4, 1), QTime(0, 0));
+    store.events(monthStart, monthEnd, {QStringLiteral("bench")});
+    t.restart();
+    const int count = store.events(monthStart, monthEnd, {QStringLiteral("bench")}).size();
+    const double monthMs = t.nsecsElapsed() / 1e6;
+    const long grownMiB = (rssKiB() - before) / 1024;
+
+    const int parsed = store.parseCount();
+    // Changed as calendar tools change files: written aside, then renamed over the old one.
+    QSaveFile changed(cal + QStringLiteral("/item-4000.ics"));
+    changed.open(QIODevice::WriteOnly);
+    changed.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:item-4000\r\nSUMMARY:Changed\r\n"
+                  "DTSTART:20250310T100000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    changed.commit();
+    // Wait for the watcher's notice of the change (and the quiet time after it).
+    bool noticed = false;
+    QObject::connect(&store, &CalendarStore::changed, [&noticed] { noticed = true; });
+    for (int i = 0; i < 200 && !noticed; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    store.events(monthStart, monthEnd, {QStringLiteral("bench")});
+    const int reparsed = store.parseCount() - parsed;
+
+    bool ok = true;
+    auto report = [&ok](const char* what, double value, double limit, const char* unit) {
+        const bool pass = value < limit;
+        ok = ok && pass;
+        std::printf("%s %-28s %10.1f %s (goal < %.0f)\n", pass ? "✅" : "❌", what, value, unit, limit);
+    };
+    report("first index", indexMs, 400, "ms");
+    report("month read, warm", monthMs, 20, "ms");
+    report("memory grown", double(grownMiB), 30, "MiB");
+    report("files parsed after one change", double(reparsed), 2, "files");
+    ok = ok && reparsed == 1;
+    std::printf("   (%d occurrences in the month)\n", count);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,345 @@
+#include "CalendarManager.h"
+
+#include "calendar/CalendarDisplay.h"
+#include "calendar/CalendarSettings.h"
+#include "platform/Diagnostics.h"
+#include "platform/Scheduler.h"
+
+#include <QPointer>
+#include <QThreadPool>
+#include <algorithm>
+
+namespace tindral {
+
+namespace {
+
+QString statusText(CalendarAccess a)
+{
+    switch (a) {
+    case CalendarAccess::notDetermined: return QStringLiteral("notDetermined");
+    case CalendarAccess::restricted: return QStringLiteral("restricted");
+    case CalendarAccess::denied: return QStringLiteral("denied");
+    case CalendarAccess::fullAccess: return QStringLiteral("fullAccess");
+    case CalendarAccess::writeOnly: return QStringLiteral("writeOnly");
+    }
+    return QStringLiteral("unknown");
+}
+
+void call(const CalendarManager::Then& then)
+{
+    if (then)
+        then();
+}
+
+} // namespace
+
+CalendarManager::CalendarManager(std::shared_ptr<CalendarService> service, Runner runner, bool start, QObject* parent)
+    : QObject(parent)
+    , m_service(service ? std::move(service) : std::make_shared<CalendarService>())
+    , m_runner(std::move(runner))
+{
+    m_weekStart = CalendarService::startOfDay(now());
+    if (!m_runner) {
+        m_runner = [this](std::function<void()> work, std::function<void()> done) {
+            QPointer<CalendarManager> self(this);
+            QThreadPool::globalInstance()->start([self, work = std::move(work), done = std::move(done)]() mutable {
+                work();
+                if (self)
+                    QMetaObject::invokeMethod(self.data(), [self, done] { if (self) done(); }, Qt::QueuedConnection);
+            });
+        };
+    }
+    // Store changes, ours and others', reload everything.
+    connect(&m_service->store(), &CalendarStore::changed, this, [this] {
+        reloadCalendars([this] { loadWeekEvents([this] { loadUpcomingEvents([this] { loadEventMarkers(); }); }); });
+    });
+    if (start) {
+        Scheduler::shared().soon([this, alive = std::weak_ptr<bool>(m_alive)] {
+            if (alive.expired())
+                return;
+            reloadCalendars([this] { requestCalendarAccess([this] { requestReminderAccess(); }); });
+        });
+    }
+}
+
+CalendarManager::~CalendarManager()
+{
+    *m_alive = false;
+}
+
+template<typename T>
+void CalendarManager::run(std::function<T()> work, std::function<void(T)> done)
+{
+    auto result = std::make_shared<T>();
+    std::weak_ptr<bool> alive = m_alive;
+    m_runner([result, work = std::move(work)] { *result = work(); },
+             [result, done = std::move(done), alive] {
+                 if (!alive.expired())
+                     done(std::move(*result));
+             });
+}
+
+QStringList CalendarManager::selectedIdList() const
+{
+    QStringList ids;
+    for (const CalendarModel& c : m_selected)
+        ids.append(c.id);
+    return ids;
+}
+
+void CalendarManager::reloadCalendars(Then then)
+{
+    struct Lists {
+        QList<CalendarModel> all;
+        QList<CalendarModel> writable;
+    };
+    auto service = m_service;
+    run<Lists>([service] { return Lists{service->calendars(), service->writableEventCalendars()}; },
+               [this, then](Lists lists) {
+                   m_eventCalendars.clear();
+                   m_reminderLists.clear();
+                   for (const CalendarModel& c : lists.all)
+                       (c.isReminder ? m_reminderLists : m_eventCalendars).append(c);
+                   m_all = lists.all;
+                   m_writable = lists.writable;
+                   applySelection();
+                   emit calendarsChanged();
+                   call(then);
+               });
+}
+
+void CalendarManager::reloadAll(Then then)
+{
+    reloadCalendars([this, then] {
+        loadWeekEvents([this, then] { loadUpcomingEvents([this, then] { loadEventMarkers(then); }); });
+    });
+}
+
+void CalendarManager::requestCalendarAccess(Then then)
+{
+    auto service = m_service;
+    // The store makes its folder (and first calendars) when asked; it never prompts.
+    run<std::pair<CalendarAccess, QString>>(
+        [service] {
+            const CalendarAccess a = service->store().requestAccess();
+            return std::make_pair(a, service->store().diagnostic());
+        },
+        [this, then](std::pair<CalendarAccess, QString> result) {
+            diag::plain(QStringLiteral("📅 Current calendar authorization status: ") + statusText(result.first));
+            m_calendarAccess = result.first;
+            m_diagnostic = result.second;
+            emit accessChanged();
+            switch (result.first) {
+            case CalendarAccess::fullAccess:
+                diag::plain(QStringLiteral("Full access"));
+                reloadAll(then);
+                return;
+            case CalendarAccess::writeOnly:
+                diag::plain(QStringLiteral("Write only"));
+                break;
+            case CalendarAccess::denied:
+            case CalendarAccess::restricted:
+                diag::plain(QStringLiteral("Calendar access denied or restricted") +
+                            (result.second.isEmpty() ? QString() : QStringLiteral(": ") + result.second));
+                // What was shown before goes at once.
+                loadWeekEvents([this, then] { loadEventMarkers(then); });
+                return;
+            default:
+                diag::plain(QStringLiteral("Unknown authorization status"));
+                break;
+            }
+            call(then);
+        });
+}
+
+void CalendarManager::requestReminderAccess(Then then)
+{
+    auto service = m_service;
+    run<CalendarAccess>([service] { return service->store().requestAccess(); },
+                        [this, then](CalendarAccess a) {
+                            diag::plain(QStringLiteral("📅 Current reminder authorization status: ") + statusText(a));
+                            m_reminderAccess = a;
+                            emit accessChanged();
+                            if (a == CalendarAccess::fullAccess) {
+                                diag::plain(QStringLiteral("Full access"));
+                                reloadCalendars(then);
+                                return;
+                            }
+                            diag::plain(a == CalendarAccess::writeOnly ? QStringLiteral("Write only")
+                                                                       : QStringLiteral("Reminder access denied or restricted"));
+                            call(then);
+                        });
+}
+
+void CalendarManager::applySelection()
+{
+    const CalendarSelectionState state = read(keys::calendarSelectionState);
+    QSet<QString> ids;
+    if (state.isAll()) {
+        for (const CalendarModel& c : m_all)
+            ids.insert(c.id);
+    } else {
+        ids = state.identifiers();
+    }
+    m_selectedIDs = ids;
+    m_selected.clear();
+    for (const CalendarModel& c : m_all)
+        if (m_selectedIDs.contains(c.id))
+            m_selected.append(c);
+}
+
+void CalendarManager::setCalendarSelected(const CalendarModel& calendar, bool selected, Then then)
+{
+    const CalendarSelectionState state = read(keys::calendarSelectionState);
+    CalendarSelectionState next = state;
+    if (state.isAll()) {
+        if (!selected) {
+            QSet<QString> ids;
+            for (const CalendarModel& c : m_all)
+                if (c.id != calendar.id)
+                    ids.insert(c.id);
+            next = CalendarSelectionState::selected(ids);
+        }
+    } else {
+        QSet<QString> ids = state.identifiers();
+        if (selected)
+            ids.insert(calendar.id);
+        else
+            ids.remove(calendar.id);
+        // Back to all only when every calendar there is now is chosen; ids of calendars
+        // that are gone do not count.
+        const bool everyCurrent = !m_all.isEmpty() && std::all_of(m_all.cbegin(), m_all.cend(), [&](const CalendarModel& c) {
+            return ids.contains(c.id);
+        });
+        next = (ids.isEmpty() || everyCurrent) ? CalendarSelectionState::all() : CalendarSelectionState::selected(ids);
+    }
+    write(keys::calendarSelectionState, next);
+    applySelection();
+    emit calendarsChanged();
+    loadWeekEvents([this, then] { loadUpcomingEvents([this, then] { loadEventMarkers(then); }); });
+}
+
+void CalendarManager::setWeekStart(const QDateTime& date, Then then)
+{
+    m_weekStart = CalendarService::startOfDay(date);
+    loadWeekEvents([this, then] { loadUpcomingEvents(then); });
+}
+
+void CalendarManager::loadWeekEvents(Then then)
+{
+    const quint64 generation = ++m_weekGeneration;
+    if (!fullEventAccess()) {
+        m_events.clear();
+        m_upcoming.clear();
+        ++m_upcomingGeneration;
+        emit eventsChanged();
+        emit upcomingEventsChanged();
+        call(then);
+        return;
+    }
+    const QDateTime start = m_weekStart;
+    const QDateTime end = QDateTime(start.date().addDays(1), QTime(0, 0));
+    const QStringList ids = selectedIdList();
+    auto service = m_service;
+    run<QList<EventModel>>([service, start, end, ids] { return service->events(start, end, ids); },
+                           [this, then, start, generation](QList<EventModel> items) {
+                               // A result for a day no longer shown, or overtaken by a newer load, is dropped.
+                               if (start == m_weekStart && generation == m_weekGeneration) {
+                                   m_events = std::move(items);
+                                   emit eventsChanged();
+                               }
+                               call(then);
+                           });
+}
+
+void CalendarManager::loadUpcomingEvents(Then then)
+{
+    const quint64 generation = ++m_upcomingGeneration;
+    if (!fullEventAccess()) {
+        m_upcoming.clear();
+        emit upcomingEventsChanged();
+        call(then);
+        return;
+    }
+    const QDateTime start = CalendarService::startOfDay(now());
+    const QDateTime end = QDateTime(start.date().addDays(upcomingHorizonDays()), QTime(0, 0));
+    const QStringList ids = selectedIdList();
+    auto service = m_service;
+    run<QList<EventModel>>([service, start, end, ids] { return service->events(start, end, ids); },
+                           [this, then, generation](QList<EventModel> items) {
+                               // Only the newest load publishes.
+                               if (generation == m_upcomingGeneration) {
+                                   m_upcoming = std::move(items);
+                                   emit upcomingEventsChanged();
+                               }
+                               call(then);
+                           });
+}
+
+void CalendarManager::setMarkerRange(const QDateTime& from, const QDateTime& to, Then then)
+{
+    const std::pair<QDateTime, QDateTime> span{from, std::max(from, to)};
+    if (m_markerRange && *m_markerRange == span) {
+        call(then);
+        return;
+    }
+    m_markerRange = span;
+    loadEventMarkers(then);
+}
+
+void CalendarManager::loadEventMarkers(Then then)
+{
+    const quint64 generation = ++m_markerGeneration;
+    const auto span = m_markerRange;
+    if (!span || !fullEventAccess()) {
+        m_markers.clear();
+        emit markersChanged();
+        call(then);
+        return;
+    }
+    const QStringList ids = selectedIdList();
+    auto service = m_service;
+    run<QList<EventModel>>([service, span, ids] { return service->events(span->first, span->second, ids); },
+                           [this, then, span, generation](QList<EventModel> items) {
+                               if (m_markerRange != span || generation != m_markerGeneration) {
+                                   call(then);
+                                   return;
+                               }
+                               QMap<QDate, QList<QColor>> markers;
+                               for (const EventModel& e : filterEventsForDisplay(items)) {
+                                   if (e.type.isReminder())
+                                       continue;
+                                   // An item ending exactly at midnight does not reach the next day.
+                                   const QDateTime last = e.end > e.start ? e.end.addSecs(-1) : e.start;
+                                   const QDate first = std::max(span->first, e.start).toLocalTime().date();
+                                   const QDate lastDay = std::min(span->second, last).toLocalTime().date();
+                                   for (QDate d = first; d.isValid() && d <= lastDay; d = d.addDays(1)) {
+                                       QList<QColor>& colours = markers[d];
+                                       if (colours.size() < 3 && !colours.contains(e.calendar.color))
+                                           colours.append(e.calendar.color);
+                                   }
+                               }
+                               m_markers = std::move(markers);
+                               emit markersChanged();
+                               call(then);
+                           });
+}
+
+QList<EventModel> CalendarManager::combinedEvents() const
+{
+    QList<EventModel> all = m_events + m_upcoming;
+    std::stable_sort(all.begin(), all.end(), [](const EventModel& a, const EventModel& b) { return a.start < b.start; });
+    QSet<QString> seen;
+    QList<EventModel> out;
+    for (const EventModel& e : all) {
+        const QString key = e.id + QLatin1Char('|') + secondsText(e.start.toMSecsSinceEpoch() / 1000.0) + QLatin1Char('|') +
+                            secondsText(e.end.toMSecsSinceEpoch() / 1000.0) + QLatin1Char('|') + e.title;
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        out.append(e);
+    }
+    return out;
+}
+
+} // namespace tindral

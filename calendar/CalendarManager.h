@@ -1,0 +1,103 @@
+#pragma once
+
+#include "calendar/CalendarModels.h"
+#include "calendar/CalendarService.h"
+#include "platform/SharedInstance.h"
+
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <functional>
+#include <memory>
+
+namespace tindral {
+
+// The one shared source of calendar state for every view: the calendars, the chosen ones,
+// access, the displayed day's items, the coming week's items and the day markers. Reads run
+// on a worker and publish on the main thread; a load overtaken by a newer one of the same
+// kind is dropped. Reloads when the store announces a change.
+class CalendarManager : public QObject, public SharedInstance<CalendarManager> {
+    Q_OBJECT
+public:
+    // Runs `work` away from the main thread, then `done` on the manager's thread.
+    using Runner = std::function<void(std::function<void()> work, std::function<void()> done)>;
+    using Then = std::function<void()>;
+
+    // `service` nullptr: a service over the application's store. `runner` empty: the global
+    // thread pool. `start`: request access and load at once (the application's instance).
+    explicit CalendarManager(std::shared_ptr<CalendarService> service = nullptr, Runner runner = {}, bool start = true,
+                             QObject* parent = nullptr);
+    ~CalendarManager() override;
+
+    CalendarService& calendarService() const { return *m_service; }
+
+    QDateTime currentWeekStartDate() const { return m_weekStart; }
+    const QList<EventModel>& events() const { return m_events; }
+    const QList<EventModel>& upcomingEvents() const { return m_upcoming; }
+    const QList<CalendarModel>& allCalendars() const { return m_all; }
+    const QList<CalendarModel>& eventCalendars() const { return m_eventCalendars; }
+    const QList<CalendarModel>& reminderLists() const { return m_reminderLists; }
+    const QSet<QString>& selectedCalendarIDs() const { return m_selectedIDs; }
+    const QList<CalendarModel>& selectedCalendars() const { return m_selected; }
+    CalendarAccess calendarAuthorizationStatus() const { return m_calendarAccess; }
+    CalendarAccess reminderAuthorizationStatus() const { return m_reminderAccess; }
+    QString accessDiagnostic() const { return m_diagnostic; }
+    const QList<CalendarModel>& writableEventCalendars() const { return m_writable; }
+    // Per day, the colours of up to three calendars with items on it, in first-seen order.
+    const QMap<QDate, QList<QColor>>& eventMarkers() const { return m_markers; }
+    std::optional<std::pair<QDateTime, QDateTime>> markerRange() const { return m_markerRange; }
+    int upcomingHorizonDays() const { return 7; }
+
+    void reloadCalendars(Then then = {});
+    void requestCalendarAccess(Then then = {});
+    void requestReminderAccess(Then then = {});
+    void applySelection();
+    void setCalendarSelected(const CalendarModel& calendar, bool selected, Then then = {});
+    void setWeekStart(const QDateTime& date, Then then = {});
+    void setMarkerRange(const QDateTime& from, const QDateTime& to, Then then = {});
+    void loadEventMarkers(Then then = {});
+    void loadWeekEvents(Then then = {});
+    void loadUpcomingEvents(Then then = {});
+    // `events` and `upcomingEvents` together, by start, each occurrence once.
+    QList<EventModel> combinedEvents() const;
+
+    // The current moment; tests set it.
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+
+signals:
+    void calendarsChanged();
+    void accessChanged();
+    void eventsChanged();
+    void upcomingEventsChanged();
+    void markersChanged();
+
+private:
+    template<typename T>
+    void run(std::function<T()> work, std::function<void(T)> done);
+    bool fullEventAccess() const { return m_calendarAccess == CalendarAccess::fullAccess; }
+    QStringList selectedIdList() const;
+    void reloadAll(Then then);
+
+    std::shared_ptr<CalendarService> m_service;
+    Runner m_runner;
+    QDateTime m_weekStart;
+    QList<EventModel> m_events;
+    QList<EventModel> m_upcoming;
+    QList<CalendarModel> m_all;
+    QList<CalendarModel> m_eventCalendars;
+    QList<CalendarModel> m_reminderLists;
+    QSet<QString> m_selectedIDs;
+    QList<CalendarModel> m_selected;
+    CalendarAccess m_calendarAccess = CalendarAccess::notDetermined;
+    CalendarAccess m_reminderAccess = CalendarAccess::notDetermined;
+    QString m_diagnostic;
+    QList<CalendarModel> m_writable;
+    QMap<QDate, QList<QColor>> m_markers;
+    std::optional<std::pair<QDateTime, QDateTime>> m_markerRange;
+    quint64 m_weekGeneration = 0;
+    quint64 m_upcomingGeneration = 0;
+    quint64 m_markerGeneration = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace tindral

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <optional>
+
+namespace tindral {
+
+// The state and date arithmetic of the calendar navigator: the selected day, week or month
+// mode, the week and month pages (page 0 is the present), the month-and-year picker, and
+// the span of days the navigator may show next. Weeks start on `firstWeekday`; "now" is
+// injected. The navigator's QML only lays this out.
+class CalendarNavigatorState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QDateTime selectedDate READ selectedDate WRITE setSelectedDate NOTIFY selectedDateChanged)
+    Q_PROPERTY(QString mode READ modeName WRITE setModeName NOTIFY modeChanged)
+    Q_PROPERTY(int weekPage READ weekPageValue WRITE setWeekPage NOTIFY weekPageChanged)
+    Q_PROPERTY(int monthPage READ monthPageValue WRITE setMonthPage NOTIFY monthPageChanged)
+    Q_PROPERTY(bool showYearPicker READ showYearPicker WRITE setShowYearPicker NOTIFY showYearPickerChanged)
+    Q_PROPERTY(QString monthTitle READ monthTitle NOTIFY anchorChanged)
+    Q_PROPERTY(QString yearText READ yearText NOTIFY anchorChanged)
+    Q_PROPERTY(int anchorMonth READ anchorMonth NOTIFY anchorChanged)
+    Q_PROPERTY(int anchorYear READ anchorYear NOTIFY anchorChanged)
+    Q_PROPERTY(bool selectedIsToday READ selectedIsToday NOTIFY selectedDateChanged)
+    Q_PROPERTY(int weekPageMin READ weekPageMin CONSTANT)
+    Q_PROPERTY(int weekPageMax READ weekPageMax CONSTANT)
+    Q_PROPERTY(int monthPageMin READ monthPageMin CONSTANT)
+    Q_PROPERTY(int monthPageMax READ monthPageMax CONSTANT)
+    Q_PROPERTY(QStringList weekdaySymbols READ weekdaySymbols CONSTANT)
+    Q_PROPERTY(QStringList monthChipTitles READ monthChipTitles CONSTANT)
+    Q_PROPERTY(QVariantList selectableYears READ selectableYears CONSTANT)
+    Q_PROPERTY(QString previousTooltip READ previousTooltip NOTIFY modeChanged)
+    Q_PROPERTY(QString nextTooltip READ nextTooltip NOTIFY modeChanged)
+
+public:
+    enum class Mode { week, month };
+
+    explicit CalendarNavigatorState(QObject* parent = nullptr);
+
+    // The clock, the first day of the week and the locale; tests set them before use.
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    Qt::DayOfWeek firstWeekday = QLocale().firstDayOfWeek();
+    QLocale locale;
+
+    QDateTime selectedDate() const { return m_selected; }
+    void setSelectedDate(const QDateTime& date);
+    Mode mode() const { return m_mode; }
+    QString modeName() const { return m_mode == Mode::week ? QStringLiteral("week") : QStringLiteral("month"); }
+    void setModeName(const QString& name);
+    std::optional<int> weekPage() const { return m_weekPage; }
+    std::optional<int> monthPage() const { return m_monthPage; }
+    int weekPageValue() const { return m_weekPage.value_or(0); }
+    int monthPageValue() const { return m_monthPage.value_or(0); }
+    void setWeekPage(int page);
+    void setMonthPage(int page);
+    bool showYearPicker() const { return m_showYearPicker; }
+    void setShowYearPicker(bool show);
+
+    QDate today() const { return now().toLocalTime().date(); }
+    QDate anchorDate() const;
+    QString monthTitle() const;
+    QString yearText() const;
+    int anchorMonth() const { return anchorDate().month(); }
+    int anchorYear() const { return anchorDate().year(); }
+    bool selectedIsToday() const { return m_selected.toLocalTime().date() == today(); }
+    QString previousTooltip() const;
+    QString nextTooltip() const;
+
+    // Page ranges: back to the first week or month of 1950, forward 530 weeks or 120 months.
+    int weekPageMin() const;
+    int weekPageMax() const { return 530; }
+    int monthPageMin() const;
+    int monthPageMax() const { return 120; }
+
+    // Date arithmetic.
+    QDate startOfWeek(const QDate& d) const;
+    static QDate startOfMonth(const QDate& d) { return QDate(d.year(), d.month(), 1); }
+    QDate startOfWeekPage(int offset) const;
+    QDate startOfMonthPage(int offset) const;
+    int weekPageIndex(const QDate& d) const;
+    int monthPageIndex(const QDate& d) const;
+    static QList<QDate> days(const QDate& start, int count);
+    static QDate dateKeepingDay(const QDate& base, int year, std::optional<int> month);
+    std::pair<QDate, QDate> visibleRange() const;
+
+    // For the views.
+    Q_INVOKABLE QVariantList weekDays(int page) const;
+    Q_INVOKABLE QVariantList monthGrid(int page) const;
+    Q_INVOKABLE bool isSelected(const QDate& day) const { return day == m_selected.toLocalTime().date(); }
+    Q_INVOKABLE bool isToday(const QDate& day) const { return day == today(); }
+    Q_INVOKABLE bool inMonthOfPage(const QDate& day, int page) const;
+    Q_INVOKABLE QString weekdayShort(const QDate& day) const;
+    QStringList weekdaySymbols() const;
+    QStringList monthChipTitles() const;
+    QVariantList selectableYears() const;
+
+    // The navigator's actions.
+    Q_INVOKABLE void appear();
+    Q_INVOKABLE void syncPages();
+    Q_INVOKABLE void reportVisibleRange();
+    Q_INVOKABLE void step(int delta);
+    Q_INVOKABLE void jumpToToday();
+    Q_INVOKABLE void toggleYearPicker() { setShowYearPicker(!m_showYearPicker); }
+    Q_INVOKABLE void setMode(const QString& name);
+    Q_INVOKABLE void selectDay(const QDate& day);
+    Q_INVOKABLE void selectYear(int year) { select(year, std::nullopt); }
+    Q_INVOKABLE void selectMonth(int month);
+    void select(int year, std::optional<int> month);
+
+signals:
+    void selectedDateChanged();
+    void modeChanged();
+    void weekPageChanged();
+    void monthPageChanged();
+    void showYearPickerChanged();
+    void anchorChanged();
+    // The span of days [start, end) the navigator may show next.
+    void visibleRangeChanged(const QDateTime& start, const QDateTime& end);
+    // The month-and-year picker holds the panel open while shown.
+    void popoverActiveChanged(bool active);
+
+private:
+    void onWeekPage();
+    void onMonthPage();
+
+    QDateTime m_selected;
+    Mode m_mode = Mode::week;
+    std::optional<int> m_weekPage;
+    std::optional<int> m_monthPage;
+    bool m_showYearPicker = false;
+    mutable std::optional<int> m_weekMin;
+    mutable std::optional<int> m_monthMin;
+};
+
+} // namespace tindral

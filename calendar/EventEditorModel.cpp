@@ -1,0 +1,231 @@
+#include "EventEditorModel.h"
+
+#include "platform/Scheduler.h"
+#include "shell/VessaViewCoordinator.h"
+
+#include <QPointer>
+
+namespace tindral {
+
+QString CalendarEditorTarget::id() const
+{
+    auto secs = [](const QDateTime& d) { return secondsText(d.toMSecsSinceEpoch() / 1000.0); };
+    if (event)
+        return QStringLiteral("edit-") + event->id + QLatin1Char('|') + secs(event->start) + QLatin1Char('|') + secs(event->end) +
+               QLatin1Char('|') + event->title;
+    return QStringLiteral("add-") + secs(addDay.value_or(QDateTime()));
+}
+
+EventEditorModel::EventEditorModel(CalendarManager& manager, const CalendarEditorTarget& target, QObject* parent)
+    : QObject(parent)
+    , m_manager(manager)
+    , m_target(target)
+{
+    if (target.event) {
+        const EventModel& e = *target.event;
+        m_title = e.title;
+        m_isAllDay = e.isAllDay;
+        m_start = e.start;
+        m_end = e.end;
+        m_location = e.location.value_or(QString());
+        m_notes = e.notes.value_or(QString());
+        m_calendarID = e.calendar.id;
+        return;
+    }
+    std::tie(m_start, m_end) = defaultTimes(target.addDay.value_or(manager.now()), manager.now());
+    // The first writable calendar among the chosen ones, else the first writable one.
+    for (const CalendarModel& c : manager.writableEventCalendars())
+        if (manager.selectedCalendarIDs().contains(c.id)) {
+            m_calendarID = c.id;
+            break;
+        }
+    if (m_calendarID.isEmpty() && !manager.writableEventCalendars().isEmpty())
+        m_calendarID = manager.writableEventCalendars().first().id;
+}
+
+std::pair<QDateTime, QDateTime> EventEditorModel::defaultTimes(const QDateTime& day, const QDateTime& now)
+{
+    const QDateTime localNow = now.toLocalTime();
+    const QDate date = day.toLocalTime().date();
+    const int hour = std::min(localNow.time().hour() + 1, 23);
+    // A wall time that does not exist (the clocks moved forward) becomes the next one that does.
+    QDateTime start;
+    for (int minutes = 0; minutes <= 180 && !start.isValid(); ++minutes) {
+        const QTime wall = QTime(hour, 0).addSecs(minutes * 60);
+        const QDateTime candidate(date, wall);
+        if (candidate.isValid() && candidate.time() == wall && wall >= QTime(hour, 0))
+            start = candidate;
+    }
+    if (!start.isValid())
+        start = day;
+    if (start.date() == date && date == localNow.date() && start < localNow)
+        start = localNow.addSecs(15 * 60);
+    return {start, start.addSecs(3600)};
+}
+
+void EventEditorModel::setStart(const QDateTime& s)
+{
+    if (!s.isValid())
+        return;
+    const qint64 length = m_start.isValid() && m_end.isValid() ? std::max<qint64>(0, m_start.secsTo(m_end)) : 3600;
+    m_start = s;
+    m_end = s.addSecs(length);
+    emit changed();
+}
+
+void EventEditorModel::setEnd(const QDateTime& e)
+{
+    if (!e.isValid())
+        return;
+    m_end = std::max(e, m_start);
+    emit changed();
+}
+
+bool EventEditorModel::isReadOnly() const
+{
+    if (!m_target.event)
+        return false;
+    if (m_manager.calendarAuthorizationStatus() != CalendarAccess::fullAccess)
+        return true;
+    const QList<CalendarModel>& writable = m_manager.writableEventCalendars();
+    return std::none_of(writable.cbegin(), writable.cend(),
+                        [this](const CalendarModel& c) { return c.id == m_target.event->calendar.id; });
+}
+
+bool EventEditorModel::canSave() const
+{
+    return !isReadOnly() && !m_isSaving && !m_calendarID.isEmpty() && !m_title.trimmed().isEmpty();
+}
+
+QString EventEditorModel::headerTitle() const
+{
+    if (isReadOnly())
+        return QStringLiteral("Event");
+    return m_target.event ? QStringLiteral("Edit Event") : QStringLiteral("New Event");
+}
+
+QString EventEditorModel::formatted(const QDateTime& d) const
+{
+    const QDateTime local = d.toLocalTime();
+    return m_isAllDay ? local.toString(QStringLiteral("yyyy-MM-dd")) : local.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+std::optional<QDateTime> EventEditorModel::parsed(const QString& text) const
+{
+    const QString t = text.trimmed();
+    QDateTime d = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm"));
+    if (!d.isValid()) {
+        const QDate day = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+        if (day.isValid())
+            d = QDateTime(day, m_isAllDay ? QTime(0, 0) : m_start.toLocalTime().time());
+    }
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
+}
+
+bool EventEditorModel::setStartText(const QString& text)
+{
+    const auto d = parsed(text);
+    if (d)
+        setStart(*d);
+    return d.has_value();
+}
+
+bool EventEditorModel::setEndText(const QString& text)
+{
+    const auto d = parsed(text);
+    if (d)
+        setEnd(*d);
+    return d.has_value();
+}
+
+QVariantList EventEditorModel::calendarTitles() const
+{
+    QVariantList out;
+    for (const CalendarModel& c : m_manager.writableEventCalendars())
+        out.append(c.title);
+    return out;
+}
+
+QVariantList EventEditorModel::calendarIds() const
+{
+    QVariantList out;
+    for (const CalendarModel& c : m_manager.writableEventCalendars())
+        out.append(c.id);
+    return out;
+}
+
+void EventEditorModel::holdPanelOpen()
+{
+    VessaViewCoordinator::shared().setSuppressAutoCloseUntil(Scheduler::shared().wallNow().addSecs(30));
+}
+
+void EventEditorModel::reloadThenClose()
+{
+    QPointer<EventEditorModel> self(this);
+    const QString id = targetId();
+    CalendarManager* m = &m_manager;
+    m->loadWeekEvents([m, self, id] {
+        m->loadUpcomingEvents([m, self, id] {
+            m->loadEventMarkers([self, id] {
+                if (!self)
+                    return;
+                self->m_isSaving = false;
+                emit self->changed();
+                emit self->closeRequested(id);
+            });
+        });
+    });
+}
+
+void EventEditorModel::save()
+{
+    if (!canSave())
+        return;
+    m_isSaving = true;
+    m_error.clear();
+    emit changed();
+    holdPanelOpen();
+    EventSave s;
+    if (m_target.event) {
+        s.eventID = m_target.event->id;
+        s.originalStart = m_target.event->originalStart;
+    }
+    s.title = m_title;
+    s.isAllDay = m_isAllDay;
+    s.start = m_isAllDay ? QDateTime(m_start.toLocalTime().date(), QTime(0, 0)) : m_start;
+    s.end = m_isAllDay ? QDateTime(m_end.toLocalTime().date(), QTime(0, 0)) : m_end;
+    s.location = m_location;
+    s.notes = m_notes;
+    s.calendarID = m_calendarID;
+    if (const auto error = m_manager.calendarService().saveEvent(s)) {
+        m_isSaving = false;
+        m_error = QStringLiteral("Couldn't save event: ") + error->description();
+        emit changed();
+        return;
+    }
+    reloadThenClose();
+}
+
+void EventEditorModel::requestDelete()
+{
+    if (!canDelete())
+        return;
+    if (!m_confirmDelete) {
+        m_confirmDelete = true;
+        emit changed();
+        return;
+    }
+    holdPanelOpen();
+    const EventModel& e = *m_target.event;
+    if (const auto error = m_manager.calendarService().deleteEvent(e.id, e.originalStart)) {
+        m_confirmDelete = false;
+        m_error = QStringLiteral("Couldn't delete event: ") + error->description();
+        emit changed();
+        return;
+    }
+    reloadThenClose();
+}
+
+} // namespace tindral

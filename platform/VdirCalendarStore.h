@@ -1,0 +1,58 @@
+#pragma once
+
+#include "CalendarStore.h"
+
+#include <memory>
+
+namespace tindral {
+
+// The calendar store over a folder of iCalendar files, laid out as calendar sync tools write
+// it: a folder per calendar holding one ".ics" file per item, with "displayname" and "color"
+// files. Folders right under the root are local calendars (account "Other"); a folder of
+// folders is an account titled by its "displayname". A folder of reminders only, or whose
+// "components" file says VTODO, is a reminders list. Birthdays come from the BDAY of the
+// vCards under the contacts folder.
+//
+// Files are parsed with libical into an index kept per file (modification time and size),
+// so that a changed file is parsed again alone. Outside files over 4 MiB or that do not
+// parse are skipped and never written. Calendar ids are looked up among the enumerated
+// folders and item ids among the indexed UIDs; neither is ever joined into a path.
+class VdirCalendarStore : public CalendarStore {
+    Q_OBJECT
+public:
+    // `root`: the calendars folder; `contactsRoot`: the address books' folder (empty: none).
+    explicit VdirCalendarStore(const QString& root, const QString& contactsRoot = {}, QObject* parent = nullptr);
+    ~VdirCalendarStore() override;
+
+    static QString defaultRoot();           // $XDG_DATA_HOME/calendars
+    static QString defaultContactsRoot();   // $XDG_DATA_HOME/contacts
+
+    static constexpr qint64 maxFileSize = 4 * 1024 * 1024;
+    static constexpr int maxOccurrencesPerSeries = 5000;
+    static constexpr int maxOccurrencesPerQuery = 20000;
+    // The quiet time that ends a burst of changes before `changed` is emitted.
+    static constexpr double burstDelay = 0.1;
+
+    CalendarAccess access() override;
+    CalendarAccess requestAccess() override;
+    QString diagnostic() const override;
+    QList<StoredCalendar> calendars() override;
+    QList<StoredItem> events(const QDateTime& from, const QDateTime& to, const QStringList& calendarIds) override;
+    QList<StoredItem> todos(const QStringList& calendarIds) override;
+    std::optional<StoredItem> item(const QString& uid, const std::optional<QDateTime>& originalStart = {}) override;
+    StoreResult saveEvent(const StoredEventChange& change) override;
+    StoreResult deleteItem(const QString& uid, const std::optional<QDateTime>& originalStart = {}) override;
+    StoreResult saveTodo(const StoredTodoChange& change) override;
+    StoreResult createCalendar(const QString& title, bool reminders, const QString& besideCalendarId) override;
+
+    QString root() const;
+    // How many files have been parsed so far (the index re-parses only what changed).
+    int parseCount() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    void noteChange();
+};
+
+} // namespace tindral

@@ -1,0 +1,313 @@
+#include "CalendarFixture.h"
+#include "calendar/CalendarDisplay.h"
+#include "calendar/CalendarManager.h"
+#include "calendar/CalendarSettings.h"
+
+#include <deque>
+
+namespace tindral::test {
+namespace {
+
+CalendarModel calendar(const char* id, const char* colour = "#ff0000", bool reminder = false)
+{
+    return CalendarModel{QLatin1String(id), QStringLiteral("Other"), QLatin1String(id), QColor(QLatin1String(colour)), false,
+                         reminder};
+}
+
+EventModel item(const CalendarModel& cal, QDateTime start, QDateTime end, EventType type = EventType::event(AttendanceStatus::unknown),
+                bool allDay = false, const char* title = "x")
+{
+    EventModel e;
+    e.id = QLatin1String(title);
+    e.title = QLatin1String(title);
+    e.start = start;
+    e.end = end;
+    e.originalStart = start;
+    e.type = type;
+    e.isAllDay = allDay;
+    e.calendar = cal;
+    return e;
+}
+
+// A service that answers from lists the test sets, over the fixture's store.
+class ScriptedService : public CalendarService {
+public:
+    using CalendarService::CalendarService;
+    QList<CalendarModel> cals;
+    std::function<QList<EventModel>(const QDateTime&, const QDateTime&, const QStringList&)> answer =
+        [](const QDateTime&, const QDateTime&, const QStringList&) { return QList<EventModel>(); };
+    QList<CalendarModel> calendars() const override { return cals; }
+    QList<CalendarModel> writableEventCalendars() const override { return cals; }
+    QList<EventModel> events(const QDateTime& s, const QDateTime& e, const QStringList& ids) const override
+    {
+        return answer(s, e, ids);
+    }
+};
+
+class CalendarManagerTest : public CalendarFixture {
+protected:
+    void SetUp() override
+    {
+        CalendarFixture::SetUp();
+        open();
+        service = std::make_shared<ScriptedService>(fake.get());
+        service->cals = {calendar("a", "#ff0000"), calendar("b", "#00ff00"), calendar("c", "#0000ff"),
+                         calendar("d", "#ffff00"), calendar("r", "#888888", true)};
+    }
+    // A manager whose reads finish at once, or when the test says (`deferred`).
+    std::unique_ptr<CalendarManager> make(bool deferred = false)
+    {
+        CalendarManager::Runner runner;
+        if (deferred)
+            runner = [this](std::function<void()> work, std::function<void()> done) {
+                work();   // read at once, in request order; published when the test says
+                pending.push_back({[] {}, std::move(done)});
+            };
+        else
+            runner = [](std::function<void()> work, std::function<void()> done) { work(); done(); };
+        auto m = std::make_unique<CalendarManager>(service, runner, false);
+        m->now = [] { return QDateTime(QDate(2024, 1, 10), QTime(14, 20)); };
+        return m;
+    }
+    void finish(size_t index)
+    {
+        auto job = std::move(pending.at(index));
+        pending.erase(pending.begin() + long(index));
+        job.first();
+        job.second();
+    }
+    void finishAll()
+    {
+        while (!pending.empty())
+            finish(0);
+    }
+
+    std::shared_ptr<ScriptedService> service;
+    std::deque<std::pair<std::function<void()>, std::function<void()>>> pending;
+};
+
+QSet<QString> ids(std::initializer_list<const char*> list)
+{
+    QSet<QString> out;
+    for (const char* s : list)
+        out.insert(QLatin1String(s));
+    return out;
+}
+
+TEST_F(CalendarManagerTest, SelectionTable)
+{
+    struct Row {
+        const char* name;
+        std::optional<QSet<QString>> stored;   // none: all
+        int calendars;                         // how many of a, b, c, d, r exist
+        const char* toggled;
+        bool on;
+        std::optional<QSet<QString>> expected;   // none: all
+    } rows[] = {
+        {"all, one off", std::nullopt, 3, "b", false, ids({"a", "c"})},
+        {"all but one, on again", ids({"a", "c"}), 3, "b", true, std::nullopt},
+        {"single calendar off", std::nullopt, 1, "a", false, QSet<QString>()},
+        {"single calendar on again", QSet<QString>(), 1, "a", true, std::nullopt},
+        {"the one chosen, off", ids({"a"}), 3, "a", false, std::nullopt},
+        {"stale ids do not count", ids({"gone"}), 2, "a", true, ids({"gone", "a"})},
+        {"every current one chosen", ids({"gone", "a"}), 2, "b", true, std::nullopt},
+    };
+    const QList<CalendarModel> all = service->cals;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        service->cals = all.mid(0, r.calendars);
+        write(keys::calendarSelectionState,
+              r.stored ? CalendarSelectionState::selected(*r.stored) : CalendarSelectionState::all());
+        auto m = make();
+        m->requestCalendarAccess();
+        m->setCalendarSelected(calendar(r.toggled), r.on);
+        const CalendarSelectionState now = read(keys::calendarSelectionState);
+        EXPECT_EQ(now.isAll(), !r.expected.has_value());
+        if (r.expected)
+            EXPECT_EQ(now.identifiers(), *r.expected);
+        if (r.expected && r.expected->isEmpty())
+            EXPECT_TRUE(m->selectedCalendars().isEmpty());
+    }
+}
+
+TEST_F(CalendarManagerTest, SelectionKeepsStaleIdsButQueriesOnlyCurrentCalendars)
+{
+    write(keys::calendarSelectionState, CalendarSelectionState::selected(ids({"gone", "b"})));
+    QStringList asked;
+    service->answer = [&](const QDateTime&, const QDateTime&, const QStringList& list) {
+        asked = list;
+        return QList<EventModel>();
+    };
+    auto m = make();
+    m->requestCalendarAccess();
+    EXPECT_EQ(m->selectedCalendarIDs(), ids({"gone", "b"}));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("b")});
+    EXPECT_EQ(m->reminderLists().size(), 1);
+    EXPECT_EQ(m->eventCalendars().size(), 4);
+}
+
+TEST_F(CalendarManagerTest, MarkerTable)
+{
+    const CalendarModel a = calendar("a", "#ff0000"), b = calendar("b", "#00ff00"), c = calendar("c", "#0000ff"),
+                        d = calendar("d", "#ffff00"), a2 = calendar("c2", "#ff0000"), r = calendar("r", "#888888", true);
+    struct Row {
+        const char* name;
+        QList<EventModel> items;
+        QMap<QDate, QList<QColor>> expected;
+        bool hideAllDay = false;
+    } rows[] = {
+        {"10:00 to midnight two days later marks two days",
+         {item(a, local(2024, 1, 10, 10), local(2024, 1, 12))},
+         {{QDate(2024, 1, 10), {a.color}}, {QDate(2024, 1, 11), {a.color}}}},
+        {"zero length marks its day", {item(a, local(2024, 1, 10, 10), local(2024, 1, 10, 10))}, {{QDate(2024, 1, 10), {a.color}}}},
+        {"starts before the span", {item(b, local(2023, 12, 20), local(2024, 1, 1, 12))}, {{QDate(2024, 1, 1), {b.color}}}},
+        {"three colours at most, first seen first",
+         {item(a, local(2024, 1, 5, 9), local(2024, 1, 5, 10)), item(b, local(2024, 1, 5, 9), local(2024, 1, 5, 10)),
+          item(c, local(2024, 1, 5, 11), local(2024, 1, 5, 12)), item(d, local(2024, 1, 5, 13), local(2024, 1, 5, 14))},
+         {{QDate(2024, 1, 5), {a.color, b.color, c.color}}}},
+        {"equal colours give one dot",
+         {item(a, local(2024, 1, 5, 9), local(2024, 1, 5, 10)), item(a2, local(2024, 1, 5, 9), local(2024, 1, 5, 10))},
+         {{QDate(2024, 1, 5), {a.color}}}},
+        {"reminders never, birthdays do",
+         {item(r, local(2024, 1, 6), local(2024, 1, 7), EventType::reminder(false)),
+          item(b, local(2024, 1, 7), local(2024, 1, 7, 23, 59, 59), EventType::birthday(), true)},
+         {{QDate(2024, 1, 7), {b.color}}}},
+        {"all-day hidden by the setting",
+         {item(b, local(2024, 1, 7), local(2024, 1, 7, 23, 59, 59), EventType::event(AttendanceStatus::unknown), true)},
+         {},
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        write(keys::hideAllDayEvents, row.hideAllDay);
+        const QList<EventModel> items = row.items;
+        service->answer = [items](const QDateTime&, const QDateTime&, const QStringList&) { return items; };
+        auto m = make();
+        m->requestCalendarAccess();
+        m->setMarkerRange(local(2024, 1, 1), local(2024, 2, 1));
+        EXPECT_EQ(m->eventMarkers(), row.expected);
+    }
+}
+
+TEST_F(CalendarManagerTest, MarkerRangeOrderAndRepeats)
+{
+    int loads = 0;
+    service->answer = [&](const QDateTime&, const QDateTime&, const QStringList&) {
+        ++loads;
+        return QList<EventModel>();
+    };
+    auto m = make();
+    m->requestCalendarAccess();
+    const int before = loads;
+    m->setMarkerRange(local(2024, 2, 1), local(2024, 1, 1));
+    EXPECT_EQ(m->markerRange()->first, local(2024, 2, 1));
+    EXPECT_EQ(m->markerRange()->second, local(2024, 2, 1));
+    m->setMarkerRange(local(2024, 2, 1), local(2024, 1, 1));
+    EXPECT_EQ(loads, before + 1);
+}
+
+TEST_F(CalendarManagerTest, StaleLoadsAreDropped)
+{
+    const CalendarModel a = calendar("a");
+    int answer = 0;
+    service->answer = [&](const QDateTime& s, const QDateTime&, const QStringList&) {
+        return QList<EventModel>{item(a, s, s.addSecs(60), EventType::event(AttendanceStatus::unknown), false,
+                                      answer++ % 2 ? "second" : "first")};
+    };
+    auto m = make(true);
+    m->requestCalendarAccess();
+    finishAll();
+    answer = 0;
+    // Two loads of the coming week: the older one ends last and is dropped.
+    m->loadUpcomingEvents();
+    m->loadUpcomingEvents();
+    ASSERT_EQ(pending.size(), 2u);
+    finish(1);
+    finish(0);
+    ASSERT_EQ(m->upcomingEvents().size(), 1);
+    EXPECT_EQ(m->upcomingEvents()[0].title, QStringLiteral("second"));
+    // The displayed day moved on meanwhile: the old day's items are dropped.
+    m->setWeekStart(local(2024, 1, 11, 15));
+    m->setWeekStart(local(2024, 1, 12, 8));
+    EXPECT_EQ(m->currentWeekStartDate(), local(2024, 1, 12));
+    ASSERT_EQ(pending.size(), 2u);
+    finish(1);   // the 12th
+    finishAll();  // the 11th, late
+    ASSERT_EQ(m->events().size(), 1);
+    EXPECT_EQ(m->events()[0].start, local(2024, 1, 12));
+}
+
+TEST_F(CalendarManagerTest, CombinedEventsListEachOccurrenceOnce)
+{
+    const CalendarModel a = calendar("a");
+    const EventModel shared = item(a, local(2024, 1, 10, 9), local(2024, 1, 10, 10));
+    EventModel moved = shared;
+    moved.start = moved.start.addDays(7);
+    moved.end = moved.end.addDays(7);
+    service->answer = [&](const QDateTime& s, const QDateTime& e, const QStringList&) {
+        return e.toSecsSinceEpoch() - s.toSecsSinceEpoch() > 86400 ? QList<EventModel>{shared, moved} : QList<EventModel>{shared};
+    };
+    auto m = make();
+    m->requestCalendarAccess();
+    m->setWeekStart(local(2024, 1, 10));
+    EXPECT_EQ(m->combinedEvents().size(), 2);
+}
+
+TEST_F(CalendarManagerTest, DeniedStoreEmptiesTheLists)
+{
+    const CalendarModel a = calendar("a");
+    service->answer = [&](const QDateTime& s, const QDateTime&, const QStringList&) {
+        return QList<EventModel>{item(a, s, s.addSecs(60))};
+    };
+    auto m = make();
+    m->requestCalendarAccess();
+    EXPECT_EQ(m->events().size(), 1);
+    fake->forcedAccess = CalendarAccess::denied;
+    m->requestCalendarAccess();
+    EXPECT_EQ(m->calendarAuthorizationStatus(), CalendarAccess::denied);
+    EXPECT_TRUE(m->events().isEmpty());
+    EXPECT_TRUE(m->upcomingEvents().isEmpty());
+    EXPECT_TRUE(diagnostics.contains(QStringLiteral("Calendar access denied or restricted")));
+}
+
+TEST_F(CalendarManagerTest, FilterTable)
+{
+    const CalendarModel a = calendar("a");
+    const EventModel open = item(a, local(2024, 1, 1), local(2024, 1, 2), EventType::reminder(false), true, "open");
+    const EventModel done = item(a, local(2024, 1, 1), local(2024, 1, 2), EventType::reminder(true), false, "done");
+    const EventModel allDay = item(a, local(2024, 1, 1), local(2024, 1, 2), EventType::event(AttendanceStatus::unknown), true, "allday");
+    const EventModel birthday = item(a, local(2024, 1, 1), local(2024, 1, 2), EventType::birthday(), true, "birthday");
+    const EventModel timed = item(a, local(2024, 1, 1, 9), local(2024, 1, 1, 10), EventType::event(AttendanceStatus::unknown), false, "timed");
+    const QList<EventModel> all{open, done, allDay, birthday, timed};
+    struct Row {
+        bool hideAllDay, hideCompleted;
+        QStringList kept;
+    } rows[] = {
+        {false, true, {"open", "allday", "birthday", "timed"}},
+        {true, true, {"open", "timed"}},
+        {true, false, {"open", "done", "timed"}},
+        {false, false, {"open", "done", "allday", "birthday", "timed"}},
+    };
+    for (const Row& r : rows) {
+        write(keys::hideAllDayEvents, r.hideAllDay);
+        write(keys::hideCompletedReminders, r.hideCompleted);
+        QStringList kept;
+        for (const EventModel& e : filterEventsForDisplay(all))
+            kept.append(e.title);
+        EXPECT_EQ(kept, r.kept);
+    }
+    EXPECT_TRUE(filterEventsForDisplay({}).isEmpty());
+}
+
+TEST(RelativeDayTitle, NearDaysHaveNames)
+{
+    const QDateTime now(QDate(2024, 1, 10), QTime(14, 20));
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(relativeDayTitle(QDateTime(QDate(2024, 1, 10), QTime(0, 0)), now, en), QStringLiteral("Today"));
+    EXPECT_EQ(relativeDayTitle(QDateTime(QDate(2024, 1, 11), QTime(23, 59)), now, en), QStringLiteral("Tomorrow"));
+    EXPECT_EQ(relativeDayTitle(QDateTime(QDate(2024, 1, 9), QTime(8, 0)), now, en), QStringLiteral("Yesterday"));
+    EXPECT_EQ(relativeDayTitle(QDateTime(QDate(2024, 1, 12), QTime(8, 0)), now, en), QStringLiteral("Friday, Jan 12"));
+}
+
+} // namespace
+} // namespace tindral::test

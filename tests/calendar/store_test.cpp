@@ -1,0 +1,263 @@
+#include "CalendarFixture.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+
+namespace tindral::test {
+namespace {
+
+class VdirStoreTest : public CalendarFixture {
+protected:
+    void SetUp() override
+    {
+        CalendarFixture::SetUp();
+        makeCalendar(QStringLiteral("work"), QStringLiteral("Work"));
+        // Tuesdays at 10:00 in Berlin, five times; the second one dropped, the third moved.
+        writeItem(QStringLiteral("work"), QStringLiteral("weekly.ics"),
+                  {"BEGIN:VEVENT", "UID:weekly", "SUMMARY:Standup", "DTSTART;TZID=Europe/Berlin:20240102T100000",
+                   "DTEND;TZID=Europe/Berlin:20240102T103000", "RRULE:FREQ=WEEKLY;COUNT=5",
+                   "EXDATE;TZID=Europe/Berlin:20240109T100000", "END:VEVENT", "BEGIN:VEVENT", "UID:weekly",
+                   "RECURRENCE-ID;TZID=Europe/Berlin:20240116T100000", "SUMMARY:Standup (moved)",
+                   "DTSTART;TZID=Europe/Berlin:20240117T140000", "DTEND;TZID=Europe/Berlin:20240117T143000",
+                   "END:VEVENT"});
+        writeItem(QStringLiteral("work"), QStringLiteral("allday.ics"),
+                  {"BEGIN:VEVENT", "UID:allday", "SUMMARY:Offsite", "DTSTART;VALUE=DATE:20240108",
+                   "DTEND;VALUE=DATE:20240111", "END:VEVENT"});
+        writeItem(QStringLiteral("work"), QStringLiteral("utc.ics"),
+                  {"BEGIN:VEVENT", "UID:utc", "SUMMARY:Call", "DTSTART:20240103T120000Z", "DTEND:20240103T130000Z",
+                   "END:VEVENT"});
+        writeItem(QStringLiteral("work"), QStringLiteral("floating.ics"),
+                  {"BEGIN:VEVENT", "UID:floating", "SUMMARY:Breakfast", "DTSTART:20240104T090000",
+                   "DTEND:20240104T100000", "END:VEVENT"});
+        writeFile(root + QStringLiteral("/work/broken.ics"), "this is not a calendar\n");
+        makeCalendar(QStringLiteral("acct"), QStringLiteral("Fastmail"));
+        QFile::remove(root + QStringLiteral("/acct/color"));
+        makeCalendar(QStringLiteral("acct/home"), QStringLiteral("Home"));
+        makeCalendar(QStringLiteral("todo"), QStringLiteral("Errands"));
+        writeItem(QStringLiteral("todo"), QStringLiteral("milk.ics"),
+                  {"BEGIN:VTODO", "UID:milk", "SUMMARY:Milk", "DUE;VALUE=DATE:20240105", "END:VTODO"});
+        open();
+    }
+
+    QList<StoredItem> january(const QStringList& ids = {QStringLiteral("work")})
+    {
+        return vdir->events(utc(2024, 1, 1), utc(2024, 2, 1), ids);
+    }
+    static std::optional<StoredItem> byTitle(const QList<StoredItem>& items, const QString& title)
+    {
+        for (const StoredItem& i : items)
+            if (i.title == title)
+                return i;
+        return std::nullopt;
+    }
+};
+
+TEST_F(VdirStoreTest, FoldersBecomeCalendarsAccountsAndLists)
+{
+    const QList<StoredCalendar> cals = vdir->calendars();
+    ASSERT_EQ(cals.size(), 3);
+    struct Row {
+        const char* id;
+        const char* title;
+        const char* account;
+        bool reminders;
+    } rows[] = {{"acct/home", "Home", "Fastmail", false}, {"work", "Work", "Other", false}, {"todo", "Errands", "Other", true}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(rows[i].id);
+        EXPECT_EQ(cals[i].id, QLatin1String(rows[i].id));
+        EXPECT_EQ(cals[i].title, QLatin1String(rows[i].title));
+        EXPECT_EQ(cals[i].account, QLatin1String(rows[i].account));
+        EXPECT_EQ(cals[i].isReminderList, rows[i].reminders);
+    }
+    EXPECT_EQ(cals[1].color, QColor(QStringLiteral("#ff3b30")));
+}
+
+TEST_F(VdirStoreTest, WeeklySeriesSkipsItsExdateAndMovesItsOverride)
+{
+    QList<StoredItem> standups;
+    for (const StoredItem& i : january())
+        if (i.uid == QLatin1String("weekly"))
+            standups.append(i);
+    ASSERT_EQ(standups.size(), 4);
+    // Berlin is an hour ahead of UTC in winter.
+    EXPECT_EQ(standups[0].start, utc(2024, 1, 2, 9));
+    EXPECT_EQ(standups[0].end, utc(2024, 1, 2, 9, 30));
+    EXPECT_EQ(standups[0].timeZone, QStringLiteral("Europe/Berlin"));
+    EXPECT_TRUE(standups[0].recurring);
+    EXPECT_EQ(standups[1].start, utc(2024, 1, 17, 13));
+    EXPECT_EQ(standups[1].originalStart, utc(2024, 1, 16, 9));
+    EXPECT_TRUE(standups[1].detached);
+    EXPECT_EQ(standups[1].title, QStringLiteral("Standup (moved)"));
+    EXPECT_EQ(standups[2].start, utc(2024, 1, 23, 9));
+    EXPECT_EQ(standups[3].start, utc(2024, 1, 30, 9));
+}
+
+TEST_F(VdirStoreTest, TimesOfEveryKind)
+{
+    const QList<StoredItem> items = january();
+    const auto allDay = byTitle(items, QStringLiteral("Offsite"));
+    ASSERT_TRUE(allDay);
+    EXPECT_TRUE(allDay->isAllDay);
+    EXPECT_EQ(allDay->start, local(2024, 1, 8));
+    EXPECT_EQ(allDay->end, local(2024, 1, 10, 23, 59, 59));   // DTEND − 1 s
+    const auto call = byTitle(items, QStringLiteral("Call"));
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->start, utc(2024, 1, 3, 12));
+    EXPECT_TRUE(call->timeZone.isEmpty());
+    const auto breakfast = byTitle(items, QStringLiteral("Breakfast"));
+    ASSERT_TRUE(breakfast);
+    EXPECT_EQ(breakfast->start, local(2024, 1, 4, 9));   // floating: the local zone
+}
+
+TEST_F(VdirStoreTest, SpansAreHalfOpen)
+{
+    struct Row {
+        QDateTime from, to;
+        bool found;
+    } rows[] = {
+        {utc(2024, 1, 3, 13), utc(2024, 1, 3, 14), false},   // ends exactly at the span's start
+        {utc(2024, 1, 3, 11), utc(2024, 1, 3, 12), false},   // starts exactly at the span's end
+        {utc(2024, 1, 3, 12, 59), utc(2024, 1, 3, 13), true},
+        {utc(2024, 1, 3, 11), utc(2024, 1, 3, 12, 0, 1), true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.from.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(byTitle(vdir->events(r.from, r.to, {QStringLiteral("work")}), QStringLiteral("Call")).has_value(), r.found);
+    }
+}
+
+TEST_F(VdirStoreTest, BrokenFileIsSkippedAndKept)
+{
+    DiagCapture capture;
+    EXPECT_EQ(january().size(), 7);   // four standups, the offsite, the call, breakfast
+    EXPECT_EQ(readItem(QStringLiteral("work"), QStringLiteral("broken.ics")), QByteArray("this is not a calendar\n"));
+}
+
+TEST_F(VdirStoreTest, OversizedFileIsSkipped)
+{
+    QByteArray big = ics({"BEGIN:VEVENT", "UID:big", "SUMMARY:Big", "DTSTART:20240103T120000Z", "DESCRIPTION:x",
+                          "END:VEVENT"});
+    big.insert(big.indexOf("DESCRIPTION:x") + 12, QByteArray(int(VdirCalendarStore::maxFileSize), 'x'));
+    writeFile(root + QStringLiteral("/work/big.ics"), big);
+    open();
+    EXPECT_FALSE(byTitle(january(), QStringLiteral("Big")));
+}
+
+TEST_F(VdirStoreTest, IdsThatLeaveTheRootAreRefused)
+{
+    const QString outside = dir.path() + QStringLiteral("/outside");
+    QDir().mkpath(outside);
+    for (const QString& id : {QStringLiteral("../outside"), QStringLiteral("work/../../outside"), outside}) {
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_TRUE(vdir->events(utc(2024, 1, 1), utc(2024, 2, 1), {id}).isEmpty());
+        StoredEventChange change;
+        change.calendarId = id;
+        change.title = QStringLiteral("Escape");
+        change.start = utc(2024, 1, 5, 10);
+        change.end = utc(2024, 1, 5, 11);
+        EXPECT_FALSE(vdir->saveEvent(change).ok);
+        EXPECT_FALSE(vdir->deleteItem(id + QStringLiteral("/weekly")).ok);
+        EXPECT_FALSE(vdir->item(id).has_value());
+    }
+    EXPECT_TRUE(QDir(outside).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(VdirStoreTest, OnlyAChangedFileIsParsedAgain)
+{
+    january();
+    const int before = vdir->parseCount();
+    writeItem(QStringLiteral("work"), QStringLiteral("utc.ics"),
+              {"BEGIN:VEVENT", "UID:utc", "SUMMARY:Call again", "DTSTART:20240103T120000Z", "DTEND:20240103T130000Z",
+               "END:VEVENT"});
+    // Our own write marks the index stale as the watcher would.
+    StoredTodoChange touch;
+    touch.uid = QStringLiteral("milk");
+    touch.title = QStringLiteral("Milk");
+    ASSERT_TRUE(vdir->saveTodo(touch).ok);
+    EXPECT_TRUE(byTitle(january(), QStringLiteral("Call again")));
+    // The changed event file and the rewritten reminder, nothing else.
+    EXPECT_EQ(vdir->parseCount() - before, 2);
+}
+
+TEST_F(VdirStoreTest, OneSignalPerBurstOwnWritesIncluded)
+{
+    QSignalSpy spy(vdir.get(), &CalendarStore::changed);
+    for (int i = 0; i < 3; ++i) {
+        StoredTodoChange change;
+        change.calendarId = QStringLiteral("todo");
+        change.title = QStringLiteral("Task %1").arg(i);
+        ASSERT_TRUE(vdir->saveTodo(change).ok);
+        clock.advance(0.05);
+    }
+    EXPECT_EQ(spy.count(), 0);
+    clock.advance(VdirCalendarStore::burstDelay);
+    EXPECT_EQ(spy.count(), 1);
+    clock.advance(1);
+    EXPECT_EQ(spy.count(), 1);
+}
+
+TEST_F(VdirStoreTest, ChangesByOthersAreAnnouncedOnce)
+{
+    QSignalSpy spy(vdir.get(), &CalendarStore::changed);
+    vdir->calendars();   // starts watching
+    writeItem(QStringLiteral("work"), QStringLiteral("new1.ics"),
+              {"BEGIN:VEVENT", "UID:n1", "SUMMARY:One", "DTSTART:20240103T120000Z", "END:VEVENT"});
+    writeItem(QStringLiteral("work"), QStringLiteral("new2.ics"),
+              {"BEGIN:VEVENT", "UID:n2", "SUMMARY:Two", "DTSTART:20240103T120000Z", "END:VEVENT"});
+    // Let the file watcher deliver its notices (bounded; no timing is asserted).
+    for (int i = 0; i < 100 && clock.pendingCount() == 0; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_GT(clock.pendingCount(), 0);
+    clock.advance(VdirCalendarStore::burstDelay);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_TRUE(byTitle(january(), QStringLiteral("Two")));
+}
+
+TEST_F(VdirStoreTest, EmptyRootGetsACalendarAndAReminderList)
+{
+    QDir(root).removeRecursively();
+    open();
+    EXPECT_EQ(vdir->requestAccess(), CalendarAccess::fullAccess);
+    const QList<StoredCalendar> cals = vdir->calendars();
+    ASSERT_EQ(cals.size(), 2);
+    EXPECT_EQ(cals[0].title, QStringLiteral("Calendar"));
+    EXPECT_FALSE(cals[0].isReminderList);
+    EXPECT_EQ(cals[1].title, QStringLiteral("Reminders"));
+    EXPECT_TRUE(cals[1].isReminderList);
+}
+
+TEST_F(VdirStoreTest, UnusableRootIsDeniedWithAReason)
+{
+    QDir(root).removeRecursively();
+    writeFile(root, "a file where the folder should be");
+    open();
+    EXPECT_EQ(vdir->requestAccess(), CalendarAccess::denied);
+    EXPECT_FALSE(vdir->diagnostic().isEmpty());
+}
+
+TEST_F(VdirStoreTest, BirthdaysComeFromContacts)
+{
+    QDir().mkpath(contacts + QStringLiteral("/book"));
+    writeFile(contacts + QStringLiteral("/book/ann.vcf"),
+              "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ann\r\nFN:Ann Lee\r\nBDAY:1990-01-06\r\nEND:VCARD\r\n");
+    open();
+    const auto birthdays = vdir->events(utc(2024, 1, 1), utc(2024, 2, 1), {QStringLiteral(":birthdays")});
+    ASSERT_EQ(birthdays.size(), 1);
+    EXPECT_TRUE(birthdays[0].birthday);
+    EXPECT_EQ(birthdays[0].start, local(2024, 1, 6));
+}
+
+TEST_F(VdirStoreTest, ManyOccurrencesAreCapped)
+{
+    writeItem(QStringLiteral("work"), QStringLiteral("minutely.ics"),
+              {"BEGIN:VEVENT", "UID:minutely", "SUMMARY:Tick", "DTSTART:20240101T000000Z", "DTEND:20240101T000030Z",
+               "RRULE:FREQ=MINUTELY", "END:VEVENT"});
+    open();
+    int ticks = 0;
+    for (const StoredItem& i : january())
+        ticks += i.uid == QLatin1String("minutely");
+    EXPECT_EQ(ticks, VdirCalendarStore::maxOccurrencesPerSeries);
+}
+
+} // namespace
+} // namespace tindral::test
