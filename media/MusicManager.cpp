@@ -91,8 +91,23 @@ MusicManager::MusicManager(Options options, QObject* parent)
     : QObject(parent),
       m_options(withDefaults(std::move(options))),
       m_animations(new VessaAnimations(this)),
+      m_lyrics(new LyricsFetcher(m_options.lyrics, this)),
       m_timestampDate(QDateTime::currentDateTimeUtc())
 {
+    connect(m_lyrics, &LyricsFetcher::changed, this, &MusicManager::lyricsChanged);
+}
+
+void MusicManager::fetchLyrics(const QString& bundleIdentifier, const QString& title, const QString& artist)
+{
+    m_lyrics->fetchLyrics(bundleIdentifier, title, artist);
+}
+
+QVariantList MusicManager::syncedLyricsList() const
+{
+    QVariantList list;
+    for (const LyricLine& line : m_lyrics->syncedLyrics())
+        list.append(QVariantMap{{QStringLiteral("time"), line.time}, {QStringLiteral("text"), line.text}});
+    return list;
 }
 
 MusicManager::~MusicManager()
@@ -316,6 +331,7 @@ void MusicManager::updateFromPlaybackState(const PlaybackState& s)
         m_lastArtworkBundleIdentifier = s.bundleIdentifier;
         if (wantsPeek)
             triggerMusicSneakPeek();
+        fetchLyrics(s.bundleIdentifier, s.title, s.artist);
         dirty = true;
     }
 
