@@ -3,6 +3,7 @@
 #include "media/ColorLuminance.h"
 #include "media/MediaApplications.h"
 #include "media/MediaSettings.h"
+#include "media/MprisSourceController.h"
 #include "media/NowPlayingController.h"
 #include "platform/ApplicationRegistry.h"
 #include "platform/Diagnostics.h"
@@ -37,8 +38,20 @@ QString caseName(MediaControllerType type)
 MusicManager::Options withDefaults(MusicManager::Options o)
 {
     if (!o.makeController) {
-        // Only the system route exists so far: every source falls back to it.
-        o.makeController = [](MediaControllerType) -> std::unique_ptr<MediaControllerProtocol> {
+        o.makeController = [](MediaControllerType type) -> std::unique_ptr<MediaControllerProtocol> {
+            switch (type) {
+            case MediaControllerType::spotify:
+                return std::make_unique<MprisSourceController>(MprisSourceController::spotify());
+            case MediaControllerType::appleMusic: {
+                const QString id = MprisSourceController::libraryPlayerId();
+                if (!id.isEmpty())
+                    return std::make_unique<MprisSourceController>(MprisSourceController::libraryPlayer(id));
+                break;   // no library player: the system route
+            }
+            case MediaControllerType::youtubeMusic:
+            case MediaControllerType::nowPlaying:
+                break;
+            }
             return NowPlayingController::create();
         };
     }
