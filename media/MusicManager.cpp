@@ -5,6 +5,7 @@
 #include "media/MediaSettings.h"
 #include "media/MprisSourceController.h"
 #include "media/NowPlayingController.h"
+#include "media/YouTubeMusicController.h"
 #include "platform/ApplicationRegistry.h"
 #include "platform/Diagnostics.h"
 #include "platform/MediaPlayerBus.h"
@@ -49,6 +50,7 @@ MusicManager::Options withDefaults(MusicManager::Options o)
                 break;   // no library player: the system route
             }
             case MediaControllerType::youtubeMusic:
+                return std::make_unique<YouTubeMusicController>();
             case MediaControllerType::nowPlaying:
                 break;
             }
