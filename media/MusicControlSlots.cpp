@@ -56,6 +56,14 @@ const QList<MusicControlButton>& MusicControlSlots::paletteButtons()
     return list;
 }
 
+QStringList MusicControlSlots::paletteNames()
+{
+    QStringList names;
+    for (MusicControlButton b : paletteButtons())
+        names << raw(b);
+    return names;
+}
+
 std::optional<MusicControlButton> MusicControlSlots::fromRaw(const QString& raw)
 {
     for (const auto& [b, r] : EnumInfo<MusicControlButton>::cases()) {

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 namespace tindral {
@@ -16,6 +17,7 @@ class SettingsStore;
 // changes a copy and writes the whole list back. Main thread only.
 class MusicControlSlots : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QStringList slotNames READ slotNames NOTIFY slotsChanged)
 public:
     static constexpr int fixedSlotCount = 5;
@@ -34,6 +36,9 @@ public:
     QList<MusicControlButton> current() const;
     MusicControlButton slotButton(int index) const;
     QStringList slotNames() const;   // the first five, as raw values
+    Q_INVOKABLE static QString iconOf(const QString& raw) { return icon(fromRaw(raw).value_or(MusicControlButton::none)); }
+    Q_INVOKABLE static QString titleOf(const QString& raw) { return title(fromRaw(raw).value_or(MusicControlButton::none)); }
+    Q_INVOKABLE static QStringList paletteNames();
 
     Q_INVOKABLE void ensureSlotCount(int count = fixedSlotCount);
     void setSlot(MusicControlButton button, int index);

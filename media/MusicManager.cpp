@@ -266,7 +266,12 @@ void MusicManager::setActiveController(std::unique_ptr<MediaControllerProtocol> 
 
 void MusicManager::refreshPlaybackState()
 {
-    if (m_active && m_active->isActive())
+    if (!m_active || !m_active->isActive())
+        return;
+    // YouTube Music reads its repeat and shuffle modes first.
+    if (auto* youtube = qobject_cast<YouTubeMusicController*>(m_active.get()))
+        youtube->refreshPlayerState();
+    else
         m_active->updatePlaybackInfo();
 }
 
