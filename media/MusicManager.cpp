@@ -3,7 +3,9 @@
 #include "media/ColorLuminance.h"
 #include "media/MediaApplications.h"
 #include "media/MediaSettings.h"
+#include "media/MprisSourceController.h"
 #include "media/NowPlayingController.h"
+#include "media/YouTubeMusicController.h"
 #include "platform/ApplicationRegistry.h"
 #include "platform/Diagnostics.h"
 #include "platform/MediaPlayerBus.h"
@@ -37,8 +39,21 @@ QString caseName(MediaControllerType type)
 MusicManager::Options withDefaults(MusicManager::Options o)
 {
     if (!o.makeController) {
-        // Only the system route exists so far: every source falls back to it.
-        o.makeController = [](MediaControllerType) -> std::unique_ptr<MediaControllerProtocol> {
+        o.makeController = [](MediaControllerType type) -> std::unique_ptr<MediaControllerProtocol> {
+            switch (type) {
+            case MediaControllerType::spotify:
+                return std::make_unique<MprisSourceController>(MprisSourceController::spotify());
+            case MediaControllerType::appleMusic: {
+                const QString id = MprisSourceController::libraryPlayerId();
+                if (!id.isEmpty())
+                    return std::make_unique<MprisSourceController>(MprisSourceController::libraryPlayer(id));
+                break;   // no library player: the system route
+            }
+            case MediaControllerType::youtubeMusic:
+                return std::make_unique<YouTubeMusicController>();
+            case MediaControllerType::nowPlaying:
+                break;
+            }
             return NowPlayingController::create();
         };
     }
@@ -91,8 +106,23 @@ MusicManager::MusicManager(Options options, QObject* parent)
     : QObject(parent),
       m_options(withDefaults(std::move(options))),
       m_animations(new VessaAnimations(this)),
+      m_lyrics(new LyricsFetcher(m_options.lyrics, this)),
       m_timestampDate(QDateTime::currentDateTimeUtc())
 {
+    connect(m_lyrics, &LyricsFetcher::changed, this, &MusicManager::lyricsChanged);
+}
+
+void MusicManager::fetchLyrics(const QString& bundleIdentifier, const QString& title, const QString& artist)
+{
+    m_lyrics->fetchLyrics(bundleIdentifier, title, artist);
+}
+
+QVariantList MusicManager::syncedLyricsList() const
+{
+    QVariantList list;
+    for (const LyricLine& line : m_lyrics->syncedLyrics())
+        list.append(QVariantMap{{QStringLiteral("time"), line.time}, {QStringLiteral("text"), line.text}});
+    return list;
 }
 
 MusicManager::~MusicManager()
@@ -236,7 +266,12 @@ void MusicManager::setActiveController(std::unique_ptr<MediaControllerProtocol> 
 
 void MusicManager::refreshPlaybackState()
 {
-    if (m_active && m_active->isActive())
+    if (!m_active || !m_active->isActive())
+        return;
+    // YouTube Music reads its repeat and shuffle modes first.
+    if (auto* youtube = qobject_cast<YouTubeMusicController*>(m_active.get()))
+        youtube->refreshPlayerState();
+    else
         m_active->updatePlaybackInfo();
 }
 
@@ -316,6 +351,7 @@ void MusicManager::updateFromPlaybackState(const PlaybackState& s)
         m_lastArtworkBundleIdentifier = s.bundleIdentifier;
         if (wantsPeek)
             triggerMusicSneakPeek();
+        fetchLyrics(s.bundleIdentifier, s.title, s.artist);
         dirty = true;
     }
 

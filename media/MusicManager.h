@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/MediaChecker.h"
+#include "media/Lyrics.h"
 #include "media/MediaControllerProtocol.h"
 #include "media/PlaybackState.h"
 #include "platform/NotificationCenter.h"
@@ -50,6 +51,9 @@ class MusicManager : public QObject, public SharedInstance<MusicManager> {
     Q_PROPERTY(bool isFlipping READ isFlipping NOTIFY playbackChanged)
     Q_PROPERTY(bool canSeek READ canSeek NOTIFY playbackChanged)
     Q_PROPERTY(bool hasNowPlayingContent READ hasNowPlayingContent NOTIFY playbackChanged)
+    Q_PROPERTY(QString currentLyrics READ currentLyrics NOTIFY lyricsChanged)
+    Q_PROPERTY(QVariantList syncedLyrics READ syncedLyricsList NOTIFY lyricsChanged)
+    Q_PROPERTY(bool isFetchingLyrics READ isFetchingLyrics NOTIFY lyricsChanged)
 public:
     using ControllerFactory = std::function<std::unique_ptr<MediaControllerProtocol>(MediaControllerType)>;
     using DeprecationCheck = std::function<void(QObject* context, std::function<void(MediaChecker::Result)>)>;
@@ -64,6 +68,8 @@ public:
         // Brings a player to the front: true when done. Default: MPRIS Raise, else launching
         // its desktop entry.
         std::function<void(const QString& id, std::function<void(bool ok, const QString& how)>)> openApp;
+        // Where lyrics come from. Default: the player's own, else the lyrics search service.
+        LyricsFetcher::Options lyrics;
     };
 
     MusicManager();
@@ -135,11 +141,19 @@ public:
     Q_INVOKABLE void openPlayerApp();
     bool scrubInFlight() const { return m_scrubInFlight; }
 
+    // ---- lyrics ----
+    QString currentLyrics() const { return m_lyrics->currentLyrics(); }
+    QList<LyricLine> syncedLyrics() const { return m_lyrics->syncedLyrics(); }
+    QVariantList syncedLyricsList() const;
+    bool isFetchingLyrics() const { return m_lyrics->isFetchingLyrics(); }
+    void fetchLyrics(const QString& bundleIdentifier, const QString& title, const QString& artist);
+
     static constexpr double browserSkip = 15.0;
 
 signals:
     void isNowPlayingDeprecatedChanged();
     void playbackChanged();
+    void lyricsChanged();
 
 private:
     void applyArtwork(const QImage& image, bool isAppIcon);
@@ -159,6 +173,7 @@ private:
     QString m_album = placeholder::album;
     bool m_isPlayerIdle = true;
     VessaAnimations* m_animations = nullptr;
+    LyricsFetcher* m_lyrics = nullptr;
     QColor m_avgColor = Qt::white;
     std::optional<QString> m_bundleIdentifier;
     double m_songDuration = 0;

@@ -21,6 +21,11 @@ std::optional<MprisPlayer> MediaPlayerBus::playerFor(const QString& applicationI
     return found;
 }
 
+void MediaPlayerBus::readPosition(const QString&, std::function<void(std::optional<qint64>)> done)
+{
+    QMetaObject::invokeMethod(this, [done = std::move(done)] { done(std::nullopt); }, Qt::QueuedConnection);
+}
+
 QString MediaPlayerBus::busNameFor(const QString& applicationId) const
 {
     const auto p = playerFor(applicationId);

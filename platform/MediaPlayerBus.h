@@ -23,6 +23,9 @@ public:
     // Sets a property of the player interface.
     virtual void setProperty(const QString& busName, const QString& property, const QVariant& value,
                              Done done = {}) = 0;
+    // Reads the player's position in microseconds (it is not sent with property changes);
+    // `done` runs later with nullopt when it cannot be read.
+    virtual void readPosition(const QString& busName, std::function<void(std::optional<qint64>)> done);
 
     // The player of an application: the playing one of its players, else any; empty when
     // the application has no player on the bus.
@@ -44,6 +47,10 @@ public:
     void call(const QString& busName, const QString& interface, const QString& method, const QVariantList& arguments,
               Done done = {}) override;
     void setProperty(const QString& busName, const QString& property, const QVariant& value, Done done = {}) override;
+    void readPosition(const QString& busName, std::function<void(std::optional<qint64>)> done) override
+    {
+        m_watcher.readPosition(busName, std::move(done));
+    }
 
 private:
     void finish(const QDBusMessage& message, Done done);

@@ -15,6 +15,28 @@ void FakeMediaPlayerBus::setProperty(const QString& busName, const QString& prop
     answer(std::move(done));
 }
 
+void FakeMediaPlayerBus::readPosition(const QString& busName, std::function<void(std::optional<qint64>)> done)
+{
+    std::optional<qint64> value;
+    if (positions.contains(busName))
+        value = positions.value(busName);
+    QMetaObject::invokeMethod(this, [done = std::move(done), value] { done(value); }, Qt::QueuedConnection);
+}
+
+void FakeMediaPlayerBus::update(const MprisPlayer& player)
+{
+    bool replaced = false;
+    for (MprisPlayer& p : playerList) {
+        if (p.busName == player.busName) {
+            p = player;
+            replaced = true;
+        }
+    }
+    if (!replaced)
+        playerList.append(player);
+    emit playersChanged();
+}
+
 void FakeMediaPlayerBus::answer(Done done)
 {
     if (holdAnswers) {

@@ -2,6 +2,7 @@
 
 #include "platform/MediaPlayerBus.h"
 
+#include <QHash>
 #include <QList>
 #include <QVariantList>
 
@@ -24,7 +25,13 @@ public:
     // Answers wait until answerPending() when true (a slow player).
     bool holdAnswers = false;
 
+    // Positions in microseconds by bus name; a missing one cannot be read.
+    QHash<QString, qint64> positions;
+
     QList<MprisPlayer> players() const override { return playerList; }
+    void readPosition(const QString& busName, std::function<void(std::optional<qint64>)> done) override;
+    // Replaces the player on `busName` (or adds it) and tells the listeners.
+    void update(const MprisPlayer& player);
     void call(const QString& busName, const QString& interface, const QString& method, const QVariantList& arguments,
               Done done = {}) override;
     void setProperty(const QString& busName, const QString& property, const QVariant& value, Done done = {}) override;

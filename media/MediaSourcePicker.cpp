@@ -1,0 +1,161 @@
+#include "MediaSourcePicker.h"
+
+#include "media/MediaSettings.h"
+#include "media/MprisSourceController.h"
+#include "media/MusicManager.h"
+#include "platform/ApplicationRegistry.h"
+#include "platform/NotificationCenter.h"
+
+#include <QUrl>
+
+namespace tindral {
+
+MediaSourcePicker::MediaSourcePicker(QObject* parent) : MediaSourcePicker(Options{}, parent) {}
+
+MediaSourcePicker::MediaSourcePicker(Options options, QObject* parent)
+    : QObject(parent), m_options(std::move(options))
+{
+    if (!m_options.isNowPlayingDeprecated)
+        m_options.isNowPlayingDeprecated = [] { return MusicManager::shared().isNowPlayingDeprecated(); };
+    if (!m_options.isInstalled)
+        m_options.isInstalled = [](const QString& id) { return ApplicationRegistry::shared().application(id).has_value(); };
+    if (!m_options.libraryPlayerName) {
+        m_options.libraryPlayerName = [] {
+            const QString id = MprisSourceController::libraryPlayerId();
+            const auto app = id.isEmpty() ? std::nullopt : ApplicationRegistry::shared().application(id);
+            return app ? app->name : QString();
+        };
+    }
+    m_selected = recommended();
+}
+
+void MediaSourcePicker::setStandalone(bool standalone)
+{
+    if (m_standalone == standalone)
+        return;
+    m_standalone = standalone;
+    emit changed();
+}
+
+QList<MediaControllerType> MediaSourcePicker::availableControllers() const
+{
+    if (m_options.isNowPlayingDeprecated())
+        return {MediaControllerType::appleMusic, MediaControllerType::spotify, MediaControllerType::youtubeMusic};
+    return {MediaControllerType::nowPlaying, MediaControllerType::appleMusic, MediaControllerType::spotify,
+            MediaControllerType::youtubeMusic};
+}
+
+bool MediaSourcePicker::isSpotifyInstalled() const
+{
+    return m_options.isInstalled(QStringLiteral("spotify")) || m_options.isInstalled(QStringLiteral("com.spotify.Client"));
+}
+
+MediaControllerType MediaSourcePicker::recommended() const
+{
+    if (!m_options.isNowPlayingDeprecated())
+        return MediaControllerType::nowPlaying;
+    return isSpotifyInstalled() ? MediaControllerType::spotify : MediaControllerType::appleMusic;
+}
+
+QString MediaSourcePicker::badge(MediaControllerType type) const
+{
+    if (type == recommended())
+        return QStringLiteral("Recommended");
+    if (type == MediaControllerType::spotify && isSpotifyInstalled())
+        return QStringLiteral("Installed");
+    return {};
+}
+
+QString MediaSourcePicker::cardTitle(MediaControllerType type)
+{
+    switch (type) {
+    case MediaControllerType::nowPlaying: return QStringLiteral("Now Playing");
+    case MediaControllerType::appleMusic: return QStringLiteral("Apple Music");
+    case MediaControllerType::spotify: return QStringLiteral("Spotify");
+    case MediaControllerType::youtubeMusic: return QStringLiteral("YouTube Music");
+    }
+    return {};
+}
+
+QString MediaSourcePicker::cardDescription(MediaControllerType type)
+{
+    switch (type) {
+    case MediaControllerType::nowPlaying: return QStringLiteral("Works with almost any player, including browsers.");
+    case MediaControllerType::appleMusic: return QStringLiteral("Connects directly to the Music app.");
+    case MediaControllerType::spotify: return QStringLiteral("Connects directly to the Spotify app.");
+    case MediaControllerType::youtubeMusic: return QStringLiteral("Needs the Pear Desktop app with its API plugin on.");
+    }
+    return {};
+}
+
+QVariantList MediaSourcePicker::cards() const
+{
+    QVariantList list;
+    const QString libraryName = m_options.libraryPlayerName();
+    for (MediaControllerType type : availableControllers()) {
+        QVariantMap card;
+        card.insert(QStringLiteral("raw"), EnumInfo<MediaControllerType>::cases()[int(type)].second);
+        // The library player's card shows that player's own name.
+        card.insert(QStringLiteral("title"), type == MediaControllerType::appleMusic && !libraryName.isEmpty()
+                                                 ? libraryName
+                                                 : cardTitle(type));
+        card.insert(QStringLiteral("description"), cardDescription(type));
+        card.insert(QStringLiteral("badge"), badge(type));
+        card.insert(QStringLiteral("selected"), type == m_selected);
+        const QUrl link(m_options.youtubeMusicProjectUrl, QUrl::StrictMode);
+        if (type == MediaControllerType::youtubeMusic && link.isValid() && !link.scheme().isEmpty()) {
+            card.insert(QStringLiteral("link"), QStringLiteral("Get Pear Desktop"));
+            card.insert(QStringLiteral("linkUrl"), link);
+        }
+        list.append(card);
+    }
+    return list;
+}
+
+QString MediaSourcePicker::selectedRaw() const
+{
+    return EnumInfo<MediaControllerType>::cases()[int(m_selected)].second;
+}
+
+void MediaSourcePicker::select(const QString& raw)
+{
+    for (const auto& [type, r] : EnumInfo<MediaControllerType>::cases()) {
+        if (r == raw)
+            select(type);
+    }
+}
+
+void MediaSourcePicker::select(MediaControllerType type)
+{
+    if (m_selected == type)
+        return;
+    m_selected = type;
+    emit changed();
+}
+
+void MediaSourcePicker::confirmSelection()
+{
+    write(keys::mediaController, m_selected);
+    NotificationCenter::shared().post(kMediaControllerChanged);
+    if (onContinue)
+        onContinue();
+    emit continued();
+}
+
+QString MediaSourcePicker::title() const
+{
+    return m_standalone ? QStringLiteral("Pick a new music source") : QStringLiteral("Where do you play music?");
+}
+
+QString MediaSourcePicker::subtitle() const
+{
+    return m_standalone ? QStringLiteral("Now Playing no longer works on this version of macOS. Choose the app you listen with.")
+                        : QStringLiteral("The notch shows what's playing and lets you control it. You can change this later in Settings.");
+}
+
+QString MediaSourcePicker::buttonTitle() const
+{
+    return m_standalone ? QStringLiteral("Done") : QStringLiteral("Continue");
+}
+
+} // namespace tindral

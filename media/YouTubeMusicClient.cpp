@@ -1,0 +1,387 @@
+#include "YouTubeMusicClient.h"
+
+#include "platform/NoCookieJar.h"
+
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QWebSocket>
+
+namespace tindral {
+
+QString YouTubeMusicError::description() const
+{
+    switch (kind) {
+    case Kind::httpError: return QStringLiteral("HTTP error: %1").arg(status);
+    case Kind::invalidURL: return QStringLiteral("Invalid URL");
+    case Kind::invalidResponse: return QStringLiteral("Invalid response");
+    case Kind::authenticationRequired: return QStringLiteral("Authentication required");
+    case Kind::webSocketNotConnected: return QStringLiteral("WebSocket not connected");
+    case Kind::encodingFailed: return QStringLiteral("Failed to encode data");
+    case Kind::decodingFailed: return detail.isEmpty() ? QStringLiteral("Failed to decode data") : detail;
+    case Kind::transport: return detail;
+    case Kind::cancelled: return QStringLiteral("cancelled");
+    }
+    return detail;
+}
+
+// ---- records -------------------------------------------------------------------------------
+
+namespace {
+
+std::optional<QString> text(const QJsonObject& o, const char* key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
+}
+std::optional<double> number(const QJsonObject& o, const char* key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isDouble() ? std::optional<double>(v.toDouble()) : std::nullopt;
+}
+std::optional<bool> boolean(const QJsonObject& o, const char* key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isBool() ? std::optional<bool>(v.toBool()) : std::nullopt;
+}
+template<typename T>
+std::optional<T> firstOf(std::optional<T> a, std::optional<T> b)
+{
+    return a ? a : b;
+}
+// "NONE" 0, "ALL" 1, "ONE" 2 (upper-cased first).
+std::optional<int> repeatIndex(const QString& t)
+{
+    const QString u = t.toUpper();
+    if (u == QLatin1String("NONE"))
+        return 0;
+    if (u == QLatin1String("ALL"))
+        return 1;
+    if (u == QLatin1String("ONE"))
+        return 2;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<YouTubeMusicPlayback> YouTubeMusicPlayback::fromSong(const QByteArray& body, QString* error)
+{
+    QJsonParseError pe;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &pe);
+    auto fail = [error](const QString& why) -> std::optional<YouTubeMusicPlayback> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    if (pe.error != QJsonParseError::NoError)
+        return fail(pe.errorString());
+    if (!doc.isObject())
+        return fail(QStringLiteral("not an object"));
+    const QJsonObject o = doc.object();
+    const auto paused = boolean(o, "isPaused");
+    if (!paused)
+        return fail(QStringLiteral("no Boolean \"isPaused\""));
+    YouTubeMusicPlayback p;
+    p.isPaused = *paused;
+    p.title = text(o, "title");
+    p.artist = text(o, "artist");
+    p.album = text(o, "album");
+    p.elapsedSeconds = number(o, "elapsedSeconds");
+    p.songDuration = number(o, "songDuration");
+    p.imageSrc = text(o, "imageSrc");
+    if (const auto r = number(o, "repeatMode"); r && *r == std::floor(*r))
+        p.repeatMode = int(*r);
+    p.isShuffled = boolean(o, "isShuffled");
+    p.volume = number(o, "volume");
+    return p;
+}
+
+YouTubeMusicPlayback YouTubeMusicPlayback::fromPlayerInfo(const QJsonObject& top)
+{
+    const QJsonObject song = top.value(QLatin1String("song")).toObject();   // empty when not an object
+    YouTubeMusicPlayback p;
+    if (const auto b = boolean(song, "isPaused"))
+        p.isPaused = *b;
+    else if (const auto playing = boolean(top, "isPlaying"))
+        p.isPaused = !*playing;
+    else
+        p.isPaused = true;
+    p.title = firstOf(firstOf(text(song, "title"), text(song, "alternativeTitle")), text(top, "title"));
+    p.artist = firstOf(text(song, "artist"), text(top, "artist"));
+    p.album = text(song, "album");
+    p.elapsedSeconds = firstOf(number(song, "elapsedSeconds"), number(top, "position"));
+    p.songDuration = firstOf(number(song, "songDuration"), number(top, "songDuration"));
+    p.imageSrc = firstOf(text(song, "imageSrc"), text(top, "imageSrc"));
+    p.isShuffled = firstOf(boolean(top, "shuffle"), boolean(song, "isShuffled"));
+    // The first repeat text present decides, even when it is none of the three.
+    if (const auto t = firstOf(text(top, "repeat"), text(song, "repeat")))
+        p.repeatMode = repeatIndex(*t);
+    p.volume = firstOf(number(top, "volume"), number(song, "volume"));
+    return p;
+}
+
+std::optional<YouTubeMusicMessage> YouTubeMusicMessage::parse(const QByteArray& bytes)
+{
+    static const QList<std::pair<QString, Type>> types{
+        {QStringLiteral("PLAYER_INFO"), Type::playerInfo},
+        {QStringLiteral("VIDEO_CHANGED"), Type::videoChanged},
+        {QStringLiteral("PLAYER_STATE_CHANGED"), Type::playerStateChanged},
+        {QStringLiteral("POSITION_CHANGED"), Type::positionChanged},
+        {QStringLiteral("VOLUME_CHANGED"), Type::volumeChanged},
+        {QStringLiteral("REPEAT_CHANGED"), Type::repeatChanged},
+        {QStringLiteral("SHUFFLE_CHANGED"), Type::shuffleChanged},
+    };
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+    if (!doc.isObject())
+        return std::nullopt;
+    const auto t = text(doc.object(), "type");
+    if (!t)
+        return std::nullopt;
+    for (const auto& [name, type] : types) {
+        if (name == *t)
+            return YouTubeMusicMessage{type, doc.object()};
+    }
+    return std::nullopt;
+}
+
+std::optional<double> YouTubeMusicMessage::position() const
+{
+    return firstOf(number(object, "position"), number(object, "elapsedSeconds"));
+}
+
+std::optional<double> YouTubeMusicMessage::volume() const
+{
+    const auto v = number(object, "volume");
+    return v ? std::optional<double>(*v / 100.0) : std::nullopt;
+}
+
+std::optional<int> YouTubeMusicMessage::repeatMode() const
+{
+    const auto t = text(object, "repeat");
+    if (!t)
+        return std::nullopt;
+    const auto i = repeatIndex(*t);
+    if (!i)
+        return std::nullopt;
+    return *i == 0 ? 1 : (*i == 1 ? 3 : 2);   // off 1, all 3, one 2
+}
+
+std::optional<bool> YouTubeMusicMessage::shuffle() const
+{
+    return firstOf(boolean(object, "shuffle"), boolean(object, "isShuffled"));
+}
+
+// ---- HTTP ----------------------------------------------------------------------------------
+
+YouTubeMusicHttpClient::YouTubeMusicHttpClient(const QString& baseUrl, QObject* parent)
+    : QObject(parent), m_baseUrl(baseUrl), m_network(new QNetworkAccessManager(this))
+{
+    m_network->setCookieJar(new NoCookieJar(m_network));
+    m_network->setTransferTimeout(5000);
+}
+
+bool YouTubeMusicHttpClient::isSafeBaseUrl(const QString& baseUrl)
+{
+    const QUrl url(baseUrl, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    if (url.scheme() != QLatin1String("http"))
+        return false;
+    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(url.host());
+    return !address.isNull() && address.isLoopback();
+}
+
+QUrl YouTubeMusicHttpClient::webSocketUrl(const QString& baseUrl)
+{
+    QUrl url(baseUrl, QUrl::StrictMode);
+    if (!url.isValid())
+        return {};
+    if (url.scheme() == QLatin1String("http"))
+        url.setScheme(QStringLiteral("ws"));
+    else if (url.scheme() == QLatin1String("https"))
+        url.setScheme(QStringLiteral("wss"));
+    url.setPath(QStringLiteral("/api/v1/ws"));
+    return url.isValid() ? url : QUrl();
+}
+
+void YouTubeMusicHttpClient::request(const QString& path, const QString& method, const std::optional<QJsonObject>& body,
+                                     const QString& accessToken, BodyDone done)
+{
+    const QUrl url(m_baseUrl + QStringLiteral("/api/v1") + path, QUrl::StrictMode);
+    const QByteArray bytes = body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
+    send(url, method, bytes, body.has_value(), accessToken, false, std::move(done));
+}
+
+void YouTubeMusicHttpClient::authenticate(TokenDone done)
+{
+    const QUrl url(m_baseUrl + QStringLiteral("/auth/Tindral"), QUrl::StrictMode);
+    send(url, QStringLiteral("POST"), {}, false, {}, true,
+         [done = std::move(done)](std::optional<YouTubeMusicError> error, const QByteArray& body) {
+             if (error) {
+                 done(error, {});
+                 return;
+             }
+             QJsonParseError pe;
+             const QJsonDocument doc = QJsonDocument::fromJson(body, &pe);
+             const QJsonValue token = doc.object().value(QLatin1String("accessToken"));
+             if (pe.error != QJsonParseError::NoError || !token.isString()) {
+                 YouTubeMusicError e{YouTubeMusicError::Kind::decodingFailed, 0,
+                                     pe.error != QJsonParseError::NoError ? pe.errorString()
+                                                                          : QStringLiteral("no \"accessToken\"")};
+                 done(e, {});
+                 return;
+             }
+             done(std::nullopt, token.toString());
+         });
+}
+
+void YouTubeMusicHttpClient::abortAuthentication()
+{
+    if (auto* reply = qobject_cast<QNetworkReply*>(m_authReply.data()))
+        reply->abort();
+}
+
+void YouTubeMusicHttpClient::send(const QUrl& url, const QString& method, const QByteArray& body, bool hasBody,
+                                  const QString& token, bool isAuth, BodyDone done)
+{
+    auto fail = [this, done](YouTubeMusicError e) {
+        QMetaObject::invokeMethod(this, [done, e] { done(e, {}); }, Qt::QueuedConnection);
+    };
+    if (!url.isValid() || url.host().isEmpty() || !isSafeBaseUrl(m_baseUrl)) {
+        fail({YouTubeMusicError::Kind::invalidURL});
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setTransferTimeout(5000);
+    if (!isAuth)
+        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    if (hasBody)
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    QNetworkReply* reply = hasBody ? m_network->sendCustomRequest(request, method.toLatin1(), body)
+                                   : m_network->sendCustomRequest(request, method.toLatin1());
+    if (isAuth)
+        m_authReply = reply;
+    connect(reply, &QNetworkReply::finished, this, [reply, done] {
+        reply->deleteLater();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid()) {
+            if (reply->error() == QNetworkReply::OperationCanceledError)
+                done(YouTubeMusicError{YouTubeMusicError::Kind::cancelled}, {});
+            else if (reply->error() != QNetworkReply::NoError)
+                done(YouTubeMusicError{YouTubeMusicError::Kind::transport, 0, reply->errorString()}, {});
+            else
+                done(YouTubeMusicError{YouTubeMusicError::Kind::invalidResponse}, {});
+            return;
+        }
+        const int code = status.toInt();
+        if (code >= 200 && code <= 299)
+            done(std::nullopt, reply->readAll());
+        else if (code == 401 || code == 403)
+            done(YouTubeMusicError{YouTubeMusicError::Kind::authenticationRequired, code}, {});
+        else
+            done(YouTubeMusicError{YouTubeMusicError::Kind::httpError, code}, {});
+    });
+}
+
+// ---- authorisation -------------------------------------------------------------------------
+
+YouTubeMusicAuthManager::YouTubeMusicAuthManager(YouTubeMusicHttpClient* client, QObject* parent)
+    : QObject(parent), m_client(client)
+{
+}
+
+void YouTubeMusicAuthManager::getToken(YouTubeMusicHttpClient::TokenDone done)
+{
+    if (m_token) {
+        const QString token = *m_token;
+        QMetaObject::invokeMethod(this, [done, token] { done(std::nullopt, token); }, Qt::QueuedConnection);
+        return;
+    }
+    m_waiters.append(std::move(done));
+    if (m_flight)
+        return;
+    const quint64 flight = m_flight = ++m_nextFlight;
+    QPointer<YouTubeMusicAuthManager> self(this);
+    m_client->authenticate([self, flight](std::optional<YouTubeMusicError> error, const QString& token) {
+        // Only this authorisation's own result counts: one that was cancelled neither
+        // stores its token nor touches a newer authorisation.
+        if (!self || self->m_flight != flight)
+            return;
+        self->m_flight = 0;
+        if (!error)
+            self->m_token = token;
+        const auto waiters = std::exchange(self->m_waiters, {});
+        for (const auto& w : waiters)
+            w(error, error ? QString() : token);
+    });
+}
+
+void YouTubeMusicAuthManager::invalidateToken()
+{
+    m_token.reset();
+    if (!m_flight)
+        return;
+    m_flight = 0;
+    const auto waiters = std::exchange(m_waiters, {});
+    m_client->abortAuthentication();
+    for (const auto& w : waiters)
+        w(YouTubeMusicError{YouTubeMusicError::Kind::cancelled}, {});
+}
+
+// ---- WebSocket -----------------------------------------------------------------------------
+
+YouTubeMusicWebSocketClient::YouTubeMusicWebSocketClient(QObject* parent) : QObject(parent) {}
+
+YouTubeMusicWebSocketClient::~YouTubeMusicWebSocketClient()
+{
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+}
+
+void YouTubeMusicWebSocketClient::connectTo(const QUrl& url, const QString& accessToken)
+{
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+        m_socket->deleteLater();
+    }
+    m_ended = false;
+    auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    m_socket = socket;
+    connect(socket, &QWebSocket::connected, this, &YouTubeMusicWebSocketClient::connected);
+    connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString& m) { emit message(m.toUtf8()); });
+    connect(socket, &QWebSocket::binaryMessageReceived, this, &YouTubeMusicWebSocketClient::message);
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+        // Only this client's own socket ends here.
+        if (socket != m_socket || m_ended)
+            return;
+        m_ended = true;
+        emit disconnected();
+    });
+    QNetworkRequest request(url);
+    request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
+    socket->open(request);
+}
+
+void YouTubeMusicWebSocketClient::disconnectFrom()
+{
+    if (m_socket && !m_ended)
+        m_socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+}
+
+bool YouTubeMusicWebSocketClient::isOpen() const
+{
+    return m_socket && !m_ended && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+} // namespace tindral
