@@ -149,7 +149,7 @@ QString MediaSourcePicker::title() const
 
 QString MediaSourcePicker::subtitle() const
 {
-    return m_standalone ? QStringLiteral("Now Playing no longer works on this version of macOS. Choose the app you listen with.")
+    return m_standalone ? QStringLiteral("Now Playing no longer works on this system. Choose the app you listen with.")
                         : QStringLiteral("The notch shows what's playing and lets you control it. You can change this later in Settings.");
 }
 
