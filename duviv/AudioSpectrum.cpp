@@ -86,10 +86,50 @@ void AudioSpectrum::setPlaying(bool playing)
             emit runningChanged();
         return;
     }
+    if (m_isShown)
+        startMoves();
+}
+
+void AudioSpectrum::setShown(bool shown)
+{
+    if (shown == m_isShown)
+        return;
+    m_isShown = shown;
+    emit shownChanged();
+    if (!shown) {
+        // Hold the bars where they are now.
+        stopMoves();
+        for (int i = 0; i < m_motions.size(); ++i) {
+            Motion& m = m_motions[i];
+            if (m.active) {
+                // Held as last drawn; the next move starts from there.
+                m.rest = m_shown.value(i, m.rest);
+                m_barScales[i] = m.rest;
+            }
+            m.active = false;
+        }
+        stopFrames();
+        refreshShown();
+    } else if (m_isPlaying) {
+        startMoves();
+    }
+}
+
+void AudioSpectrum::startMoves()
+{
     if (isRunning())
         return;
     m_animationTimer = Scheduler::shared().every(kInterval, 0, this, [this] { updateBars(); });
     emit runningChanged();
+}
+
+void AudioSpectrum::stopMoves()
+{
+    const bool wasRunning = isRunning();
+    m_animationTimer.cancel();
+    m_animationTimer = {};
+    if (wasRunning)
+        emit runningChanged();
 }
 
 void AudioSpectrum::setTint(const QColor& tint)

@@ -23,12 +23,17 @@ namespace tindral {
 // timing is the same on every machine and in tests.
 //
 // Until the first move or reset the bars stand at full height.
+//
+// While the meter is not `shown` (its window or an ancestor hidden) it takes no ticks at
+// all: the bars hold where they are and the moves resume, the first 0.3 s later, when
+// it shows again while still playing.
 class AudioSpectrum : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(bool playing READ isPlaying WRITE setPlaying NOTIFY playingChanged)
     Q_PROPERTY(bool running READ isRunning NOTIFY runningChanged)
+    Q_PROPERTY(bool shown READ isShown WRITE setShown NOTIFY shownChanged)
     Q_PROPERTY(int barCount READ barCount CONSTANT)
     Q_PROPERTY(QList<qreal> scales READ scales NOTIFY scalesChanged)
     Q_PROPERTY(QList<qreal> barScales READ barScales NOTIFY scalesChanged)
@@ -60,6 +65,8 @@ public:
     void setPlaying(bool playing);
 
     bool isPlaying() const { return m_isPlaying; }
+    bool isShown() const { return m_isShown; }
+    void setShown(bool shown);
     bool isRunning() const { return m_animationTimer.isActive(); }
     int barCount() const { return kBarCount; }
     // Shown vertical scale of each bar (1 = full height), left to right.
@@ -84,6 +91,7 @@ public:
 signals:
     void playingChanged();
     void runningChanged();
+    void shownChanged();
     void scalesChanged();
     void colorChanged();
 
@@ -99,11 +107,14 @@ private:
     void refreshShown();
     void startFrames();
     void stopFrames();
+    void startMoves();
+    void stopMoves();
 
     QList<Motion> m_motions;
     QList<qreal> m_barScales;
     QList<qreal> m_shown;
     bool m_isPlaying = true;
+    bool m_isShown = true;
     ScheduledWork m_animationTimer;
     ScheduledWork m_frameTimer;
     QColor m_tint = Qt::white;

@@ -19,6 +19,8 @@ Item {
         id: spectrum
         playing: root.playing
         tint: root.tint
+        // No ticks while the meter or its window is hidden.
+        shown: root.visible && root.Window.window !== null && root.Window.window.visible
     }
 
     Repeater {

@@ -19,9 +19,6 @@ Item {
     property real minDuration: 1.0
     property real frameWidth: 100
 
-    // Horizontal position of the row during a pass (animated).
-    property real scrollX: 0
-
     implicitWidth: frameWidth
     implicitHeight: marquee.frameHeight
     width: frameWidth
@@ -34,6 +31,8 @@ Item {
         frameWidth: root.frameWidth
         minDuration: root.minDuration
         textStyle: root.textStyle
+        // No frames while the label or its window is hidden.
+        shown: root.visible && root.Window.window !== null && root.Window.window.visible
     }
 
     Rectangle {
@@ -45,7 +44,7 @@ Item {
 
     Row {
         id: row
-        x: marquee.animate ? root.scrollX : 0
+        x: marquee.animate ? marquee.scrollX : 0
         spacing: 20
 
         Text {
@@ -68,20 +67,5 @@ Item {
     MeasureSizeModifier {
         target: row
         onSizeChanged: size => marquee.measure(size.width)
-    }
-
-    SequentialAnimation {
-        running: marquee.animate
-        loops: Animation.Infinite
-        PropertyAction { target: root; property: "scrollX"; value: 0 }
-        PauseAnimation { duration: marquee.minDuration * 1000 }
-        NumberAnimation {
-            target: root
-            property: "scrollX"
-            from: 0
-            to: marquee.offset
-            duration: marquee.passDuration * 1000
-            easing.type: Easing.Linear
-        }
     }
 }

@@ -1,6 +1,7 @@
 #include "MarqueeTextState.h"
 
 #include <QHash>
+#include <cmath>
 
 namespace tindral {
 
@@ -89,6 +90,59 @@ void MarqueeTextState::setScrolling(bool on, double offset)
     m_animate = on;
     m_offset = offset;
     emit animateChanged();
+    startCycle();
+}
+
+void MarqueeTextState::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    emit shownChanged();
+    startCycle();
+}
+
+void MarqueeTextState::startCycle()
+{
+    stopCycle();
+    setScrollX(0);
+    if (!m_animate || !m_shown)
+        return;
+    m_pause = Scheduler::shared().after(m_minDuration, this, [this] { startPass(); });
+}
+
+void MarqueeTextState::stopCycle()
+{
+    m_pause.cancel();
+    m_pause = {};
+    m_frames.cancel();
+    m_frames = {};
+}
+
+void MarqueeTextState::startPass()
+{
+    m_passStart = Scheduler::shared().continuousNow();
+    m_frames = Scheduler::shared().every(1.0 / kFrameRate, 0, this, [this] { stepPass(); });
+}
+
+void MarqueeTextState::stepPass()
+{
+    const double duration = passDuration();
+    const double elapsed = Scheduler::shared().continuousNow() - m_passStart;
+    if (duration <= 0 || elapsed >= duration) {
+        // The second copy now stands where the first began: back to 0 and pause again.
+        startCycle();
+        return;
+    }
+    setScrollX(std::round(m_offset * elapsed / duration));
+}
+
+void MarqueeTextState::setScrollX(double x)
+{
+    if (x == m_scrollX)
+        return;
+    m_scrollX = x;
+    emit scrollXChanged();
 }
 
 } // namespace tindral

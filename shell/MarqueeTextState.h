@@ -24,6 +24,11 @@ double textStylePointSize(const QString& textStyle);
 //
 // Every measurement (and every new text) stops the scroll at once and decides again
 // 0.01 s later on the shared scheduler.
+//
+// The row's position during a pass (`scrollX`) is stepped here on the shared scheduler,
+// kFrameRate times a second and in whole points, and only while a pass runs: the pause
+// before each pass costs no frames, and a label that is not `shown` (its window or an
+// ancestor hidden) takes no frames at all and starts over from its pause when shown again.
 class MarqueeTextState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -37,10 +42,14 @@ class MarqueeTextState : public QObject {
     Q_PROPERTY(bool animate READ animate NOTIFY animateChanged)
     Q_PROPERTY(double offset READ offset NOTIFY animateChanged)
     Q_PROPERTY(double passDuration READ passDuration NOTIFY textSizeChanged)
+    Q_PROPERTY(double scrollX READ scrollX NOTIFY scrollXChanged)
+    Q_PROPERTY(bool shown READ isShown WRITE setShown NOTIFY shownChanged)
 public:
     static constexpr double kGap = 20;             // between the two copies
     static constexpr double kScrollSpeed = 30;     // points per second
     static constexpr double kDecisionDelay = 0.01; // seconds after a measurement
+    // Frames per second of a pass: one point per frame at the scroll speed.
+    static constexpr double kFrameRate = 30;
 
     explicit MarqueeTextState(QObject* parent = nullptr);
 
@@ -66,6 +75,12 @@ public:
     // Seconds one pass takes after its pause.
     double passDuration() const { return m_textSize.width() / kScrollSpeed; }
 
+    // Horizontal position of the row now: 0 during the pause, then from 0 to `offset`
+    // in whole points during a pass, back to 0 (where the second copy stood) after it.
+    double scrollX() const { return m_scrollX; }
+    bool isShown() const { return m_shown; }
+    void setShown(bool shown);
+
     // The measured width of the row (both copies and the gap).
     Q_INVOKABLE void measure(double rowWidth);
 
@@ -77,10 +92,18 @@ signals:
     void textSizeChanged();
     void overflowsChanged();
     void animateChanged();
+    void scrollXChanged();
+    void shownChanged();
 
 private:
     void restart();
     void setScrolling(bool on, double offset);
+    // The scroll loop: a pause of minDuration, then a pass, over and over.
+    void startCycle();
+    void stopCycle();
+    void startPass();
+    void stepPass();
+    void setScrollX(double x);
 
     QString m_text;
     double m_frameWidth = 0;
@@ -90,6 +113,11 @@ private:
     bool m_animate = false;
     double m_offset = 0;
     ScheduledWork m_decision;
+    ScheduledWork m_pause;
+    ScheduledWork m_frames;
+    double m_passStart = 0;
+    double m_scrollX = 0;
+    bool m_shown = true;
 };
 
 } // namespace tindral

@@ -7,6 +7,7 @@
 #include "shell/MeasureSizeModifier.h"
 #include "duviv/VisualizerAnimationContainer.h"
 
+#include <cmath>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -178,6 +179,104 @@ TEST_F(MarqueeTextTest, NewTextOrMeasurementRestartsUnscrolledAndDecidesAgain)
     clock.advance(0.05);
     EXPECT_FALSE(state.animate());
     EXPECT_EQ(animateChanges.count(), 6);
+}
+
+TEST_F(MarqueeTextTest, PassStepsInWholePointsAtItsFrameRateAndPausesWithoutFrames)
+{
+    MarqueeTextState state;
+    QSignalSpy steps(&state, &MarqueeTextState::scrollXChanged);
+    state.setFrameWidth(100);
+    state.setMinDuration(1.0);
+    state.setText(QStringLiteral("A long title"));
+    state.measure(2 * 200 + 20);   // text 200 wide: offset -220, a pass of 7 s
+    clock.advance(0.01);
+    ASSERT_TRUE(state.animate());
+    ASSERT_DOUBLE_EQ(state.passDuration(), 7.0);
+
+    // The pause before the pass: one wake-up at its end, no frames.
+    EXPECT_EQ(clock.pendingCount(), 1);
+    clock.advance(0.99);
+    EXPECT_EQ(state.scrollX(), 0);
+    EXPECT_EQ(steps.count(), 0);
+
+    // The pass: one frame every 1/30 s, each in whole points, steadily left. (The clock
+    // is read half a frame after each one.)
+    clock.advance(0.01);
+    clock.advance(0.5 / MarqueeTextState::kFrameRate);
+    double last = 0;
+    int frames = 0;
+    while (state.scrollX() > -219 && frames < 300) {
+        clock.advance(1.0 / MarqueeTextState::kFrameRate);
+        ++frames;
+        const double x = state.scrollX();
+        EXPECT_EQ(x, std::round(x));
+        EXPECT_LE(x, last);
+        EXPECT_GE(x, last - 2);
+        EXPECT_NEAR(x, -220.0 * frames / MarqueeTextState::kFrameRate / 7.0, 0.5 + 1e-9);
+        last = x;
+    }
+    EXPECT_NEAR(frames, 7 * MarqueeTextState::kFrameRate, 2);
+    EXPECT_LE(steps.count(), frames);
+
+    // At the end of the pass the row is back at 0 (the second copy stands where the
+    // first began) and the next pause runs without frames.
+    int extra = 0;
+    while (state.scrollX() != 0 && extra < 3) {
+        clock.advance(1.0 / MarqueeTextState::kFrameRate);
+        ++extra;
+    }
+    EXPECT_EQ(state.scrollX(), 0);
+    EXPECT_LE(extra, 2);
+    EXPECT_EQ(clock.pendingCount(), 1);
+    const int stepsAtEnd = steps.count();
+    clock.advance(1.0);
+    EXPECT_EQ(steps.count(), stepsAtEnd);
+    clock.advance(1.0 / MarqueeTextState::kFrameRate);
+    EXPECT_EQ(state.scrollX(), -1);   // the first frame of the next pass
+}
+
+TEST_F(MarqueeTextTest, HiddenLabelTakesNoFramesAndStartsOverWhenShown)
+{
+    MarqueeTextState state;
+    state.setFrameWidth(100);
+    state.setMinDuration(0.4);
+    state.setText(QStringLiteral("A long title"));
+    state.measure(2 * 200 + 20);
+    clock.advance(0.01 + 0.4 + 1.0);
+    ASSERT_LT(state.scrollX(), -20);
+
+    QSignalSpy shownChanges(&state, &MarqueeTextState::shownChanged);
+    state.setShown(false);
+    state.setShown(false);
+    EXPECT_EQ(shownChanges.count(), 1);
+    EXPECT_FALSE(state.isShown());
+    EXPECT_EQ(state.scrollX(), 0);
+    EXPECT_TRUE(state.animate());   // still too wide: it scrolls once shown
+    EXPECT_EQ(clock.pendingCount(), 0);
+    clock.advance(10);
+    EXPECT_EQ(state.scrollX(), 0);
+
+    // A new text while hidden is measured and decided, but still takes no frames.
+    state.setText(QStringLiteral("Another long title"));
+    state.measure(2 * 300 + 20);
+    clock.advance(0.01);
+    EXPECT_TRUE(state.animate());
+    EXPECT_EQ(clock.pendingCount(), 0);
+
+    // Shown again: the pause first, then the pass.
+    state.setShown(true);
+    EXPECT_EQ(clock.pendingCount(), 1);
+    clock.advance(0.4);
+    EXPECT_EQ(state.scrollX(), 0);
+    clock.advance(1.0);
+    EXPECT_LT(state.scrollX(), -20);
+
+    // A text that fits stops it all.
+    state.setText(QStringLiteral("Short"));
+    state.measure(2 * 30 + 20);
+    clock.advance(0.05);
+    EXPECT_EQ(state.scrollX(), 0);
+    EXPECT_EQ(clock.pendingCount(), 0);
 }
 
 TEST(MeasureSizeModifier, ReportsTheNewestSizeOfItsTargetAndZeroWithoutOne)

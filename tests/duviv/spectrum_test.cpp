@@ -101,6 +101,54 @@ TEST_F(AudioSpectrumTest, PlayingTwiceKeepsOneTimerAndPausingResetsEveryTime)
     clock.advance(1);
 }
 
+TEST_F(AudioSpectrumTest, HiddenMeterTakesNoTicksHoldsItsBarsAndResumesWhenShown)
+{
+    AudioSpectrum spectrum;
+    spectrum.setRandomSource(sequence({1, 1, 1, 1, /* next round */ 0, 0, 0, 0}));
+    spectrum.setPlaying(true);
+    clock.advance(0.3 + 3.0 / 24);   // a third of the way up to full height
+    const QList<qreal> midway = spectrum.scales();
+    EXPECT_NEAR(midway[0], 0.35 + 0.65 * (3.0 / 24) / 0.3, 1e-9);
+
+    QSignalSpy frames(&spectrum, &AudioSpectrum::scalesChanged);
+    QSignalSpy running(&spectrum, &AudioSpectrum::runningChanged);
+    spectrum.setShown(false);
+    EXPECT_FALSE(spectrum.isShown());
+    EXPECT_FALSE(spectrum.isRunning());
+    EXPECT_TRUE(spectrum.isPlaying());
+    EXPECT_EQ(clock.pendingCount(), 0);
+    EXPECT_EQ(running.count(), 1);
+    clock.advance(5);
+    EXPECT_EQ(spectrum.scales(), midway);
+    EXPECT_EQ(spectrum.barScales(), midway);   // the next move starts where the bars stand
+    EXPECT_EQ(frames.count(), 0);
+
+    // Shown again: the next move comes one interval later, from the held heights.
+    spectrum.setShown(true);
+    EXPECT_TRUE(spectrum.isRunning());
+    clock.advance(0.29);
+    EXPECT_EQ(spectrum.scales(), midway);
+    clock.advance(0.01 + 1.0 / 24);
+    EXPECT_EQ(spectrum.barScales(), all(0.35));
+    EXPECT_NEAR(spectrum.scales()[0], midway[0] + (0.35 - midway[0]) * (1.0 / 24) / 0.3, 1e-9);
+
+    // Hidden while paused and shown again: still at rest, no timer.
+    spectrum.setPlaying(false);
+    spectrum.setShown(false);
+    spectrum.setShown(true);
+    EXPECT_FALSE(spectrum.isRunning());
+    EXPECT_EQ(clock.pendingCount(), 0);
+    EXPECT_EQ(spectrum.scales(), all(0.35));
+
+    // Playing while hidden waits for the meter to show.
+    spectrum.setShown(false);
+    spectrum.setPlaying(true);
+    EXPECT_FALSE(spectrum.isRunning());
+    EXPECT_EQ(clock.pendingCount(), 0);
+    spectrum.setShown(true);
+    EXPECT_TRUE(spectrum.isRunning());
+}
+
 TEST_F(AudioSpectrumTest, TargetsSpanTheClosedRangeFromAThirdToFull)
 {
     AudioSpectrum spectrum;
