@@ -1,5 +1,6 @@
 #include "X11KeyboardShortcuts.h"
 
+#include "platform/X11Modifiers.h"
 #include "Diagnostics.h"
 
 #include <QHash>
@@ -67,44 +68,10 @@ struct X11KeyboardShortcuts::Impl {
 
     void readModifierMapping()
     {
-        altMask = 0;
-        superMask = 0;
-        unsigned numLock = 0, scrollLock = 0;
-        if (XModifierKeymap* map = XGetModifierMapping(display)) {
-            for (int mod = 0; mod < 8; ++mod) {
-                for (int i = 0; i < map->max_keypermod; ++i) {
-                    const KeyCode code = map->modifiermap[mod * map->max_keypermod + i];
-                    if (!code)
-                        continue;
-                    const KeySym sym = XkbKeycodeToKeysym(display, code, 0, 0);
-                    const unsigned mask = 1u << mod;
-                    if (sym == XK_Num_Lock)
-                        numLock |= mask;
-                    else if (sym == XK_Scroll_Lock)
-                        scrollLock |= mask;
-                    else if (sym == XK_Super_L || sym == XK_Super_R)
-                        superMask |= mask;
-                    else if (sym == XK_Alt_L || sym == XK_Alt_R)
-                        altMask |= mask;
-                }
-            }
-            XFreeModifiermap(map);
-        }
-        if (!altMask)
-            altMask = Mod1Mask;
-        if (!superMask)
-            superMask = Mod4Mask;
-        const unsigned used = ShiftMask | ControlMask | altMask | superMask;
-        QList<unsigned> locks;
-        for (unsigned m : {unsigned(LockMask), numLock, scrollLock})
-            if (m && !(m & used) && !locks.contains(m))
-                locks.append(m);
-        lockVariants = {0};
-        for (unsigned m : locks) {
-            const QList<unsigned> before = lockVariants;
-            for (unsigned v : before)
-                lockVariants.append(v | m);
-        }
+        const x11::ModifierMasks masks = x11::readModifierMasks(display);
+        altMask = masks.alt;
+        superMask = masks.super;
+        lockVariants = masks.lockVariants;
     }
 
     unsigned xModifiers(Qt::KeyboardModifiers m) const

@@ -1,5 +1,6 @@
 #include "X11MediaKeys.h"
 
+#include "platform/X11Modifiers.h"
 #include "Diagnostics.h"
 #include "X11ErrorTrap.h"
 
@@ -38,43 +39,10 @@ struct X11MediaKeys::Impl {
 
     void readModifiers()
     {
-        altMask = 0;
-        superMask = 0;
-        unsigned numLock = 0, scrollLock = 0;
-        if (XModifierKeymap* map = XGetModifierMapping(display)) {
-            for (int mod = 0; mod < 8; ++mod) {
-                for (int i = 0; i < map->max_keypermod; ++i) {
-                    const KeyCode code = map->modifiermap[mod * map->max_keypermod + i];
-                    if (!code)
-                        continue;
-                    const KeySym sym = XkbKeycodeToKeysym(display, code, 0, 0);
-                    const unsigned mask = 1u << mod;
-                    if (sym == XK_Num_Lock)
-                        numLock |= mask;
-                    else if (sym == XK_Scroll_Lock)
-                        scrollLock |= mask;
-                    else if (sym == XK_Super_L || sym == XK_Super_R)
-                        superMask |= mask;
-                    else if (sym == XK_Alt_L || sym == XK_Alt_R)
-                        altMask |= mask;
-                }
-            }
-            XFreeModifiermap(map);
-        }
-        if (!altMask)
-            altMask = Mod1Mask;
-        if (!superMask)
-            superMask = Mod4Mask;
-        const unsigned used = ShiftMask | ControlMask | altMask | superMask;
-        lockVariants = {0};
-        for (unsigned m : {unsigned(LockMask), numLock, scrollLock}) {
-            if (!m || (m & used))
-                continue;
-            const QList<unsigned> before = lockVariants;
-            for (unsigned v : before)
-                if (!lockVariants.contains(v | m))
-                    lockVariants.append(v | m);
-        }
+        const x11::ModifierMasks masks = x11::readModifierMasks(display);
+        altMask = masks.alt;
+        superMask = masks.super;
+        lockVariants = masks.lockVariants;
     }
 
     // Every combination of Shift, Control, Alt and Super, each with every lock variant.
