@@ -1,4 +1,5 @@
 #include "ContentViewFixture.h"
+#include "support/FakeAudioOutput.h"
 
 #include "shell/ClosedDuvivSize.h"
 #include "duviv/ClosedNotchModel.h"
@@ -202,30 +203,6 @@ TEST(ClosedNotchRules, ActivitySizesAtHeightZeroAndThirtyTwo)
 
 namespace {
 
-// An output device that records what is done to it.
-class FakeOutput : public AudioOutputDevice {
-public:
-    bool isAvailable() const override { return available; }
-    bool hasMute() const override { return mute; }
-    bool isMuted() const override { return muted; }
-    void setMuted(bool m) override
-    {
-        muted = m;
-        calls.push_back(m ? "mute" : "unmute");
-    }
-    float volume() const override { return level; }
-    void setVolume(float v) override
-    {
-        level = v;
-        calls.push_back("volume " + std::to_string(int(std::lround(v * 100))));
-    }
-    bool available = true;
-    bool mute = true;
-    bool muted = false;
-    float level = 0.5f;
-    std::vector<std::string> calls;
-};
-
 class FakeBacklight : public DisplayBacklight {
 public:
     std::optional<float> level() const override { return current; }
@@ -247,12 +224,12 @@ class SendEventBackTest : public tindral::test::ShellFixture {
 protected:
     VolumeManager makeVolume(bool muted)
     {
-        auto device = std::make_unique<FakeOutput>();
+        auto device = std::make_unique<test::FakeAudioOutput>();
         device->muted = muted;
         output = device.get();
         return VolumeManager(std::move(device));
     }
-    FakeOutput* output = nullptr;
+    test::FakeAudioOutput* output = nullptr;
 };
 
 TEST_F(SendEventBackTest, VolumeUnmutesMutesAndClamps)
@@ -291,9 +268,9 @@ TEST_F(SendEventBackTest, VolumeUnmutesMutesAndClamps)
 
 TEST_F(SendEventBackTest, VolumeWithoutADeviceMuteUsesTheSoftwareMute)
 {
-    auto device = std::make_unique<FakeOutput>();
+    auto device = std::make_unique<test::FakeAudioOutput>();
     device->mute = false;
-    FakeOutput* out = device.get();
+    test::FakeAudioOutput* out = device.get();
     VolumeManager volume(std::move(device));
     BrightnessManager brightness(std::make_unique<FakeBacklight>());
     sendEventBack(S::volume, 0, volume, brightness);
@@ -434,8 +411,8 @@ TEST_F(ClosedNotchModelTest, GreetingIsSizedByTheMainDisplayAndEndsThroughTheVie
 
 TEST_F(ClosedNotchModelTest, SendEventBackUsesTheCurrentPeekKind)
 {
-    auto device = std::make_unique<FakeOutput>();
-    FakeOutput* out = device.get();
+    auto device = std::make_unique<test::FakeAudioOutput>();
+    test::FakeAudioOutput* out = device.get();
     VolumeManager volume(std::move(device));
     VolumeManager::setShared(&volume);
     coordinator->assignSneakPeek(SneakPeek{true, S::volume, 0.4, QString()});

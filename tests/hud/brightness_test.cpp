@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "support/TrustedHudServices.h"
 #include "hud/BrightnessManager.h"
 #include "shell/ShellServices.h"
 #include "shell/ShellSettings.h"
@@ -39,17 +40,12 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
-        ShellServices& services = ShellServices::shared();
-        saved = services;
-        services.isAccessibilityAuthorized = [](std::function<void(bool)> reply) { reply(true); };
-        services.ensureAccessibilityAuthorization = [](bool, std::function<void(bool)> reply) { reply(true); };
-        services.startMediaKeyInterception = [] {};
-        services.stopMediaKeyInterception = [] {};
+        trusted.emplace();
         write(keys::hudReplacement, true);
     }
     void TearDown() override
     {
-        ShellServices::shared() = saved;
+        trusted.reset();
         ShellFixture::TearDown();
     }
     template <typename Manager>
@@ -66,7 +62,7 @@ protected:
     }
     const SneakPeek& peek() const { return VessaViewCoordinator::shared().sneakPeek(); }
 
-    ShellServices saved;
+    std::optional<test::TrustedHudServices> trusted;
     FakeHelperLevel* helper = nullptr;
 };
 

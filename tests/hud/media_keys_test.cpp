@@ -1,4 +1,6 @@
 #include "TestSupport.h"
+#include "support/FakeAudioOutput.h"
+#include "support/TrustedHudServices.h"
 #include "hud/BrightnessManager.h"
 #include "hud/HudSettings.h"
 #include "hud/MediaKeyInterceptor.h"
@@ -46,23 +48,6 @@ public:
     bool available = true;
     bool grabbed = false;
     int grabs = 0;
-};
-
-class FakeOutput : public AudioOutputDevice {
-public:
-    bool isAvailable() const override { return true; }
-    bool hasMute() const override { return true; }
-    bool isMuted() const override { return muted; }
-    void setMuted(bool m) override { muted = m; }
-    float volume() const override { return level; }
-    void setVolume(float v) override { level = v; }
-    void changeElsewhere(float v)
-    {
-        level = v;
-        notifyChanged();
-    }
-    bool muted = false;
-    float level = 0.5f;
 };
 
 class RecordingLevel : public DisplayBacklight {
@@ -135,15 +120,10 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
-        ShellServices& services = ShellServices::shared();
-        saved = services;
-        services.isAccessibilityAuthorized = [](std::function<void(bool)> reply) { reply(true); };
-        services.ensureAccessibilityAuthorization = [](bool, std::function<void(bool)> reply) { reply(true); };
-        services.startMediaKeyInterception = [] {};
-        services.stopMediaKeyInterception = [] {};
+        trusted.emplace();
         write(keys::hudReplacement, true);
 
-        auto out = std::make_unique<FakeOutput>();
+        auto out = std::make_unique<test::FakeAudioOutput>();
         output = out.get();
         volume = std::make_unique<VolumeManager>(std::move(out));
         VolumeManager::setShared(volume.get());
@@ -170,7 +150,7 @@ protected:
         KeyboardBacklightManager::setShared(nullptr);
         BrightnessManager::setShared(nullptr);
         VolumeManager::setShared(nullptr);
-        ShellServices::shared() = saved;
+        trusted.reset();
         ShellFixture::TearDown();
     }
     void startTrusted(bool trusted)
@@ -180,8 +160,8 @@ protected:
         interceptor->start(false);
     }
 
-    ShellServices saved;
-    FakeOutput* output = nullptr;
+    std::optional<test::TrustedHudServices> trusted;
+    test::FakeAudioOutput* output = nullptr;
     RecordingLevel* display = nullptr;
     RecordingLevel* keyboard = nullptr;
     FakeKeys* keys = nullptr;

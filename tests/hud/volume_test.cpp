@@ -1,4 +1,6 @@
 #include "TestSupport.h"
+#include "support/FakeAudioOutput.h"
+#include "support/TrustedHudServices.h"
 #include "hud/VolumeManager.h"
 #include "platform/PulseAudioOutput.h"
 #include "shell/ShellServices.h"
@@ -14,37 +16,6 @@ using tindral::test::PulseAudioServer;
 using tindral::test::waitUntil;
 
 namespace {
-
-// A device that records what is done to it; `mute` false: no mute switch.
-class FakeOutput : public AudioOutputDevice {
-public:
-    bool isAvailable() const override { return available; }
-    bool hasMute() const override { return mute; }
-    bool isMuted() const override { return muted; }
-    void setMuted(bool m) override
-    {
-        muted = m;
-        calls.push_back(m ? "mute" : "unmute");
-    }
-    float volume() const override { return level; }
-    void setVolume(float v) override
-    {
-        level = v;
-        calls.push_back("volume " + std::to_string(int(std::lround(v * 100))));
-    }
-    // Another program changes the device.
-    void changeElsewhere(float v, bool m)
-    {
-        level = v;
-        muted = m;
-        notifyChanged();
-    }
-    bool available = true;
-    bool mute = true;
-    bool muted = false;
-    float level = 0.5f;
-    std::vector<std::string> calls;
-};
 
 int percent(const QString& pactlVolume)
 {
@@ -171,29 +142,24 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
-        ShellServices& services = ShellServices::shared();
-        saved = services;
-        services.isAccessibilityAuthorized = [](std::function<void(bool)> reply) { reply(true); };
-        services.ensureAccessibilityAuthorization = [](bool, std::function<void(bool)> reply) { reply(true); };
-        services.startMediaKeyInterception = [] {};
-        services.stopMediaKeyInterception = [] {};
+        trusted.emplace();
     }
     void TearDown() override
     {
-        ShellServices::shared() = saved;
+        trusted.reset();
         ShellFixture::TearDown();
     }
-    ShellServices saved;
+    std::optional<test::TrustedHudServices> trusted;
     std::unique_ptr<VolumeManager> make(bool hasMute, float level, bool muted = false)
     {
-        auto device = std::make_unique<FakeOutput>();
+        auto device = std::make_unique<test::FakeAudioOutput>();
         device->mute = hasMute;
         device->level = level;
         device->muted = muted;
         out = device.get();
         return std::make_unique<VolumeManager>(std::move(device));
     }
-    FakeOutput* out = nullptr;
+    test::FakeAudioOutput* out = nullptr;
 };
 
 TEST_F(VolumeRules, KeyStepsFineStepsAndTheEdges)
