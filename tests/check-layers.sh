@@ -17,7 +17,9 @@ git ls-files 'platform/*' 'shell/*' 'duviv/*' 'media/*' 'hud/*' 'helper/*' 'shel
     function allowed(folder) {
         if (folder == "platform") return " platform "
         if (folder == "shell") return " platform shell "
-        if (folder == "duviv") return " platform shell media hud shelf tasks "
+        if (folder == "duviv") return " platform shell media hud shelf tasks calendar "
+        if (folder == "home") return " platform shell media shelf calendar tasks tools/stats "
+        if (folder == "tasks") return " platform shell calendar "
         return " platform shell "
     }
     {
