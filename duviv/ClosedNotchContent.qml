@@ -3,6 +3,7 @@ import Tindral.Platform
 import Tindral.Shell
 import Tindral.Hud
 import Tindral.Duviv
+import Tindral.Tasks
 
 // The top strip of a notch window: the greeting alone while it runs; otherwise a top row
 // (the power event, the inline HUD, a live activity, the idle face's space, the plain
@@ -333,11 +334,10 @@ Item {
         id: taskPeek
         Item {
             implicitHeight: task.implicitHeight + 10
-            TaskSneakPeekStandIn {
+            TaskSneakPeek {
                 id: task
                 width: parent.width
                 icon: closedModel.sneakIcon
-                title: standIns.focusTitle
             }
         }
     }

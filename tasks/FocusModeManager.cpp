@@ -1,10 +1,15 @@
 #include "FocusModeManager.h"
 
+#include "platform/FocusSwitch.h"
 #include "tasks/TasksSettings.h"
 
 namespace tindral {
 
-FocusModeManager::FocusModeManager(QObject* parent) : QObject(parent), m_enabled(read(keys::homeFocusEnabled)) {}
+FocusModeManager::FocusModeManager(QObject* parent) : QObject(parent), m_enabled(read(keys::homeFocusEnabled))
+{
+    if (m_enabled)
+        FocusSwitch::shared().renew(read(keys::focusShortcutName).trimmed());
+}
 
 void FocusModeManager::setEnabled(bool enabled)
 {
@@ -12,6 +17,11 @@ void FocusModeManager::setEnabled(bool enabled)
         return;
     m_enabled = enabled;
     emit isEnabledChanged();
+}
+
+void FocusModeManager::setFocus(bool on)
+{
+    FocusSwitch::shared().setFocus(on, read(keys::focusShortcutName).trimmed());
 }
 
 } // namespace tindral

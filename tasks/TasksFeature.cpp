@@ -6,6 +6,8 @@
 #include "shell/ShellServices.h"
 #include "tasks/FocusModeManager.h"
 #include "tasks/TaskFocusManager.h"
+#include "tasks/TaskFocusState.h"
+#include "tasks/TaskStore.h"
 
 #include <algorithm>
 #include <memory>
@@ -18,30 +20,6 @@ double focusRemaining(const TaskFocusState& state, const QDateTime& now)
     return std::max(left, 0.0);
 }
 
-TaskFocusLiveActivityState::TaskFocusLiveActivityState(QObject* parent) : LiveActivityState(parent)
-{
-    connect(&TaskFocusManager::shared(), &TaskFocusManager::sessionsChanged, this,
-            &TaskFocusLiveActivityState::refresh);
-    refresh();
-}
-
-void TaskFocusLiveActivityState::refresh()
-{
-    const QList<TaskFocusState>& sessions = TaskFocusManager::shared().sessions();
-    m_count = int(sessions.size());
-    if (sessions.isEmpty()) {
-        m_title.clear();
-        m_remaining.clear();
-        m_running = false;
-    } else {
-        const TaskFocusState& first = sessions.first();
-        m_title = first.title;
-        m_remaining = formatDuration(focusRemaining(first, Scheduler::shared().wallNow()));
-        m_running = first.endsAt.has_value();
-    }
-    emit changed();
-}
-
 void registerTasksFeature(FeatureRegistry& registry)
 {
     ShellServices::shared().focusModeEnabled = [] { return FocusModeManager::shared().isEnabled(); };
@@ -50,7 +28,7 @@ void registerTasksFeature(FeatureRegistry& registry)
     activity.name = QStringLiteral("taskFocus");
     activity.order = 40;
     activity.module = QStringLiteral("Tindral/Tasks");
-    activity.component = QStringLiteral("TaskFocusLiveActivityStandIn");
+    activity.component = QStringLiteral("TaskFocusLiveActivity");
     activity.isLive = [] { return !TaskFocusManager::shared().sessions().isEmpty(); };
     activity.observe = [](QObject* receiver, std::function<void()> changed) {
         return QObject::connect(&TaskFocusManager::shared(), &TaskFocusManager::sessionsChanged, receiver,

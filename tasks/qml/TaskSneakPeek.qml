@@ -1,14 +1,14 @@
 import QtQuick
-import Tindral.Platform
 import Tindral.Shell
-import Tindral.Duviv
+import Tindral.Tasks
 
-// Stand-in for the task peek under the closed notch until the tasks tool draws it: the
-// notice's symbol and the focused task's title.
+// The one-line task peek under the closed notch: the peek's symbol and its text, in gray,
+// at most 240 points wide.
 Item {
     id: peek
     property string icon: ""
-    property string title: ""
+
+    TaskPeekModel { id: model }
 
     implicitWidth: row.implicitWidth
     implicitHeight: row.implicitHeight
@@ -16,20 +16,23 @@ Item {
     Row {
         id: row
         anchors.horizontalCenter: parent.horizontalCenter
-        spacing: 8
+        spacing: 6
         Symbol {
+            id: symbol
             anchors.verticalCenter: parent.verticalCenter
-            name: peek.icon.length > 0 ? peek.icon : "checklist"
-            color: "white"
+            name: model.symbolFor(peek.icon)
+            color: "#8e8e93"
             size: 14
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, Math.max(0, peek.width - 22))
-            text: peek.title
+            width: Math.min(implicitWidth, 240 - symbol.width - row.spacing)
+            text: model.text
             textFormat: Text.PlainText
-            color: "white"
-            font.pixelSize: 13
+            color: "#8e8e93"
+            font.family: "Geist"
+            font.weight: Font.Medium
+            font.pixelSize: 12
             maximumLineCount: 1
             elide: Text.ElideRight
         }

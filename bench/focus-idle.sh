@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Tindral at rest with three running focus sessions (the closed notch shows the countdown)
+# and a task reminder due in an hour: processor share of one core and the wake-ups per
+# second (context switches of the whole process), under a virtual X server. The countdown
+# redraws once a second; the sessions and the reminder add no timers of their own.
+#   bench/focus-idle.sh [path/to/Tindral] [seconds]
+set -euo pipefail
+app="${1:-build/bin/Tindral}"
+seconds="${2:-60}"
+[ -x "$app" ] || { echo "no program at $app (run make first)" >&2; exit 1; }
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+mkdir -p "$XDG_CONFIG_HOME/Tindral" "$XDG_DATA_HOME/calendars/tasks"
+
+# Seconds since 1 January 2001 (the stored form of a session's end).
+ref=$(( $(date +%s) - 978307200 ))
+session() { # id title ends-in-seconds
+    printf '{\\"duration\\":3600,\\"enabledFocusMode\\":false,\\"endsAt\\":%d,\\"remainingWhenPaused\\":3600,\\"taskID\\":\\"%s\\",\\"title\\":\\"%s\\"}' \
+        $(( ref + $3 )) "$1" "$2"
+}
+cat > "$XDG_CONFIG_HOME/Tindral/settings.json" <<JSON
+{"version":1,"values":{
+  "firstLaunch":{"bool":false},
+  "taskFocusSessions":{"array":[{"string":"$(session a Write 3000)"},{"string":"$(session b Read 3300)"},{"string":"$(session c Plan 3500)"}]}
+}}
+JSON
+# A task of today with a reminder in an hour, in the tasks list.
+printf 'Duviv Tasks' > "$XDG_DATA_HOME/calendars/tasks/displayname"
+printf 'VTODO' > "$XDG_DATA_HOME/calendars/tasks/components"
+alarm=$(date -u -d '+1 hour' +%Y%m%dT%H%M%SZ)
+printf 'BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\nBEGIN:VTODO\r\nUID:r\r\nSUMMARY:Call back\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER;VALUE=DATE-TIME:%s\r\nEND:VALARM\r\nEND:VTODO\r\nEND:VCALENDAR\r\n' "$alarm" \
+    > "$XDG_DATA_HOME/calendars/tasks/r.ics"
+
+xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" dbus-run-session -- bash -c '
+    app="$1"; seconds="$2"
+    "$app" >/dev/null 2>&1 &
+    pid=$!
+    sleep 5    # let start-up settle before measuring
+    ticks() { awk "{print \$14 + \$15}" /proc/$pid/stat; }
+    switches() { local s=0; for t in /proc/$pid/task/*/status; do
+        s=$(( s + $(awk "/^voluntary_ctxt_switches/ {print \$2}" "$t") )); done; echo $s; }
+    hz=$(getconf CLK_TCK)
+    t0=$(ticks); w0=$(switches); s0=$(date +%s.%N)
+    sleep "$seconds"
+    t1=$(ticks); w1=$(switches); s1=$(date +%s.%N)
+    kill -TERM $pid; wait $pid || true
+    awk -v t="$((t1 - t0))" -v w="$((w1 - w0))" -v hz="$hz" -v s0="$s0" -v s1="$s1" \
+        "BEGIN { printf \"cpu: %.3f %% of one core over %.0f s\nwake-ups: %.1f per second\n\", 100 * t / hz / (s1 - s0), s1 - s0, w / (s1 - s0) }"
+' bash "$app" "$seconds"
