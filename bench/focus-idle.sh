@@ -3,10 +3,12 @@
 # and a task reminder due in an hour: processor share of one core and the wake-ups per
 # second (context switches of the whole process), under a virtual X server. The countdown
 # redraws once a second; the sessions and the reminder add no timers of their own.
-#   bench/focus-idle.sh [path/to/Tindral] [seconds]
+#   bench/focus-idle.sh [path/to/Tindral] [seconds] [none]
+# With "none" the same rest without sessions, for comparison.
 set -euo pipefail
 app="${1:-build/bin/Tindral}"
 seconds="${2:-60}"
+baseline="${3:-}"
 [ -x "$app" ] || { echo "no program at $app (run make first)" >&2; exit 1; }
 
 work="$(mktemp -d)"
@@ -20,10 +22,12 @@ session() { # id title ends-in-seconds
     printf '{\\"duration\\":3600,\\"enabledFocusMode\\":false,\\"endsAt\\":%d,\\"remainingWhenPaused\\":3600,\\"taskID\\":\\"%s\\",\\"title\\":\\"%s\\"}' \
         $(( ref + $3 )) "$1" "$2"
 }
+sessions="{\"string\":\"$(session a Write 3000)\"},{\"string\":\"$(session b Read 3300)\"},{\"string\":\"$(session c Plan 3500)\"}"
+[ "$baseline" = none ] && sessions=""
 cat > "$XDG_CONFIG_HOME/Tindral/settings.json" <<JSON
 {"version":1,"values":{
   "firstLaunch":{"bool":false},
-  "taskFocusSessions":{"array":[{"string":"$(session a Write 3000)"},{"string":"$(session b Read 3300)"},{"string":"$(session c Plan 3500)"}]}
+  "taskFocusSessions":{"array":[$sessions]}
 }}
 JSON
 # A task of today with a reminder in an hour, in the tasks list.

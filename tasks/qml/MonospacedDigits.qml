@@ -17,13 +17,15 @@ Row {
         text: "0"
     }
 
+    // One cell per character, kept while the length stays: only the glyphs change.
     Repeater {
-        model: digits.text.split("")
+        model: digits.text.length
         delegate: Text {
-            required property string modelData
-            width: /[0-9]/.test(modelData) ? Math.ceil(widest.advanceWidth) : implicitWidth
+            required property int index
+            readonly property string character: digits.text.charAt(index)
+            width: /[0-9]/.test(character) ? Math.ceil(widest.advanceWidth) : implicitWidth
             horizontalAlignment: Text.AlignHCenter
-            text: modelData
+            text: character
             textFormat: Text.PlainText
             color: digits.color
             font.pixelSize: digits.pixelSize

@@ -14,9 +14,9 @@ Item {
     property real lineWidth: 3
     property color primary: "white"
 
-    readonly property real shownProgress: expired ? 1 : Math.max(0, Math.min(1, progress))
-    property real animatedProgress: shownProgress
-    Behavior on animatedProgress { NumberAnimation { duration: 1000; easing.type: Easing.Linear } }
+    // The arc steps once a second with its owner's redraw: a sliding arc would redraw the
+    // notch sixty times a second for a move of a fraction of a degree.
+    readonly property real animatedProgress: expired ? 1 : Math.max(0, Math.min(1, progress))
 
     readonly property real radius: Math.max(0, Math.min(width, height) / 2 - lineWidth / 2)
 
