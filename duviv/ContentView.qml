@@ -42,8 +42,8 @@ Item {
         }
         onExited: controller.dropTarget.catcherExited()
         onDropped: (drop) => {
-            // The dragged URLs and text are copied now; nothing is read from the drag later.
-            if (controller.dropTarget.catcherDropped(drop.urls, drop.hasText ? drop.text : ""))
+            // What the drag carries is copied now; nothing is read from the drag later.
+            if (controller.dropTarget.catcherDroppedEvent(drop))
                 drop.accept(Qt.CopyAction)
         }
     }
@@ -222,8 +222,7 @@ Item {
                             onExited: controller.dropTarget.zoneExited()
                             onDropped: (drop) => {
                                 // Copied now; nothing is read from the drag later.
-                                if (controller.dropTarget.zoneDropped(drop.urls, drop.hasText ? drop.text : "",
-                                                                      Qt.point(drop.x, drop.y)))
+                                if (controller.dropTarget.zoneDroppedEvent(drop, Qt.point(drop.x, drop.y)))
                                     drop.accept(Qt.CopyAction)
                             }
 

@@ -97,6 +97,11 @@ bool DuvivDropTarget::zoneDropped(const QList<QUrl>& urls, const QString& text, 
     return zoneDropped(DropInfo::fromParts(urls, text, position));
 }
 
+bool DuvivDropTarget::zoneDroppedEvent(QObject* dragEvent, QPointF position)
+{
+    return zoneDropped(DropInfo::fromDragEvent(dragEvent, position));
+}
+
 void DuvivDropTarget::catcherEntered()
 {
     if (!m_catcherActive)
@@ -118,6 +123,11 @@ void DuvivDropTarget::catcherExited()
 bool DuvivDropTarget::catcherDropped(const QList<QUrl>& urls, const QString& text)
 {
     return catcherDropped(DropInfo::fromParts(urls, text, {}));
+}
+
+bool DuvivDropTarget::catcherDroppedEvent(QObject* dragEvent)
+{
+    return catcherDropped(DropInfo::fromDragEvent(dragEvent, {}));
 }
 
 bool DuvivDropTarget::catcherDropped(const DropInfo& info)

@@ -28,8 +28,8 @@ class VessaViewCoordinator;
 //    press page (seen within the last 90 s) or the shelf page; when every zone has lost
 //    the drag, the notch closes half a second later unless something was dropped or a
 //    share session holds it open.
-// The QML drop areas forward their events here and copy the dragged URLs and text while
-// the drop happens. Coordinates of the zone are in its own space ("duvivDrop"), the space
+// The QML drop areas forward their events here; the dragged URLs, text and raw data are
+// copied while the drop happens. Coordinates of the zone are in its own space ("duvivDrop"), the space
 // in which the shelf page reports its share frame. Main thread only.
 class DuvivDropTarget : public QObject {
     Q_OBJECT
@@ -60,12 +60,15 @@ public:
     Q_INVOKABLE bool zoneMoved(QPointF position);
     Q_INVOKABLE void zoneExited();
     Q_INVOKABLE bool zoneDropped(const QList<QUrl>& urls, const QString& text, QPointF position);
+    // With the QML drag event itself, so that raw data (an image alone) comes along.
+    Q_INVOKABLE bool zoneDroppedEvent(QObject* dragEvent, QPointF position);
     bool zoneDropped(const DropInfo& info) { return m_dropZone.performDrop(info); }
 
     // Closed drop catcher events.
     Q_INVOKABLE void catcherEntered();
     Q_INVOKABLE void catcherExited();
     Q_INVOKABLE bool catcherDropped(const QList<QUrl>& urls, const QString& text);
+    Q_INVOKABLE bool catcherDroppedEvent(QObject* dragEvent);
     bool catcherDropped(const DropInfo& info);
 
     // The reaction to a change of the view model's `anyDropZoneTargeting`.

@@ -43,6 +43,45 @@ DropInfo DropInfo::fromMimeData(const QMimeData* data, QPointF location)
     return info;
 }
 
+namespace {
+
+// A drag event's data as QMimeData, fetched format by format only when asked (so the one
+// raw format the copy picks is the only one read).
+class DragEventMimeData : public QMimeData {
+public:
+    explicit DragEventMimeData(const QObject* event) : m_event(event) {}
+    QStringList formats() const override
+    {
+        return m_event ? m_event->property("formats").toStringList() : QStringList();
+    }
+    bool hasFormat(const QString& format) const override { return formats().contains(format); }
+
+protected:
+    QVariant retrieveData(const QString& format, QMetaType) const override
+    {
+        if (!m_event || !hasFormat(format))
+            return {};
+        QByteArray bytes;
+        if (!QMetaObject::invokeMethod(const_cast<QObject*>(m_event), "getDataAsArrayBuffer", Qt::DirectConnection,
+                                       Q_RETURN_ARG(QByteArray, bytes), Q_ARG(QString, format)))
+            return {};
+        return bytes;
+    }
+
+private:
+    const QObject* m_event;
+};
+
+} // namespace
+
+DropInfo DropInfo::fromDragEvent(const QObject* event, QPointF location)
+{
+    if (!event)
+        return DropInfo{location, {}, {}};
+    const DragEventMimeData data(event);
+    return fromMimeData(&data, location);
+}
+
 DropInfo DropInfo::fromParts(const QList<QUrl>& urls, const QString& text, QPointF location)
 {
     DropInfo info;

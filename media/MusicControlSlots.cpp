@@ -1,7 +1,10 @@
 #include "MusicControlSlots.h"
 
 #include "media/MediaSettings.h"
+#include "platform/Scheduler.h"
 #include "platform/SettingsStore.h"
+
+#include <QPointer>
 
 namespace tindral {
 
@@ -191,6 +194,24 @@ void MusicControlSlots::applyDrop(const QString& text, int target)
         }
         setSlot(*button, target);
     }
+}
+
+void MusicControlSlots::scheduleDrop(const QString& text, int target)
+{
+    QPointer<MusicControlSlots> self(this);
+    Scheduler::shared().soon([self, text, target] {
+        if (self)
+            self->applyDrop(text, target);
+    });
+}
+
+void MusicControlSlots::scheduleClearDrop(const QString& text)
+{
+    QPointer<MusicControlSlots> self(this);
+    Scheduler::shared().soon([self, text] {
+        if (self)
+            self->applyClearDrop(text);
+    });
 }
 
 void MusicControlSlots::applyClearDrop(const QString& text)

@@ -48,6 +48,10 @@ public:
     Q_INVOKABLE void applyDrop(const QString& text, int target);
     Q_INVOKABLE void applyClearDrop(const QString& text);
     Q_INVOKABLE void resetToDefaults();
+    // What a drop target does with the dropped text: applied on the next turn of the main
+    // loop, after the drag that carried it has ended (its source may be redrawn by it).
+    Q_INVOKABLE void scheduleDrop(const QString& text, int target);
+    Q_INVOKABLE void scheduleClearDrop(const QString& text);
 
     // Drag payloads.
     Q_INVOKABLE static QString slotDragItem(int index) { return QStringLiteral("slot:%1").arg(index); }

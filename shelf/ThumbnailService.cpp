@@ -1,6 +1,7 @@
 #include "ThumbnailService.h"
 
 #include "platform/Diagnostics.h"
+#include "shelf/ImageHeif.h"
 #include "shell/SecurityScopedBookmark.h"
 
 #include <QGuiApplication>
@@ -27,6 +28,18 @@ QString number(qreal v)
     return s;
 }
 } // namespace
+
+QImage HeifThumbnailGenerator::generate(const QString& path, QSize pixels)
+{
+    if (heif::isHeifFile(path)) {
+        QImage image = DesktopThumbnailGenerator::fromCache(path, pixels);
+        if (image.isNull())
+            image = heif::read(path, pixels);
+        if (!image.isNull())
+            return image;
+    }
+    return m_inner ? m_inner->generate(path, pixels) : QImage();
+}
 
 // Lives on the service's thread: every touch of the cache and the pending table is there.
 class ThumbnailService::State : public QObject {
@@ -92,7 +105,7 @@ ThumbnailService::ThumbnailService(std::shared_ptr<ThumbnailGenerator> generator
     : QObject(parent), m_scale(scale)
 {
     if (!generator)
-        generator = std::make_shared<DesktopThumbnailGenerator>();
+        generator = std::make_shared<HeifThumbnailGenerator>(std::make_shared<DesktopThumbnailGenerator>());
     m_pool.setMaxThreadCount(2);
     m_state = new State(std::move(generator), &m_pool);
     m_state->moveToThread(&m_thread);

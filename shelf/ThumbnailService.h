@@ -14,6 +14,19 @@
 
 namespace tindral {
 
+// HEIF pictures (by their content, whatever their name) through libheif, which Qt's readers
+// do not cover: a matching freedesktop cache entry first, then an embedded thumbnail or the
+// picture decoded and scaled. Everything else, and a HEIF file libheif cannot read, goes to
+// `inner`.
+class HeifThumbnailGenerator : public ThumbnailGenerator {
+public:
+    explicit HeifThumbnailGenerator(std::shared_ptr<ThumbnailGenerator> inner) : m_inner(std::move(inner)) {}
+    QImage generate(const QString& path, QSize pixels) override;
+
+private:
+    std::shared_ptr<ThumbnailGenerator> m_inner;
+};
+
 // The shelf tiles' pictures. Its state (the finished pictures, kept for the run, and the
 // generations under way) lives on one thread of its own; pictures are made on a small pool
 // beside it. Requests for one file and size made while its picture is being made share that
@@ -24,7 +37,7 @@ class ThumbnailService : public QObject, public SharedInstance<ThumbnailService>
 public:
     using Done = std::function<void(const QImage&)>;
 
-    // `generator` defaults to the desktop's; `scale` (device pixels per point) to the
+    // `generator` defaults to the desktop's, with HEIF pictures through libheif; `scale` (device pixels per point) to the
     // primary screen's, or 2 without one.
     explicit ThumbnailService(std::shared_ptr<ThumbnailGenerator> generator = {}, std::optional<qreal> scale = {},
                               QObject* parent = nullptr);

@@ -1,10 +1,13 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Shapes
 import Tindral.Platform
 import Tindral.Shell
 import Tindral.Media
 
 // The slot editor: a preview row of five slots, a clear target and the palette of controls.
+// Filled slots and palette tiles are drag sources whose payload ("slot:N", "control:<raw>")
+// travels as plain text, also to other applications; slots and the clear target take drops.
 Rectangle {
     id: root
     property MusicControlSlots slotModel
@@ -21,6 +24,13 @@ Rectangle {
         if ((raw === "shuffle" && shuffleOn) || (raw === "repeatMode" && repeatOn) || (raw === "favorite" && favoriteOn))
             return "#ff3b30"
         return "white"
+    }
+
+    // Takes every press nothing else takes (an empty slot, the background), so that moving
+    // on from there with the button held never starts a drag of a filled slot on the way.
+    MouseArea {
+        objectName: "pressCatcher"
+        anchors.fill: parent
     }
 
     Column {
@@ -46,26 +56,76 @@ Rectangle {
                         id: slotRow
                         x: 12; y: 12; spacing: 6
                         Repeater {
-                            model: root.slotModel ? root.slotModel.slotNames : []
+                            // By count: a drop changes what the cells show, never the cells
+                            // themselves (one of them may be the drag's source).
+                            model: root.slotModel ? 5 : 0
                             delegate: Rectangle {
+                                id: cell
+                                readonly property string raw: root.slotModel.slotNames[index] || "none"
+                                readonly property bool filled: raw !== "none"
                                 objectName: "slot-" + index
                                 width: 44; height: 44; radius: 8; color: "#3a3b42"
-                                Rectangle {
-                                    visible: modelData === "none"
-                                    anchors.centerIn: parent; width: 32; height: 32; radius: 6
-                                    color: "transparent"; border.width: 1; border.color: Qt.rgba(1, 1, 1, 0.3)
+                                opacity: Drag.active ? 0.4 : 1
+                                // The empty slot: a dashed outline drawn on its inside.
+                                Shape {
+                                    objectName: "emptyOutline"
+                                    visible: !cell.filled
+                                    anchors.centerIn: parent; width: 32; height: 32
+                                    ShapePath {
+                                        strokeColor: Qt.rgba(1, 1, 1, 0.3)
+                                        strokeWidth: 1
+                                        strokeStyle: ShapePath.DashLine
+                                        dashPattern: [4, 4]
+                                        miterLimit: 10
+                                        capStyle: ShapePath.FlatCap
+                                        fillColor: "transparent"
+                                        // A 32 × 32 rectangle of radius 6, half a line inside.
+                                        startX: 6; startY: 0.5
+                                        PathLine { x: 26; y: 0.5 }
+                                        PathArc { x: 31.5; y: 6; radiusX: 5.5; radiusY: 5.5 }
+                                        PathLine { x: 31.5; y: 26 }
+                                        PathArc { x: 26; y: 31.5; radiusX: 5.5; radiusY: 5.5 }
+                                        PathLine { x: 6; y: 31.5 }
+                                        PathArc { x: 0.5; y: 26; radiusX: 5.5; radiusY: 5.5 }
+                                        PathLine { x: 0.5; y: 6 }
+                                        PathArc { x: 6; y: 0.5; radiusX: 5.5; radiusY: 5.5 }
+                                    }
                                 }
                                 Symbol {
-                                    visible: modelData !== "none"
+                                    id: slotIcon
+                                    visible: cell.filled
                                     anchors.centerIn: parent
-                                    name: root.slotModel.iconOf(modelData)
-                                    color: root.iconColor(modelData)
-                                    size: modelData === "playPause" ? 18 : 15
+                                    name: root.slotModel.iconOf(cell.raw)
+                                    color: root.iconColor(cell.raw)
+                                    size: cell.raw === "playPause" ? 18 : 15
                                 }
+                                // A filled slot drags its payload; an empty one offers no drag.
+                                DragHandler {
+                                    id: slotDrag
+                                    objectName: "slotDrag"
+                                    target: null
+                                    enabled: cell.filled
+                                    // Started, not bound: the platform's drag ends it.
+                                    onActiveChanged: if (active) cell.Drag.active = true
+                                }
+                                // The platform's drag took the pointer, so the handler never saw
+                                // the release: let it go when the drag ends.
+                                Drag.onActiveChanged: if (!Drag.active) {
+                                    slotDrag.enabled = false
+                                    slotDrag.enabled = Qt.binding(() => cell.filled)
+                                }
+                                Drag.dragType: Drag.Automatic
+                                Drag.supportedActions: Qt.CopyAction | Qt.MoveAction
+                                Drag.mimeData: ({ "text/plain": root.slotModel.slotDragItem(index) })
+                                Drag.imageSource: slotIcon.source
+                                Drag.hotSpot.x: 8; Drag.hotSpot.y: 8
                                 DropArea {
                                     anchors.fill: parent
                                     keys: ["text/plain"]
-                                    onDropped: (drop) => root.slotModel.applyDrop(drop.text, index)
+                                    onDropped: (drop) => {
+                                        root.slotModel.scheduleDrop(drop.text, index)
+                                        drop.accept(Qt.CopyAction)
+                                    }
                                 }
                             }
                         }
@@ -78,7 +138,13 @@ Rectangle {
                         width: 56; height: 56; radius: 10; color: root.tile
                         anchors.horizontalCenter: parent.horizontalCenter
                         Symbol { anchors.centerIn: parent; name: "trash"; color: "white"; size: 16 }
-                        DropArea { anchors.fill: parent; keys: ["text/plain"]; onDropped: (drop) => root.slotModel.applyClearDrop(drop.text) }
+                        DropArea {
+                            anchors.fill: parent; keys: ["text/plain"]
+                            onDropped: (drop) => {
+                                root.slotModel.scheduleClearDrop(drop.text)
+                                drop.accept(Qt.CopyAction)
+                            }
+                        }
                     }
                     Text { width: 72; horizontalAlignment: Text.AlignHCenter; text: "Clear slot"; textFormat: Text.PlainText; color: "#a0a3ab"; font.pixelSize: 10 }
                 }
@@ -97,11 +163,28 @@ Rectangle {
                         delegate: Column {
                             spacing: 6
                             Rectangle {
+                                id: paletteTile
                                 objectName: "palette-" + modelData
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 width: 44; height: 44; radius: 8; color: root.tile
-                                Symbol { anchors.centerIn: parent; name: root.slotModel.iconOf(modelData); color: "white"; size: modelData === "playPause" ? 18 : 15 }
+                                opacity: Drag.active ? 0.4 : 1
+                                Symbol { id: paletteIcon; anchors.centerIn: parent; name: root.slotModel.iconOf(modelData); color: "white"; size: modelData === "playPause" ? 18 : 15 }
                                 TapHandler { onTapped: root.slotModel.addFromPalette(modelData) }
+                                DragHandler {
+                                    id: paletteDrag
+                                    objectName: "paletteDrag"
+                                    target: null
+                                    onActiveChanged: if (active) paletteTile.Drag.active = true
+                                }
+                                Drag.onActiveChanged: if (!Drag.active) {
+                                    paletteDrag.enabled = false
+                                    paletteDrag.enabled = true
+                                }
+                                Drag.dragType: Drag.Automatic
+                                Drag.supportedActions: Qt.CopyAction
+                                Drag.mimeData: ({ "text/plain": root.slotModel.paletteDragItem(modelData) })
+                                Drag.imageSource: paletteIcon.source
+                                Drag.hotSpot.x: 8; Drag.hotSpot.y: 8
                             }
                             Text { width: 60; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.WordWrap; maximumLineCount: 2; text: root.slotModel.titleOf(modelData); textFormat: Text.PlainText; color: "#a0a3ab"; font.pixelSize: 10 }
                         }

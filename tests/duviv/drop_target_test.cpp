@@ -4,6 +4,8 @@
 #include "duviv/DropTarget.h"
 #include "duviv/GeneralDropTargetDelegate.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QFile>
@@ -17,6 +19,44 @@ namespace {
 const QUrl kFile = QUrl::fromLocalFile(QStringLiteral("/home/me/report.pdf"));
 const QUrl kOtherFile = QUrl::fromLocalFile(QStringLiteral("/home/me/100% done.png"));
 const QUrl kLink(QStringLiteral("https://example.org/page"));
+
+// Stands in for a QML drop area's drag event: its `formats` and `getDataAsArrayBuffer`,
+// over real QMimeData. Counts what was read.
+class FakeDragEvent : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QStringList formats READ formats CONSTANT)
+public:
+    explicit FakeDragEvent(const QMimeData* data) : m_data(data) {}
+    QStringList formats() const { return m_data->formats(); }
+    Q_INVOKABLE QByteArray getDataAsArrayBuffer(const QString& format) const
+    {
+        reads.append(format);
+        return m_data->data(format);
+    }
+    mutable QStringList reads;
+
+private:
+    const QMimeData* m_data;
+};
+
+// An image dragged alone out of a browser: its bytes, a page's markup and a name.
+void imageOnly(QMimeData& data, const QByteArray& png)
+{
+    data.setData(QStringLiteral("image/png"), png);
+    data.setData(QStringLiteral("application/x-qt-image"), png);
+    data.setData(QStringLiteral("application/x-kde-suggestedfilename"), "cat.png");
+}
+
+QByteArray pngBytes()
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    return out;
+}
 
 class DropTargetTest : public ContentViewFixture {
 protected:
@@ -61,12 +101,42 @@ TEST(GeneralDropTargetDelegate, FilesWinOverLinksAndText)
             data.setText(c.text);
         EXPECT_EQ(DropInfo::fromMimeData(&data, {}).providers(), c.expected) << c.what;
         EXPECT_EQ(DropInfo::fromParts(c.urls, c.text, {}).providers(), c.expected) << c.what;
+        FakeDragEvent event(&data);
+        EXPECT_EQ(DropInfo::fromDragEvent(&event, {}).providers(), c.expected) << c.what;
     }
 
     EXPECT_TRUE(carriesDuvivDropTypes({QStringLiteral("text/uri-list")}));
     EXPECT_TRUE(carriesDuvivDropTypes({QStringLiteral("text/plain;charset=utf-8")}));
     EXPECT_TRUE(carriesDuvivDropTypes({QStringLiteral("image/png")}));   // data-only drags count too
     EXPECT_FALSE(carriesDuvivDropTypes({}));
+}
+
+TEST(GeneralDropTargetDelegate, AnImageAloneComesAsData)
+{
+    const QByteArray png = pngBytes();
+    QMimeData data;
+    imageOnly(data, png);
+    FakeDragEvent event(&data);
+    const QList<ItemProvider> providers = DropInfo::fromDragEvent(&event, QPointF(3, 4)).providers();
+    ASSERT_EQ(providers.size(), 1);
+    EXPECT_EQ(providers[0].data, png);
+    EXPECT_EQ(providers[0].dataType, "image/png");
+    EXPECT_EQ(providers[0].suggestedName, "cat.png");
+    EXPECT_TRUE(providers[0].hasItemConformingTo(QStringLiteral("public.data")));
+    // Only the picked format and the name are fetched from the drag source.
+    EXPECT_FALSE(event.reads.contains(QStringLiteral("application/x-qt-image")));
+    EXPECT_TRUE(carriesDuvivDropTypes(data.formats()));
+
+    // With a text beside it the text wins and no data is fetched.
+    data.setText(QStringLiteral("a cat"));
+    FakeDragEvent withText(&data);
+    const QList<ItemProvider> text = DropInfo::fromDragEvent(&withText, {}).providers();
+    ASSERT_EQ(text.size(), 1);
+    EXPECT_EQ(text[0].text, "a cat");
+    EXPECT_TRUE(text[0].data.isNull());
+    EXPECT_FALSE(withText.reads.contains(QStringLiteral("image/png")));
+
+    EXPECT_TRUE(DropInfo::fromDragEvent(nullptr, {}).providers().isEmpty());
 }
 
 TEST(GeneralDropTargetDelegate, ARefusedDropNeverReachesTheTarget)
@@ -187,6 +257,37 @@ TEST_F(DropTargetTest, TheClosedCatcherPutsDropsOnTheShelf)
     EXPECT_EQ(active.count(), 3);
 }
 
+TEST_F(DropTargetTest, AnImageAloneBecomesATemporaryFileOnTheShelf)
+{
+    const QByteArray png = pngBytes();
+    QMimeData data;
+    imageOnly(data, png);
+    FakeDragEvent closedDrag(&data);
+    EXPECT_TRUE(drop().catcherDroppedEvent(&closedDrag));
+    QList<ShelfItem> items = shelfItems();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].kind, ShelfItemKind::file);
+    EXPECT_TRUE(items[0].isTemporary);
+    const QString file = items[0].fileURL().toLocalFile();
+    EXPECT_EQ(QFileInfo(file).fileName(), "cat.png");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), png);
+
+    // The same through the open notch's drop zone, on the shelf page.
+    openNow();
+    coordinator->setCurrentView(DuvivViews::shelf);
+    QMimeData other;
+    other.setData(QStringLiteral("image/jpeg"), "not really a jpeg");
+    FakeDragEvent openDrag(&other);
+    drop().zoneEntered(QPointF(10, 10));
+    EXPECT_TRUE(drop().zoneMoved(QPointF(10, 12)));
+    EXPECT_TRUE(drop().zoneDroppedEvent(&openDrag, QPointF(10, 12)));
+    items = shelfItems();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_TRUE(items[1].isTemporary);
+}
+
 TEST_F(DropTargetTest, ACatcherThatGoesAwayNoLongerTargets)
 {
     QSignalSpy targeting(vm.get(), &VessaViewModel::dragDetectorTargetingChanged);
@@ -267,3 +368,5 @@ TEST_F(DropTargetTest, ADropKeepsThePanelOpen)
     EXPECT_FALSE(vm->dropEvent());
     EXPECT_TRUE(isOpen());
 }
+
+#include "drop_target_test.moc"

@@ -122,3 +122,23 @@ TEST_F(MusicControlSlotsTest, StoredFormAndViewFacts)
     EXPECT_EQ(MusicControlSlots::slotDragItem(2), "slot:2");
     EXPECT_EQ(MusicControlSlots::paletteDragItem("volume"), "control:volume");
 }
+
+// Drop targets hand the text over; it is applied on the next turn of the loop, after the
+// drag that carried it has ended.
+TEST_F(MusicControlSlotsTest, DropsAreAppliedAfterTheDrag)
+{
+    MusicControlSlots slots_(*store);
+    slots_.ensureSlotCount();
+    slots_.scheduleDrop(QStringLiteral("control:volume"), 4);
+    slots_.scheduleClearDrop(QStringLiteral("slot:2"));
+    EXPECT_EQ(names(slots_.current()), QStringList({"none", "previous", "playPause", "next", "none"}));
+    clock.runPending();
+    EXPECT_EQ(names(slots_.current()), QStringList({"none", "previous", "none", "next", "volume"}));
+
+    // A model gone before its turn changes nothing.
+    auto gone = std::make_unique<MusicControlSlots>(*store);
+    gone->scheduleDrop(QStringLiteral("slot:1"), 3);
+    gone.reset();
+    clock.runPending();
+    EXPECT_EQ(names(slots_.current()), QStringList({"none", "previous", "none", "next", "volume"}));
+}

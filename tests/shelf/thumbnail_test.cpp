@@ -1,6 +1,7 @@
 #include "shelf/ShelfFixture.h"
 
 #include "platform/ThumbnailGenerator.h"
+#include "shelf/ImageHeif.h"
 #include "shelf/ThumbnailService.h"
 
 #include <QDateTime>
@@ -187,4 +188,43 @@ TEST_F(ThumbnailTest, TheRealThumbnailerMakesAFontPictureAndFillsTheCache)
     QDBusConnection::disconnectFromBus(name);
     daemon.terminate();
     EXPECT_TRUE(daemon.waitForFinished(10000));
+}
+
+TEST_F(ThumbnailTest, HeifPicturesAreDecodedByLibheif)
+{
+    if (!heif::canEncode())
+        GTEST_SKIP() << "this libheif has no HEVC encoder";
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    // Named like a JPEG: the content decides.
+    const QString photo = writeFile(QStringLiteral("IMG_0001.jpg"), heif::encode(picture, 0.8));
+    struct Recorder : ThumbnailGenerator {
+        QImage generate(const QString& p, QSize) override
+        {
+            asked.append(p);
+            return {};
+        }
+        QStringList asked;
+    };
+    auto inner = std::make_shared<Recorder>();
+    HeifThumbnailGenerator heifFirst(inner);
+    const QImage thumb = heifFirst.generate(photo, QSize(112, 112));
+    EXPECT_EQ(thumb.size(), QSize(112, 84));
+    EXPECT_LT(std::abs(qGreen(thumb.pixel(50, 40)) - 128), 16);
+    EXPECT_TRUE(inner->asked.isEmpty());
+
+    // Anything else passes through.
+    heifFirst.generate(writeFile(QStringLiteral("notes.txt"), "hello"), QSize(112, 112));
+    EXPECT_EQ(inner->asked.size(), 1);
+
+    // The service's own generator reads it too.
+    ThumbnailService service({}, 2.0);
+    QImage made;
+    bool answered = false;
+    service.thumbnail(photo, QSizeF(56, 56), [&](const QImage& image) {
+        made = image;
+        answered = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 10000));
+    EXPECT_EQ(made.size(), QSize(112, 84));
 }

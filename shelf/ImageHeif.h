@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace tindral::heif {
+
+// HEIF/HEIC pictures through libheif, which Qt's readers do not cover. Every function may be
+// called from any thread; a failure gives a null image or empty bytes.
+
+// Whether `path` holds a HEIF container (by its "ftyp" brand, not its name).
+bool isHeifFile(const QString& path);
+// The primary picture, rotated and mirrored as the file says. With `fitting` set, an embedded
+// thumbnail that covers it is decoded instead of the full picture when there is one, and the
+// result is scaled down to fit.
+QImage read(const QString& path, QSize fitting = {});
+// Whether this libheif can write HEVC (its x265 encoder is looked up at run time).
+bool canEncode();
+// 8-bit RGB(A) in the sRGB colour space, lossy at `quality` (0 to 1).
+QByteArray encode(const QImage& image, double quality);
+
+} // namespace tindral::heif
