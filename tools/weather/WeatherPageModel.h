@@ -96,7 +96,6 @@ class WeatherPageModel : public QObject {
 
 public:
     static constexpr const char* fahrenheitKey = "weatherFahrenheit";
-    static constexpr double cardHeight = 288;
 
     explicit WeatherPageModel(QObject* parent = nullptr);
     explicit WeatherPageModel(WeatherStore* store, QObject* parent = nullptr);

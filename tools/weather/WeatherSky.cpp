@@ -420,8 +420,23 @@ void WeatherSkyItem::updateTicking()
         m_tick = Scheduler::shared().every(1.0 / 30.0, 0, this, [this] { update(); });
 }
 
+void WeatherSkyItem::setCornerRadius(double radius)
+{
+    if (radius == m_cornerRadius)
+        return;
+    m_cornerRadius = radius;
+    emit sceneChanged();
+    update();
+}
+
 void WeatherSkyItem::paint(QPainter* painter)
 {
+    if (m_cornerRadius > 0) {
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(0, 0, width(), height()), m_cornerRadius, m_cornerRadius);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setClipPath(clip);
+    }
     const double t =
         ReduceMotion::shared().enabled() ? 0.0 : weathersky::animationTime(Scheduler::shared().wallNow());
     weathersky::drawPicture(*painter, m_scene, m_isDay, QSizeF(width(), height()), t);

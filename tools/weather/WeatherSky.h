@@ -38,6 +38,8 @@ class WeatherSkyItem : public QQuickPaintedItem {
     Q_PROPERTY(bool isDay READ isDay WRITE setIsDay NOTIFY sceneChanged)
     Q_PROPERTY(bool running READ running WRITE setRunning NOTIFY runningChanged)
     Q_PROPERTY(QString skyKey READ skyKey NOTIFY sceneChanged)
+    // The picture is clipped to a rounded rectangle of this radius (the card's corners).
+    Q_PROPERTY(double cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY sceneChanged)
 public:
     explicit WeatherSkyItem(QQuickItem* parent = nullptr);
     ~WeatherSkyItem() override;
@@ -49,6 +51,8 @@ public:
     bool running() const { return m_running; }
     void setRunning(bool running);
     QString skyKey() const;
+    double cornerRadius() const { return m_cornerRadius; }
+    void setCornerRadius(double radius);
     bool ticking() const { return m_tick.isActive(); }
 
     void paint(QPainter* painter) override;
@@ -66,6 +70,7 @@ private:
     WeatherScene m_scene = WeatherScene::partlyCloudy;
     bool m_isDay = true;
     bool m_running = true;
+    double m_cornerRadius = 0;
     ScheduledWork m_tick;
 };
 

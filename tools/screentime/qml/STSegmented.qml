@@ -26,7 +26,7 @@ Rectangle {
     Rectangle {
         id: thumb
         visible: root.selectedIndex >= 0
-        readonly property Item target: root.selectedIndex >= 0 ? segments.itemAt(root.selectedIndex) : null
+        readonly property Item target: segments.count > 0 && root.selectedIndex >= 0 ? segments.itemAt(root.selectedIndex) : null
         x: target ? target.x + 2 : 2
         y: 2
         width: target ? target.width : 0

@@ -67,7 +67,6 @@ HomeTileButtonStyle {
                 color: Qt.rgba(1, 1, 1, 0.6)
                 font.pixelSize: 11
                 font.weight: Font.Medium
-                font.features: { "tnum": 1 }
             }
             WXRangeBar {
                 id: bar
@@ -87,7 +86,6 @@ HomeTileButtonStyle {
                 color: "white"
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
-                font.features: { "tnum": 1 }
             }
         }
     }

@@ -63,7 +63,6 @@ Item {
             color: "white"
             font.pixelSize: root.compactValue ? 8 : 11
             font.weight: root.compactValue ? Font.Medium : Font.DemiBold
-            font.features: { "tnum": 1 }
         }
     }
 }

@@ -46,7 +46,6 @@ Item {
                 color: "white"
                 font.pixelSize: 14
                 font.weight: Font.Medium
-                font.features: { "tnum": 1 }
                 fontSizeMode: Text.HorizontalFit
                 minimumPixelSize: 10
             }

@@ -8,6 +8,7 @@ Item {
     property string scene: "partlyCloudy"
     property bool isDay: true
     property bool running: true
+    property real cornerRadius: 0
     readonly property string key: scene + "-" + isDay
 
     Accessible.ignored: true
@@ -31,6 +32,7 @@ Item {
             id: sky
             anchors.fill: parent
             running: root.running
+            cornerRadius: root.cornerRadius
             function fadeOut() { opacity = 0; fadingOut = true }
             property bool fadingOut: false
             Behavior on opacity { NumberAnimation { duration: 900; easing.type: Easing.InOutQuad } }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Tindral.Platform
 import Tindral.Shell
 import Tindral.Home
@@ -16,9 +15,10 @@ Item {
     property var vm: null
     property bool darkMode: true
     property bool isDuvivMeasuring: false
+    readonly property real cardHeight: 288
 
     implicitWidth: 620
-    implicitHeight: header.height + 8 + WeatherPageModel.cardHeight + 6
+    implicitHeight: header.height + 8 + page.cardHeight + 6
 
     WeatherPageModel {
         id: pm
@@ -100,22 +100,14 @@ Item {
         Item {
             id: card
             width: parent.width
-            height: WeatherPageModel.cardHeight
-
-            Rectangle {
-                id: cardMask
-                anchors.fill: parent
-                radius: 18
-                visible: false
-            }
+            height: page.cardHeight
 
             Item {
                 anchors.fill: parent
-                layer.enabled: true
-                layer.effect: OpacityMask { maskSource: cardMask }
 
                 WeatherSkyView {
                     anchors.fill: parent
+                    cornerRadius: 18
                     scene: pm.skyScene
                     isDay: pm.skyIsDay
                     running: page.visible && !page.isDuvivMeasuring
@@ -162,7 +154,6 @@ Item {
                                 color: "white"
                                 font.pixelSize: 58
                                 font.weight: Font.Thin
-                                font.features: { "tnum": 1 }
                             }
                             Row {
                                 spacing: 5
@@ -185,7 +176,6 @@ Item {
                                 color: Qt.rgba(1, 1, 1, 0.85)
                                 font.pixelSize: 11
                                 font.weight: Font.Medium
-                                font.features: { "tnum": 1 }
                             }
                             Item {
                                 width: 1
@@ -319,7 +309,7 @@ Item {
                 Loader {
                     anchors.fill: parent
                     active: pm.searching
-                    sourceComponent: WXCitySearch { model: pm.citySearch }
+                    sourceComponent: WXCitySearch { model: pm.citySearch; radius: 18 }
                 }
             }
 
