@@ -32,7 +32,7 @@ double fract(double v)
     return v - std::floor(v);
 }
 
-// A layer of the picture drawn at half the device's resolution, blurred as a whole, then tinted
+// A layer of the picture drawn at a lower resolution, blurred as a whole, then tinted
 // and laid over the picture. Blur radii are in points; the layer's blur is a Gaussian of half
 // that standard deviation, as the notch's own shadow uses.
 class BlurredLayer {
@@ -40,7 +40,8 @@ public:
     BlurredLayer(QPainter& target, const QSizeF& size) : m_target(target), m_size(size)
     {
         const double dpr = target.device() ? target.device()->devicePixelRatioF() : 1.0;
-        m_scale = 0.5 * std::max(dpr, 1.0);
+        // A quarter of the device's resolution: the blur leaves nothing finer to see.
+        m_scale = 0.25 * std::max(dpr, 1.0);
         m_image = QImage(std::max(1, int(std::ceil(size.width() * m_scale))),
                          std::max(1, int(std::ceil(size.height() * m_scale))), QImage::Format_ARGB32_Premultiplied);
         m_image.fill(Qt::transparent);
@@ -67,7 +68,7 @@ public:
 private:
     QPainter& m_target;
     QSizeF m_size;
-    double m_scale = 0.5;
+    double m_scale = 0.25;
     QImage m_image;
     QPainter m_painter;
 };

@@ -4,6 +4,7 @@
 #include "support/VirtualScheduler.h"
 
 #include <QPainter>
+#include <QQuickWindow>
 #include <gtest/gtest.h>
 
 using namespace tindral;
@@ -105,4 +106,24 @@ TEST(WeatherSky, ReducedMotionHoldsTheFirstFrameAndTicksNothing)
     ReduceMotion::shared().setEnabledForTesting(false);
     EXPECT_NE(paintAt(0.5), still);
     EXPECT_EQ(item.skyKey(), QStringLiteral("storm-true"));
+}
+
+TEST(WeatherSky, TicksOnlyWhileShown)
+{
+    VirtualScheduler::Installed clock;
+    ReduceMotion::shared().setEnabledForTesting(false);
+    QQuickWindow window;
+    WeatherSkyItem item;
+    EXPECT_FALSE(item.ticking());   // in no window yet
+    item.setParentItem(window.contentItem());
+    EXPECT_TRUE(item.ticking());
+    item.setVisible(false);   // a hidden page costs nothing
+    EXPECT_FALSE(item.ticking());
+    item.setVisible(true);
+    item.setRunning(false);
+    EXPECT_FALSE(item.ticking());
+    item.setRunning(true);
+    ReduceMotion::shared().setEnabledForTesting(true);
+    EXPECT_FALSE(item.ticking());
+    ReduceMotion::shared().setEnabledForTesting(false);
 }
