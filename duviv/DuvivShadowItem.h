@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ImageBlur.h"
+
 #include <QColor>
 #include <QImage>
 #include <QQuickPaintedItem>
@@ -62,9 +64,5 @@ private:
     QColor m_color = QColor(0, 0, 0, 178);
     QImage m_cache;
 };
-
-// Blurs the alpha channel of a premultiplied image in place with three box passes
-// approximating a Gaussian of standard deviation `sigma` (in pixels).
-void blurAlpha(QImage& image, double sigma);
 
 } // namespace tindral

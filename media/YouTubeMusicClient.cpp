@@ -1,8 +1,8 @@
 #include "YouTubeMusicClient.h"
 
 #include "platform/NoCookieJar.h"
+#include "platform/ServiceAddress.h"
 
-#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -184,17 +184,7 @@ YouTubeMusicHttpClient::YouTubeMusicHttpClient(const QString& baseUrl, QObject* 
 
 bool YouTubeMusicHttpClient::isSafeBaseUrl(const QString& baseUrl)
 {
-    const QUrl url(baseUrl, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    if (url.scheme() == QLatin1String("https"))
-        return true;
-    if (url.scheme() != QLatin1String("http"))
-        return false;
-    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(url.host());
-    return !address.isNull() && address.isLoopback();
+    return isSafeServiceBase(baseUrl);
 }
 
 QUrl YouTubeMusicHttpClient::webSocketUrl(const QString& baseUrl)

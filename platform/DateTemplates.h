@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QTimeZone>
+
+namespace tindral {
+
+// Dates written from a template of fields ("EEEEMMMd", "EEE", "jmm", "j"): the locale picks the
+// order, punctuation and 12- or 24-hour style, as ICU's pattern generator gives it. One
+// formatter per template, zone and locale is kept for the whole run (views redraw often).
+// Thread-safe.
+namespace datetemplates {
+
+QString format(const QDateTime& date, const QString& templ, const QTimeZone& zone, const QLocale& locale = QLocale());
+// The pattern the locale gives for a template (for tests and for callers that format often).
+QString pattern(const QString& templ, const QLocale& locale = QLocale());
+
+} // namespace datetemplates
+
+} // namespace tindral

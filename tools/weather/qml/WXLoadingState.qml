@@ -1,0 +1,53 @@
+import QtQuick
+
+// The card before any forecast: placeholder blocks breathing between full and 55 % opacity.
+Item {
+    id: root
+    Accessible.name: "Loading weather"
+    Accessible.role: Accessible.Animation
+
+    component Block: Rectangle { radius: 9; color: Qt.rgba(1, 1, 1, 0.16) }
+
+    SequentialAnimation on opacity {
+        loops: Animation.Infinite
+        running: root.visible
+        NumberAnimation { to: 0.55; duration: 900; easing.type: Easing.InOutQuad }
+        NumberAnimation { to: 1; duration: 900; easing.type: Easing.InOutQuad }
+    }
+
+    Row {
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 12
+        Item {
+            width: 170
+            height: parent.height
+            Column {
+                spacing: 8
+                Block { width: 90; height: 12 }
+                Block { width: 80; height: 48 }
+                Block { width: 110; height: 12 }
+            }
+            Column {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                spacing: 6
+                Repeater {
+                    model: 2
+                    Row {
+                        spacing: 6
+                        Block { width: 82; height: 36 }
+                        Block { width: 82; height: 36 }
+                    }
+                }
+            }
+        }
+        Column {
+            width: parent.width - 170 - 12
+            height: parent.height
+            spacing: 8
+            Block { width: parent.width; height: 92 }
+            Block { width: parent.width; height: parent.height - 92 - 8 }
+        }
+    }
+}
