@@ -63,6 +63,10 @@ QStringList CalendarService::userAddresses() const
         if (!a.isEmpty())
             out.append(a);
     }
+    // And those the calendar database keeps for its accounts.
+    for (const QString& a : store().userAddresses())
+        if (!out.contains(a))
+            out.append(a);
     return out;
 }
 

@@ -87,7 +87,7 @@ public:
     static std::optional<Priority> priority(int value);
 
     // The user's own calendar addresses (plain preference "calendarUserAddresses", separated
-    // by commas), without "mailto:", lower case.
+    // by commas, then the store's own), without "mailto:", lower case.
     QStringList userAddresses() const;
     // The current moment; tests set it.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };

@@ -1,6 +1,7 @@
 #include "EventEditorModel.h"
 
 #include "platform/Scheduler.h"
+#include "shell/ShellServices.h"
 #include "shell/VessaViewCoordinator.h"
 
 #include <QPointer>
@@ -154,6 +155,32 @@ QVariantList EventEditorModel::calendarIds() const
     for (const CalendarModel& c : m_manager.writableEventCalendars())
         out.append(c.id);
     return out;
+}
+
+EventEditorModel::~EventEditorModel()
+{
+    disappeared();
+}
+
+void EventEditorModel::appeared()
+{
+    if (m_shown)
+        return;
+    m_shown = true;
+    ShellServices& services = ShellServices::shared();
+    services.beginSharing();
+    services.activateDuvivWindowUnderMouse();
+}
+
+void EventEditorModel::disappeared()
+{
+    // Ends only the session it began, so the count never goes below what others hold.
+    if (!m_shown)
+        return;
+    m_shown = false;
+    ShellServices& services = ShellServices::shared();
+    services.endSharing();
+    services.resignDuvivWindowKey();
 }
 
 void EventEditorModel::holdPanelOpen()

@@ -87,6 +87,13 @@ public:
     Q_INVOKABLE void save();
     Q_INVOKABLE void requestDelete();
     Q_INVOKABLE void cancel() { emit closeRequested(targetId()); }
+    // The form was shown: the editor counts as a session that holds the open panel open, and
+    // the panel under the pointer takes the keyboard. Once per showing.
+    Q_INVOKABLE void appeared();
+    // The form went (or the editor did): the session ends and the keyboard goes back.
+    Q_INVOKABLE void disappeared();
+    bool isShown() const { return m_shown; }
+    ~EventEditorModel() override;
 
 signals:
     void changed();
@@ -111,6 +118,7 @@ private:
     bool m_isSaving = false;
     QString m_error;
     bool m_confirmDelete = false;
+    bool m_shown = false;
 };
 
 } // namespace tindral

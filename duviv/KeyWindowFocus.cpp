@@ -1,18 +1,87 @@
 #include "KeyWindowFocus.h"
 
+#include "shell/ShellServices.h"
 #include "shell/TindralSkyLightWindow.h"
 #include "platform/X11Panel.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 
 namespace tindral {
 
+namespace {
+
+// The views above the shell reach the notch's keyboard handling through the shell's hooks,
+// set once this part of the notch is in the program.
+const bool hooksInstalled = [] {
+    ShellServices& services = ShellServices::shared();
+    services.activateDuvivWindowUnderMouse = [] { KeyWindowFocus::shared().activateWindowUnderMouse(); };
+    services.resignDuvivWindowKey = [] { KeyWindowFocus::shared().resignKeyWindow(); };
+    return true;
+}();
+
+} // namespace
+
 KeyWindowFocus* KeyWindowFocus::createShared()
 {
     static KeyWindowFocus real;
     return &real;
+}
+
+void KeyWindowFocus::activateWindowUnderMouse()
+{
+    Q_UNUSED(hooksInstalled);
+    const QPoint pointer = pointerPosition();
+    TindralSkyLightWindow* chosen = nullptr;
+    TindralSkyLightWindow* firstVisible = nullptr;
+    // In the application's order: the first visible panel under the pointer, else the first
+    // visible panel.
+    const auto windows = QGuiApplication::topLevelWindows();
+    for (QWindow* w : windows) {
+        auto* panel = qobject_cast<TindralSkyLightWindow*>(w);
+        if (!panel || !panel->isVisible())
+            continue;
+        if (!firstVisible)
+            firstVisible = panel;
+        if (panel->geometry().contains(pointer)) {
+            chosen = panel;
+            break;
+        }
+    }
+    if (!chosen)
+        chosen = firstVisible;
+    if (!chosen || !chosen->canBecomeKeyWindow())
+        return;
+    const WId active = activeWindow();
+    if (active && !isOwnWindow(active))
+        m_previous = active;
+    makeKey(chosen);
+}
+
+void KeyWindowFocus::resignKeyWindow()
+{
+    QWindow* panel = keyNotchPanel();
+    if (!panel)
+        return;
+    resignFocus(panel);
+    if (m_previous)
+        activateWindow(m_previous);
+    else
+        releaseKeyboard(panel);
+    m_previous = 0;
+}
+
+QPoint KeyWindowFocus::pointerPosition() const
+{
+    return QCursor::pos();
+}
+
+void KeyWindowFocus::makeKey(QWindow* panel)
+{
+    if (auto* p = qobject_cast<TindralSkyLightWindow*>(panel))
+        p->makeKey();
 }
 
 WId KeyWindowFocus::activeWindow() const

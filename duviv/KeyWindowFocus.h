@@ -2,6 +2,7 @@
 
 #include "platform/SharedInstance.h"
 
+#include <QPoint>
 #include <QWindow>
 
 namespace tindral {
@@ -26,7 +27,24 @@ public:
     // earlier window is known, so that it is never left on a closed panel.
     virtual void releaseKeyboard(QWindow* panel);
 
+    // Makes the notch panel under the pointer the key window, or the first visible panel when
+    // the pointer is over none, remembering who had the keyboard. Nothing happens without a
+    // visible panel, or while the chosen one may not take the keyboard (over the lock screen).
+    void activateWindowUnderMouse();
+    // While a notch panel is the key window: the focus inside it goes and the keyboard returns
+    // to the window that had it before (the desktop when none is known). Nothing while
+    // another window of the application (the settings window) is key.
+    void resignKeyWindow();
+
+    // The pointer's place on the screen.
+    virtual QPoint pointerPosition() const;
+    // Makes `panel` (a notch panel) the key window.
+    virtual void makeKey(QWindow* panel);
+
     static KeyWindowFocus* createShared();   // the X11 one
+
+private:
+    WId m_previous = 0;
 };
 
 } // namespace tindral

@@ -16,7 +16,8 @@ namespace tindral {
 
 // What the calendar service asks of the calendar database: the calendars, the expanded
 // occurrences of a span, the reminders of some lists, and the changes. The default back end
-// is a folder of iCalendar files (VdirCalendarStore); tests use a fake for failure paths.
+// is a folder of iCalendar files (VdirCalendarStore); on desktops with Evolution Data Server it
+// is that database (EdsCalendarStore); tests use a fake for failure paths.
 //
 // Reads may run on any thread; the store serialises them itself. Changes are announced by
 // `changed`, once per burst of changes (the store's own writes included), on the store's
@@ -115,8 +116,16 @@ class CalendarStore : public QObject, public SharedInstance<CalendarStore> {
 public:
     using QObject::QObject;
 
-    // The application's store: the iCalendar folders under $XDG_DATA_HOME/calendars.
+    // The application's store, by `chooseBackend`: the desktop's calendar database (Evolution
+    // Data Server) when its registry is on the session bus, else the iCalendar folders under
+    // $XDG_DATA_HOME/calendars. The plain preference "calendarBackend" ("eds" or "vdir")
+    // forces either.
     static CalendarStore* createShared();
+
+    enum class Backend { vdir, eds };
+    static Backend chooseBackend(const QString& preference, bool registryPresent);
+    // Whether the calendar database's source registry owns its name on the session bus.
+    static bool registryPresent();
 
     // Full access while the root folder is usable, denied (with `diagnostic()`) otherwise.
     virtual CalendarAccess access() = 0;
@@ -125,6 +134,9 @@ public:
     virtual CalendarAccess requestAccess() = 0;
     // Why access is denied; empty while access is full.
     virtual QString diagnostic() const = 0;
+    // The user's own calendar addresses as the database knows them ("mailto:" removed, lower
+    // case); none where it keeps none.
+    virtual QStringList userAddresses() { return {}; }
 
     // Event calendars first, then reminders lists, each in name order.
     virtual QList<StoredCalendar> calendars() = 0;

@@ -1,5 +1,7 @@
 #include "VdirCalendarStore.h"
 
+#include "CalendarStoreIcal.h"
+
 #include "Diagnostics.h"
 #include "Scheduler.h"
 
@@ -26,6 +28,8 @@ extern "C" {
 
 namespace tindral {
 
+using namespace ical;
+
 namespace {
 
 const QString kOther = QStringLiteral("Other");
@@ -47,296 +51,6 @@ bool writeSmallText(const QString& path, const QString& text)
     f.write(text.toUtf8());
     f.write("\n");
     return f.commit();
-}
-
-struct ComponentDeleter {
-    void operator()(icalcomponent* c) const
-    {
-        if (c)
-            icalcomponent_free(c);
-    }
-};
-using ComponentPtr = std::unique_ptr<icalcomponent, ComponentDeleter>;
-
-QString propText(icalcomponent* comp, icalproperty_kind kind)
-{
-    icalproperty* p = icalcomponent_get_first_property(comp, kind);
-    if (!p)
-        return {};
-    const char* v = icalproperty_get_value_as_string(p);
-    if (!v)
-        return {};
-    // The value as written, with the text escapes undone.
-    icalvalue* value = icalproperty_get_value(p);
-    if (value && icalvalue_isa(value) == ICAL_TEXT_VALUE)
-        return QString::fromUtf8(icalvalue_get_text(value));
-    return QString::fromUtf8(v);
-}
-
-std::optional<QString> optionalText(icalcomponent* comp, icalproperty_kind kind)
-{
-    if (!icalcomponent_get_first_property(comp, kind))
-        return std::nullopt;
-    return propText(comp, kind);
-}
-
-QString paramText(icalproperty* p, icalparameter_kind kind)
-{
-    icalparameter* param = icalproperty_get_first_parameter(p, kind);
-    if (!param)
-        return {};
-    const char* v = icalparameter_get_xvalue(param);
-    if (kind == ICAL_TZID_PARAMETER)
-        v = icalparameter_get_tzid(param);
-    else if (kind == ICAL_CN_PARAMETER)
-        v = icalparameter_get_cn(param);
-    return v ? QString::fromUtf8(v) : QString();
-}
-
-// The zone of a date-time property: its TZID among the file's VTIMEZONEs, else libical's
-// zone of that name; UTC for "Z" times; none (floating) otherwise.
-icaltimetype resolveZone(icaltimetype t, icalproperty* p, icalcomponent* vcalendar)
-{
-    if (t.is_date)
-        return t;
-    if (icaltime_is_utc(t))
-        return t;
-    const QString tzid = p ? paramText(p, ICAL_TZID_PARAMETER) : QString();
-    if (tzid.isEmpty()) {
-        t.zone = nullptr;
-        return t;
-    }
-    const QByteArray id = tzid.toUtf8();
-    icaltimezone* zone = vcalendar ? icalcomponent_get_timezone(vcalendar, id.constData()) : nullptr;
-    if (!zone)
-        zone = icaltimezone_get_builtin_timezone(id.constData());
-    if (!zone)
-        zone = icaltimezone_get_builtin_timezone_from_tzid(id.constData());
-    t.zone = zone;
-    return t;
-}
-
-// A moment from an iCalendar time: dates at local midnight, floating times in the local
-// zone, zoned and UTC times at their instant.
-QDateTime toDateTime(const icaltimetype& t)
-{
-    if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t))
-        return {};
-    const QDate date(t.year, t.month, t.day);
-    if (t.is_date)
-        return QDateTime(date, QTime(0, 0));
-    if (icaltime_is_utc(t))
-        return QDateTime(date, QTime(t.hour, t.minute, t.second), Qt::UTC).toLocalTime();
-    if (t.zone) {
-        const time_t secs = icaltime_as_timet_with_zone(t, t.zone);
-        return QDateTime::fromSecsSinceEpoch(qint64(secs));
-    }
-    return QDateTime(date, QTime(t.hour, t.minute, t.second));
-}
-
-// An iCalendar time for `moment` in the form of `like` (date, UTC, zoned or floating).
-icaltimetype fromDateTime(const QDateTime& moment, const icaltimetype& like)
-{
-    icaltimetype t = icaltime_null_time();
-    if (like.is_date) {
-        const QDate d = moment.toLocalTime().date();
-        t = icaltime_null_date();
-        t.year = d.year();
-        t.month = d.month();
-        t.day = d.day();
-        t.is_date = 1;
-        return t;
-    }
-    if (icaltime_is_utc(like))
-        return icaltime_from_timet_with_zone(time_t(moment.toSecsSinceEpoch()), 0, icaltimezone_get_utc_timezone());
-    if (like.zone) {
-        // The wall time in that zone; libical leaves the result marked as UTC.
-        t = icaltime_from_timet_with_zone(time_t(moment.toSecsSinceEpoch()), 0, const_cast<icaltimezone*>(like.zone));
-        t.zone = like.zone;
-        return t;
-    }
-    const QDateTime local = moment.toLocalTime();
-    t.year = local.date().year();
-    t.month = local.date().month();
-    t.day = local.date().day();
-    t.hour = local.time().hour();
-    t.minute = local.time().minute();
-    t.second = local.time().second();
-    return t;
-}
-
-icalproperty* timeProperty(icalproperty_kind kind, const icaltimetype& t)
-{
-    icalproperty* p = icalproperty_new(kind);
-    icalproperty_set_value(p, t.is_date ? icalvalue_new_date(t) : icalvalue_new_datetime(t));
-    if (!t.is_date && t.zone && !icaltime_is_utc(t)) {
-        const char* location = icaltimezone_get_location(const_cast<icaltimezone*>(t.zone));
-        const char* tzid = icaltimezone_get_tzid(const_cast<icaltimezone*>(t.zone));
-        const char* name = location ? location : tzid;
-        if (name)
-            icalproperty_add_parameter(p, icalparameter_new_tzid(name));
-    }
-    return p;
-}
-
-void removeAll(icalcomponent* comp, icalproperty_kind kind)
-{
-    icalproperty* p = icalcomponent_get_first_property(comp, kind);
-    while (p) {
-        icalproperty* next = icalcomponent_get_next_property(comp, kind);
-        icalcomponent_remove_property(comp, p);
-        icalproperty_free(p);
-        p = next;
-    }
-}
-
-void setText(icalcomponent* comp, icalproperty_kind kind, const std::optional<QString>& text)
-{
-    removeAll(comp, kind);
-    if (!text || text->isEmpty())
-        return;
-    icalproperty* p = icalproperty_new(kind);
-    icalproperty_set_value(p, icalvalue_new_text(text->toUtf8().constData()));
-    icalcomponent_add_property(comp, p);
-}
-
-void setStamp(icalcomponent* comp, icalproperty_kind kind)
-{
-    removeAll(comp, kind);
-    icalproperty* p = icalproperty_new(kind);
-    icalproperty_set_value(p, icalvalue_new_datetime(icaltime_current_time_with_zone(icaltimezone_get_utc_timezone())));
-    icalcomponent_add_property(comp, p);
-}
-
-// Adds the VTIMEZONE of a zone the file does not describe yet, named by its location.
-void ensureTimezone(icalcomponent* vcalendar, const icaltimetype& t)
-{
-    if (t.is_date || !t.zone || icaltime_is_utc(t))
-        return;
-    icaltimezone* zone = const_cast<icaltimezone*>(t.zone);
-    const char* location = icaltimezone_get_location(zone);
-    const char* name = location ? location : icaltimezone_get_tzid(zone);
-    if (!name || icalcomponent_get_timezone(vcalendar, name))
-        return;
-    icalcomponent* vtz = icaltimezone_get_component(zone);
-    if (!vtz)
-        return;
-    icalcomponent* copy = icalcomponent_new_clone(vtz);
-    removeAll(copy, ICAL_TZID_PROPERTY);
-    icalcomponent_add_property(copy, icalproperty_new_tzid(name));
-    // VTIMEZONEs come before the items.
-    icalcomponent_add_component(vcalendar, copy);
-}
-
-// The local zone as libical knows it (UTC when it does not), for fast instants.
-icaltimezone* localZone()
-{
-    static icaltimezone* const zone = [] {
-        const QByteArray id = QTimeZone::systemTimeZoneId();
-        icaltimezone* z = id.isEmpty() ? nullptr : icaltimezone_get_builtin_timezone(id.constData());
-        return z ? z : icaltimezone_get_utc_timezone();
-    }();
-    return zone;
-}
-
-// The instant of an iCalendar time in seconds since 1970, the way toDateTime reads it,
-// without going through the C library's local time.
-qint64 secsOf(const icaltimetype& t)
-{
-    if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t))
-        return 0;
-    icaltimetype tt = t;
-    if (tt.is_date) {
-        tt.is_date = 0;
-        tt.hour = tt.minute = tt.second = 0;
-        return qint64(icaltime_as_timet_with_zone(tt, localZone()));
-    }
-    if (icaltime_is_utc(t))
-        return qint64(icaltime_as_timet_with_zone(tt, icaltimezone_get_utc_timezone()));
-    return qint64(icaltime_as_timet_with_zone(tt, tt.zone ? tt.zone : localZone()));
-}
-
-StoredParticipantStatus statusOf(icalproperty* p)
-{
-    icalparameter* param = icalproperty_get_first_parameter(p, ICAL_PARTSTAT_PARAMETER);
-    if (!param)
-        return StoredParticipantStatus::unknown;
-    switch (icalparameter_get_partstat(param)) {
-    case ICAL_PARTSTAT_NEEDSACTION: return StoredParticipantStatus::pending;
-    case ICAL_PARTSTAT_ACCEPTED: return StoredParticipantStatus::accepted;
-    case ICAL_PARTSTAT_DECLINED: return StoredParticipantStatus::declined;
-    case ICAL_PARTSTAT_TENTATIVE: return StoredParticipantStatus::tentative;
-    case ICAL_PARTSTAT_DELEGATED: return StoredParticipantStatus::delegated;
-    case ICAL_PARTSTAT_COMPLETED: return StoredParticipantStatus::completed;
-    case ICAL_PARTSTAT_INPROCESS: return StoredParticipantStatus::inProcess;
-    default: return StoredParticipantStatus::unknown;
-    }
-}
-
-StoredParticipant participantOf(icalproperty* p)
-{
-    StoredParticipant out;
-    const char* v = icalproperty_get_value_as_string(p);
-    out.address = v ? QString::fromUtf8(v) : QString();
-    out.name = paramText(p, ICAL_CN_PARAMETER);
-    out.status = statusOf(p);
-    return out;
-}
-
-// The fields every item shares.
-void fillCommon(StoredItem& item, icalcomponent* comp)
-{
-    item.uid = propText(comp, ICAL_UID_PROPERTY);
-    item.title = propText(comp, ICAL_SUMMARY_PROPERTY);
-    item.location = optionalText(comp, ICAL_LOCATION_PROPERTY);
-    item.notes = optionalText(comp, ICAL_DESCRIPTION_PROPERTY);
-    if (auto url = optionalText(comp, ICAL_URL_PROPERTY); url && !url->isEmpty())
-        item.url = QUrl(*url);
-    if (icalproperty* c = icalcomponent_get_first_property(comp, ICAL_CREATED_PROPERTY))
-        item.created = toDateTime(resolveZone(icalproperty_get_created(c), c, nullptr));
-}
-
-struct Series {
-    icalcomponent* master = nullptr;
-    QList<icalcomponent*> overrides;
-};
-
-icaltimetype dtstartOf(icalcomponent* comp, icalcomponent* vcal)
-{
-    icalproperty* p = icalcomponent_get_first_property(comp, ICAL_DTSTART_PROPERTY);
-    if (!p)
-        return icaltime_null_time();
-    return resolveZone(icalproperty_get_dtstart(p), p, vcal);
-}
-
-icaltimetype recurrenceIdOf(icalcomponent* comp, icalcomponent* vcal)
-{
-    icalproperty* p = icalcomponent_get_first_property(comp, ICAL_RECURRENCEID_PROPERTY);
-    if (!p)
-        return icaltime_null_time();
-    return resolveZone(icalproperty_get_recurrenceid(p), p, vcal);
-}
-
-// The length of an event: DTEND − DTSTART, else DURATION, else a day (all-day) or nothing.
-qint64 durationOf(icalcomponent* comp, icalcomponent* vcal, const icaltimetype& start)
-{
-    if (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_DTEND_PROPERTY)) {
-        const icaltimetype end = resolveZone(icalproperty_get_dtend(p), p, vcal);
-        if (start.is_date && end.is_date) {
-            const QDate s(start.year, start.month, start.day), e(end.year, end.month, end.day);
-            return std::max<qint64>(0, s.daysTo(e)) * 86400;
-        }
-        return std::max<qint64>(0, secsOf(end) - secsOf(start));
-    }
-    if (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_DURATION_PROPERTY))
-        return std::max<qint64>(0, icaldurationtype_as_int(icalproperty_get_duration(p)));
-    return start.is_date ? 86400 : 0;
-}
-
-bool isRecurringMaster(icalcomponent* comp)
-{
-    return icalcomponent_get_first_property(comp, ICAL_RRULE_PROPERTY) ||
-           icalcomponent_get_first_property(comp, ICAL_RDATE_PROPERTY);
 }
 
 } // namespace
@@ -647,195 +361,6 @@ struct VdirCalendarStore::Impl {
         return watched;
     }
 
-    // The series of every UID in one file.
-    static QList<Series> seriesOf(icalcomponent* vcal, icalcomponent_kind kind)
-    {
-        QList<Series> out;
-        QHash<QString, int> index;
-        for (icalcomponent* e = icalcomponent_get_first_component(vcal, kind); e;
-             e = icalcomponent_get_next_component(vcal, kind)) {
-            const QString uid = propText(e, ICAL_UID_PROPERTY);
-            if (uid.isEmpty())
-                continue;
-            auto it = index.find(uid);
-            if (it == index.end()) {
-                it = index.insert(uid, out.size());
-                out.append(Series());
-            }
-            Series& s = out[*it];
-            if (icalcomponent_get_first_property(e, ICAL_RECURRENCEID_PROPERTY))
-                s.overrides.append(e);
-            else if (!s.master)
-                s.master = e;
-        }
-        return out;
-    }
-
-    static StoredItem eventItem(icalcomponent* comp, icalcomponent* vcal, const QString& calendarId,
-                                const icaltimetype& start, qint64 duration)
-    {
-        StoredItem item;
-        item.calendarId = calendarId;
-        fillCommon(item, comp);
-        item.isAllDay = start.is_date;
-        item.start = toDateTime(start);
-        if (start.is_date) {
-            const qint64 days = std::max<qint64>(1, duration / 86400);
-            item.end = QDateTime(QDate(start.year, start.month, start.day).addDays(days), QTime(0, 0)).addSecs(-1);
-        } else {
-            item.end = item.start.addSecs(duration);
-        }
-        item.originalStart = item.start;
-        if (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_DTSTART_PROPERTY))
-            item.timeZone = start.is_date ? QString() : paramText(p, ICAL_TZID_PARAMETER);
-        for (icalproperty* a = icalcomponent_get_first_property(comp, ICAL_ATTENDEE_PROPERTY); a;
-             a = icalcomponent_get_next_property(comp, ICAL_ATTENDEE_PROPERTY))
-            item.attendees.append(participantOf(a));
-        if (icalproperty* o = icalcomponent_get_first_property(comp, ICAL_ORGANIZER_PROPERTY))
-            item.organizer = participantOf(o);
-        Q_UNUSED(vcal);
-        return item;
-    }
-
-    static bool overlaps(const StoredItem& item, qint64 from, qint64 to)
-    {
-        const qint64 s = item.start.toSecsSinceEpoch();
-        const qint64 e = item.isAllDay ? item.end.toSecsSinceEpoch() + 1 : item.end.toSecsSinceEpoch();
-        if (e <= s)
-            return s >= from && s < to;
-        return s < to && e > from;
-    }
-
-    // Every occurrence of one series that overlaps [from, to).
-    static void expand(const Series& series, icalcomponent* vcal, const QString& calendarId, qint64 from, qint64 to,
-                       QList<StoredItem>& out)
-    {
-        QHash<qint64, icalcomponent*> overridden;
-        for (icalcomponent* o : series.overrides)
-            overridden.insert(secsOf(recurrenceIdOf(o, vcal)), o);
-
-        auto addOverride = [&](icalcomponent* o) {
-            const icaltimetype s = dtstartOf(o, vcal);
-            if (icaltime_is_null_time(s))
-                return;
-            StoredItem item = eventItem(o, vcal, calendarId, s, durationOf(o, vcal, s));
-            item.originalStart = toDateTime(recurrenceIdOf(o, vcal));
-            item.recurring = true;
-            item.detached = true;
-            if (overlaps(item, from, to))
-                out.append(item);
-        };
-
-        icalcomponent* master = series.master;
-        if (!master) {
-            for (icalcomponent* o : series.overrides)
-                addOverride(o);
-            return;
-        }
-        const icaltimetype start = dtstartOf(master, vcal);
-        if (icaltime_is_null_time(start))
-            return;
-        const qint64 duration = durationOf(master, vcal, start);
-        if (!isRecurringMaster(master)) {
-            StoredItem item = eventItem(master, vcal, calendarId, start, duration);
-            if (overlaps(item, from, to))
-                out.append(item);
-            for (icalcomponent* o : series.overrides)
-                addOverride(o);
-            return;
-        }
-
-        QSet<qint64> excluded;
-        for (icalproperty* p = icalcomponent_get_first_property(master, ICAL_EXDATE_PROPERTY); p;
-             p = icalcomponent_get_next_property(master, ICAL_EXDATE_PROPERTY))
-            excluded.insert(secsOf(resolveZone(icalproperty_get_exdate(p), p, vcal)));
-
-        QList<icaltimetype> starts;
-        const qint64 margin = duration + 86400 * 2;
-        int produced = 0;
-        for (icalproperty* p = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY); p;
-             p = icalcomponent_get_next_property(master, ICAL_RRULE_PROPERTY)) {
-            const icalrecurrencetype rule = icalproperty_get_rrule(p);
-            icalrecur_iterator* it = icalrecur_iterator_new(rule, start);
-            if (!it)
-                continue;
-            // Jump close to the span where the rule allows it (rules without COUNT).
-            if (rule.count == 0 && secsOf(start) < from - margin) {
-                const QDateTime jump = QDateTime::fromSecsSinceEpoch(from - margin);
-                icalrecur_iterator_set_start(it, fromDateTime(jump, start));
-            }
-            for (icaltimetype t = icalrecur_iterator_next(it); !icaltime_is_null_time(t);
-                 t = icalrecur_iterator_next(it)) {
-                t.zone = start.zone;
-                t.is_date = start.is_date;
-                if (secsOf(t) >= to)
-                    break;
-                starts.append(t);
-                if (++produced >= maxOccurrencesPerSeries)
-                    break;
-            }
-            icalrecur_iterator_free(it);
-        }
-        for (icalproperty* p = icalcomponent_get_first_property(master, ICAL_RDATE_PROPERTY); p;
-             p = icalcomponent_get_next_property(master, ICAL_RDATE_PROPERTY)) {
-            const icaldatetimeperiodtype rd = icalproperty_get_rdate(p);
-            if (!icaltime_is_null_time(rd.time))
-                starts.append(resolveZone(rd.time, p, vcal));
-        }
-        QSet<qint64> done;
-        for (const icaltimetype& t : starts) {
-            const qint64 key = secsOf(t);
-            if (excluded.contains(key) || done.contains(key))
-                continue;
-            done.insert(key);
-            if (overridden.contains(key))
-                continue;   // the override stands for it
-            StoredItem item = eventItem(master, vcal, calendarId, t, duration);
-            item.recurring = true;
-            if (overlaps(item, from, to))
-                out.append(item);
-        }
-        for (icalcomponent* o : series.overrides)
-            addOverride(o);
-    }
-
-    static StoredItem todoItem(icalcomponent* comp, const QString& calendarId, icalcomponent* vcal)
-    {
-        StoredItem item;
-        item.isTodo = true;
-        item.calendarId = calendarId;
-        fillCommon(item, comp);
-        if (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_DUE_PROPERTY)) {
-            const icaltimetype due = resolveZone(icalproperty_get_due(p), p, vcal);
-            const QDateTime dt = toDateTime(due);
-            if (dt.isValid()) {
-                item.due = dt;
-                item.dueHasTime = !due.is_date;
-            }
-        }
-        const icalproperty_status status = icalcomponent_get_status(comp);
-        icalproperty* completed = icalcomponent_get_first_property(comp, ICAL_COMPLETED_PROPERTY);
-        item.completed = status == ICAL_STATUS_COMPLETED || completed;
-        if (completed)
-            item.completedAt = toDateTime(resolveZone(icalproperty_get_completed(completed), completed, vcal));
-        if (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_PRIORITY_PROPERTY))
-            item.priority = icalproperty_get_priority(p);
-        item.recurring = icalcomponent_get_first_property(comp, ICAL_RRULE_PROPERTY) != nullptr;
-        for (icalcomponent* alarm = icalcomponent_get_first_component(comp, ICAL_VALARM_COMPONENT); alarm;
-             alarm = icalcomponent_get_next_component(comp, ICAL_VALARM_COMPONENT)) {
-            icalproperty* trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
-            if (!trigger)
-                continue;
-            const icaltriggertype t = icalproperty_get_trigger(trigger);
-            if (!icaltime_is_null_time(t.time)) {
-                item.absoluteAlarms.append(toDateTime(resolveZone(t.time, trigger, vcal)));
-            } else {
-                item.hasRelativeAlarms = true;
-            }
-        }
-        return item;
-    }
-
     bool write(const QString& path, icalcomponent* vcal, QString* error)
     {
         char* text = icalcomponent_as_ical_string_r(vcal);
@@ -851,14 +376,6 @@ struct VdirCalendarStore::Impl {
         files.remove(path);
         dirty = true;
         return ok;
-    }
-
-    static icalcomponent* newCalendar()
-    {
-        icalcomponent* vcal = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
-        icalcomponent_add_property(vcal, icalproperty_new_version("2.0"));
-        icalcomponent_add_property(vcal, icalproperty_new_prodid("-//Tindral//Tindral//EN"));
-        return vcal;
     }
 };
 
@@ -876,11 +393,6 @@ VdirCalendarStore::VdirCalendarStore(const QString& root, const QString& contact
 VdirCalendarStore::~VdirCalendarStore()
 {
     d->burst.cancel();
-}
-
-CalendarStore* CalendarStore::createShared()
-{
-    return new VdirCalendarStore(VdirCalendarStore::defaultRoot(), VdirCalendarStore::defaultContactsRoot());
 }
 
 QString VdirCalendarStore::defaultRoot()
@@ -1035,7 +547,7 @@ QList<StoredItem> VdirCalendarStore::events(const QDateTime& from, const QDateTi
         if (!it->unbounded && (it->spanEnd < f - 86400 || it->spanStart > t + 86400))
             continue;
         for (const Series& s : it->series) {
-            Impl::expand(s, it->root.get(), it->calendarId, f, t, out);
+            expand(s, it->root.get(), it->calendarId, f, t, out, maxOccurrencesPerSeries);
             if (out.size() >= maxOccurrencesPerQuery)
                 break;
         }
@@ -1054,7 +566,7 @@ QList<StoredItem> VdirCalendarStore::events(const QDateTime& from, const QDateTi
                 StoredItem occ = b;
                 occ.start = occ.originalStart = QDateTime(day, QTime(0, 0));
                 occ.end = QDateTime(day.addDays(1), QTime(0, 0)).addSecs(-1);
-                if (Impl::overlaps(occ, f, t))
+                if (overlaps(occ, f, t))
                     out.append(occ);
             }
         }
@@ -1087,7 +599,7 @@ QList<StoredItem> VdirCalendarStore::todos(const QStringList& calendarIds)
                  c = icalcomponent_get_next_component(vcal, ICAL_VTODO_COMPONENT)) {
                 if (icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY))
                     continue;
-                StoredItem item = Impl::todoItem(c, folder.calendar.id, vcal);
+                StoredItem item = todoItem(c, folder.calendar.id, vcal);
                 if (!item.uid.isEmpty())
                     out.append(item);
             }
@@ -1108,8 +620,8 @@ std::optional<StoredItem> VdirCalendarStore::item(const QString& uid, const std:
     for (icalcomponent* c = icalcomponent_get_first_component(vcal, ICAL_VTODO_COMPONENT); c;
          c = icalcomponent_get_next_component(vcal, ICAL_VTODO_COMPONENT))
         if (propText(c, ICAL_UID_PROPERTY) == uid)
-            return Impl::todoItem(c, pf.calendarId, vcal);
-    for (const Series& s : Impl::seriesOf(vcal, ICAL_VEVENT_COMPONENT)) {
+            return todoItem(c, pf.calendarId, vcal);
+    for (const Series& s : seriesOf(vcal, ICAL_VEVENT_COMPONENT)) {
         icalcomponent* any = s.master ? s.master : (s.overrides.isEmpty() ? nullptr : s.overrides.first());
         if (!any || propText(any, ICAL_UID_PROPERTY) != uid)
             continue;
@@ -1117,7 +629,7 @@ std::optional<StoredItem> VdirCalendarStore::item(const QString& uid, const std:
             // The occurrence that stands at `originalStart` in its series.
             QList<StoredItem> occ;
             const qint64 at = originalStart->toSecsSinceEpoch();
-            Impl::expand(s, vcal, pf.calendarId, at - 400 * 86400, at + 400 * 86400, occ);
+            expand(s, vcal, pf.calendarId, at - 400 * 86400, at + 400 * 86400, occ, maxOccurrencesPerSeries);
             for (const StoredItem& o : occ)
                 if (o.originalStart == *originalStart)
                     return o;
@@ -1126,78 +638,13 @@ std::optional<StoredItem> VdirCalendarStore::item(const QString& uid, const std:
         if (!s.master)
             return std::nullopt;
         const icaltimetype start = dtstartOf(s.master, vcal);
-        StoredItem item = Impl::eventItem(s.master, vcal, pf.calendarId, start, durationOf(s.master, vcal, start));
+        StoredItem item = eventItem(s.master, vcal, pf.calendarId, start, durationOf(s.master, vcal, start));
         item.recurring = isRecurringMaster(s.master);
         return item;
     }
     return std::nullopt;
 }
 
-namespace {
-
-// Sets DTSTART and DTEND of an event: dates for all-day events (DTEND the day after the last
-// day), else times in `zoneLike`'s zone.
-void setEventTimes(icalcomponent* comp, icalcomponent* vcal, const StoredEventChange& change, const icaltimetype& zoneLike)
-{
-    removeAll(comp, ICAL_DTSTART_PROPERTY);
-    removeAll(comp, ICAL_DTEND_PROPERTY);
-    removeAll(comp, ICAL_DURATION_PROPERTY);
-    if (change.isAllDay) {
-        icaltimetype like = icaltime_null_date();
-        const QDate first = change.start.toLocalTime().date();
-        QDate last = change.end.toLocalTime().date();
-        if (last < first)
-            last = first;
-        icaltimetype s = fromDateTime(QDateTime(first, QTime(0, 0)), like);
-        icaltimetype e = fromDateTime(QDateTime(last.addDays(1), QTime(0, 0)), like);
-        icalcomponent_add_property(comp, timeProperty(ICAL_DTSTART_PROPERTY, s));
-        icalcomponent_add_property(comp, timeProperty(ICAL_DTEND_PROPERTY, e));
-        return;
-    }
-    const icaltimetype s = fromDateTime(change.start, zoneLike);
-    const icaltimetype e = fromDateTime(change.end, zoneLike);
-    ensureTimezone(vcal, s);
-    icalcomponent_add_property(comp, timeProperty(ICAL_DTSTART_PROPERTY, s));
-    icalcomponent_add_property(comp, timeProperty(ICAL_DTEND_PROPERTY, e));
-}
-
-// The zone new times are written in: the event's own TZID, else the local zone (UTC where
-// libical does not know the local zone).
-icaltimetype zoneForWriting(icalcomponent* existing, icalcomponent* vcal)
-{
-    if (existing) {
-        const icaltimetype s = dtstartOf(existing, vcal);
-        if (!s.is_date && (s.zone || icaltime_is_utc(s)))
-            return s;
-    }
-    icaltimetype like = icaltime_null_time();
-    const QByteArray local = QTimeZone::systemTimeZoneId();
-    icaltimezone* zone = local.isEmpty() ? nullptr : icaltimezone_get_builtin_timezone(local.constData());
-    if (zone && zone != icaltimezone_get_utc_timezone() && icaltimezone_get_component(zone)) {
-        like.zone = zone;
-    } else {
-        like = icaltime_from_timet_with_zone(0, 0, icaltimezone_get_utc_timezone());
-    }
-    return like;
-}
-
-void applyEventFields(icalcomponent* comp, icalcomponent* vcal, const StoredEventChange& change, const icaltimetype& zoneLike)
-{
-    setText(comp, ICAL_SUMMARY_PROPERTY, change.title);
-    setEventTimes(comp, vcal, change, zoneLike);
-    setText(comp, ICAL_LOCATION_PROPERTY, change.location);
-    setText(comp, ICAL_DESCRIPTION_PROPERTY, change.notes);
-    setStamp(comp, ICAL_DTSTAMP_PROPERTY);
-    setStamp(comp, ICAL_LASTMODIFIED_PROPERTY);
-}
-
-bool hasItems(icalcomponent* vcal)
-{
-    return icalcomponent_get_first_component(vcal, ICAL_VEVENT_COMPONENT) ||
-           icalcomponent_get_first_component(vcal, ICAL_VTODO_COMPONENT);
-}
-
-} // namespace
 
 StoreResult VdirCalendarStore::saveEvent(const StoredEventChange& change)
 {
@@ -1212,7 +659,7 @@ StoreResult VdirCalendarStore::saveEvent(const StoredEventChange& change)
         if (existingPath.isEmpty()) {
             // A new event in its own file.
             const QString uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-            ComponentPtr vcal(Impl::newCalendar());
+            ComponentPtr vcal(newCalendar());
             icalcomponent* ev = icalcomponent_new(ICAL_VEVENT_COMPONENT);
             icalcomponent_add_property(ev, icalproperty_new_uid(uid.toUtf8().constData()));
             setStamp(ev, ICAL_CREATED_PROPERTY);
@@ -1227,7 +674,7 @@ StoreResult VdirCalendarStore::saveEvent(const StoredEventChange& change)
             const QString uid = *change.uid;
             ComponentPtr vcal(icalcomponent_new_clone(pf.root.get()));
             Series series;
-            for (const Series& s : Impl::seriesOf(vcal.get(), ICAL_VEVENT_COMPONENT)) {
+            for (const Series& s : seriesOf(vcal.get(), ICAL_VEVENT_COMPONENT)) {
                 icalcomponent* any = s.master ? s.master : (s.overrides.isEmpty() ? nullptr : s.overrides.first());
                 if (any && propText(any, ICAL_UID_PROPERTY) == uid)
                     series = s;
@@ -1296,7 +743,7 @@ StoreResult VdirCalendarStore::deleteItem(const QString& uid, const std::optiona
         ComponentPtr vcal(icalcomponent_new_clone(d->files[path].root.get()));
         QList<icalcomponent*> toRemove;
         Series series;
-        for (const Series& s : Impl::seriesOf(vcal.get(), ICAL_VEVENT_COMPONENT)) {
+        for (const Series& s : seriesOf(vcal.get(), ICAL_VEVENT_COMPONENT)) {
             icalcomponent* any = s.master ? s.master : (s.overrides.isEmpty() ? nullptr : s.overrides.first());
             if (any && propText(any, ICAL_UID_PROPERTY) == uid)
                 series = s;
@@ -1372,66 +819,14 @@ StoreResult VdirCalendarStore::saveTodo(const StoredTodoChange& change)
             if (!folder || !folder->calendar.writable || change.calendarId == kBirthdaysId)
                 return StoreResult::failure(QStringLiteral("The list cannot be written."));
             uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-            vcal.reset(Impl::newCalendar());
+            vcal.reset(newCalendar());
             todo = icalcomponent_new(ICAL_VTODO_COMPONENT);
             icalcomponent_add_property(todo, icalproperty_new_uid(uid.toUtf8().constData()));
             setStamp(todo, ICAL_CREATED_PROPERTY);
             icalcomponent_add_component(vcal.get(), todo);
             path = folder->path + QLatin1Char('/') + uid + QStringLiteral(".ics");
         }
-        setText(todo, ICAL_SUMMARY_PROPERTY, change.title);
-        if (change.dueDay) {
-            icalproperty* due = icalcomponent_get_first_property(todo, ICAL_DUE_PROPERTY);
-            QDate currentDay;
-            if (due) {
-                const QDateTime dt = toDateTime(resolveZone(icalproperty_get_due(due), due, vcal.get()));
-                currentDay = dt.isValid() ? dt.toLocalTime().date() : QDate();
-            }
-            // A due moment keeps its time of day while its day stays the same.
-            if (!*change.dueDay) {
-                removeAll(todo, ICAL_DUE_PROPERTY);
-            } else if (!due || currentDay != **change.dueDay) {
-                removeAll(todo, ICAL_DUE_PROPERTY);
-                icaltimetype t = fromDateTime(QDateTime(**change.dueDay, QTime(0, 0)), icaltime_null_date());
-                icalcomponent_add_property(todo, timeProperty(ICAL_DUE_PROPERTY, t));
-            }
-        }
-        if (change.remindAt) {
-            icalcomponent* alarm = icalcomponent_get_first_component(todo, ICAL_VALARM_COMPONENT);
-            while (alarm) {
-                icalcomponent* next = icalcomponent_get_next_component(todo, ICAL_VALARM_COMPONENT);
-                icalcomponent_remove_component(todo, alarm);
-                icalcomponent_free(alarm);
-                alarm = next;
-            }
-            if (*change.remindAt) {
-                icalcomponent* a = icalcomponent_new(ICAL_VALARM_COMPONENT);
-                icalcomponent_add_property(a, icalproperty_new_action(ICAL_ACTION_DISPLAY));
-                icalcomponent_add_property(a, icalproperty_new_description(change.title.toUtf8().constData()));
-                icaltriggertype trigger;
-                trigger.duration = icaldurationtype_null_duration();
-                trigger.time = icaltime_from_timet_with_zone(time_t((*change.remindAt)->toSecsSinceEpoch()), 0,
-                                                             icaltimezone_get_utc_timezone());
-                icalproperty* tp = icalproperty_new_trigger(trigger);
-                icalproperty_add_parameter(tp, icalparameter_new_value(ICAL_VALUE_DATETIME));
-                icalcomponent_add_property(a, tp);
-                icalcomponent_add_component(todo, a);
-            }
-        }
-        if (change.completed) {
-            removeAll(todo, ICAL_STATUS_PROPERTY);
-            removeAll(todo, ICAL_COMPLETED_PROPERTY);
-            removeAll(todo, ICAL_PERCENTCOMPLETE_PROPERTY);
-            if (*change.completed) {
-                icalcomponent_add_property(todo, icalproperty_new_status(ICAL_STATUS_COMPLETED));
-                setStamp(todo, ICAL_COMPLETED_PROPERTY);
-                icalcomponent_add_property(todo, icalproperty_new_percentcomplete(100));
-            } else {
-                icalcomponent_add_property(todo, icalproperty_new_status(ICAL_STATUS_NEEDSACTION));
-            }
-        }
-        setStamp(todo, ICAL_DTSTAMP_PROPERTY);
-        setStamp(todo, ICAL_LASTMODIFIED_PROPERTY);
+        applyTodoChange(todo, vcal.get(), change);
         QString error;
         if (!d->write(path, vcal.get(), &error))
             return StoreResult::failure(error);

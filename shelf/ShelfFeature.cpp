@@ -11,6 +11,8 @@ void registerShelfFeature(FeatureRegistry& registry)
 {
     ShellServices& services = ShellServices::shared();
     services.sharingPreventsClose = [] { return SharingStateManager::shared().preventDuvivClose(); };
+    services.beginSharing = [] { SharingStateManager::shared().beginSharing(); };
+    services.endSharing = [] { SharingStateManager::shared().endSharing(); };
     services.shelfHasItems = [] { return !ShelfStateViewModel::shared().isEmpty(); };
     services.addShelfItems = [](const QList<ItemProvider>& providers) { ShelfStateViewModel::shared().addItems(providers); };
 

@@ -36,6 +36,15 @@ struct ShellServices {
         [](std::function<void(bool)> trusted) { trusted(false); };
     // Shows the settings window (on `tab` when given).
     std::function<void(const QString& tab)> showSettings = [](const QString&) {};
+    // Typing in the open panel: the notch panel under the pointer (else the first visible
+    // one) becomes the key window; and the keyboard goes back to the window the user was
+    // working in, while a notch panel is key.
+    std::function<void()> activateDuvivWindowUnderMouse = [] {};
+    std::function<void()> resignDuvivWindowKey = [] {};
+    // A view that stays a while (the event editor) holds the open panel open while shown,
+    // as a share session does.
+    std::function<void()> beginSharing = [] {};
+    std::function<void()> endSharing = [] {};
 
     static ShellServices& shared();
 };

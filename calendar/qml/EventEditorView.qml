@@ -39,6 +39,9 @@ Item {
         id: form
     Column {
         spacing: 8
+        // Shown: the editor holds the panel open and the panel takes the keyboard; gone: both end.
+        Component.onCompleted: if (editorView.editor) editorView.editor.appeared()
+        Component.onDestruction: if (editorView.editor) editorView.editor.disappeared()
 
         Item {
             width: parent.width

@@ -1,4 +1,5 @@
 #include "CalendarFixture.h"
+#include "shell/ShellServices.h"
 #include "calendar/EventEditorModel.h"
 
 #include <QSignalSpy>
@@ -159,6 +160,35 @@ TEST_F(EventEditorTest, ReadOnlyEventsAndTwoTapDelete)
     late.requestDelete();
     EXPECT_FALSE(late.confirmDelete());
     EXPECT_TRUE(late.errorMessage().startsWith(QStringLiteral("Couldn't delete event: ")));
+}
+
+TEST_F(EventEditorTest, ShownEditorHoldsThePanelAndTakesTheKeyboardOnce)
+{
+    // The shell's hooks, recorded in order.
+    ShellServices& services = ShellServices::shared();
+    const ShellServices saved = services;
+    QStringList calls;
+    int sessions = 0;
+    services.beginSharing = [&] { calls << QStringLiteral("begin"); ++sessions; };
+    services.endSharing = [&] { calls << QStringLiteral("end"); --sessions; };
+    services.activateDuvivWindowUnderMouse = [&] { calls << QStringLiteral("activate"); };
+    services.resignDuvivWindowKey = [&] { calls << QStringLiteral("resign"); };
+    {
+        EventEditorModel editor(*manager, CalendarEditorTarget::add(local(2024, 1, 11)));
+        EXPECT_EQ(sessions, 0);   // made, not yet shown
+        editor.appeared();
+        editor.appeared();        // a second notice of the same showing counts once
+        EXPECT_EQ(sessions, 1);
+        editor.disappeared();
+        editor.disappeared();     // never below what it added
+        EXPECT_EQ(sessions, 0);
+        editor.appeared();
+    }   // gone while shown: the session ends with it
+    EXPECT_EQ(sessions, 0);
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("begin"), QStringLiteral("activate"), QStringLiteral("end"),
+                                  QStringLiteral("resign"), QStringLiteral("begin"), QStringLiteral("activate"),
+                                  QStringLiteral("end"), QStringLiteral("resign")}));
+    services = saved;
 }
 
 } // namespace

@@ -22,6 +22,7 @@ public:
     CalendarAccess access() override;
     CalendarAccess requestAccess() override;
     QString diagnostic() const override;
+    QStringList userAddresses() override { return m_inner ? m_inner->userAddresses() : QStringList(); }
     QList<StoredCalendar> calendars() override;
     QList<StoredItem> events(const QDateTime& from, const QDateTime& to, const QStringList& calendarIds) override;
     QList<StoredItem> todos(const QStringList& calendarIds) override;
