@@ -62,38 +62,19 @@ void TimersLiveActivityState::refresh()
 TimersLiveWatch::TimersLiveWatch(QObject* parent) : QObject(parent)
 {
     m_live = isLive();
+    // The store tells of every change, and again when a finished countdown leaves the live
+    // timers 60 s after its end: nothing to poll.
     connect(&TimersStore::shared(), &TimersStore::itemsChanged, this, [this] {
         m_live = isLive();
-        follow();
         emit liveMayHaveChanged();
     });
-    follow();
 }
 
-TimersLiveWatch::~TimersLiveWatch()
-{
-    m_tick.cancel();
-}
+TimersLiveWatch::~TimersLiveWatch() = default;
 
 bool TimersLiveWatch::isLive()
 {
     return !TimersStore::shared().liveItems().isEmpty();
-}
-
-void TimersLiveWatch::follow()
-{
-    const bool needed = TimersStore::shared().count() > 0;
-    if (needed == m_tick.isActive())
-        return;
-    m_tick.cancel();
-    if (needed)
-        m_tick = Scheduler::shared().every(1.0, 0.1, this, [this] {
-            const bool live = isLive();
-            if (live == m_live)
-                return;
-            m_live = live;
-            emit liveMayHaveChanged();
-        });
 }
 
 void registerTimersFeature(FeatureRegistry& registry)

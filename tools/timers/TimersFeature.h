@@ -48,9 +48,8 @@ private:
     int m_count = 0;
 };
 
-// Tells when the timers' liveness may have changed: on every change of the list, and —
-// since a finished timer drops out 60 s after it finished — when a once-a-second check,
-// kept up while the list holds timers, sees the liveness flip.
+// Tells when the timers' liveness may have changed: on every change the store announces (it
+// announces again when a finished countdown drops out of the live timers 60 s later).
 class TimersLiveWatch : public QObject {
     Q_OBJECT
 public:
@@ -63,10 +62,7 @@ signals:
     void liveMayHaveChanged();
 
 private:
-    void follow();
-
     bool m_live = false;
-    ScheduledWork m_tick;
 };
 
 class FeatureRegistry;
