@@ -7,7 +7,8 @@
 
 namespace tindral {
 
-// A closed-notch live activity's texts, re-read from its feature every second while
+// A closed-notch live activity's texts, re-read from its feature every second (or its own
+// interval) while
 // `active` (a countdown's time moves on by itself) and whenever the feature publishes.
 class LiveActivityState : public QObject {
     Q_OBJECT
@@ -25,7 +26,7 @@ public:
         m_tick.cancel();
         if (m_active) {
             refresh();
-            m_tick = Scheduler::shared().every(1.0, 0.05, this, [this] { refresh(); });
+            m_tick = Scheduler::shared().every(m_interval, 0.05, this, [this] { refresh(); });
         }
         emit activeChanged();
     }
@@ -37,7 +38,12 @@ signals:
     void activeChanged();
     void changed();
 
+protected:
+    // How often the texts are re-read while active (seconds; before activation).
+    void setTickInterval(double seconds) { m_interval = seconds; }
+
 private:
+    double m_interval = 1.0;
     bool m_active = false;
     ScheduledWork m_tick;
 };

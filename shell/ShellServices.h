@@ -34,6 +34,9 @@ struct ShellServices {
         [](bool, std::function<void(bool)> granted) { granted(false); };
     std::function<void(std::function<void(bool)> trusted)> isAccessibilityAuthorized =
         [](std::function<void(bool)> trusted) { trusted(false); };
+    // A banner in the closed notch for `seconds` (the focus sessions' peek): text and symbol.
+    std::function<void(const QString& text, const QString& symbol, double seconds)> showTaskPeek =
+        [](const QString&, const QString&, double) {};
     // Shows the settings window (on `tab` when given).
     std::function<void(const QString& tab)> showSettings = [](const QString&) {};
     // Typing in the open panel: the notch panel under the pointer (else the first visible

@@ -46,6 +46,34 @@ struct TimerItem {
     std::optional<QDateTime> finishedAt;
 
     bool operator==(const TimerItem&) const = default;
+
+    // The arithmetic every view and the store apply at an instant. Seconds throughout.
+    double phaseLength() const;            // a break's fixed length, else `duration`
+    double remaining(const QDateTime& now) const;
+    double elapsed(const QDateTime& now) const;
+    double progress(const QDateTime& now) const;   // part of the run left; a stopwatch's minute sweep
+    void start(const QDateTime& now);
+    void pause(const QDateTime& now);
+    void addTime(double seconds, const QDateTime& now);
+    PomodoroPhase nextPhase() const;
+    void enterPhase(PomodoroPhase phase, const QDateTime& now);
+    void advancePhaseIdle();
+    void reset();
+    void logGlass(const QString& today, const QDateTime& now);
+    void addLap(const QDateTime& now);
+    // Glasses of `today` (0 when the count is of another day).
+    qint64 glassesOn(const QString& today) const { return glassesDay == today ? glasses : 0; }
+
+    // A new timer: idle, nothing banked, no dates; a fresh id.
+    static TimerItem make(TimerKind kind, const QString& title, TimerAccent accent, double duration);
+    // Pomodoro, Stopwatch and Hydration, in the order they are added when missing.
+    static QList<TimerItem> builtIns();
+    // The day key of a date: year, month and day without leading zeros ("2025-3-7").
+    static QString dayKey(const QDate& date);
+    static QString todayKey();   // of the scheduler's wall clock, in the local zone
+
+    static constexpr double shortBreakLength = 300;
+    static constexpr double longBreakLength = 900;
     static constexpr const char* typeName = "TimerItem";
     QJsonValue toJson() const;
     static std::optional<TimerItem> fromJson(const QJsonValue& v);
