@@ -22,6 +22,7 @@
 #include "tools/screentime/ScreenTimeTracker.h"
 #include "tools/stats/PowerHistory.h"
 #include "tools/timers/TimersStore.h"
+#include "platform/DayChangeMonitor.h"
 
 #include <QPointer>
 #include <QSet>
@@ -48,7 +49,12 @@ AppDelegate::Services AppDelegate::Services::standard()
     s.startActivityTracker = [] { ActivityTracker::shared().start(); };
     s.startScreenTimeTracker = [] { ScreenTimeTracker::shared().start(); };
     s.startPowerHistory = [] { PowerHistory::shared().start(); };
-    s.makeTimersStore = [] { TimersStore::shared(); };
+    s.makeTimersStore = [] {
+        // Timers wait on the main loop's timers, which stand still in a suspend and know
+        // nothing of clock steps: every running timer waits again from its end time then.
+        QObject::connect(&DayChangeMonitor::shared(), &DayChangeMonitor::clockChanged, &TimersStore::shared(),
+                         &TimersStore::rearmAll, Qt::UniqueConnection);
+    };
     s.startClipboardPoller = [] { ClipboardStore::shared().start(); };
     s.installShortcutHandlers = [] {};
     s.playSound = [](const QString& name, const QString& ext) { AudioPlayer::play(name, ext); };

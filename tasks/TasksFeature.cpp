@@ -23,6 +23,10 @@ double focusRemaining(const TaskFocusState& state, const QDateTime& now)
 void registerTasksFeature(FeatureRegistry& registry)
 {
     ShellServices::shared().focusModeEnabled = [] { return FocusModeManager::shared().isEnabled(); };
+    // Other tools' banners (a timer's end) are the focus sessions' peek.
+    ShellServices::shared().showTaskPeek = [](const QString& text, const QString& symbol, double seconds) {
+        TaskFocusManager::shared().showPeek(text, symbol, seconds);
+    };
 
     ClosedActivityRegistration activity;
     activity.name = QStringLiteral("taskFocus");
