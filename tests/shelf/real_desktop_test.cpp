@@ -281,7 +281,10 @@ TEST_F(RealDesktop, ShowItemsAsksTheFileManagerOnceWithEveryLocation)
     mock.waitForFinished(5000);
 }
 
-TEST_F(RealDesktop, X11CopyIsReadBackByXclip)
+// On the X server (the X11 run under Xvfb).
+using X11ShelfClipboard = RealDesktop;
+
+TEST_F(X11ShelfClipboard, CopyIsReadBackByXclip)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "needs an X server";
