@@ -88,7 +88,9 @@ void ShelfTileInput::beginDrag()
     const QList<ShelfItem> items = ShelfDragOut::draggedItems(m_viewModel->item());
     QList<QUrl> accessed;
     QMimeData* data = ShelfDragOut::mimeData(items, &accessed);
-    auto* drag = new QDrag(this);
+    // The window outlives the tile (an auto-removed item takes its tile along); the platform
+    // deletes the drag once the receiver has read its data, which can be after exec().
+    auto* drag = new QDrag(window() ? static_cast<QObject*>(window()) : static_cast<QObject*>(this));
     drag->setMimeData(data);
     const qreal scale = window() ? window()->effectiveDevicePixelRatio() : 2.0;
     QImage picture = m_viewModel->thumbnail();
@@ -101,7 +103,6 @@ void ShelfTileInput::beginDrag()
     const bool autoRemove = read(keys::autoRemoveShelfItems);
     ShelfSelectionModel::shared().setDragging(true);
     const Qt::DropAction action = drag->exec(ShelfDragOut::actions(copyOnly), Qt::CopyAction);
-    drag->deleteLater();
     ShelfDragOut::ended(action, items, accessed, autoRemove);
 }
 
