@@ -6,13 +6,7 @@ namespace tindral::keys {
 
 QString defaultQuickShareProvider()
 {
-    const auto& providers = QuickShareService::shared().availableProviders();
-    for (const QuickShareProvider& p : providers)
-        if (p.id == QLatin1String("AirDrop"))
-            return p.id;
-    if (!providers.isEmpty())
-        return providers.first().id;
-    return QStringLiteral("System Share Menu");
+    return QuickShareService::defaultProvider().id;
 }
 
 } // namespace tindral::keys

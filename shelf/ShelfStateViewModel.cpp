@@ -3,6 +3,7 @@
 #include "platform/Diagnostics.h"
 #include "platform/Scheduler.h"
 #include "shelf/DroppedItemLoader.h"
+#include "shelf/PendingDeletions.h"
 #include "shelf/ShelfPersistenceService.h"
 #include "shell/SecurityScopedBookmark.h"
 
@@ -24,6 +25,9 @@ ShelfStateViewModel::ShelfStateViewModel(ShelfPersistenceService* store, QObject
 
 ShelfStateViewModel* ShelfStateViewModel::createShared()
 {
+    // Temporary files of items that left while another program could still read them (a
+    // drag-out with auto-remove) go now, at the next start.
+    PendingDeletions(ShelfPersistenceService::shared().fileURL()).deleteAll();
     return new ShelfStateViewModel(&ShelfPersistenceService::shared());
 }
 

@@ -1,0 +1,169 @@
+// The shelf's views built in a real scene (offscreen, software renderer) with items: the
+// page empty and filled, a selection, a hovering drag, the context menu and the application
+// chooser. With TINDRAL_SHELF_RENDER_DIR set, the pictures are written there as PNGs.
+
+#include "ShareFakes.h"
+#include "ShelfFixture.h"
+
+#include "shell/SymbolImageProvider.h"
+#include "shell/VessaViewModel.h"
+#include "shelf/QuickShareService.h"
+#include "shelf/ShelfDesktop.h"
+#include "shelf/ShelfItemViewModel.h"
+#include "shelf/ShelfSelectionModel.h"
+#include "shelf/ShelfStateViewModel.h"
+#include "shelf/ThumbnailService.h"
+
+#include <QDialog>
+#include <QMenu>
+#include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Tindral_PlatformPlugin)
+Q_IMPORT_QML_PLUGIN(Tindral_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Tindral_ShelfPlugin)
+
+namespace tindral {
+namespace {
+
+// Pictures in a colour per file.
+class SwatchGenerator : public ThumbnailGenerator {
+public:
+    QImage generate(const QString& path, QSize pixels) override
+    {
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor::fromHsv(int(qHash(path) % 360), 160, 220));
+        QPainter p(&image);
+        p.setPen(Qt::white);
+        p.drawEllipse(image.rect().adjusted(8, 8, -8, -8));
+        return image;
+    }
+};
+
+class ShelfRender : public test::ShelfFixture {
+protected:
+    ShelfRender() : thumbnails(std::make_shared<SwatchGenerator>(), 1.0), quickShare({}, picker, {})
+    {
+        ShelfStateViewModel::setShared(&shelf);
+        ShelfSelectionModel::setShared(&selection);
+        ThumbnailService::setShared(&thumbnails);
+        QuickShareService::setShared(&quickShare);
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+    }
+    ~ShelfRender() override
+    {
+        QuickShareService::setShared(nullptr);
+        ThumbnailService::setShared(nullptr);
+        ShelfSelectionModel::setShared(nullptr);
+        ShelfStateViewModel::setShared(nullptr);
+    }
+    // Waits in real time (thumbnails come from their own thread), running virtual work.
+    void settle(int ms = 300)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            clock.runPending();
+        }
+    }
+    QImage renderPage(QObject* vm, QSize size = QSize(620, 170))
+    {
+        QQuickWindow window;
+        window.resize(size);
+        window.setColor(QColor("#101012"));
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Tindral/Shelf/ShelfView.qml")));
+        EXPECT_FALSE(component.isError()) << component.errorString().toStdString();
+        std::unique_ptr<QObject> object(component.createWithInitialProperties({{"vm", QVariant::fromValue(vm)}}));
+        auto* item = qobject_cast<QQuickItem*>(object.get());
+        EXPECT_TRUE(item);
+        if (!item)
+            return {};
+        item->setParentItem(window.contentItem());
+        item->setPosition({10, 10});
+        item->setSize(QSizeF(size) - QSizeF(20, 20));
+        window.show();
+        settle();
+        return window.grabWindow();
+    }
+    void save(const QImage& image, const QString& name)
+    {
+        const QString folder = qEnvironmentVariable("TINDRAL_SHELF_RENDER_DIR");
+        if (!folder.isEmpty())
+            image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+    QList<ShelfItem> fill()
+    {
+        QList<ShelfItem> items{fileItem(writeFile("Quarterly report with a rather long name 2026.pdf", "%PDF")),
+                               fileItem(writeFile("holiday.png", "x")),
+                               ShelfItem::link(QUrl("https://example.org/articles/shelf")),
+                               ShelfItem::ofText("<img src=x onerror=alert(1)> remember the milk"),
+                               fileItem(writeFile("notes.txt", "x"))};
+        shelf.setItems(items);
+        return items;
+    }
+
+    ShelfStateViewModel shelf;
+    ShelfSelectionModel selection;
+    ThumbnailService thumbnails;
+    std::shared_ptr<test::FakeSharePicker> picker = std::make_shared<test::FakeSharePicker>();
+    QuickShareService quickShare;
+    QQmlEngine engine;
+};
+
+TEST_F(ShelfRender, PageEmptyFilledSelectedAndHovered)
+{
+    const QImage empty = renderPage(nullptr);
+    ASSERT_FALSE(empty.isNull());
+    save(empty, "shelf-empty");
+
+    const auto items = fill();
+    const QImage filled = renderPage(nullptr);
+    save(filled, "shelf-filled");
+    EXPECT_NE(filled, empty);
+
+    selection.selectOnly(items[1].id);
+    selection.toggle(items[3].id);
+    const QImage selected = renderPage(nullptr);
+    save(selected, "shelf-selected");
+    EXPECT_NE(selected, filled);
+
+    VessaViewModel vm(std::nullopt);
+    vm.setDragDetectorTargeting(true);
+    const QImage hovered = renderPage(&vm);
+    save(hovered, "shelf-hovered");
+    EXPECT_NE(hovered, selected);
+    vm.setDragDetectorTargeting(false);
+}
+
+TEST_F(ShelfRender, TheMenuAndTheChooser)
+{
+    const auto items = fill();
+    ShelfItemViewModel tile(items[0]);
+    QMenu* menu = tile.buildContextMenu(tile.makeContextMenuEntries(), std::nullopt);
+    menu->adjustSize();
+    const QImage menuImage = menu->grab().toImage();
+    save(menuImage, "shelf-menu");
+    EXPECT_GT(menuImage.height(), 100);
+    delete menu;
+
+    AppChooserRequest request;
+    request.message = QStringLiteral("Choose an application to open the document \"holiday.png\".");
+    request.applications = {{"viewer.desktop", "Image Viewer", "image-x-generic"},
+                            {"editor.desktop", "Text Editor", "accessories-text-editor"},
+                            {"browser.desktop", "Web Browser", "web-browser"}};
+    request.recommended = {"viewer.desktop"};
+    QDialog* dialog = LinuxShelfDesktop::makeAppChooserDialog(request, [](auto, bool) {});
+    dialog->adjustSize();
+    save(dialog->grab().toImage(), "shelf-chooser");
+    delete dialog;
+}
+
+} // namespace
+} // namespace tindral
