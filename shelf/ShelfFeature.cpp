@@ -4,6 +4,8 @@
 #include "shell/ShellServices.h"
 #include "shelf/SharingStateManager.h"
 #include "shelf/ShelfStateViewModel.h"
+#include "shelf/ShelfImageActions.h"
+#include "shelf/ShelfMenuActions.h"
 
 namespace tindral {
 
@@ -15,6 +17,22 @@ void registerShelfFeature(FeatureRegistry& registry)
     services.endSharing = [] { SharingStateManager::shared().endSharing(); };
     services.shelfHasItems = [] { return !ShelfStateViewModel::shared().isEmpty(); };
     services.addShelfItems = [](const QList<ItemProvider>& providers) { ShelfStateViewModel::shared().addItems(providers); };
+
+    // The tiles' "Image Actions" submenu runs the image work on the selection it was opened for.
+    MenuActionTarget::imageActionHandler() = [](const QString& title, const QList<ShelfItem>& selection) {
+        auto* actions = new ShelfImageActions();
+        QStringList ids;
+        for (const ShelfItem& item : selection)
+            ids.append(item.id.toString());
+        actions->setItemIds(ids);
+        if (title == ShelfImageActions::removeBackgroundTitle())
+            actions->removeBackgroundForSelection();
+        else if (title == ShelfImageActions::convertImageTitle())
+            actions->showConvertImageDialog();
+        else if (title == ShelfImageActions::createPdfTitle())
+            actions->createPDFFromSelection();
+        actions->deleteLater();   // the work it started holds what it needs
+    };
 
     registry.addPage({DuvivViews::shelf, QStringLiteral("Tindral/Shelf"), QStringLiteral("ShelfView"), false,
                       [] {
