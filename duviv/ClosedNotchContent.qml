@@ -127,7 +127,7 @@ Item {
             Text {
                 id: status
                 anchors.verticalCenter: parent.verticalCenter
-                text: standIns.batteryText
+                text: closedModel.battery.statusText
                 textFormat: Text.PlainText
                 color: "white"
                 font.pixelSize: 13
@@ -165,7 +165,7 @@ Item {
         areaWidth: closed.width
         shown: closedModel.topRow === "inlineHUD"
         fade: true
-        sourceComponent: InlineHUDStandIn {
+        sourceComponent: InlineHUD {
             vm: closed.vm
             type: closedModel.sneakType
             value: closedModel.sneakValue
@@ -303,7 +303,7 @@ Item {
         id: systemIndicatorPeek
         Item {
             implicitHeight: indicator.implicitHeight + 10
-            SystemEventIndicatorStandIn {
+            SystemEventIndicatorModifier {
                 id: indicator
                 x: 4
                 width: parent.width - 4 - 8
