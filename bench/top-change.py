@@ -13,16 +13,21 @@ x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.
                           ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
 x11.XGetPixel.restype = ctypes.c_ulong
 x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
-x11.XDestroyImage = None
 
 display = x11.XOpenDisplay(None)
 root = x11.XDefaultRootWindow(display)
 
 
 def strip():
-    # A row of pixels 12 points down, across the notch and its wings.
-    image = x11.XGetImage(display, root, 700, 12, 520, 1, 0xffffffff, 2)
-    return tuple(x11.XGetPixel(image, i, 0) & 0xffffff for i in range(0, 520, 4)) if image else None
+    # Rows of pixels across the notch and its wings: inside the closed notch (12 points
+    # down) and where a row under it shows (44 and 52 points down).
+    out = []
+    for y in (12, 44, 52):
+        image = x11.XGetImage(display, root, 700, y, 520, 1, 0xffffffff, 2)
+        if not image:
+            return None
+        out.extend(x11.XGetPixel(image, i, 0) & 0xffffff for i in range(0, 520, 4))
+    return tuple(out)
 
 
 before = strip()
