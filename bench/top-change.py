@@ -20,9 +20,10 @@ root = x11.XDefaultRootWindow(display)
 
 def strip():
     # Rows of pixels across the notch and its wings: inside the closed notch (12 points
-    # down) and where a row under it shows (44 and 52 points down).
+    # down) and just under it, where the notch first grows when a row shows under it (34
+    # points down), and further down (44).
     out = []
-    for y in (12, 44, 52):
+    for y in (12, 34, 44):
         image = x11.XGetImage(display, root, 700, y, 520, 1, 0xffffffff, 2)
         if not image:
             return None
