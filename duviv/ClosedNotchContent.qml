@@ -128,7 +128,7 @@ Item {
             Text {
                 id: status
                 anchors.verticalCenter: parent.verticalCenter
-                text: standIns.batteryText
+                text: closedModel.battery.statusText
                 textFormat: Text.PlainText
                 color: "white"
                 font.pixelSize: 13
@@ -166,7 +166,7 @@ Item {
         areaWidth: closed.width
         shown: closedModel.topRow === "inlineHUD"
         fade: true
-        sourceComponent: InlineHUDStandIn {
+        sourceComponent: InlineHUD {
             vm: closed.vm
             type: closedModel.sneakType
             value: closedModel.sneakValue
@@ -304,7 +304,7 @@ Item {
         id: systemIndicatorPeek
         Item {
             implicitHeight: indicator.implicitHeight + 10
-            SystemEventIndicatorStandIn {
+            SystemEventIndicatorModifier {
                 id: indicator
                 x: 4
                 width: parent.width - 4 - 8

@@ -1,5 +1,7 @@
 #include "BrightnessManager.h"
 
+#include "platform/LevelChangeNotices.h"
+
 #include "LevelPeek.h"
 #include "XPCHelperClient.h"
 #include "platform/Scheduler.h"
@@ -93,6 +95,22 @@ void LevelManager::refresh()
     });
 }
 
+void LevelManager::changedElsewhere()
+{
+    if (m_adjusting)
+        return;
+    QPointer<LevelManager> self(this);
+    m_backlight->readLevel([self](std::optional<float> level) {
+        if (!self || !level || self->m_adjusting)
+            return;
+        const float v = clampLevel(*level);
+        if (v == self->m_brightness)
+            return;
+        self->apply(false, v);
+        hud::requestLevelPeek(self->m_kind, v);
+    });
+}
+
 void LevelManager::adjust(float delta)
 {
     m_pendingDeltas.push_back(delta);
@@ -152,12 +170,16 @@ BrightnessManager::BrightnessManager(std::unique_ptr<DisplayBacklight> backlight
     : LevelManager(backlight ? std::move(backlight) : std::make_unique<HelperDisplayBacklight>(),
                    SneakContentType::brightness, parent)
 {
+    connect(&LevelChangeNotices::shared(), &LevelChangeNotices::displayBrightnessChanged, this,
+            &LevelManager::changedElsewhere);
 }
 
 KeyboardBacklightManager::KeyboardBacklightManager(std::unique_ptr<DisplayBacklight> backlight, QObject* parent)
     : LevelManager(backlight ? std::move(backlight) : std::make_unique<HelperKeyboardBacklight>(),
                    SneakContentType::backlight, parent)
 {
+    connect(&LevelChangeNotices::shared(), &LevelChangeNotices::keyboardBacklightChanged, this,
+            &LevelManager::changedElsewhere);
 }
 
 } // namespace tindral

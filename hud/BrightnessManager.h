@@ -61,6 +61,10 @@ public:
     void refresh();
     // A media key: moves the level by `delta` (±1/16, ±1/64) and asks for the peek.
     void adjust(float delta);
+    // Someone else may have changed the level: it is read, and when it differs from the
+    // level shown it is published and its peek asked for (never while key steps run, whose
+    // own changes arrive as such notices too).
+    void changedElsewhere();
 
     float brightness() const { return m_brightness; }
     QDateTime lastChange() const { return m_lastChange; }

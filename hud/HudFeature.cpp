@@ -4,6 +4,9 @@
 #include "shell/ShellServices.h"
 #include "hud/MediaKeyInterceptor.h"
 #include "hud/XPCHelperClient.h"
+#include "hud/BatteryStatusViewModel.h"
+#include "hud/FullscreenMediaWatcher.h"
+#include "platform/Scheduler.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>
@@ -18,6 +21,11 @@ void registerHudFeature(FeatureRegistry&)
         QStringList dataDirs = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
         dataDirs.removeAll(dataHome);
         XPCHelperClient::ensureActivationFile(QCoreApplication::applicationDirPath(), dataHome, dataDirs);
+        // The battery and the full-screen windows are followed from the start.
+        Scheduler::shared().soon([] {
+            BatteryStatusViewModel::shared();
+            FullscreenMediaWatcher::shared();
+        });
     }
     ShellServices& services = ShellServices::shared();
     services.startMediaKeyInterception = [] { MediaKeyInterceptor::shared().start(false); };

@@ -4,8 +4,8 @@ import Tindral.Shell
 import Tindral.Hud
 
 // The open panel's level indicator: a small black capsule with the symbol of the level
-// peek and its bar and percentage (or "Muted"/"Unmuted" for the microphone). The rules
-// live in OpenDuvivHUDModel; this file only lays out and draws.
+// peek and its draggable bar and percentage (or "Muted"/"Unmuted" for the microphone). The
+// rules live in OpenDuvivHUDModel; this file only lays out and draws.
 //   OpenDuvivHUD { type: "volume"; value: 0.4; icon: ""; showPercentage: true }
 Item {
     id: hud
@@ -19,6 +19,7 @@ Item {
     implicitHeight: content.implicitHeight + 12
 
     OpenDuvivHUDModel { id: model }
+    LevelPeekControl { id: peek }
 
     Rectangle {
         anchors.fill: parent
@@ -54,23 +55,14 @@ Item {
             font.weight: Font.Medium
         }
 
-        // The level bar: a track with the level filled in white.
-        Item {
+        // The level bar: a drag sets the level of the peek and applies it.
+        DraggableProgressBar {
             visible: model.showsBar
             width: model.barWidth
-            height: 6
+            height: 12
             anchors.verticalCenter: parent.verticalCenter
-            Rectangle {
-                anchors.fill: parent
-                radius: height / 2
-                color: Qt.rgba(1, 1, 1, 0.2)
-            }
-            Rectangle {
-                width: parent.width * model.barFill
-                height: parent.height
-                radius: height / 2
-                color: "white"
-            }
+            value: hud.value
+            onMoved: (level) => peek.dragTo(level)
         }
 
         Text {

@@ -1,5 +1,7 @@
 #include "OpenDuvivHUDModel.h"
 
+#include "hud/LevelIndicators.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -41,25 +43,8 @@ void OpenDuvivHUDModel::setShowPercentage(bool on)
 
 QString OpenDuvivHUDModel::symbol() const
 {
-    const double v = m_value;
-    if (m_type == QLatin1String("brightness"))
-        return QStringLiteral("sun.max.fill");
-    if (m_type == QLatin1String("volume")) {
-        if (!m_icon.isEmpty())
-            return m_icon;
-        if (v == 0)
-            return QStringLiteral("speaker.slash");
-        if (v > 0 && v <= 0.33)
-            return QStringLiteral("speaker.wave.1");
-        if (v > 0.33 && v <= 0.66)
-            return QStringLiteral("speaker.wave.2");
-        return QStringLiteral("speaker.wave.3");
-    }
-    if (m_type == QLatin1String("backlight"))
-        return v > 0.5 ? QStringLiteral("light.max") : QStringLiteral("light.min");
-    if (m_type == QLatin1String("mic"))
-        return v <= 0 ? QStringLiteral("mic.slash") : QStringLiteral("mic");
-    return {};
+    const SneakContentType kind = sneakContentTypeNamed(m_type).value_or(SneakContentType::music);
+    return levels::drawnName(levels::symbol(levels::Form::openHUD, kind, m_value, m_icon));
 }
 
 double OpenDuvivHUDModel::barFill() const
@@ -71,13 +56,12 @@ double OpenDuvivHUDModel::barFill() const
 
 QString OpenDuvivHUDModel::percentageText() const
 {
-    const double percent = std::isfinite(m_value) ? std::trunc(m_value * 100) : 0;
-    return QString::number(qint64(percent)) + QLatin1Char('%');
+    return levels::percentageText(m_value);
 }
 
 QString OpenDuvivHUDModel::micText() const
 {
-    return m_value > 0 ? QStringLiteral("Unmuted") : QStringLiteral("Muted");
+    return levels::micText(levels::Form::openHUD, m_value);
 }
 
 } // namespace tindral

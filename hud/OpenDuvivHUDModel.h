@@ -11,9 +11,6 @@ namespace tindral {
 // "Muted"/"Unmuted"). It keeps no state: the header binds the sneak peek's kind, level and
 // symbol and the "showOpenDuvivHUDPercentage" switch.
 //   OpenDuvivHUDModel { type: "volume"; value: 0.4; icon: ""; showPercentage: true }
-//
-// This form only shows the level; dragging the bar to change it joins with the level
-// bar control of the HUDs.
 class OpenDuvivHUDModel : public QObject {
     Q_OBJECT
     QML_ELEMENT

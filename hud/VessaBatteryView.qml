@@ -1,11 +1,14 @@
 import QtQuick
+import QtQuick.Controls
 import Tindral.Platform
 import Tindral.Shell
 import Tindral.Hud
 
 // The battery indicator: the level as a percentage beside the battery glyph (outline, a
 // fill whose length and colour follow the level and the power state, and the charging or
-// plug symbol over it). The rules live in VessaBatteryViewModel; this file only draws.
+// plug symbol over it), as one button that opens the battery popover below it. Nothing is
+// drawn on a machine without a battery. The rules live in VessaBatteryViewModel; this file
+// only draws.
 //   VessaBatteryView { batteryWidth: 30; levelBattery: 80; isCharging: true }
 Item {
     id: view
@@ -16,14 +19,15 @@ Item {
     property alias isInLowPowerMode: model.isInLowPowerMode
     property alias isPluggedIn: model.isPluggedIn
     property alias isForNotification: model.isForNotification
-    property real maxCapacity: 0
-    property int timeToFullCharge: 0
-    property var vm: null
+    property alias maxCapacity: model.maxCapacity
+    property alias timeToFullCharge: model.timeToFullCharge
+    property alias vm: model.vm
 
     property color primaryColor: "white"
     property color secondaryColor: "#8e8e93"
 
-    implicitWidth: row.implicitWidth
+    visible: model.hasBattery
+    implicitWidth: model.hasBattery ? row.implicitWidth : 0
     implicitHeight: Math.max(row.implicitHeight, model.batteryWidth)
 
     VessaBatteryViewModel { id: model }
@@ -41,6 +45,9 @@ Item {
         id: row
         anchors.verticalCenter: parent.verticalCenter
         spacing: 6
+        // Pressed, the button shrinks to 0.95.
+        scale: press.pressed ? 0.95 : 1
+        Behavior on scale { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
 
         Text {
             visible: model.showsPercentage
@@ -96,6 +103,38 @@ Item {
                     color: view.primaryColor
                     size: 17
                 }
+            }
+        }
+    }
+
+    MouseArea {
+        id: press
+        anchors.fill: row
+        onClicked: model.togglePopupMenu()
+    }
+
+    Popup {
+        id: popover
+        y: view.height + 6
+        x: view.width - width
+        width: 280
+        padding: 14
+        visible: model.showPopupMenu
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        onClosed: model.dismiss()
+        background: Rectangle {
+            radius: 12
+            color: "#1c1c1e"
+            border.width: 1
+            border.color: Qt.rgba(1, 1, 1, 0.12)
+        }
+        contentItem: BatteryMenuView {
+            levelText: model.menuLevelText
+            lines: model.menuLines
+            hasSettingsLink: model.hasSettingsLink
+            onOpenSettings: model.openBatterySettings()
+            HoverHandler {
+                onHoveredChanged: model.popoverHoverChanged(hovered)
             }
         }
     }

@@ -423,6 +423,8 @@ TEST_F(HeaderTest, HeaderDrawsTheStripTheControlsAndTheLevelIndicator)
     values.isPluggedIn = true;
     values.isCharging = true;
     BatteryStatusViewModel::shared().setValues(values);
+    // A machine with a battery (without one the indicator draws nothing).
+    BatteryStatusViewModel::shared().setHasBattery(true);
     vm->open();
 
     std::unique_ptr<QObject> root(component.createWithInitialProperties(

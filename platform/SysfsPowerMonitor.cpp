@@ -1,0 +1,119 @@
+#include "SysfsPowerMonitor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSocketNotifier>
+#include <libudev.h>
+
+namespace tindral {
+
+namespace {
+
+QString readText(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.read(256)).trimmed();
+}
+
+bool isPlainFileName(const QString& name)
+{
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_:+-][A-Za-z0-9_.:+-]*$"));
+    return valid.match(name).hasMatch();
+}
+
+} // namespace
+
+struct SysfsPowerMonitor::Udev {
+    udev* context = nullptr;
+    udev_monitor* monitor = nullptr;
+    QSocketNotifier* notifier = nullptr;
+    ~Udev()
+    {
+        delete notifier;
+        if (monitor)
+            udev_monitor_unref(monitor);
+        if (context)
+            udev_unref(context);
+    }
+};
+
+SysfsPowerMonitor::SysfsPowerMonitor(const QString& root, QObject* parent) : m_root(root)
+{
+    setParent(parent);
+    auto u = std::make_unique<Udev>();
+    u->context = udev_new();
+    if (u->context)
+        u->monitor = udev_monitor_new_from_netlink(u->context, "udev");
+    if (u->monitor && udev_monitor_filter_add_match_subsystem_devtype(u->monitor, "power_supply", nullptr) >= 0
+        && udev_monitor_enable_receiving(u->monitor) >= 0) {
+        u->notifier = new QSocketNotifier(udev_monitor_get_fd(u->monitor), QSocketNotifier::Read);
+        udev_monitor* monitor = u->monitor;
+        connect(u->notifier, &QSocketNotifier::activated, this, [this, monitor] {
+            if (udev_device* d = udev_monitor_receive_device(monitor))
+                udev_device_unref(d);
+            emit changed();
+        });
+    }
+    m_udev = std::move(u);
+}
+
+SysfsPowerMonitor::~SysfsPowerMonitor() = default;
+
+float SysfsPowerMonitor::chargeLimit(const QString& root, const QString& name)
+{
+    if (name.isEmpty() || !isPlainFileName(name))
+        return 100;
+    bool ok = false;
+    const int limit = readText(root + QLatin1Char('/') + name + QStringLiteral("/charge_control_end_threshold")).toInt(&ok);
+    return ok && limit >= 1 && limit <= 100 ? float(limit) : 100.0f;
+}
+
+PowerReading SysfsPowerMonitor::read() const
+{
+    PowerReading r;
+    const QDir dir(m_root);
+    if (!dir.exists()) {
+        r.error = QStringLiteral("no power-supply folder");
+        return r;
+    }
+    QString battery;
+    bool mainsOnline = false;
+    bool anyMains = false;
+    const QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    for (const QString& name : names) {
+        const QString base = dir.filePath(name) + QLatin1Char('/');
+        const QString type = readText(base + QStringLiteral("type"));
+        if (type == QLatin1String("Mains")) {
+            anyMains = true;
+            mainsOnline = mainsOnline || readText(base + QStringLiteral("online")) == QLatin1String("1");
+        } else if (type == QLatin1String("Battery") && battery.isEmpty()
+                   && readText(base + QStringLiteral("scope")) != QLatin1String("Device")
+                   && readText(base + QStringLiteral("present")) != QLatin1String("0")) {
+            battery = name;
+        }
+    }
+    if (battery.isEmpty()) {
+        r.status = PowerReading::Status::noBattery;
+        return r;
+    }
+    const QString base = dir.filePath(battery) + QLatin1Char('/');
+    bool ok = false;
+    const double capacity = readText(base + QStringLiteral("capacity")).toDouble(&ok);
+    if (!ok) {
+        r.error = QStringLiteral("the battery reports no level");
+        return r;
+    }
+    const QString status = readText(base + QStringLiteral("status"));
+    r.status = PowerReading::Status::ok;
+    r.info.currentCapacity = float(capacity);
+    r.info.isCharging = status == QLatin1String("Charging");
+    r.info.isPluggedIn = anyMains ? mainsOnline : status != QLatin1String("Discharging");
+    r.info.timeToFullCharge = readText(base + QStringLiteral("time_to_full_now")).toLongLong() / 60;
+    r.info.maxCapacity = chargeLimit(m_root, battery);
+    return r;
+}
+
+} // namespace tindral

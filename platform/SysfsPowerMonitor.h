@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/PowerMonitor.h"
+
+#include <memory>
+
+namespace tindral {
+
+// The power source from the kernel's power-supply folder, for machines without UPower: the
+// system battery ("type" Battery, not a device's own battery) and the mains adapters. The
+// kernel announces changes of the power supplies through udev; each one is read again
+// then, never on a timer. No low-power profile is known here.
+class SysfsPowerMonitor : public PowerMonitor {
+    Q_OBJECT
+public:
+    explicit SysfsPowerMonitor(const QString& root = QStringLiteral("/sys/class/power_supply"), QObject* parent = nullptr);
+    ~SysfsPowerMonitor() override;
+
+    PowerReading read() const override;
+
+    // The percentage the battery `name` may charge to: its `charge_control_end_threshold`
+    // (1…100) where it has one, else 100. `name` must be one plain file name.
+    static float chargeLimit(const QString& root, const QString& name);
+
+private:
+    struct Udev;
+    QString m_root;
+    std::unique_ptr<Udev> m_udev;
+};
+
+} // namespace tindral
