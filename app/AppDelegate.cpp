@@ -11,6 +11,7 @@
 #include "shell/VessaViewCoordinator.h"
 #include "shell/VessaViewModel.h"
 #include "home/ActivityTracker.h"
+#include "hud/FullscreenMediaWatcher.h"
 #include "hud/XPCHelperClient.h"
 #include "media/MusicManager.h"
 #include "onboarding/OnboardingWindowController.h"
@@ -58,7 +59,11 @@ AppDelegate::Services AppDelegate::Services::standard()
     s.startClipboardPoller = [] { ClipboardStore::shared().start(); };
     s.installShortcutHandlers = [] {};
     s.playSound = [](const QString& name, const QString& ext) { AudioPlayer::play(name, ext); };
-    s.startMusic = [] { MusicManager::shared().start(); };
+    s.startMusic = [] {
+        // The full-screen rule "nowPlayingOnly" asks which application is playing.
+        FullscreenMediaWatcher::shared().nowPlayingApplication = [] { return MusicManager::shared().bundleIdentifier(); };
+        MusicManager::shared().start();
+    };
     s.tearDownMusic = [] { MusicManager::shared().tearDown(); };
     s.cancelHelperMonitoring = [] {
         XPCHelperClient::shared().monitoringTask.cancel();
