@@ -117,7 +117,7 @@ Item {
         y: 34
         z: 10
         width: field.width
-        height: HomeSearchModel.listHeight(search.matchCount, field.rowHeight, field.maxVisibleRows)
+        height: search.listHeight(search.matchCount, field.rowHeight, field.maxVisibleRows)
         radius: 10
         antialiasing: true
         color: PanelPalette.faded(PanelPalette.windowBackground, 0.98)
