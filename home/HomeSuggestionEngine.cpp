@@ -74,7 +74,7 @@ std::optional<HomeSuggestion> HomeSuggestionEngine::meetingSuggestion(const QLis
             continue;
         const qint64 m = std::max<qint64>(1, ahead / 60000);
         return HomeSuggestion{QUuid::createUuid(), HomeSuggestion::Kind::meeting, QStringLiteral("calendar.badge.clock"),
-                              QStringLiteral("%1 in %2 min").arg(e.title).arg(m), QStringLiteral("Open"),
+                              QStringLiteral("%1 in %2 min").arg(e.title, QString::number(m)), QStringLiteral("Open"),
                               DuvivViews(DuvivViews::calendarHub)};
     }
     return std::nullopt;

@@ -151,8 +151,8 @@ QList<WellnessNudge> WellnessNudgeEngine::candidates(const QDateTime& now) const
         if (const auto meeting = nextMeeting(now)) {
             const qint64 m = std::max<qint64>(1, now.secsTo(meeting->start) / 60);
             add(Kind::preMeeting, QStringLiteral("drop.fill"),
-                QStringLiteral("%1 in %2 min — refill your water before it starts.").arg(meeting->title).arg(m),
-                QStringLiteral("%1 min to %2").arg(m).arg(meeting->title));
+                QStringLiteral("%1 in %2 min — refill your water before it starts.").arg(meeting->title, QString::number(m)),
+                QStringLiteral("%1 min to %2").arg(QString::number(m), meeting->title));
         }
     }
     if (streak >= scaled(Kind::realBreak, 10800))

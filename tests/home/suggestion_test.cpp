@@ -53,6 +53,8 @@ TEST_F(SuggestionTest, MeetingsAndShelf)
         {"in 10 minutes", {event(QStringLiteral("Review"), now.addSecs(600))}, 0, QStringLiteral("Review in 10 min")},
         {"all-day and reminder", {allDay, reminder}, 0, QString()},
         {"already started", {event(QStringLiteral("Now"), now)}, 0, QString()},
+        {"a title with patterns", {event(QStringLiteral("Q%2 review %1"), now.addSecs(120))}, 0,
+         QStringLiteral("Q%2 review %1 in 2 min")},
         {"shelf of 2", {}, 2, QString()},
         {"shelf of 3", {}, 3, QStringLiteral("Shelf has 3 items")},
     };

@@ -104,6 +104,11 @@ TEST_F(WellnessTest, TextsCarryTheStreakTodayAndTheMeeting)
     for (const auto& n : list)
         names.append(WellnessNudge::rawValue(n.kind));
     EXPECT_EQ(names, (QStringList{"preMeeting", "realBreak", "water", "stretch", "lateNight", "overload"}));
+    // A title is text, never a pattern.
+    events = {meetingIn(90, QStringLiteral("Q%2 <b>plan</b> %1"))};
+    const auto titled = engine->candidates(now()).first();
+    EXPECT_EQ(titled.text, QStringLiteral("Q%2 <b>plan</b> %1 in 1 min — refill your water before it starts."));
+    EXPECT_EQ(titled.shortText, QStringLiteral("1 min to Q%2 <b>plan</b> %1"));
     const auto late = std::find_if(list.begin(), list.end(), [](const auto& n) { return n.kind == Kind::lateNight; });
     EXPECT_EQ(late->text, QStringLiteral("It's late — 9 hr of work today already. Wrap up and rest."));
 }
