@@ -12,6 +12,7 @@
 #include "shell/VessaViewModel.h"
 #include "home/ActivityTracker.h"
 #include "hud/FullscreenMediaWatcher.h"
+#include "home/HomeSuggestionEngine.h"
 #include "hud/XPCHelperClient.h"
 #include "media/MusicManager.h"
 #include "onboarding/OnboardingWindowController.h"
@@ -103,6 +104,9 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    // The home suggestions measure the first water hint from here.
+    HomeSuggestionEngine::recordAppLaunch(Scheduler::shared().wallNow());
+
     // Now playing: the system route's self-test, then the chosen back end.
     if (m_services.startMusic)
         m_services.startMusic();
