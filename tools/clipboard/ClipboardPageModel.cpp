@@ -93,6 +93,20 @@ ClipboardPageModel::ClipboardPageModel(ClipboardStore* store, ClipFavicons* favi
         connect(favicons, &ClipFavicons::iconsChanged, this, &ClipboardPageModel::faviconsChanged);
     observe<bool>(keys::clipboardHistoryPaused, this, [this](const bool&, const bool&) { emit changed(); });
     m_firstID = store->items().isEmpty() ? QString() : store->items().first().id;
+    // The strip's list follows every change of the page's state.
+    connect(this, &ClipboardPageModel::changed, this, &ClipboardPageModel::refreshCards);
+    refreshCards();
+}
+
+void ClipboardPageModel::refreshCards()
+{
+    const QList<ClipItem> visible = visibleItems();
+    const QString selection = currentSelectionID(visible);
+    QList<QVariantMap> cards;
+    cards.reserve(visible.size());
+    for (const ClipItem& item : visible)
+        cards << card(item, selection);
+    m_cardList.apply(cards);
 }
 
 void ClipboardPageModel::storeChanged()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClipCardList.h"
 #include "ClipItem.h"
 
 #include "platform/Scheduler.h"
@@ -43,6 +44,7 @@ class ClipboardPageModel : public QObject {
     Q_PROPERTY(QString pauseMenuTitle READ pauseMenuTitle NOTIFY changed)
     Q_PROPERTY(bool canClearUnpinned READ canClearUnpinned NOTIFY changed)
     Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
+    Q_PROPERTY(tindral::ClipCardList* cardList READ cardList CONSTANT)
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY changed)
     Q_PROPERTY(QVariantMap emptyState READ emptyState NOTIFY changed)
     Q_PROPERTY(QColor liveGreen READ liveGreen CONSTANT)
@@ -101,6 +103,7 @@ public:
     // current, copied, source, the preview's fields and the menu's.
     QVariantList cards() const;
     QVariantMap card(const ClipItem& item, const QString& selection) const;
+    ClipCardList* cardList() { return &m_cardList; }
     bool isEmpty() const { return visibleItems().isEmpty(); }
     // symbol, title, subtitle, showsResume.
     QVariantMap emptyState() const;
@@ -123,6 +126,7 @@ signals:
 
 private:
     void storeChanged();
+    void refreshCards();
     void setSelectedID(const QString& id);
     std::optional<ClipItem> find(const QString& id) const;
 
@@ -138,6 +142,7 @@ private:
     QDateTime m_now;
     ScheduledWork m_ageTimer;
     ScheduledWork m_focusWork;
+    ClipCardList m_cardList;
 };
 
 } // namespace tindral
