@@ -540,6 +540,8 @@ int ClipboardPageModel::faviconRevision() const
 QImage ClipboardPageModel::fileIcon(const QString& path) const
 {
     static const QMimeDatabase db;
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
     const QMimeType type = db.mimeTypeForFile(path);
     QIcon icon = QIcon::fromTheme(type.iconName());
     if (icon.isNull())

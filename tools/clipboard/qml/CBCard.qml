@@ -39,38 +39,25 @@ Item {
     Column {
         anchors.fill: parent
 
-        // Header: the accent gradient, darker in the dark scheme.
+        // Header: the accent gradient, darker in the dark scheme; rounded on top only.
         Item {
             width: parent.width
             height: 40
+            clip: true
             Rectangle {
-                anchors.fill: parent
+                width: parent.width
+                height: parent.height + 16
                 radius: 16
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
                     GradientStop { position: 0; color: cardItem.accent }
                     GradientStop { position: 1; color: Qt.rgba(cardItem.accent.r, cardItem.accent.g, cardItem.accent.b, 0.78) }
                 }
-            }
-            // Square lower corners under the rounded top ones.
-            Rectangle {
-                anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom
-                height: 16
-                gradient: Gradient {
-                    orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: cardItem.accent }
-                    GradientStop { position: 1; color: Qt.rgba(cardItem.accent.r, cardItem.accent.g, cardItem.accent.b, 0.78) }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 16
+                    color: Qt.rgba(0, 0, 0, PanelPalette.dark ? 0.18 : 0.05)
                 }
-            }
-            Rectangle {
-                anchors.fill: parent
-                radius: 16
-                color: Qt.rgba(0, 0, 0, PanelPalette.dark ? 0.18 : 0.05)
-            }
-            Rectangle {
-                anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom
-                height: 16
-                color: Qt.rgba(0, 0, 0, PanelPalette.dark ? 0.18 : 0.05)
             }
 
             Column {

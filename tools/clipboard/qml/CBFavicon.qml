@@ -18,7 +18,7 @@ Item {
     ClipPicture {
         id: picture
         anchors.fill: parent
-        image: favicon.model && favicon.url.length > 0 ? (favicon.model.faviconRevision, favicon.model.favicon(favicon.url)) : undefined
+        image: (favicon.model.faviconRevision, favicon.model.favicon(favicon.url))
         opacity: hasImage ? 1 : 0
         scale: hasImage ? 1 : 0.6
         Behavior on opacity { NumberAnimation { duration: Spring.durationMs(0.4, 0.8); easing: Spring.easing(0.4, 0.8) } }

@@ -26,7 +26,7 @@ Item {
             height: parent.height - 9
             text: preview.card.previewText || ""
             textFormat: Text.PlainText
-            wrapMode: Text.WrapAnywhere
+            wrapMode: Text.Wrap
             elide: Text.ElideNone
             clip: true
             lineHeight: 1.12
@@ -61,7 +61,7 @@ Item {
             text: preview.card.hostText || ""
             textFormat: Text.PlainText
             maximumLineCount: 2
-            wrapMode: Text.WrapAnywhere
+            wrapMode: Text.Wrap
             elide: Text.ElideRight
             color: PanelPalette.primary
             font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 12
@@ -72,7 +72,7 @@ Item {
             text: preview.card.pathText || ""
             textFormat: Text.PlainText
             maximumLineCount: 4
-            wrapMode: Text.WrapAnywhere
+            wrapMode: Text.Wrap
             elide: Text.ElideMiddle
             color: "gray"
             font.family: "Geist"; font.pixelSize: 10
@@ -109,7 +109,7 @@ Item {
             anchors.fill: parent
             anchors.margins: preview.card.imageExtreme ? 8 : 0
             fill: !preview.card.imageExtreme
-            image: preview.kind === "image" && preview.model ? preview.model.thumbnail(preview.card.id) : undefined
+            image: preview.model.thumbnail(preview.kind === "image" ? preview.card.id : "")
         }
         Symbol {
             anchors.centerIn: parent
@@ -138,7 +138,7 @@ Item {
                 height: 64
                 Repeater {
                     model: preview.kind === "file" ? preview.card.filePaths : []
-                    delegate: ClipPicture {
+                    delegate: Item {
                         required property int index
                         required property string modelData
                         z: -index
@@ -146,7 +146,21 @@ Item {
                         x: (parent.width - 54) / 2 + 8 * index
                         y: 5 - 2 * index
                         rotation: 8 * index
-                        image: preview.model ? preview.model.fileIcon(modelData) : undefined
+                        ClipPicture {
+                            id: fileIcon
+                            anchors.fill: parent
+                            image: preview.model.fileIcon(modelData)
+                        }
+                        // Without an icon theme: the document symbol.
+                        Rectangle {
+                            visible: !fileIcon.hasImage
+                            anchors.centerIn: parent
+                            width: 42; height: 50; radius: 6
+                            color: PanelPalette.faded(PanelPalette.primary, 0.12)
+                            border.width: 0.5
+                            border.color: PanelPalette.faded(PanelPalette.primary, 0.2)
+                            Symbol { anchors.centerIn: parent; name: "doc"; size: 20; color: PanelPalette.faded(PanelPalette.primary, 0.6) }
+                        }
                     }
                 }
             }
@@ -157,7 +171,7 @@ Item {
                 text: preview.card.fileLabel || ""
                 textFormat: Text.PlainText
                 maximumLineCount: 2
-                wrapMode: Text.WrapAnywhere
+                wrapMode: Text.Wrap
                 elide: Text.ElideMiddle
                 color: PanelPalette.primary
                 font.family: "Geist"; font.weight: Font.Medium; font.pixelSize: 11

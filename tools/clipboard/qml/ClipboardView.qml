@@ -240,12 +240,18 @@ Item {
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 model: page.model.cardList
-                delegate: CBCard {
+                delegate: Item {
+                    id: slot
                     required property var card
                     required property string cardId
+                    width: page.cardWidth
                     height: strip.height - 6
-                    model: page.model
-                    onCopyRequested: page.model.copy(cardId)
+                    CBCard {
+                        anchors.fill: parent
+                        card: slot.card
+                        model: page.model
+                        onCopyRequested: page.model.copy(slot.cardId)
+                    }
                 }
                 add: Transition {
                     NumberAnimation { properties: "opacity"; from: 0; to: 1; duration: 200 }
