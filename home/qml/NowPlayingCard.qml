@@ -15,7 +15,7 @@ Item {
     property bool active: true
     readonly property alias model: np
 
-    ProtoStyle { id: style; darkMode: card.darkMode }
+    ProtoStyle { id: ps; darkMode: card.darkMode }
     NowPlayingCardModel { id: np; active: card.active && card.visible }
 
     implicitWidth: 280
@@ -24,7 +24,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 12
-        color: style.secondaryFill
+        color: ps.secondaryFill
         opacity: 0.55
     }
 
@@ -38,8 +38,8 @@ Item {
             anchors.fill: parent
             radius: 8
             visible: !art.hasImage
-            color: style.tertiaryFill
-            Symbol { anchors.centerIn: parent; name: "music.note"; color: style.grey; size: 20 }
+            color: ps.tertiaryFill
+            Symbol { anchors.centerIn: parent; name: "music.note"; color: ps.grey; size: 20 }
         }
         ArtworkImage {
             id: art
@@ -63,7 +63,7 @@ Item {
         Text {
             text: "Now Playing"
             font.family: "Geist"; font.pixelSize: 9
-            color: style.grey
+            color: ps.grey
         }
         Text {
             objectName: "trackTitle"
@@ -73,7 +73,7 @@ Item {
             elide: Text.ElideRight
             maximumLineCount: 1
             font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 12
-            color: style.primary
+            color: ps.primary
         }
         Text {
             width: parent.width
@@ -82,7 +82,7 @@ Item {
             elide: Text.ElideRight
             maximumLineCount: 1
             font.family: "Geist"; font.pixelSize: 10
-            color: style.grey
+            color: ps.grey
         }
         Item {
             id: progressRow
@@ -95,8 +95,8 @@ Item {
                 id: elapsedLabel
                 anchors.verticalCenter: parent.verticalCenter
                 text: np.elapsedText
-                font.family: "Geist"; font.pixelSize: 9; font.features: { "tnum": 1 }
-                color: style.grey
+                font.family: "Geist"; font.pixelSize: 9
+                color: ps.grey
             }
             CustomSlider {
                 id: slider
@@ -107,7 +107,7 @@ Item {
                 value: np.shownElapsed
                 from: 0
                 to: np.sliderUpper
-                color: style.primary
+                color: ps.primary
                 trackingEnabled: np.canSeek
                 onValueEdited: (v) => np.sliderEdited(v)
                 onDragChange: (v) => np.sliderMoved(v)
@@ -121,8 +121,8 @@ Item {
                 x: parent.width - width
                 anchors.verticalCenter: parent.verticalCenter
                 text: np.durationText
-                font.family: "Geist"; font.pixelSize: 9; font.features: { "tnum": 1 }
-                color: style.grey
+                font.family: "Geist"; font.pixelSize: 9
+                color: ps.grey
             }
         }
         Row {
@@ -142,7 +142,7 @@ Item {
                     Symbol {
                         anchors.centerIn: parent
                         name: button.modelData.symbol
-                        color: button.modelData.isPlayPause ? style.primary : style.grey
+                        color: button.modelData.isPlayPause ? ps.primary : ps.grey
                         size: 11
                     }
                     MouseArea {

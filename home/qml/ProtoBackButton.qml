@@ -9,12 +9,12 @@ Rectangle {
 
     property bool darkMode: true
 
-    ProtoStyle { id: style; darkMode: button.darkMode }
+    ProtoStyle { id: ps; darkMode: button.darkMode }
 
     width: 24
     height: 24
     radius: 12
-    color: style.tertiaryFill
+    color: ps.tertiaryFill
 
     Accessible.role: Accessible.Button
     Accessible.name: "Back"
@@ -22,7 +22,7 @@ Rectangle {
     Symbol {
         anchors.centerIn: parent
         name: "chevron.left"
-        color: style.primary
+        color: ps.primary
         size: 12
     }
     MouseArea {

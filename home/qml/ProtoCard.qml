@@ -17,12 +17,12 @@ Item {
     implicitWidth: inner.childrenRect.width + 2 * padding
     implicitHeight: inner.childrenRect.height + 2 * padding
 
-    ProtoStyle { id: style; darkMode: card.darkMode }
+    ProtoStyle { id: ps; darkMode: card.darkMode }
 
     Rectangle {
         anchors.fill: parent
         radius: 12
-        color: style.secondaryFill
+        color: ps.secondaryFill
         opacity: 0.55
     }
     Item {

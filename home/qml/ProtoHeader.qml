@@ -18,7 +18,7 @@ Item {
     readonly property bool showsBadge: trailing === null
     readonly property alias trailingItem: trailingLoader.item
 
-    ProtoStyle { id: style; darkMode: header.darkMode }
+    ProtoStyle { id: ps; darkMode: header.darkMode }
 
     implicitWidth: row.implicitWidth
     implicitHeight: 28
@@ -43,7 +43,7 @@ Item {
             text: DuvivPages.title(header.view)
             textFormat: Text.PlainText
             font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 13
-            color: style.primary
+            color: ps.primary
         }
     }
 
@@ -56,13 +56,13 @@ Item {
         width: badgeText.implicitWidth + 12
         height: badgeText.implicitHeight + 6
         radius: height / 2
-        color: style.tertiaryFill
+        color: ps.tertiaryFill
         Text {
             id: badgeText
             anchors.centerIn: parent
             text: "Prototype"
             font.family: "Geist"; font.pixelSize: 9
-            color: style.grey
+            color: ps.grey
         }
     }
 

@@ -15,13 +15,13 @@ Rectangle {
     property color tint: "#8e8e93"
     property bool darkMode: true
 
-    ProtoStyle { id: style; darkMode: row.darkMode }
+    ProtoStyle { id: ps; darkMode: row.darkMode }
 
     implicitWidth: 20 + 8 + Math.max(titleText.implicitWidth, subText.implicitWidth) + 8
                    + trailingText.implicitWidth + 12
     implicitHeight: Math.max(20, texts.implicitHeight) + 8
     radius: 8
-    color: style.withOpacity(style.primary, 0.04)
+    color: ps.withOpacity(ps.primary, 0.04)
 
     Item {
         id: iconFrame
@@ -49,7 +49,7 @@ Rectangle {
             elide: Text.ElideRight
             maximumLineCount: 1
             font.family: "Geist"; font.pixelSize: 11
-            color: style.primary
+            color: ps.primary
         }
         Text {
             id: subText
@@ -59,7 +59,7 @@ Rectangle {
             elide: Text.ElideRight
             maximumLineCount: 1
             font.family: "Geist"; font.pixelSize: 9
-            color: style.grey
+            color: ps.grey
         }
     }
     Text {
@@ -72,6 +72,6 @@ Rectangle {
         elide: Text.ElideRight
         maximumLineCount: 1
         font.family: "Geist"; font.weight: Font.Medium; font.pixelSize: 10
-        color: style.primary
+        color: ps.primary
     }
 }

@@ -10,12 +10,12 @@ Rectangle {
     property bool selected: false
     property bool darkMode: true
 
-    ProtoStyle { id: style; darkMode: pill.darkMode }
+    ProtoStyle { id: ps; darkMode: pill.darkMode }
 
     implicitWidth: label.implicitWidth + 16
     implicitHeight: label.implicitHeight + 8
     radius: height / 2
-    color: selected ? style.primary : style.tertiaryFill
+    color: selected ? ps.primary : ps.tertiaryFill
 
     Text {
         id: label
@@ -24,6 +24,6 @@ Rectangle {
         textFormat: Text.PlainText
         font.pixelSize: 10
         font.weight: pill.selected ? Font.DemiBold : Font.Normal
-        color: pill.selected ? style.windowBackground : style.primary
+        color: pill.selected ? ps.windowBackground : ps.primary
     }
 }

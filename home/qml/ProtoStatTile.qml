@@ -10,7 +10,7 @@ ProtoCard {
     property string value
     property string sub
 
-    ProtoStyle { id: style; darkMode: tile.darkMode }
+    ProtoStyle { id: ps; darkMode: tile.darkMode }
 
     implicitWidth: Math.max(labelText.implicitWidth, valueText.implicitWidth, subText.implicitWidth) + 2 * padding
     implicitHeight: column.implicitHeight + 2 * padding
@@ -26,7 +26,7 @@ ProtoCard {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.family: "Geist"; font.pixelSize: 9
-            color: style.grey
+            color: ps.grey
         }
         Text {
             id: valueText
@@ -36,7 +36,7 @@ ProtoCard {
             elide: Text.ElideRight
             maximumLineCount: 1
             font.family: "Geist"; font.weight: Font.Bold; font.pixelSize: 14
-            color: style.primary
+            color: ps.primary
         }
         Text {
             id: subText
@@ -46,7 +46,7 @@ ProtoCard {
             elide: Text.ElideRight
             maximumLineCount: 1
             font.family: "Geist"; font.pixelSize: 9
-            color: style.primary
+            color: ps.primary
         }
     }
 }

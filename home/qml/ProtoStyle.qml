@@ -1,7 +1,7 @@
 import QtQuick
 
 // The colours of the page blocks in the panel's dark or light appearance:
-//   ProtoStyle { id: style; darkMode: root.darkMode }
+//   ProtoStyle { id: ps; darkMode: root.darkMode }
 QtObject {
     property bool darkMode: true
 
