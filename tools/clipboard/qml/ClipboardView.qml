@@ -40,79 +40,58 @@ Item {
         width: parent.width - 8
         spacing: 8
 
-        // Header.
-        Item {
+        // Header: back, icon and title, then the status pill and the menu.
+        ProtoHeader {
             width: parent.width
-            height: 28
-            Row {
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 8
-                HomeTileButtonStyle {
-                    anchors.verticalCenter: parent.verticalCenter
-                    contentItem: Rectangle {
-                        implicitWidth: 22; implicitHeight: 22; radius: 11
+            view: "clipboard"
+            darkMode: page.darkMode
+            trailing: Component {
+                Row {
+                    spacing: 6
+                    // Status pill.
+                    Rectangle {
+                        objectName: "statusPill"
+                        height: 20
+                        width: pillRow.implicitWidth + 16
+                        radius: 10
                         color: PanelPalette.tertiaryFill
-                        Symbol { anchors.centerIn: parent; name: "chevron.left"; color: PanelPalette.primary; size: 10 }
-                    }
-                    onClicked: VessaViewCoordinator.showView("home", 2.5)
-                }
-                Symbol {
-                    anchors.verticalCenter: parent.verticalCenter
-                    name: "list.clipboard.fill"; color: PanelPalette.primary; size: 14
-                }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "Clipboard"
-                    color: PanelPalette.primary
-                    font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 13
-                }
-            }
-            Row {
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 6
-                // Status pill.
-                Rectangle {
-                    objectName: "statusPill"
-                    height: 20
-                    width: pillRow.implicitWidth + 16
-                    radius: 10
-                    color: PanelPalette.tertiaryFill
-                    Row {
-                        id: pillRow
-                        anchors.centerIn: parent
-                        spacing: 5
-                        Rectangle {
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: 5; height: 5; radius: 2.5
-                            color: page.model.paused ? "orange" : page.model.liveGreen
-                        }
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: page.model.statusText
-                            textFormat: Text.PlainText
-                            color: page.model.paused ? PanelPalette.primary : "gray"
-                            font.family: "Geist"; font.weight: Font.Medium; font.pixelSize: 9
+                        Behavior on width { NumberAnimation { duration: Spring.durationMs(0.5, 0.85); easing: Spring.easing(0.5, 0.85) } }
+                        Row {
+                            id: pillRow
+                            anchors.centerIn: parent
+                            spacing: 5
+                            Rectangle {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 5; height: 5; radius: 2.5
+                                color: page.model.paused ? "orange" : page.model.liveGreen
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: page.model.statusText
+                                textFormat: Text.PlainText
+                                color: page.model.paused ? PanelPalette.primary : "gray"
+                                font.family: "Geist"; font.weight: Font.Medium; font.pixelSize: 9
+                            }
                         }
                     }
-                }
-                // Menu.
-                HomeTileButtonStyle {
-                    anchors.verticalCenter: parent.verticalCenter
-                    contentItem: Rectangle {
-                        implicitWidth: 20; implicitHeight: 20; radius: 10
-                        color: PanelPalette.tertiaryFill
-                        Symbol { anchors.centerIn: parent; name: "ellipsis"; color: PanelPalette.primary; size: 10 }
-                    }
-                    onClicked: pageMenu.popup()
-                    Menu {
-                        id: pageMenu
-                        MenuItem { text: page.model.pauseMenuTitle; onTriggered: page.model.togglePause() }
-                        MenuSeparator {}
-                        MenuItem {
-                            text: "Clear Unpinned"
-                            enabled: page.model.canClearUnpinned
-                            onTriggered: page.model.clearUnpinned()
+                    // Menu.
+                    HomeTileButtonStyle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        contentItem: Rectangle {
+                            implicitWidth: 20; implicitHeight: 20; radius: 10
+                            color: PanelPalette.tertiaryFill
+                            Symbol { anchors.centerIn: parent; name: "ellipsis"; color: PanelPalette.primary; size: 10 }
+                        }
+                        onClicked: pageMenu.popup()
+                        Menu {
+                            id: pageMenu
+                            MenuItem { text: page.model.pauseMenuTitle; onTriggered: page.model.togglePause() }
+                            MenuSeparator {}
+                            MenuItem {
+                                text: "Clear Unpinned"
+                                enabled: page.model.canClearUnpinned
+                                onTriggered: page.model.clearUnpinned()
+                            }
                         }
                     }
                 }
@@ -296,21 +275,10 @@ Item {
                 objectName: "emptyState"
                 anchors.fill: parent
                 visible: strip.count === 0
-                Canvas {
+                DashedOutline {
                     anchors.fill: parent
-                    property color stroke: PanelPalette.faded(PanelPalette.primary, 0.12)
-                    onStrokeChanged: requestPaint()
-                    onPaint: {
-                        const ctx = getContext("2d")
-                        ctx.reset()
-                        ctx.strokeStyle = stroke
-                        ctx.lineWidth = 1
-                        ctx.setLineDash([5, 4])
-                        const r = 18, w = width - 1, h = height - 1
-                        ctx.beginPath()
-                        ctx.roundedRect(0.5, 0.5, w, h, r, r)
-                        ctx.stroke()
-                    }
+                    radius: 18
+                    color: PanelPalette.faded(PanelPalette.primary, 0.12)
                 }
                 Column {
                     anchors.centerIn: parent
