@@ -15,6 +15,8 @@ class ClipPicture : public QQuickPaintedItem {
     Q_PROPERTY(bool fill READ fill WRITE setFill NOTIFY fillChanged)
     Q_PROPERTY(bool hasImage READ hasImage NOTIFY imageChanged)
     Q_PROPERTY(double aspectRatio READ aspectRatio NOTIFY imageChanged)
+    // A null picture, for bindings that have nothing to show.
+    Q_PROPERTY(QImage none READ none CONSTANT)
 public:
     explicit ClipPicture(QQuickItem* parent = nullptr);
 
@@ -24,6 +26,7 @@ public:
     void setFill(bool fill);
     bool hasImage() const { return !m_image.isNull(); }
     double aspectRatio() const;
+    QImage none() const { return {}; }
 
     void paint(QPainter* painter) override;
 

@@ -18,7 +18,7 @@ Item {
     ClipPicture {
         id: picture
         anchors.fill: parent
-        image: (favicon.model.faviconRevision, favicon.model.favicon(favicon.url))
+        image: favicon.model ? (favicon.model.faviconRevision, favicon.model.favicon(favicon.url)) : none
         opacity: hasImage ? 1 : 0
         scale: hasImage ? 1 : 0.6
         Behavior on opacity { NumberAnimation { duration: Spring.durationMs(0.4, 0.8); easing: Spring.easing(0.4, 0.8) } }

@@ -109,7 +109,7 @@ Item {
             anchors.fill: parent
             anchors.margins: preview.card.imageExtreme ? 8 : 0
             fill: !preview.card.imageExtreme
-            image: preview.model.thumbnail(preview.kind === "image" ? preview.card.id : "")
+            image: preview.model ? preview.model.thumbnail(preview.kind === "image" ? preview.card.id : "") : none
         }
         Symbol {
             anchors.centerIn: parent
@@ -149,7 +149,7 @@ Item {
                         ClipPicture {
                             id: fileIcon
                             anchors.fill: parent
-                            image: preview.model.fileIcon(modelData)
+                            image: preview.model ? preview.model.fileIcon(modelData) : none
                         }
                         // Without an icon theme: the document symbol.
                         Rectangle {

@@ -275,10 +275,14 @@ Item {
                 objectName: "emptyState"
                 anchors.fill: parent
                 visible: strip.count === 0
-                DashedOutline {
+                // A shape cannot be polished off screen: none in the measuring copy.
+                Loader {
                     anchors.fill: parent
-                    radius: 18
-                    color: PanelPalette.faded(PanelPalette.primary, 0.12)
+                    active: !page.isDuvivMeasuring
+                    sourceComponent: DashedOutline {
+                        radius: 18
+                        color: PanelPalette.faded(PanelPalette.primary, 0.12)
+                    }
                 }
                 Column {
                     anchors.centerIn: parent
