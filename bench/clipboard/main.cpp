@@ -123,12 +123,17 @@ int main(int argc, char** argv)
     timer.start();
     pasteboard.copy({{QStringLiteral("image/png"), noisePng(8, 8, 1)}});
     store.poll();
+    while (store.items().isEmpty())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     std::printf("first small picture of the run: %lld ms\n", timer.elapsed());
     pasteboard.copy({{QStringLiteral("image/png"), big}});
     timer.restart();
     store.poll();
-    std::printf("capture of the picture: %lld ms on the main thread (%s)\n", timer.elapsed(),
-                store.items().isEmpty() ? "not captured" : "captured");
+    const qint64 mainThread = timer.elapsed();
+    while (store.items().size() < 2 && timer.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::printf("capture of the picture: %lld ms on the main thread, in the history after %lld ms (%s)\n",
+                mainThread, timer.elapsed(), store.items().size() < 2 ? "not captured" : "captured");
     store.clearUnpinned();
 
     // 2. 200 entries, 50 of them pictures.
@@ -140,6 +145,8 @@ int main(int argc, char** argv)
             pasteboard.copy({{QStringLiteral("text/plain"), QStringLiteral("Entry %1: some copied words").arg(i).toUtf8()}});
         store.poll();
     }
+    while (store.items().size() < 200 && QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     std::printf("entries: %lld\n", qint64(store.items().size()));
 
     QQmlEngine engine;

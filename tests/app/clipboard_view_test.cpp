@@ -49,6 +49,7 @@ protected:
     {
         pasteboard.copy(contents);
         clock.runPending();
+        clock.runPending();
     }
     static QByteArray picture(int w, int h)
     {

@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QMimeData>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <mutex>
@@ -317,12 +318,8 @@ std::optional<ClipItem> ClipboardStore::capture()
                 std::optional<QByteArray> bytes = imageFileData(urls.first().toLocalFile());
                 if (!bytes && formats.contains(kPng))
                     bytes = m_pasteboard->data(kPng);
-                if (bytes) {
-                    if (auto image = saveImage(*bytes, sourceID, sourceName)) {
-                        image->paths = QStringList{urls.first().toLocalFile()};
-                        return image;
-                    }
-                }
+                if (bytes && saveImageLater(*bytes, sourceID, sourceName, QStringList{urls.first().toLocalFile()}))
+                    return std::nullopt;   // inserted when its file is written
             }
             ClipItem item;
             item.kind = ClipKind::file;
@@ -360,7 +357,8 @@ std::optional<ClipItem> ClipboardStore::capture()
         }
         if (bytes.isEmpty())
             return std::nullopt;
-        return saveImage(bytes, sourceID, sourceName);
+        saveImageLater(bytes, sourceID, sourceName, std::nullopt);
+        return std::nullopt;   // inserted when its file is written
     }
 
     if (!string)
@@ -421,6 +419,63 @@ std::optional<ClipItem> ClipboardStore::saveImage(const QByteArray& bytes, const
     item.imageWidth = double(size.width());
     item.imageHeight = double(size.height());
     return item;
+}
+
+bool ClipboardStore::saveImageLater(const QByteArray& bytes, const std::optional<QString>& sourceID,
+                                    const std::optional<QString>& sourceName, const std::optional<QStringList>& paths)
+{
+    if (bytes.isEmpty() || bytes.size() > maxImageBytes)
+        return false;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!reader.canRead() || !size.isValid())
+        return false;
+
+    // Hashing and writing a large picture take longer than a frame: they run on a worker,
+    // and the entry joins the history when they are done.
+    ClipItem item;
+    item.kind = ClipKind::image;
+    item.id = newClipID();
+    item.copiedAt = Scheduler::shared().wallNow();
+    item.sourceBundleID = sourceID;
+    item.sourceName = sourceName;
+    item.paths = paths;
+    item.imageFile = item.id + QStringLiteral(".png");
+    item.imageWidth = double(size.width());
+    item.imageHeight = double(size.height());
+    makePrivateFolder(imagesFolder());
+    const QString path = imagesFolder() + QLatin1Char('/') + *item.imageFile;
+    auto result = std::make_shared<std::pair<QString, bool>>();
+    QPointer<ClipboardStore> self(this);
+    Scheduler::shared().background(
+        [bytes, path, result] {
+            result->first = sha256Hex(bytes);
+            result->second = writePrivate(path, bytes);
+        },
+        [self, item, path, result]() mutable {
+            if (!self) {
+                QFile::remove(path);
+                return;
+            }
+            if (!result->second)
+                return;
+            item.fingerprint = result->first;
+            const bool known = std::any_of(self->m_items.begin(), self->m_items.end(),
+                                           [&](const ClipItem& i) { return i.fingerprint == item.fingerprint; });
+            if (known) {
+                // The same picture again: the entry that has it is refreshed; one file.
+                QFile::remove(path);
+                item.imageFile.reset();
+                item.imageWidth.reset();
+                item.imageHeight.reset();
+                item.paths.reset();
+            }
+            self->insert(std::move(item));
+        });
+    return true;
 }
 
 std::optional<QByteArray> ClipboardStore::imageFileData(const QString& path)

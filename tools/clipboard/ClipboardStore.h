@@ -64,6 +64,11 @@ public:
     std::optional<ClipItem> capture();
     std::optional<ClipItem> saveImage(const QByteArray& bytes, const std::optional<QString>& sourceID,
                                       const std::optional<QString>& sourceName);
+    // The same for a copy: the picture's header is read here, its fingerprint and file are
+    // made on a worker, and the entry is inserted when they are done. False when the bytes
+    // are no picture (or too large), and nothing was started.
+    bool saveImageLater(const QByteArray& bytes, const std::optional<QString>& sourceID,
+                        const std::optional<QString>& sourceName, const std::optional<QStringList>& paths);
     // A picture file's bytes as PNG (PNG files unchanged); nothing when unreadable, over
     // 25 MiB or not a picture.
     static std::optional<QByteArray> imageFileData(const QString& path);

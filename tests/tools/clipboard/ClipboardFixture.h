@@ -39,7 +39,8 @@ protected:
     void copy(const QMap<QString, QByteArray>& contents)
     {
         pasteboard.copy(contents);
-        clock.runPending();
+        clock.runPending();   // the look at the pasteboard
+        clock.runPending();   // a picture's file written on the worker
     }
     void copyText(const QString& text) { copy({{QStringLiteral("text/plain"), text.toUtf8()}}); }
 
