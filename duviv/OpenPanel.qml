@@ -31,7 +31,7 @@ Item {
         vm: panel.vm
         active: panel.isOpen
         gestureProgress: panel.gestureProgress
-        onPageChanged: shell.scrollToTop()
+        onPageChanged: if (pageArea.shell) pageArea.shell.scrollToTop()
     }
 
     PanelHeightFitter {
@@ -77,23 +77,27 @@ Item {
             yScale: 0.8 + 0.2 * pageArea.shown
         }
 
-        ProtoShell {
-            id: shell
+        // The page frame with the tool dock or rail (the home folder's), the page handed to it.
+        Loader {
+            id: shellLoader
             anchors.fill: parent
-            scrollable: router.scrollable
-            coordinator: panel.vm ? panel.vm.coordinator : null
-            dockVertical: router.dockVertical
-            darkMode: router.darkMode
-            naturalHeight: host.naturalHeight
-
-            PageHost {
-                id: host
-                width: shell.pageWidth
-                height: shell.pageHeight
-                page: pageArea.onScreen ? router.currentView : ""
-                vm: panel.vm
-                darkMode: router.darkMode
+            source: router.pageShellSource
+            onLoaded: {
+                item.scrollable = Qt.binding(() => router.scrollable)
+                item.dockVertical = Qt.binding(() => router.dockVertical)
+                item.naturalHeight = Qt.binding(() => host.naturalHeight)
+                item.page = host
             }
+        }
+        readonly property Item shell: shellLoader.item
+
+        PageHost {
+            id: host
+            width: pageArea.shell ? pageArea.shell.pageWidth : pageArea.width
+            height: pageArea.shell ? pageArea.shell.pageHeight : pageArea.height
+            page: pageArea.onScreen ? router.currentView : ""
+            vm: panel.vm
+            darkMode: router.darkMode
         }
 
         // The header search, over every page but home; slides in from the top edge.

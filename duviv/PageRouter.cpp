@@ -176,6 +176,13 @@ bool PageRouter::searchOverlayVisible() const
     return openpanel::showsSearchOverlay(coordinator()->headerSearchOpen(), page());
 }
 
+QUrl PageRouter::pageShellSource() const
+{
+    static const QString home = QStringLiteral("Tindral/Home");
+    static const QString shell = QStringLiteral("ProtoShell");
+    return qmlTypeExists(home, shell) ? qmlTypeUrl(home, shell) : QUrl();
+}
+
 QUrl PageRouter::searchFieldSource() const
 {
     // The home page's own search field once it exists, else the panel's.

@@ -103,6 +103,7 @@ class PageRouter : public QObject {
 
     Q_PROPERTY(bool searchOverlayVisible READ searchOverlayVisible NOTIFY searchChanged)
     Q_PROPERTY(QUrl searchFieldSource READ searchFieldSource CONSTANT)
+    Q_PROPERTY(QUrl pageShellSource READ pageShellSource CONSTANT)
     Q_PROPERTY(bool darkMode READ darkMode NOTIFY appearanceChanged)
     Q_PROPERTY(bool dockVertical READ dockVertical NOTIFY appearanceChanged)
     Q_PROPERTY(bool topRowUsesIdealSize READ topRowUsesIdealSize NOTIFY topRowChanged)
@@ -133,6 +134,9 @@ public:
     bool searchOverlayVisible() const;
     // The home search field when it is built, else a plain field.
     QUrl searchFieldSource() const;
+    // The frame every page sits in, with the tool dock or rail (the home folder's ProtoShell);
+    // empty while it is not built, and the page then fills the page area alone.
+    QUrl pageShellSource() const;
     bool darkMode() const;
     bool dockVertical() const;
     bool topRowUsesIdealSize() const;

@@ -3,6 +3,7 @@
 #include "home/HomeSettings.h"
 #include "shell/ShellServices.h"
 #include "home/QuickAccessStore.h"
+#include "home/HomePages.h"
 
 namespace tindral {
 
@@ -12,6 +13,7 @@ void registerHomeFeature(FeatureRegistry& registry)
 
     registry.addPage({DuvivViews::home, QStringLiteral("Tindral/Home"), QStringLiteral("DuvivHomeView"), true,
                       {}});
+    registerHomePages(registry);
 }
 
 } // namespace tindral

@@ -98,12 +98,15 @@ QDateTime QtScheduler::wallNow() const
 namespace {
 
 // Arms a single-shot timer that fires at `due` on the continuous clock. Coarse timers
-// may fire a little early; when that happens the remainder is waited out precisely,
-// so a tolerance only ever delays work.
+// may fire up to 5 % early; they are armed for the interval over 0.95 so that they do not,
+// which saves the second wake-up a precise wait for the remainder would cost. Should one
+// fire early all the same, the remainder is waited out precisely, so a tolerance only ever
+// delays work.
 void armAt(const QtScheduler* clock, double due, Qt::TimerType type, std::function<void()> fire)
 {
     const double remaining = std::max(0.0, due - clock->continuousNow());
-    const int ms = int(std::ceil(remaining * 1000.0));
+    const double wait = type == Qt::CoarseTimer ? remaining / 0.95 : remaining;
+    const int ms = int(std::ceil(wait * 1000.0));
     QObject* receiver = QCoreApplication::instance();
     auto cb = [clock, due, fire = std::move(fire)]() mutable {
         if (clock->continuousNow() + 1e-6 < due) {

@@ -50,8 +50,11 @@ bool ShelfStateViewModel::addItems(const QList<ItemProvider>& providers)
                                    [self, loaded] {
                                        if (!self)
                                            return;
+                                       const qsizetype before = self->m_items.size();
                                        self->addItems(*loaded);
+                                       const int added = int(self->m_items.size() - before);
                                        self->setLoading(false);
+                                       emit self->providersLoaded(std::max(0, added));
                                    });
     return true;
 }

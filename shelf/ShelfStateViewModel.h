@@ -38,7 +38,8 @@ public:
     bool isLoading() const { return m_loading; }
 
     // The drop entry: false for an empty list. Otherwise marks the shelf as loading, loads
-    // the providers on a worker, adds the items back here, and returns true.
+    // the providers on a worker, adds the items back here, reports how many of them were
+    // new to the shelf (providersLoaded), and returns true.
     bool addItems(const QList<ItemProvider>& providers);
     // Appends the items whose identity key is not on the shelf yet (the first of equal
     // keys wins) and saves once; an empty list does nothing.
@@ -62,6 +63,9 @@ public:
 signals:
     void itemsChanged();
     void isLoadingChanged();
+    // A load of dropped providers finished; `added` items joined the shelf (failed,
+    // skipped and already shelved ones do not count).
+    void providersLoaded(int added);
 
 private:
     void setLoading(bool loading);

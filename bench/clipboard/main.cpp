@@ -1,0 +1,177 @@
+// The clipboard history at work: a 20 MB PNG captured (main-thread time), then the page's
+// first frame and the growth of resident memory with 200 entries, 50 of them pictures.
+//   build/bin/tindral-clipboard-bench
+#include "platform/FrontmostApplication.h"
+#include "platform/Pasteboard.h"
+#include "shell/AppIcons.h"
+#include "shell/FeatureRegistry.h"
+#include "shell/Fonts.h"
+#include "shell/SymbolImageProvider.h"
+#include "tools/clipboard/ClipFavicons.h"
+#include "tools/clipboard/ClipboardPageModel.h"
+#include "tools/clipboard/ClipboardStore.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+#include <QMimeData>
+#include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace tindral;
+
+namespace {
+
+// Contents set by the benchmark, announced like a real copy.
+class BenchPasteboard : public Pasteboard {
+public:
+    int changeCount() const override { return m_count; }
+    QStringList formats() const override { return m_data.keys(); }
+    QByteArray data(const QString& f) const override { return m_data.value(f); }
+    void write(QMimeData* mime) override
+    {
+        delete mime;
+        ++m_count;
+        emit changed();
+    }
+    void copy(QMap<QString, QByteArray> data)
+    {
+        m_data = std::move(data);
+        ++m_count;
+        emit changed();
+    }
+
+private:
+    QMap<QString, QByteArray> m_data;
+    int m_count = 0;
+};
+
+class NoFront : public FrontmostApplication {
+public:
+    std::optional<FrontmostApp> current() const override { return std::nullopt; }
+};
+
+QByteArray noisePng(int w, int h, quint32 seed)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    QRandomGenerator rng(seed);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            line[x] = rng.generate();
+    }
+    QByteArray bytes;
+    QBuffer b(&bytes);
+    b.open(QIODevice::WriteOnly);
+    image.save(&b, "PNG", 100);
+    return bytes;
+}
+
+double residentMB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    f.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+void settle(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(var, (home.path() + QLatin1Char('/') + QLatin1String(var)).toUtf8());
+    QApplication app(argc, argv);
+    registerFeatures();
+    registerBundledFonts();
+
+    BenchPasteboard pasteboard;
+    Pasteboard::setShared(&pasteboard);
+    NoFront front;
+    FrontmostApplication::setShared(&front);
+    ClipboardStore store(home.filePath(QStringLiteral("Clipboard")));
+    ClipboardStore::setShared(&store);
+    store.start();
+
+    // 1. A 20 MB PNG.
+    QByteArray big = noisePng(3000, 2250, 7);
+    std::printf("picture: %.1f MB\n", big.size() / 1e6);
+    // The image plugins load on the first picture of a run: a small one first.
+    QElapsedTimer timer;
+    timer.start();
+    pasteboard.copy({{QStringLiteral("image/png"), noisePng(8, 8, 1)}});
+    store.poll();
+    while (store.items().isEmpty())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::printf("first small picture of the run: %lld ms\n", timer.elapsed());
+    pasteboard.copy({{QStringLiteral("image/png"), big}});
+    timer.restart();
+    store.poll();
+    const qint64 mainThread = timer.elapsed();
+    while (store.items().size() < 2 && timer.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::printf("capture of the picture: %lld ms on the main thread, in the history after %lld ms (%s)\n",
+                mainThread, timer.elapsed(), store.items().size() < 2 ? "not captured" : "captured");
+    store.clearUnpinned();
+
+    // 2. 200 entries, 50 of them pictures.
+    const double before = residentMB();
+    for (int i = 0; i < 200; ++i) {
+        if (i % 4 == 0)
+            pasteboard.copy({{QStringLiteral("image/png"), noisePng(1200, 800, quint32(i + 1))}});
+        else
+            pasteboard.copy({{QStringLiteral("text/plain"), QStringLiteral("Entry %1: some copied words").arg(i).toUtf8()}});
+        store.poll();
+    }
+    while (store.items().size() < 200 && QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::printf("entries: %lld\n", qint64(store.items().size()));
+
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+    engine.addImageProvider(QStringLiteral("appicon"), new AppIconProvider);
+    QQuickWindow window;
+    window.resize(600, 320);
+    bool framed = false;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { framed = true; });
+    timer.restart();
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Tindral/Clipboard/ClipboardView.qml")));
+    std::unique_ptr<QObject> object(component.create());
+    if (!object) {
+        std::printf("the page did not load: %s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+    auto* item = qobject_cast<QQuickItem*>(object.get());
+    item->setParentItem(window.contentItem());
+    item->setWidth(584);
+    window.show();
+    while (!framed && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    std::printf("first frame of the page: %lld ms\n", timer.elapsed());
+    settle(1500);
+    std::printf("resident memory: +%.1f MB over the capture of 200 entries and the page\n", residentMB() - before);
+    return 0;
+}

@@ -1,0 +1,284 @@
+#include "home/CalendarHub.h"
+
+#include "calendar/CalendarDisplay.h"
+#include "calendar/CalendarManager.h"
+#include "platform/Scheduler.h"
+#include "shell/ShellServices.h"
+#include "shell/VessaViewCoordinator.h"
+
+#include <algorithm>
+
+namespace tindral {
+
+namespace hub {
+
+namespace {
+
+QString shortTime(const QDateTime& t, const QLocale& locale)
+{
+    // Hours and minutes in the locale's order, without seconds.
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(QStringLiteral(":ss"));
+    return locale.toString(t.toLocalTime().time(), format);
+}
+
+const QString kDot = QStringLiteral(" \u00B7 ");
+
+} // namespace
+
+QString eventTimeText(const EventModel& event, const QDateTime& now, const QLocale& locale)
+{
+    if (event.isAllDay)
+        return QStringLiteral("All day");
+    const QString time = shortTime(event.start, locale);
+    if (event.start > now) {
+        const qint64 minutes = std::max<qint64>(0, now.secsTo(event.start) / 60);
+        if (minutes < 60)
+            return time + kDot + QStringLiteral("in %1 min").arg(minutes);
+        return time + kDot + QStringLiteral("in %1h %2m").arg(minutes / 60).arg(minutes % 60);
+    }
+    if (event.end > now)
+        return time + kDot + QStringLiteral("Now");
+    return time;
+}
+
+QString eventDetailText(const EventModel& event, const QLocale& locale)
+{
+    if (event.isAllDay)
+        return QStringLiteral("All day");
+    if (event.location && !event.location->isEmpty())
+        return *event.location;
+    return shortTime(event.end, locale);
+}
+
+bool canAdd(CalendarAccess access, int writableCalendars)
+{
+    return access == CalendarAccess::fullAccess && writableCalendars > 0;
+}
+
+Split split(const QList<EventModel>& items)
+{
+    Split s;
+    for (const EventModel& e : filterEventsForDisplay(items))
+        (e.type.isReminder() ? s.reminders : s.events).append(e);
+    return s;
+}
+
+} // namespace hub
+
+CalendarHubModel::CalendarHubModel(QObject* parent)
+    : CalendarHubModel(nullptr, parent)
+{
+}
+
+CalendarHubModel::CalendarHubModel(CalendarManager* manager, QObject* parent)
+    : QObject(parent)
+    , m_manager(manager ? manager : &CalendarManager::shared())
+{
+    m_navigator.now = m_manager->now;
+    m_navigator.setSelectedDate(m_navigator.now());
+    connect(&m_navigator, &CalendarNavigatorState::selectedDateChanged, this, [this] {
+        emit dayChanged();
+        // A new day loads that day (not the first value, which the appearance loads).
+        if (m_appeared && m_manager)
+            m_manager->setWeekStart(m_navigator.selectedDate());
+    });
+    connect(&m_navigator, &CalendarNavigatorState::visibleRangeChanged, this,
+            [this](const QDateTime& from, const QDateTime& to) {
+                if (m_manager)
+                    m_manager->setMarkerRange(from, to);
+            });
+    connect(m_manager, &CalendarManager::eventsChanged, this, &CalendarHubModel::itemsChanged);
+    connect(m_manager, &CalendarManager::accessChanged, this, &CalendarHubModel::accessChanged);
+    connect(m_manager, &CalendarManager::calendarsChanged, this, &CalendarHubModel::accessChanged);
+    connect(m_manager, &CalendarManager::markersChanged, this, [this] {
+        ++m_markersRevision;
+        emit markersChanged();
+    });
+}
+
+CalendarHubModel::~CalendarHubModel()
+{
+    *m_alive = false;
+}
+
+QString CalendarHubModel::dayTitle() const
+{
+    return relativeDayTitle(m_navigator.selectedDate(), m_navigator.now());
+}
+
+hub::Split CalendarHubModel::shown() const
+{
+    return hub::split(manager().events());
+}
+
+QVariantList CalendarHubModel::events() const
+{
+    QVariantList out;
+    const QDateTime now = m_navigator.now();
+    for (const EventModel& e : shown().events) {
+        out.append(QVariantMap{
+            {QStringLiteral("id"), e.id},
+            {QStringLiteral("title"), e.title},
+            {QStringLiteral("sub"), hub::eventTimeText(e, now)},
+            {QStringLiteral("trailing"), hub::eventDetailText(e)},
+            {QStringLiteral("icon"), e.isAllDay ? QStringLiteral("sun.max.fill") : QStringLiteral("calendar")},
+            {QStringLiteral("color"), e.calendar.color},
+        });
+    }
+    return out;
+}
+
+QVariantList CalendarHubModel::reminders() const
+{
+    QVariantList out;
+    QLocale locale;
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(QStringLiteral(":ss"));
+    for (const EventModel& e : shown().reminders) {
+        out.append(QVariantMap{
+            {QStringLiteral("id"), e.id},
+            {QStringLiteral("title"), e.title},
+            {QStringLiteral("completed"), e.type.completed},
+            {QStringLiteral("time"), e.isAllDay ? QString() : locale.toString(e.start.toLocalTime().time(), format)},
+            {QStringLiteral("color"), e.calendar.color},
+        });
+    }
+    return out;
+}
+
+bool CalendarHubModel::accessBlocked() const
+{
+    const CalendarAccess a = manager().calendarAuthorizationStatus();
+    return a == CalendarAccess::denied || a == CalendarAccess::restricted;
+}
+
+bool CalendarHubModel::fullAccess() const
+{
+    return manager().calendarAuthorizationStatus() == CalendarAccess::fullAccess;
+}
+
+bool CalendarHubModel::canAdd() const
+{
+    return hub::canAdd(manager().calendarAuthorizationStatus(), int(manager().writableEventCalendars().size()));
+}
+
+QString CalendarHubModel::addHelp() const
+{
+    return canAdd() ? QStringLiteral("Add event") : QStringLiteral("Calendar access required to add events");
+}
+
+QVariantList CalendarHubModel::markers(const QDate& day) const
+{
+    QVariantList out;
+    for (const QColor& c : manager().eventMarkers().value(day))
+        out.append(c);
+    return out;
+}
+
+void CalendarHubModel::appear()
+{
+    m_navigator.appear();
+    std::weak_ptr<bool> alive = m_alive;
+    CalendarManager* m = m_manager;
+    m->requestCalendarAccess([this, alive, m] {
+        if (alive.expired())
+            return;
+        m->requestReminderAccess([this, alive, m] {
+            if (alive.expired())
+                return;
+            m->setWeekStart(m_navigator.now(), [this, alive] {
+                if (alive.expired())
+                    return;
+                m_navigator.setSelectedDate(m_navigator.now());
+                m_appeared = true;
+            });
+        });
+    });
+}
+
+void CalendarHubModel::holdPanelOpen()
+{
+    VessaViewCoordinator::shared().setSuppressAutoCloseUntil(
+        Scheduler::shared().wallNow().addMSecs(qint64(kEditorHoldSeconds * 1000)));
+}
+
+void CalendarHubModel::showEditor(const CalendarEditorTarget& target)
+{
+    if (m_editor)
+        m_editor->deleteLater();
+    m_editor = new EventEditorModel(manager(), target, this);
+    // A close request from an editor that has since been replaced changes nothing.
+    connect(m_editor, &EventEditorModel::closeRequested, this, [this](const QString& targetId) {
+        if (m_editor && m_editor->targetId() == targetId)
+            closeEditor();
+    });
+    emit editorChanged();
+}
+
+void CalendarHubModel::openAddEditor()
+{
+    holdPanelOpen();
+    showEditor(CalendarEditorTarget::add(m_navigator.selectedDate()));
+}
+
+void CalendarHubModel::openEditEditor(int eventIndex)
+{
+    const QList<EventModel> list = shown().events;
+    if (eventIndex < 0 || eventIndex >= list.size())
+        return;
+    holdPanelOpen();
+    showEditor(CalendarEditorTarget::edit(list.at(eventIndex)));
+}
+
+void CalendarHubModel::closeEditor()
+{
+    if (!m_editor)
+        return;
+    m_editor->deleteLater();
+    m_editor = nullptr;
+    emit editorChanged();
+}
+
+void CalendarHubModel::reload()
+{
+    // The manager outlives the page; the loads go on when the page is gone.
+    QPointer<CalendarManager> m = m_manager;
+    if (!m)
+        return;
+    m->loadWeekEvents([m] {
+        if (m)
+            m->loadUpcomingEvents([m] {
+                if (m)
+                    m->loadEventMarkers();
+            });
+    });
+}
+
+void CalendarHubModel::deleteEvent(int eventIndex)
+{
+    const QList<EventModel> list = shown().events;
+    if (eventIndex < 0 || eventIndex >= list.size() || !fullAccess())
+        return;
+    const EventModel& e = list.at(eventIndex);
+    // Only this occurrence of a repeating event; a failure leaves the row until the next load.
+    if (manager().calendarService().deleteEvent(e.id, e.originalStart))
+        return;
+    reload();
+}
+
+void CalendarHubModel::toggleReminder(int reminderIndex)
+{
+    const QList<EventModel> list = shown().reminders;
+    if (reminderIndex < 0 || reminderIndex >= list.size())
+        return;
+    manager().calendarService().setReminderCompleted(list.at(reminderIndex).id, !list.at(reminderIndex).type.completed);
+    reload();
+}
+
+void CalendarHubModel::openPrivacySettings()
+{
+    ShellServices::shared().showSettings(QStringLiteral("calendar"));
+}
+
+} // namespace tindral

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "calendar/CalendarModels.h"
+#include "calendar/CalendarNavigatorState.h"
+#include "calendar/EventEditorModel.h"
+#include "platform/CalendarStore.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace tindral {
+
+class CalendarManager;
+
+namespace hub {
+
+// When an event of the hub happens: "All day"; else its start time, then " · in 30 min",
+// " · in 1h 1m" while it is ahead, " · Now" while it runs, nothing more once it is over.
+QString eventTimeText(const EventModel& event, const QDateTime& now, const QLocale& locale = QLocale());
+// The row's trailing text: "All day", else the location, else the end time.
+QString eventDetailText(const EventModel& event, const QLocale& locale = QLocale());
+// New events need full access and a calendar that takes them.
+bool canAdd(CalendarAccess access, int writableCalendars);
+// The day's items as the hub shows them (after the display filter): events and birthdays,
+// and reminders, each in the order given.
+struct Split {
+    QList<EventModel> events;
+    QList<EventModel> reminders;
+};
+Split split(const QList<EventModel>& items);
+
+} // namespace hub
+
+// The calendar hub page's state over the shared calendar manager: the navigator, the
+// selected day's events and reminders, access, the editor shown in place of the page, and
+// the page's actions (delete an occurrence, tick a reminder).
+//   CalendarHubModel { id: hub; Component.onCompleted: if (!isDuvivMeasuring) hub.appear() }
+class CalendarHubModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(tindral::CalendarNavigatorState* navigator READ navigator CONSTANT)
+    Q_PROPERTY(QString dayTitle READ dayTitle NOTIFY dayChanged)
+    Q_PROPERTY(QVariantList events READ events NOTIFY itemsChanged)
+    Q_PROPERTY(QVariantList reminders READ reminders NOTIFY itemsChanged)
+    Q_PROPERTY(bool accessBlocked READ accessBlocked NOTIFY accessChanged)
+    Q_PROPERTY(bool fullAccess READ fullAccess NOTIFY accessChanged)
+    Q_PROPERTY(bool canAdd READ canAdd NOTIFY accessChanged)
+    Q_PROPERTY(QString addHelp READ addHelp NOTIFY accessChanged)
+    Q_PROPERTY(int markersRevision READ markersRevision NOTIFY markersChanged)
+    Q_PROPERTY(tindral::EventEditorModel* editor READ editor NOTIFY editorChanged)
+
+public:
+    static constexpr double kEditorHoldSeconds = 30;
+
+    explicit CalendarHubModel(QObject* parent = nullptr);
+    explicit CalendarHubModel(CalendarManager* manager, QObject* parent = nullptr);
+    ~CalendarHubModel() override;
+
+    CalendarNavigatorState* navigator() { return &m_navigator; }
+    QString dayTitle() const;
+    QVariantList events() const;
+    QVariantList reminders() const;
+    bool accessBlocked() const;
+    bool fullAccess() const;
+    bool canAdd() const;
+    QString addHelp() const;
+    int markersRevision() const { return m_markersRevision; }
+    EventEditorModel* editor() const { return m_editor; }
+    hub::Split shown() const;
+
+    Q_INVOKABLE QVariantList markers(const QDate& day) const;
+    // The page appears: access for events, then reminders, then the day of now, then now selected.
+    Q_INVOKABLE void appear();
+    Q_INVOKABLE void openAddEditor();
+    Q_INVOKABLE void openEditEditor(int eventIndex);
+    Q_INVOKABLE void closeEditor();
+    // Removes that one occurrence; on success reloads the week, the coming days and the markers.
+    Q_INVOKABLE void deleteEvent(int eventIndex);
+    Q_INVOKABLE void toggleReminder(int reminderIndex);
+    // The desktop settings never open here: our own settings window's calendar pane does.
+    Q_INVOKABLE void openPrivacySettings();
+
+signals:
+    void dayChanged();
+    void itemsChanged();
+    void accessChanged();
+    void markersChanged();
+    void editorChanged();
+
+private:
+    CalendarManager& manager() const { return *m_manager; }
+    void reload();
+    void holdPanelOpen();
+    void showEditor(const CalendarEditorTarget& target);
+
+    QPointer<CalendarManager> m_manager;
+    CalendarNavigatorState m_navigator;
+    bool m_appeared = false;
+    int m_markersRevision = 0;
+    EventEditorModel* m_editor = nullptr;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace tindral

@@ -1,0 +1,242 @@
+import QtQuick
+import Tindral.Platform
+import Tindral.Shell
+import Tindral.Home
+
+// The home page: the search field, the Now Playing and Next Up cards side by side (the
+// second as tall as the first), today's tasks, and the quick access tiles with the status
+// row beside the thought of the day (or alone). Files, links and text dropped on it go to
+// the shelf, with a dashed overlay while a drag hovers and a toast afterwards.
+// HomePageController does the appear and disappear work, the background task and the toast.
+Item {
+    id: page
+
+    property var vm: null
+    property bool darkMode: true
+    property bool isDuvivMeasuring: false
+
+    readonly property alias controller: home
+    // The Now Playing card's last measured height (above 0 only).
+    property real homeTopRowHeight: 0
+
+    implicitWidth: 568
+    implicitHeight: column.implicitHeight + 6
+
+    HomePageController {
+        id: home
+        shown: !page.isDuvivMeasuring
+    }
+    ProtoStyle { id: ps; darkMode: page.darkMode }
+
+    Column {
+        id: column
+        x: 8
+        width: Math.max(0, page.width - 16)
+        spacing: 8
+
+        Loader {
+            id: search
+            z: 3
+            width: parent.width
+            source: home.componentUrl("Tindral/Home", "HomeSearchField")
+            active: source.toString().length > 0
+            onLoaded: {
+                const values = { placement: "homeHero", query: "", highlighted: 0, rowHeight: 25,
+                                 maxVisibleRows: 4, darkMode: page.darkMode,
+                                 coordinator: page.vm ? page.vm.coordinator : null }
+                for (const name in values) {
+                    if (name in item)
+                        item[name] = values[name]
+                }
+            }
+        }
+
+        Item {
+            id: topRow
+            objectName: "topRow"
+            width: parent.width
+            height: Math.max(nowPlaying.height, nextUp.item ? nextUp.item.height : 0)
+
+            NowPlayingCard {
+                id: nowPlaying
+                width: Math.max(0, topRow.width - (nextUp.item ? nextUp.item.width + 8 : 0))
+                height: implicitHeight
+                darkMode: page.darkMode
+                active: !page.isDuvivMeasuring
+                onHeightChanged: if (height > 0) page.homeTopRowHeight = height
+            }
+            Loader {
+                id: nextUp
+                x: nowPlaying.width + 8
+                source: home.componentUrl("Tindral/Home", "NextUpCard")
+                active: source.toString().length > 0
+                onLoaded: {
+                    item.rowHeight = Qt.binding(() => page.homeTopRowHeight)
+                    if ("darkMode" in item)
+                        item.darkMode = Qt.binding(() => page.darkMode)
+                    if ("active" in item)
+                        item.active = Qt.binding(() => !page.isDuvivMeasuring)
+                }
+            }
+        }
+
+        // Today's tasks (the focus sessions' card).
+        Loader {
+            id: tasks
+            width: parent.width
+            source: home.componentUrl("Tindral/Tasks", "HomeTasksCard")
+            active: home.showTasks && source.toString().length > 0
+            visible: active
+        }
+
+        // The quick access tiles and the status row, beside the thought of the day when it is on.
+        Item {
+            id: lower
+            width: parent.width
+            height: home.showThought ? Math.max(leftStack.height, thought.item ? thought.item.implicitHeight : 0)
+                                     : leftStack.height
+            Column {
+                id: leftStack
+                width: home.showThought ? Math.max(quickAccess.width, statusRow.width) : lower.width
+                spacing: home.showThought ? 6 : 8
+                Loader {
+                    id: quickAccess
+                    source: home.componentUrl("Tindral/Home", "HomeQuickAccessRow")
+                    active: source.toString().length > 0
+                    onLoaded: {
+                        if ("columnWidth" in item) item.columnWidth = 30
+                        if ("columnSpacing" in item) item.columnSpacing = 6
+                    }
+                }
+                Loader {
+                    id: statusRow
+                    width: home.showThought ? implicitWidth : leftStack.width
+                    source: home.componentUrl("Tindral/Home", "HomeStatusRow")
+                    active: source.toString().length > 0
+                    onLoaded: {
+                        if ("compact" in item) item.compact = Qt.binding(() => home.showThought)
+                        if ("showChips" in item) item.showChips = Qt.binding(() => home.showStatusChips)
+                    }
+                }
+            }
+            Loader {
+                id: thought
+                x: leftStack.width + 8
+                width: Math.max(0, lower.width - x)
+                source: home.componentUrl("Tindral/Home", "HomeThoughtCard")
+                active: home.showThought && source.toString().length > 0
+            }
+        }
+    }
+
+    // Drops: files, links and text go to the shelf as they are.
+    DropArea {
+        anchors.fill: parent
+        keys: ["text/uri-list", "text/plain", "text/plain;charset=utf-8"]
+        onEntered: (drag) => {
+            if (page.vm) page.vm.dropZoneTargeting = true
+            home.setDropHover(true)
+            drag.accepted = home.shelfEnabled
+        }
+        onExited: {
+            if (page.vm) page.vm.dropZoneTargeting = false
+            home.setDropHover(false)
+        }
+        onDropped: (drop) => {
+            if (page.vm) page.vm.dropZoneTargeting = false
+            if (!home.drop(drop.urls, drop.hasText ? drop.text : "")) {
+                drop.accepted = false
+                return
+            }
+            if (page.vm) page.vm.dropEvent = true
+            drop.acceptProposedAction()
+        }
+    }
+
+    // "Drop to add to Shelf" while a drag the shelf takes hovers.
+    Item {
+        id: dropOverlay
+        objectName: "dropOverlay"
+        x: 8
+        width: Math.max(0, page.width - 16)
+        height: Math.max(0, page.height - 6)
+        z: 4
+        enabled: false
+        readonly property bool shown: home.dropTargeted
+                                      || (page.vm && page.vm.generalDropTargeting && home.shelfEnabled)
+        opacity: shown ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 200 } }
+
+        Rectangle {
+            anchors.fill: parent
+            radius: 14
+            color: page.darkMode ? Qt.rgba(0.1, 0.1, 0.1, 0.85) : Qt.rgba(0.95, 0.95, 0.95, 0.85)
+        }
+        DashedOutline {
+            anchors.fill: parent
+            radius: 14
+            color: ps.withOpacity(ps.primary, 0.25)
+        }
+        Column {
+            anchors.centerIn: parent
+            spacing: 6
+            Symbol {
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: "tray.and.arrow.down.fill"
+                color: ps.primary
+                size: 20
+            }
+            Text {
+                text: "Drop to add to Shelf"
+                font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 12
+                color: ps.primary
+            }
+        }
+    }
+
+    // The toast after a drop: the message and "View".
+    Rectangle {
+        id: toast
+        objectName: "shelfToast"
+        z: 5
+        readonly property bool shown: home.shelfToast.length > 0
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: shown ? page.height - 12 - height : page.height
+        Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
+        opacity: shown ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 200 } }
+        visible: opacity > 0
+        width: toastRow.implicitWidth + 24
+        height: 28
+        radius: 14
+        color: page.darkMode ? Qt.rgba(0.17, 0.17, 0.18, 0.96) : Qt.rgba(0.97, 0.97, 0.97, 0.96)
+        border.width: 0.5
+        border.color: ps.withOpacity(ps.primary, 0.1)
+
+        Row {
+            id: toastRow
+            anchors.centerIn: parent
+            spacing: 8
+            Symbol {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "checkmark.circle.fill"
+                color: ps.primary
+                size: 11
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: home.shelfToast
+                font.family: "Geist"; font.weight: Font.Medium; font.pixelSize: 11
+                color: ps.primary
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "View"
+                font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 11
+                color: ps.grey
+                TapHandler { onTapped: home.viewShelf() }
+            }
+        }
+    }
+}

@@ -1,0 +1,136 @@
+// The page frame and its tool strip: the outer area holds still while an inner list has
+// the pointer (the list still scrolls), one current dot, and the two toggles.
+#include "HomeQmlFixture.h"
+#include "home/ProtoDockModel.h"
+
+#include <QTest>
+#include <QWheelEvent>
+
+namespace tindral::test {
+namespace {
+
+class PageShellTest : public HomeQmlFixture {
+protected:
+    // A tall scrolling page (1000 high) in the frame, with an inner list of its own at the top.
+    QQuickItem* tallPage()
+    {
+        QQuickItem* root = build(QStringLiteral(
+            "Item { width: 568; height: 400\n"
+            "  ProtoShell { id: shell; objectName: \"shell\"; anchors.fill: parent; scrollable: true\n"
+            "               naturalHeight: 1000; page: content }\n"
+            "  Item { id: content; width: shell.pageWidth; height: shell.pageHeight\n"
+            "    ListView { objectName: \"innerList\"; width: 300; height: 120; model: 40; clip: true\n"
+            "               boundsBehavior: Flickable.StopAtBounds\n"
+            "               delegate: Rectangle { width: 300; height: 20; color: \"gray\" } } } }"));
+        window->resize(568, 400);
+        show();
+        return root;
+    }
+    // One wheel notch: a flickable under it starts moving (the move itself is animated).
+    void wheel(QPointF at, int dy)
+    {
+        QWheelEvent e(at, window->mapToGlobal(at), QPoint(), QPoint(0, dy), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        e.setTimestamp(m_wheelTime += 16);
+        QCoreApplication::sendEvent(window.get(), &e);
+        settle();
+    }
+    static bool moves(QQuickItem* flickable)
+    {
+        return flickable->property("moving").toBool() || flickable->property("contentY").toDouble() > 0;
+    }
+    ulong m_wheelTime = 1000;
+    int dots(QQuickItem* root)
+    {
+        int n = 0;
+        for (QQuickItem* item : findAll(root, QStringLiteral("currentDot")))
+            n += item->isVisible() ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(PageShellTest, OuterAreaHoldsStillWhileAnInnerListScrolls)
+{
+    QQuickItem* root = tallPage();
+    ASSERT_TRUE(root);
+    auto* area = root->findChild<QQuickItem*>(QStringLiteral("pageScrollArea"));
+    auto* list = root->findChild<QQuickItem*>(QStringLiteral("innerList"));
+    ASSERT_TRUE(area && list);
+    EXPECT_TRUE(area->property("interactive").toBool());
+
+    coordinator->setHomeInnerScrollActive(true);
+    settle();
+    EXPECT_FALSE(area->property("interactive").toBool());
+    // Below the list: the page does not move.
+    wheel(QPointF(400, 300), -120);
+    EXPECT_FALSE(moves(area));
+    // Over the list: the list scrolls, the page still holds.
+    wheel(QPointF(100, 60), -120);
+    EXPECT_TRUE(moves(list));
+    EXPECT_FALSE(moves(area));
+
+    coordinator->setHomeInnerScrollActive(false);
+    settle();
+    wheel(QPointF(400, 300), -120);
+    EXPECT_TRUE(moves(area));
+}
+
+TEST_F(PageShellTest, AShortPageSitsAtTheTopAndTheDockKeepsItsHeight)
+{
+    QQuickItem* root = build(QStringLiteral(
+        "ProtoShell { width: 568; height: 400; scrollable: false; naturalHeight: 100; page: Rectangle { height: 100 } }"));
+    ASSERT_TRUE(root);
+    EXPECT_DOUBLE_EQ(root->property("pageHeight").toDouble(), 400 - 58 - 8);
+    EXPECT_DOUBLE_EQ(root->property("pageWidth").toDouble(), 568);
+    coordinator->setProtoDockVertical(true);
+    settle();
+    EXPECT_DOUBLE_EQ(root->property("pageWidth").toDouble(), 568 - 48 - 8);
+    EXPECT_DOUBLE_EQ(root->property("pageHeight").toDouble(), 400);
+}
+
+TEST_F(PageShellTest, ExactlyOneDotAndNoneOnPagesOutsideTheStrip)
+{
+    QQuickItem* root = build(QStringLiteral("ProtoShell { width: 568; height: 400 }"));
+    ASSERT_TRUE(root);
+    show();
+    for (bool vertical : {false, true}) {
+        coordinator->setProtoDockVertical(vertical);
+        for (DuvivViews view : DuvivViews::allCases()) {
+            coordinator->setCurrentView(view);
+            settle();
+            const bool offered = DuvivViews::selectableCases().contains(view);
+            EXPECT_EQ(dots(root), offered ? 1 : 0) << view.rawValue().toStdString() << (vertical ? " rail" : " dock");
+        }
+    }
+}
+
+TEST_F(PageShellTest, LayoutToggleHoldsThePanelOpenAndAppearanceToggleDoesNot)
+{
+    ProtoDockModel dock;
+    EXPECT_EQ(dock.tools().size(), 15);
+    EXPECT_EQ(dock.tools().first(), QStringLiteral("home"));
+    EXPECT_FALSE(dock.tools().contains(QStringLiteral("revenue")));
+    EXPECT_EQ(dock.layoutTooltip(), QStringLiteral("Vertical rail"));
+    EXPECT_EQ(dock.layoutGlyph(), QStringLiteral("arrowsVertical"));
+    EXPECT_EQ(dock.appearanceTooltip(), QStringLiteral("Light mode"));
+    EXPECT_EQ(dock.appearanceGlyph(), QStringLiteral("moon"));
+
+    const QDateTime before = coordinator->suppressAutoCloseUntil();
+    dock.toggleAppearance();
+    EXPECT_FALSE(coordinator->protoDarkMode());
+    EXPECT_EQ(dock.appearanceTooltip(), QStringLiteral("Dark mode"));
+    EXPECT_EQ(coordinator->suppressAutoCloseUntil(), before);
+
+    dock.toggleLayout();
+    EXPECT_TRUE(coordinator->protoDockVertical());
+    EXPECT_EQ(dock.layoutTooltip(), QStringLiteral("Horizontal dock"));
+    EXPECT_EQ(coordinator->suppressAutoCloseUntil(), clock.wallNow().addMSecs(2500));
+    dock.toggleLayout();
+    EXPECT_FALSE(coordinator->protoDockVertical());
+
+    dock.open(QStringLiteral("weather"));
+    EXPECT_EQ(coordinator->currentView(), DuvivViews::weather);
+}
+
+} // namespace
+} // namespace tindral::test

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "platform/SharedInstance.h"
+
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QSet>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace tindral {
+
+// Site icons of copied links: held in memory by host, kept on disk as "<host>.png" in the
+// Favicons folder, fetched at most once per host per run. A fetch reads the site's home
+// page, scores the icon links it declares, adds "apple-touch-icon.png" and "favicon.ico",
+// and downloads from the best score down until one is a picture.
+//
+// A copied link makes us contact its host, so only public web hosts are asked: http and
+// https only, no IP literals, no "localhost", ".local" or single-label names; redirects are
+// held to the same rules; a page is read up to 256 KiB and an icon up to 1 MiB.
+class ClipFavicons : public QObject, public SharedInstance<ClipFavicons> {
+    Q_OBJECT
+    Q_PROPERTY(int revision READ revision NOTIFY iconsChanged)
+public:
+    struct Candidate {
+        QUrl url;
+        int score = 0;
+        bool operator==(const Candidate&) const = default;
+    };
+
+    static constexpr qint64 maxPageBytes = 262144;
+    static constexpr qint64 maxIconBytes = 1048576;
+    static constexpr int timeoutMs = 8000;
+    static const QByteArray userAgent;
+
+    explicit ClipFavicons(QObject* parent = nullptr);
+    explicit ClipFavicons(const QString& folder, QObject* parent = nullptr);
+    ~ClipFavicons() override;
+
+    // The host's icon; when there is none yet, starts its one fetch of the run and returns
+    // a null image (iconsChanged follows when it arrives).
+    QImage icon(const QUrl& url);
+    Q_INVOKABLE QImage icon(const QString& url) { return icon(QUrl(url)); }
+    void request(const QString& host, const QString& scheme, int port = -1);
+    int revision() const { return m_revision; }
+    QString folder() const { return m_folder; }
+    // The disk copy of a host's icon ("<host>.png", the host's IDNA form in [a-z0-9.-]).
+    QString filePath(const QString& host) const;
+
+    // Which hosts may be contacted; tests let the loopback through.
+    void setHostFilter(std::function<bool(const QString& host)> filter) { m_hostFilter = std::move(filter); }
+    static bool isPublicWebHost(const QString& host);
+    bool mayFetch(const QUrl& url) const;
+
+    // The icon links of a page, scored, in page order.
+    static QList<Candidate> parseIconLinks(const QByteArray& page, const QUrl& base);
+    // The page's candidates with the two fixed paths added, best first (stable).
+    static QList<Candidate> orderedCandidates(QList<Candidate> fromPage, const QUrl& page);
+    // The widest frame of a picture (an ICO holds several); null when it does not decode.
+    static QImage widestFrame(const QByteArray& bytes);
+
+    // Network requests made so far (pages and icons), for checks.
+    int requestCount() const { return m_requestCount; }
+
+signals:
+    void iconsChanged();
+
+private:
+    struct Fetch;
+    void fetchPage(const std::shared_ptr<Fetch>& fetch);
+    void tryNext(const std::shared_ptr<Fetch>& fetch);
+    void finish(const std::shared_ptr<Fetch>& fetch, const QImage& icon);
+    QNetworkReply* get(const QUrl& url, qint64 limit, std::function<void(bool ok, const QByteArray& body, const QUrl& finalUrl)> done);
+
+    QString m_folder;
+    QHash<QString, QImage> m_icons;
+    QSet<QString> m_attempted;
+    int m_revision = 0;
+    int m_requestCount = 0;
+    std::function<bool(const QString&)> m_hostFilter;
+    QNetworkAccessManager* m_network = nullptr;
+};
+
+} // namespace tindral
