@@ -55,28 +55,23 @@ Item {
             id: topRow
             objectName: "topRow"
             width: parent.width
-            height: Math.max(nowPlaying.height, nextUp.item ? nextUp.item.height : 0)
+            height: Math.max(nowPlaying.height, nextUpCard.height)
 
             NowPlayingCard {
                 id: nowPlaying
-                width: Math.max(0, topRow.width - (nextUp.item ? nextUp.item.width + 8 : 0))
+                width: Math.max(0, topRow.width - nextUpCard.width - 8)
                 height: implicitHeight
                 darkMode: page.darkMode
                 active: !page.isDuvivMeasuring
                 onHeightChanged: if (height > 0) page.homeTopRowHeight = height
             }
-            Loader {
-                id: nextUp
+            NextUpCard {
+                id: nextUpCard
+                objectName: "nextUpCard"
                 x: nowPlaying.width + 8
-                source: home.componentUrl("Tindral/Home", "NextUpCard")
-                active: source.toString().length > 0
-                onLoaded: {
-                    item.rowHeight = Qt.binding(() => page.homeTopRowHeight)
-                    if ("darkMode" in item)
-                        item.darkMode = Qt.binding(() => page.darkMode)
-                    if ("active" in item)
-                        item.active = Qt.binding(() => !page.isDuvivMeasuring)
-                }
+                rowHeight: page.homeTopRowHeight
+                darkMode: page.darkMode
+                active: !page.isDuvivMeasuring
             }
         }
 
@@ -104,6 +99,7 @@ Item {
                     source: home.componentUrl("Tindral/Home", "HomeQuickAccessRow")
                     active: source.toString().length > 0
                     onLoaded: {
+                        if ("tooltipKey" in item) item.tooltipKey = tooltipKey
                         if ("columnWidth" in item) item.columnWidth = 30
                         if ("columnSpacing" in item) item.columnSpacing = 6
                     }
@@ -127,6 +123,14 @@ Item {
                 active: home.showThought && source.toString().length > 0
             }
         }
+    }
+
+    // The quick access tiles' tooltips, drawn over the whole page.
+    DockTooltipKey { id: tooltipKey; overlay: page }
+    DockTooltipView {
+        anchors.fill: parent
+        z: 6
+        key: tooltipKey
     }
 
     // Drops: files, links and text go to the shelf as they are.
