@@ -11,6 +11,7 @@
 #include "shell/VessaViewCoordinator.h"
 #include "shell/VessaViewModel.h"
 #include "home/ActivityTracker.h"
+#include "home/HomeSuggestionEngine.h"
 #include "hud/XPCHelperClient.h"
 #include "media/MusicManager.h"
 #include "onboarding/OnboardingWindowController.h"
@@ -92,6 +93,9 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    // The home suggestions measure the first water hint from here.
+    HomeSuggestionEngine::recordAppLaunch(Scheduler::shared().wallNow());
+
     // Now playing: the system route's self-test, then the chosen back end.
     if (m_services.startMusic)
         m_services.startMusic();

@@ -6,7 +6,8 @@
 
 namespace tindral {
 
-// Active-use seconds of one day (day key "yyyy-MM-dd").
+// Active-use seconds of one day. The day key is year, month and day in plain decimal
+// joined by "-", without zero padding ("2026-3-7"); it is compared as a plain string.
 struct ActivityDay {
     QString day;
     double seconds = 0;

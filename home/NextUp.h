@@ -21,8 +21,7 @@ std::optional<EventModel> nextUpEvent(const QList<EventModel>& events, const QDa
 // "in 5 min", "in 1h 20m", "at 4:30 PM", "Now · until 5:00 PM", "Tomorrow at 9:00 AM",
 // "Fri, Jan 9 at 9:00 AM", "All day", "Tomorrow · all day", "Friday, Jan 9 · all day".
 // Minutes are counted up to the next whole minute (30 s ahead reads "in 1 min").
-QString eventTimeText(const EventModel& event, const QDateTime& now, const QTimeZone& zone = QTimeZone::systemTimeZone(),
-                      const QLocale& locale = QLocale());
+QString eventTimeText(const EventModel& event, const QDateTime& now, const QTimeZone& zone, const QLocale& locale);
 
 // The same with the application's zone and locale, for QML and the cards.
 QString eventTimeText(const EventModel& event, const QDateTime& now);

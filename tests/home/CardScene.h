@@ -13,6 +13,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -55,6 +56,8 @@ public:
 
     QImage grab(const QString& name)
     {
+        // Let the fades and springs arrive before the picture is taken.
+        QTest::qWait(400);
         settle();
         QImage image = window->grabWindow();
         const QByteArray dir = qgetenv("TINDRAL_RENDER_DIR");
