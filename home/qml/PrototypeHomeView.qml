@@ -92,7 +92,8 @@ Item {
                                      : leftStack.height
             Column {
                 id: leftStack
-                width: home.showThought ? Math.max(quickAccess.width, statusRow.width) : lower.width
+                // Beside the thought card: the tiles' own width; alone: the page's.
+                width: home.showThought ? quickAccess.width : lower.width
                 spacing: home.showThought ? 6 : 8
                 Loader {
                     id: quickAccess
@@ -100,18 +101,18 @@ Item {
                     active: source.toString().length > 0
                     onLoaded: {
                         if ("tooltipKey" in item) item.tooltipKey = tooltipKey
-                        if ("columnWidth" in item) item.columnWidth = 30
-                        if ("columnSpacing" in item) item.columnSpacing = 6
+                        if ("columns" in item) item.columns = 2
                     }
                 }
                 Loader {
                     id: statusRow
-                    width: home.showThought ? implicitWidth : leftStack.width
+                    width: leftStack.width
                     source: home.componentUrl("Tindral/Home", "HomeStatusRow")
                     active: source.toString().length > 0
                     onLoaded: {
                         if ("compact" in item) item.compact = Qt.binding(() => home.showThought)
                         if ("showChips" in item) item.showChips = Qt.binding(() => home.showStatusChips)
+                        if ("showCPU" in item) item.showCPU = Qt.binding(() => home.showCPU)
                     }
                 }
             }
