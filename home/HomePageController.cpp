@@ -3,12 +3,16 @@
 #include "calendar/CalendarManager.h"
 #include "home/ActivityTracker.h"
 #include "home/HomeSettings.h"
+#include "home/HomeSuggestionEngine.h"
+#include "home/QuickAccessStore.h"
+#include "home/WellnessNudgeEngine.h"
 #include "media/MusicManager.h"
 #include "platform/SettingsStore.h"
 #include "platform/TypedSettings.h"
 #include "shelf/ShelfStateViewModel.h"
 #include "shell/ShellSettings.h"
 #include "shell/VessaViewCoordinator.h"
+#include "tools/stats/SystemStatsMonitor.h"
 
 #include <QFile>
 
@@ -34,15 +38,18 @@ HomePageWork HomePageWork::standard()
                 music->refreshPlaybackState();
         });
     };
-    w.recomputeQuickAccess = [] {};
-    w.startStats = [] {};
-    w.stopStats = [] {};
+    w.recomputeQuickAccess = [] { QuickAccessStore::shared().recomputeSlots(); };
+    w.startStats = [] { SystemStatsMonitor::shared().start(); };
+    w.stopStats = [] { SystemStatsMonitor::shared().stop(); };
     w.startActivity = [] { ActivityTracker::shared().start(); };
-    w.evaluateWellness = [](const QDateTime&) {};
+    w.evaluateWellness = [](const QDateTime& now) { WellnessNudgeEngine::shared().evaluate(now); };
     w.requestCalendarAccess = [](Then then) { CalendarManager::shared().requestCalendarAccess(std::move(then)); };
     w.requestReminderAccess = [](Then then) { CalendarManager::shared().requestReminderAccess(std::move(then)); };
     w.setWeekStart = [](const QDateTime& now, Then then) { CalendarManager::shared().setWeekStart(now, std::move(then)); };
-    w.refreshSuggestions = [](const QDateTime&) {};
+    w.refreshSuggestions = [](const QDateTime& now) {
+        HomeSuggestionEngine::shared().refresh(CalendarManager::shared().combinedEvents(),
+                                               int(ShelfStateViewModel::shared().items().size()), now);
+    };
     // The week from the start of today, then the coming days, one after the other.
     w.reloadCalendar = [](const QDateTime& now, Then then) {
         CalendarManager::shared().setWeekStart(startOfDay(now), std::move(then));
@@ -76,7 +83,8 @@ HomePageController::HomePageController(HomePageWork work, QObject* parent)
     m_settingsConnection = connect(&SettingsStore::shared(), &SettingsStore::valueChanged, this,
                                    [this](const QString& name) {
                                        if (name == keys::vessaShelf.name || name == keys::homeShowStatusChips.name ||
-                                           name == keys::homeShowThought.name || name == keys::homeShowTasks.name)
+                                           name == keys::homeShowThought.name || name == keys::homeShowTasks.name ||
+                                           name == keys::homeShowCPU.name)
                                            emit settingsChanged();
                                    });
 }
@@ -99,13 +107,14 @@ bool HomePageController::shelfEnabled() const
 bool HomePageController::showStatusChips() const { return read(keys::homeShowStatusChips); }
 bool HomePageController::showThought() const { return read(keys::homeShowThought); }
 bool HomePageController::showTasks() const { return read(keys::homeShowTasks); }
+bool HomePageController::showCPU() const { return read(keys::homeShowCPU); }
 
 QUrl HomePageController::componentUrl(const QString& module, const QString& type)
 {
     const QString path = QStringLiteral("/qt/qml/%1/%2.qml").arg(module, type);
     if (!QFile::exists(QLatin1Char(':') + path))
         return {};
-    return QUrl(QStringLiteral("qrc") + path);
+    return QUrl(QStringLiteral("qrc:") + path);
 }
 
 void HomePageController::setShown(bool shown)

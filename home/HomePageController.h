@@ -60,6 +60,7 @@ class HomePageController : public QObject {
     Q_PROPERTY(bool showStatusChips READ showStatusChips NOTIFY settingsChanged)
     Q_PROPERTY(bool showThought READ showThought NOTIFY settingsChanged)
     Q_PROPERTY(bool showTasks READ showTasks NOTIFY settingsChanged)
+    Q_PROPERTY(bool showCPU READ showCPU NOTIFY settingsChanged)
 
 public:
     static constexpr double kReloadInterval = 300;
@@ -79,6 +80,7 @@ public:
     bool showStatusChips() const;
     bool showThought() const;
     bool showTasks() const;
+    bool showCPU() const;
 
     // The file of a QML type of a module ("Tindral/Tasks", "HomeTasksCard"), or an empty
     // address while that type is not built; the page leaves its place empty then.

@@ -45,6 +45,9 @@
 #include "platform/SettingsStore.h"
 
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QApplication>
 #include <QImage>
@@ -110,6 +113,21 @@ QSize parseSize(const QString& text)
     return QSize(w, h);
 }
 
+// Copies the folder `from` (its files and subfolders) into `to`; false when `from` is no folder.
+bool copyFolder(const QString& from, const QString& to)
+{
+    const QDir source(from);
+    if (!source.exists())
+        return false;
+    QDir().mkpath(to);
+    for (const QFileInfo& entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir() ? !copyFolder(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
 void settle(int ms)
 {
     QEventLoop loop;
@@ -157,11 +175,18 @@ int main(int argc, char* argv[])
                                      QStringLiteral("kind"), QStringLiteral("notch"));
     QCommandLineOption waitOption(QStringLiteral("wait"), QStringLiteral("Settling time in ms."),
                                   QStringLiteral("ms"), QStringLiteral("900"));
+    QCommandLineOption calendarsOption(QStringLiteral("calendars"),
+                                       QStringLiteral("A calendars folder (one folder of .ics files per calendar) to show."),
+                                       QStringLiteral("folder"));
     QCommandLineOption backgroundOption(QStringLiteral("background"), QStringLiteral("Window colour."),
                                         QStringLiteral("colour"), QStringLiteral("#4a4d57"));
     parser.addOptions({outputOption, openOption, pageOption, searchOption, setOption, sizeOption, scaleOption,
-                       rootOption, displayOption, waitOption, backgroundOption});
+                       rootOption, displayOption, waitOption, backgroundOption, calendarsOption});
     parser.process(app);
+    // Copied into the fresh data folder before any calendar store opens it.
+    if (parser.isSet(calendarsOption) &&
+        !copyFolder(parser.value(calendarsOption), qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/calendars")))
+        fail(QStringLiteral("--calendars wants a folder, not \"%1\"").arg(parser.value(calendarsOption)));
 
     const QString root = parser.value(rootOption);
     if (root != QLatin1String("notch") && root != QLatin1String("content") && root != QLatin1String("panel"))

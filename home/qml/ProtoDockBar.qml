@@ -10,8 +10,7 @@ Item {
     id: bar
 
     readonly property alias model: dock
-    property Item hoveredItem: null
-    property string hoveredTitle
+    readonly property alias tooltipKey: tooltipKey
 
     ProtoDockModel { id: dock }
     ProtoStyle { id: ps; darkMode: dock.darkMode }
@@ -22,14 +21,7 @@ Item {
     implicitWidth: capsule.width
     implicitHeight: capsule.height
 
-    function setHover(item, title, hovering) {
-        if (hovering) {
-            hoveredItem = item
-            hoveredTitle = title
-        } else if (hoveredItem === item) {
-            hoveredItem = null
-        }
-    }
+    DockTooltipKey { id: tooltipKey; overlay: bar }
 
     Rectangle {
         id: capsule
@@ -65,7 +57,7 @@ Item {
                         selected: modelData === dock.current
                         dotColor: ps.primary
                         onClicked: dock.open(modelData)
-                        onHoveringChanged: bar.setHover(dockIcon, dock.title(modelData), hovering)
+                        DockTooltipModifier { key: tooltipKey; title: dock.title(dockIcon.modelData) }
                     }
                 }
             }
@@ -75,13 +67,14 @@ Item {
             x: icons.x + icons.width + 2
             anchors.verticalCenter: parent.verticalCenter
             model: dock
-            onHoverChanged: (item, title, hovering) => bar.setHover(item, title, hovering)
+            tooltipKey: tooltipKey
         }
     }
 
-    ProtoDockTooltip {
-        target: bar.hoveredItem
-        title: bar.hoveredTitle
-        darkMode: dock.darkMode
+    DockTooltipView {
+        anchors.fill: parent
+        z: 10
+        key: tooltipKey
+        rail: false
     }
 }

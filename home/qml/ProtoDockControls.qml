@@ -9,8 +9,8 @@ Grid {
 
     property var model: null
     property bool vertical: false
-    // Reports the control under the pointer for the strip's tooltip.
-    signal hoverChanged(Item item, string title, bool hovering)
+    // The strip's tooltip, which the toggles report to.
+    property DockTooltipKey tooltipKey: null
 
     columns: vertical ? 1 : 3
     rows: vertical ? 3 : 1
@@ -36,16 +36,16 @@ Grid {
             objectName: modelData.layout ? "layoutToggle" : "appearanceToggle"
             width: 26
             height: 26
-            Symbol {
+            DitherIcon {
                 anchors.centerIn: parent
+                width: 17
+                height: 17
                 size: 17
                 color: ps.grey
-                name: ({ arrowsHorizontal: "arrow.left.arrow.right", arrowsVertical: "arrow.up.and.down",
-                         moon: "moon.fill", sun: "sun.max" })[control.modelData.glyph] || ""
+                glyph: ({ arrowsHorizontal: DitherGlyph.Glyph.arrowsHorizontal, arrowsVertical: DitherGlyph.Glyph.arrowsVertical,
+                          moon: DitherGlyph.Glyph.moon, sun: DitherGlyph.Glyph.sun })[control.modelData.glyph]
             }
-            HoverHandler {
-                onHoveredChanged: controls.hoverChanged(control, control.modelData.tip, hovered)
-            }
+            DockTooltipModifier { key: controls.tooltipKey; title: control.modelData.tip }
             TapHandler {
                 onTapped: control.modelData.layout ? controls.model.toggleLayout() : controls.model.toggleAppearance()
             }

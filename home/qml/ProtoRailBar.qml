@@ -10,8 +10,7 @@ Item {
     id: bar
 
     readonly property alias model: dock
-    property Item hoveredItem: null
-    property string hoveredTitle
+    readonly property alias tooltipKey: tooltipKey
 
     ProtoDockModel { id: dock }
     ProtoStyle { id: ps; darkMode: dock.darkMode }
@@ -19,14 +18,7 @@ Item {
     implicitWidth: 48
     implicitHeight: column.implicitHeight + 20
 
-    function setHover(item, title, hovering) {
-        if (hovering) {
-            hoveredItem = item
-            hoveredTitle = title
-        } else if (hoveredItem === item) {
-            hoveredItem = null
-        }
-    }
+    DockTooltipKey { id: tooltipKey; overlay: bar }
 
     Rectangle {
         anchors.fill: parent
@@ -61,22 +53,22 @@ Item {
                     selected: modelData === dock.current
                     dotColor: ps.primary
                     onClicked: dock.open(modelData)
-                    onHoveringChanged: bar.setHover(dockIcon, dock.title(modelData), hovering)
+                    DockTooltipModifier { key: tooltipKey; title: dock.title(dockIcon.modelData) }
                 }
             }
             ProtoDockControls {
                 anchors.horizontalCenter: parent.horizontalCenter
                 vertical: true
                 model: dock
-                onHoverChanged: (item, title, hovering) => bar.setHover(item, title, hovering)
+                tooltipKey: tooltipKey
             }
         }
     }
 
-    ProtoDockTooltip {
-        target: bar.hoveredItem
-        title: bar.hoveredTitle
+    DockTooltipView {
+        anchors.fill: parent
+        z: 10
+        key: tooltipKey
         rail: true
-        darkMode: dock.darkMode
     }
 }

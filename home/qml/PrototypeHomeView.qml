@@ -55,28 +55,23 @@ Item {
             id: topRow
             objectName: "topRow"
             width: parent.width
-            height: Math.max(nowPlaying.height, nextUp.item ? nextUp.item.height : 0)
+            height: Math.max(nowPlaying.height, nextUpCard.height)
 
             NowPlayingCard {
                 id: nowPlaying
-                width: Math.max(0, topRow.width - (nextUp.item ? nextUp.item.width + 8 : 0))
+                width: Math.max(0, topRow.width - nextUpCard.width - 8)
                 height: implicitHeight
                 darkMode: page.darkMode
                 active: !page.isDuvivMeasuring
                 onHeightChanged: if (height > 0) page.homeTopRowHeight = height
             }
-            Loader {
-                id: nextUp
+            NextUpCard {
+                id: nextUpCard
+                objectName: "nextUpCard"
                 x: nowPlaying.width + 8
-                source: home.componentUrl("Tindral/Home", "NextUpCard")
-                active: source.toString().length > 0
-                onLoaded: {
-                    item.rowHeight = Qt.binding(() => page.homeTopRowHeight)
-                    if ("darkMode" in item)
-                        item.darkMode = Qt.binding(() => page.darkMode)
-                    if ("active" in item)
-                        item.active = Qt.binding(() => !page.isDuvivMeasuring)
-                }
+                rowHeight: page.homeTopRowHeight
+                darkMode: page.darkMode
+                active: !page.isDuvivMeasuring
             }
         }
 
@@ -97,25 +92,27 @@ Item {
                                      : leftStack.height
             Column {
                 id: leftStack
-                width: home.showThought ? Math.max(quickAccess.width, statusRow.width) : lower.width
+                // Beside the thought card: the tiles' own width; alone: the page's.
+                width: home.showThought ? quickAccess.width : lower.width
                 spacing: home.showThought ? 6 : 8
                 Loader {
                     id: quickAccess
                     source: home.componentUrl("Tindral/Home", "HomeQuickAccessRow")
                     active: source.toString().length > 0
                     onLoaded: {
-                        if ("columnWidth" in item) item.columnWidth = 30
-                        if ("columnSpacing" in item) item.columnSpacing = 6
+                        if ("tooltipKey" in item) item.tooltipKey = tooltipKey
+                        if ("columns" in item) item.columns = 2
                     }
                 }
                 Loader {
                     id: statusRow
-                    width: home.showThought ? implicitWidth : leftStack.width
+                    width: leftStack.width
                     source: home.componentUrl("Tindral/Home", "HomeStatusRow")
                     active: source.toString().length > 0
                     onLoaded: {
                         if ("compact" in item) item.compact = Qt.binding(() => home.showThought)
                         if ("showChips" in item) item.showChips = Qt.binding(() => home.showStatusChips)
+                        if ("showCPU" in item) item.showCPU = Qt.binding(() => home.showCPU)
                     }
                 }
             }
@@ -127,6 +124,14 @@ Item {
                 active: home.showThought && source.toString().length > 0
             }
         }
+    }
+
+    // The quick access tiles' tooltips, drawn over the whole page.
+    DockTooltipKey { id: tooltipKey; overlay: page }
+    DockTooltipView {
+        anchors.fill: parent
+        z: 6
+        key: tooltipKey
     }
 
     // Drops: files, links and text go to the shelf as they are.

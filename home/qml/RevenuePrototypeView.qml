@@ -13,7 +13,8 @@ Item {
     property bool isDuvivMeasuring: false
 
     implicitWidth: 568
-    implicitHeight: column.implicitHeight + 6
+    // Its natural height: the header, 8, and the whole body (which scrolls when cut short).
+    implicitHeight: headerRow.implicitHeight + 8 + body.implicitHeight + 6
 
     Column {
         id: column
@@ -22,6 +23,7 @@ Item {
         spacing: 8
 
         ProtoHeader {
+            id: headerRow
             width: parent.width
             view: "revenue"
             darkMode: page.darkMode

@@ -1,0 +1,226 @@
+#include "home/NextUpCard.h"
+
+#include "calendar/CalendarDisplay.h"
+#include "calendar/CalendarManager.h"
+#include "home/NextUp.h"
+#include "shell/ShellServices.h"
+#include "shell/VessaViewCoordinator.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace tindral {
+
+namespace nextup {
+
+CardState cardState(CalendarAccess access, bool hasEvent)
+{
+    if (access == CalendarAccess::denied || access == CalendarAccess::restricted)
+        return CardState::accessOff;
+    if (access == CalendarAccess::notDetermined)
+        return CardState::connect;
+    return hasEvent ? CardState::event : CardState::nothing;
+}
+
+namespace {
+
+bool sameEvent(const EventModel& a, const EventModel& b)
+{
+    return a.id == b.id && a.start == b.start && a.end == b.end && a.title == b.title;
+}
+
+} // namespace
+
+int remainingTodayCount(const QList<EventModel>& events, const EventModel& event, const QDateTime& now,
+                        const QTimeZone& zone)
+{
+    const QDate day = now.toTimeZone(zone).date();
+    const QDateTime dayStart = day.startOfDay(zone);
+    const QDateTime dayEnd = day.addDays(1).startOfDay(zone);
+    if (!dayStart.isValid() || !dayEnd.isValid())
+        return 0;
+    QList<EventModel> today;
+    for (const EventModel& e : filterEventsForDisplay(events))
+        if (e.end > dayStart && e.start < dayEnd && e.end > now)
+            today.append(e);
+    std::stable_sort(today.begin(), today.end(), [](const EventModel& a, const EventModel& b) {
+        return std::tie(a.start, a.title, a.end) < std::tie(b.start, b.title, b.end);
+    });
+    QList<EventModel> unique;
+    for (const EventModel& e : today)
+        if (std::none_of(unique.cbegin(), unique.cend(), [&](const EventModel& u) { return sameEvent(u, e); }))
+            unique.append(e);
+    for (qsizetype i = 0; i < unique.size(); ++i)
+        if (sameEvent(unique.at(i), event))
+            return int(std::max<qsizetype>(0, unique.size() - i - 1));
+    return int(unique.size());
+}
+
+QString detailText(const EventModel& event, const QList<EventModel>& events, const QDateTime& now, const QTimeZone& zone)
+{
+    if (event.start.toTimeZone(zone).date() == now.toTimeZone(zone).date()) {
+        const int n = remainingTodayCount(events, event, now, zone);
+        return n > 0 ? QStringLiteral("%1 more today").arg(n) : QStringLiteral("No other events today");
+    }
+    return QStringLiteral("From ") + event.calendar.title;
+}
+
+} // namespace nextup
+
+NextUpCardModel::NextUpCardModel(QObject* parent)
+    : NextUpCardModel(nullptr, parent)
+{
+}
+
+NextUpCardModel::NextUpCardModel(CalendarManager* manager, QObject* parent)
+    : QObject(parent)
+    , m_manager(manager ? manager : &CalendarManager::shared())
+{
+    connect(m_manager, &CalendarManager::accessChanged, this, [this] {
+        emit changed();
+        updateTicking();
+    });
+    connect(m_manager, &CalendarManager::eventsChanged, this, &NextUpCardModel::changed);
+    connect(m_manager, &CalendarManager::upcomingEventsChanged, this, &NextUpCardModel::changed);
+}
+
+NextUpCardModel::~NextUpCardModel()
+{
+    m_tick.cancel();
+}
+
+void NextUpCardModel::setActive(bool active)
+{
+    if (active == m_active)
+        return;
+    m_active = active;
+    emit activeChanged();
+    updateTicking();
+}
+
+void NextUpCardModel::updateTicking()
+{
+    const bool want = m_active && state() != nextup::CardState::accessOff;
+    if (want == m_tick.isActive())
+        return;
+    if (want)
+        m_tick = Scheduler::shared().every(kTickSeconds, 1, this, [this] {
+            ++m_ticks;
+            emit changed();
+        });
+    else
+        m_tick.cancel();
+}
+
+QDateTime NextUpCardModel::now() const
+{
+    return Scheduler::shared().wallNow();
+}
+
+std::optional<EventModel> NextUpCardModel::next() const
+{
+    if (!m_manager)
+        return std::nullopt;
+    return nextUpEvent(m_manager->combinedEvents(), now());
+}
+
+nextup::CardState NextUpCardModel::state() const
+{
+    if (!m_manager)
+        return nextup::CardState::nothing;
+    const CalendarAccess access = m_manager->calendarAuthorizationStatus();
+    const bool readable = access == CalendarAccess::fullAccess;
+    return nextup::cardState(access, readable && next().has_value());
+}
+
+QString NextUpCardModel::stateName() const
+{
+    switch (state()) {
+    case nextup::CardState::accessOff: return QStringLiteral("accessOff");
+    case nextup::CardState::connect: return QStringLiteral("connect");
+    case nextup::CardState::event: return QStringLiteral("event");
+    case nextup::CardState::nothing: return QStringLiteral("nothing");
+    }
+    return {};
+}
+
+QString NextUpCardModel::headline() const
+{
+    switch (state()) {
+    case nextup::CardState::accessOff: return QStringLiteral("Calendar access off");
+    case nextup::CardState::connect: return QStringLiteral("Connect calendar");
+    case nextup::CardState::nothing: return QStringLiteral("Nothing scheduled");
+    case nextup::CardState::event: return {};
+    }
+    return {};
+}
+
+QString NextUpCardModel::note() const
+{
+    return state() == nextup::CardState::nothing ? QStringLiteral("Add events in Calendar — Google syncs here too")
+                                                 : QString();
+}
+
+QString NextUpCardModel::buttonTitle() const
+{
+    switch (state()) {
+    case nextup::CardState::accessOff: return QStringLiteral("Open Settings");
+    case nextup::CardState::connect: return QStringLiteral("Allow Access");
+    default: return {};
+    }
+}
+
+QString NextUpCardModel::eventTitle() const
+{
+    const auto e = state() == nextup::CardState::event ? next() : std::nullopt;
+    return e ? e->title : QString();
+}
+
+QString NextUpCardModel::timeText() const
+{
+    const auto e = state() == nextup::CardState::event ? next() : std::nullopt;
+    return e ? eventTimeText(*e, now(), QTimeZone::systemTimeZone(), QLocale()) : QString();
+}
+
+QString NextUpCardModel::detailText() const
+{
+    const auto e = state() == nextup::CardState::event ? next() : std::nullopt;
+    return e ? nextup::detailText(*e, m_manager->combinedEvents(), now()) : QString();
+}
+
+QColor NextUpCardModel::eventColor() const
+{
+    const auto e = state() == nextup::CardState::event ? next() : std::nullopt;
+    return e ? e->calendar.color : QColor();
+}
+
+QString NextUpCardModel::accessibleName() const
+{
+    const auto e = next();
+    if (!e)
+        return QStringLiteral("Next up: nothing scheduled");
+    return QStringLiteral("Next up: ") + e->title + QStringLiteral(", ") + eventTimeText(*e, now(), QTimeZone::systemTimeZone(), QLocale());
+}
+
+void NextUpCardModel::openCalendar()
+{
+    VessaViewCoordinator::shared().showView(DuvivViews::calendarHub, 2.5);
+}
+
+void NextUpCardModel::pressButton()
+{
+    switch (state()) {
+    case nextup::CardState::accessOff:
+        // Our settings window's calendar pane; no desktop address is built or opened.
+        ShellServices::shared().showSettings(QStringLiteral("calendar"));
+        break;
+    case nextup::CardState::connect:
+        if (m_manager)
+            m_manager->requestCalendarAccess();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace tindral
