@@ -321,11 +321,13 @@ Item {
     Component {
         id: wellnessPeek
         Item {
-            implicitHeight: wellness.implicitHeight + 10
-            WellnessSneakPeekStandIn {
+            implicitHeight: (wellness.item ? wellness.item.implicitHeight : 0) + 10
+            // The home page's peek (the notch does not build on home: loaded by address).
+            Loader {
                 id: wellness
                 width: parent.width
-                icon: closedModel.sneakIcon
+                source: "qrc:/qt/qml/Tindral/Home/WellnessSneakPeek.qml"
+                onLoaded: item.icon = Qt.binding(function() { return closedModel.sneakIcon })
             }
         }
     }

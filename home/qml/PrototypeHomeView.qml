@@ -79,9 +79,10 @@ Item {
         Loader {
             id: tasks
             width: parent.width
-            source: home.componentUrl("Tindral/Tasks", "HomeTasksCard")
+            source: home.componentUrl("Tindral/Tasks", "TasksCard")
             active: home.showTasks && source.toString().length > 0
             visible: active
+            onLoaded: item.primary = Qt.binding(function() { return page.darkMode ? "white" : "black" })
         }
 
         // The quick access tiles and the status row, beside the thought of the day when it is on.
