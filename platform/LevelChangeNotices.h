@@ -23,8 +23,6 @@ signals:
     void keyboardBacklightChanged();
 
 private:
-    struct Udev;
-    std::unique_ptr<Udev> m_udev;
 };
 
 } // namespace tindral

@@ -1,10 +1,10 @@
 #include "SysfsPowerMonitor.h"
 
+#include "UdevMonitor.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSocketNotifier>
-#include <libudev.h>
 
 namespace tindral {
 
@@ -26,38 +26,11 @@ bool isPlainFileName(const QString& name)
 
 } // namespace
 
-struct SysfsPowerMonitor::Udev {
-    udev* context = nullptr;
-    udev_monitor* monitor = nullptr;
-    QSocketNotifier* notifier = nullptr;
-    ~Udev()
-    {
-        delete notifier;
-        if (monitor)
-            udev_monitor_unref(monitor);
-        if (context)
-            udev_unref(context);
-    }
-};
-
 SysfsPowerMonitor::SysfsPowerMonitor(const QString& root, QObject* parent) : m_root(root)
 {
     setParent(parent);
-    auto u = std::make_unique<Udev>();
-    u->context = udev_new();
-    if (u->context)
-        u->monitor = udev_monitor_new_from_netlink(u->context, "udev");
-    if (u->monitor && udev_monitor_filter_add_match_subsystem_devtype(u->monitor, "power_supply", nullptr) >= 0
-        && udev_monitor_enable_receiving(u->monitor) >= 0) {
-        u->notifier = new QSocketNotifier(udev_monitor_get_fd(u->monitor), QSocketNotifier::Read);
-        udev_monitor* monitor = u->monitor;
-        connect(u->notifier, &QSocketNotifier::activated, this, [this, monitor] {
-            if (udev_device* d = udev_monitor_receive_device(monitor))
-                udev_device_unref(d);
-            emit changed();
-        });
-    }
-    m_udev = std::move(u);
+    auto* devices = new UdevMonitor("udev", {"power_supply"}, this);
+    connect(devices, &UdevMonitor::deviceChanged, this, [this] { emit changed(); });
 }
 
 SysfsPowerMonitor::~SysfsPowerMonitor() = default;

@@ -23,9 +23,7 @@ public:
     static float chargeLimit(const QString& root, const QString& name);
 
 private:
-    struct Udev;
     QString m_root;
-    std::unique_ptr<Udev> m_udev;
 };
 
 } // namespace tindral

@@ -1,6 +1,7 @@
 // Calendar store benchmark: 5,000 items, of which 200 weekly series over ten years.
 // Goals: first index under 400 ms, a month read under 20 ms warm, under 30 MB more memory,
 // and a changed file parsed again alone. Prints each measure and exits 1 when one misses.
+#include "../BenchSupport.h"
 #include "platform/VdirCalendarStore.h"
 
 #include <QCoreApplication>
@@ -14,17 +15,6 @@
 using namespace tindral;
 
 namespace {
-
-long rssKiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
 
 void write(const QString& path, const QString& body)
 {
@@ -55,7 +45,7 @@ int main(int argc, char** argv)
         write(cal + QStringLiteral("/item-%1.ics").arg(i), body);
     }
 
-    const long before = rssKiB();
+    const long before = bench::rssKiB();
     VdirCalendarStore store(dir.path() + QStringLiteral("/calendars"));
     QElapsedTimer t;
     t.start();
@@ -67,7 +57,7 @@ int main(int argc, char** argv)
     t.restart();
     const int count = store.events(monthStart, monthEnd, {QStringLiteral("bench")}).size();
     const double monthMs = t.nsecsElapsed() / 1e6;
-    const long grownMiB = (rssKiB() - before) / 1024;
+    const long grownMiB = (bench::rssKiB() - before) / 1024;
 
     const int parsed = store.parseCount();
     // Changed as calendar tools change files: written aside, then renamed over the old one.

@@ -1,6 +1,7 @@
 // The clipboard history at work: a 20 MB PNG captured (main-thread time), then the page's
 // first frame and the growth of resident memory with 200 entries, 50 of them pictures.
 //   build/bin/tindral-clipboard-bench
+#include "../BenchSupport.h"
 #include "platform/FrontmostApplication.h"
 #include "platform/Pasteboard.h"
 #include "shell/AppIcons.h"
@@ -77,21 +78,7 @@ QByteArray noisePng(int w, int h, quint32 seed)
 
 double residentMB()
 {
-    QFile f(QStringLiteral("/proc/self/status"));
-    f.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
-
-void settle(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return bench::rssKiB() / 1024.0;
 }
 
 } // namespace
@@ -171,7 +158,7 @@ int main(int argc, char** argv)
     while (!framed && timer.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     std::printf("first frame of the page: %lld ms\n", timer.elapsed());
-    settle(1500);
+    bench::pumpEvents(1500);
     std::printf("resident memory: +%.1f MB over the capture of 200 entries and the page\n", residentMB() - before);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Shelf page benchmark on the software renderer: 500 items (files, links, texts).
 // Goals: the page's first frame under 100 ms, scrolling frames under 16 ms, under 60 MB of
 // resident memory added. Prints each measure and exits 1 when one misses.
+#include "../BenchSupport.h"
 #include "shell/SecurityScopedBookmark.h"
 #include "shell/SymbolImageProvider.h"
 #include "shelf/ShelfStateViewModel.h"
@@ -22,29 +23,6 @@ Q_IMPORT_QML_PLUGIN(Tindral_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Tindral_ShelfPlugin)
 
 using namespace tindral;
-
-namespace {
-
-long rssKiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
-void pump(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -83,8 +61,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
         return 2;
     }
-    pump(50);
-    const long before = rssKiB();
+    bench::pumpEvents(50);
+    const long before = bench::rssKiB();
 
     QQuickWindow window;
     window.resize(640, 170);
@@ -118,8 +96,8 @@ int main(int argc, char** argv)
             frameTimes << t.nsecsElapsed() / 1e6;
         }
     }
-    pump(100);
-    const long after = rssKiB();
+    bench::pumpEvents(100);
+    const long after = bench::rssKiB();
     std::sort(frameTimes.begin(), frameTimes.end());
     const double worst = frameTimes.isEmpty() ? 0 : frameTimes.last();
     const double median = frameTimes.isEmpty() ? 0 : frameTimes[frameTimes.size() / 2];

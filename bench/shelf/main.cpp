@@ -1,6 +1,7 @@
 // Shelf benchmarks: a 1,000-file drop onto a 1,000-item shelf (longest main-loop stall under
 // 50 ms) and 500 picture thumbnails (under 10 s on two cores, under 50 MB more memory).
 // Prints each measure and exits 1 when one misses its goal.
+#include "../BenchSupport.h"
 #include "platform/Diagnostics.h"
 #include "platform/Scheduler.h"
 #include "shelf/ShelfPersistenceService.h"
@@ -23,17 +24,6 @@
 using namespace tindral;
 
 namespace {
-
-long rssKiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
 
 // The first two cores this process may use.
 void pinToTwoCores()
@@ -153,7 +143,7 @@ bool thumbnailBench(const QString& root)
         pictures.append(path);
     }
 
-    const long before = rssKiB();
+    const long before = bench::rssKiB();
     long peak = before;
     ThumbnailService service({}, 2.0);
     int answered = 0, made = 0;
@@ -170,7 +160,7 @@ bool thumbnailBench(const QString& root)
                         ++made;
                 });
         }
-        peak = std::max(peak, rssKiB());
+        peak = std::max(peak, bench::rssKiB());
         return answered == int(pictures.size());
     });
     const double seconds = t.elapsed() / 1000.0;
