@@ -76,7 +76,7 @@ HomeTileButtonStyle {
                 lowColor: root.row.lowColor || "white"
                 midColor: root.row.midColor || "white"
                 highColor: root.row.highColor || "white"
-                geometry: root.page ? root.page.rangeBar(root.row.index, width) : geometry
+                geometry: root.page ? root.page.rangeBar(root.row.index || 0, width) : ({})
             }
             Text {
                 width: 28

@@ -10,6 +10,10 @@ Item {
     property color highColor: "white"
     property int index: 0
     property bool shown: false
+    // The geometry's parts, with a dot-sized bar and no current dot while it has none.
+    readonly property real x0: geometry && geometry.x0 !== undefined ? geometry.x0 : 0
+    readonly property real barWidth: geometry && geometry.barWidth !== undefined ? geometry.barWidth : 4
+    readonly property real dotCentre: geometry && geometry.dotCentre !== undefined ? geometry.dotCentre : -1
 
     implicitHeight: 19
 
@@ -32,8 +36,8 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         height: 4
         radius: 2
-        width: root.shown ? root.geometry.barWidth : 4
-        x: root.shown ? root.geometry.x0 : root.geometry.x0 + root.geometry.barWidth / 2 - 2
+        width: root.shown ? root.barWidth : 4
+        x: root.shown ? root.x0 : root.x0 + root.barWidth / 2 - 2
         gradient: Gradient {
             orientation: Gradient.Horizontal
             GradientStop { position: 0; color: root.lowColor }
@@ -44,11 +48,11 @@ Item {
         Behavior on x { NumberAnimation { duration: 500; easing.type: Easing.OutCubic } }
     }
     Rectangle {
-        visible: root.geometry.dotCentre >= 0
+        visible: root.dotCentre >= 0
         opacity: root.shown ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 400 } }
         anchors.verticalCenter: parent.verticalCenter
-        x: root.geometry.dotCentre - 2.5
+        x: root.dotCentre - 2.5
         width: 5
         height: 5
         radius: 2.5
