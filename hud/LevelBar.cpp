@@ -1,5 +1,7 @@
 #include "LevelBar.h"
 
+#include "shell/ShellServices.h"
+
 #include "hud/BrightnessManager.h"
 #include "hud/HudSettings.h"
 #include "hud/VolumeManager.h"
@@ -122,7 +124,7 @@ QColor DraggableProgressBarModel::accentColor() const
 {
     if (m_accent.isValid())
         return m_accent;
-    return QGuiApplication::palette().color(QPalette::Highlight);
+    return ShellServices::shared().accentColor();
 }
 
 void DraggableProgressBarModel::setAccentColor(const QColor& color)

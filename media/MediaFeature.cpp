@@ -2,6 +2,7 @@
 // Its keys are known by name from the start (QML bindings, the settings window).
 #include "media/MediaSettings.h"
 #include "shell/ShellServices.h"
+#include "media/AccentColor.h"
 #include "media/MusicManager.h"
 
 namespace tindral {
@@ -9,6 +10,7 @@ namespace tindral {
 void registerMediaFeature(FeatureRegistry&)
 {
     ShellServices::shared().refreshPlaybackState = [] { MusicManager::shared().refreshPlaybackState(); };
+    ShellServices::shared().accentColor = [] { return effectiveAccentColor(); };
 }
 
 } // namespace tindral

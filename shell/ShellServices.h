@@ -3,7 +3,10 @@
 #include "shell/DuvivViews.h"
 #include "shell/ItemProvider.h"
 
+#include <QColor>
+#include <QGuiApplication>
 #include <QList>
+#include <QPalette>
 #include <functional>
 
 namespace tindral {
@@ -19,6 +22,9 @@ struct ShellServices {
     std::function<bool()> shelfHasItems = [] { return false; };
     // The system's do-not-disturb switch is on.
     std::function<bool()> focusModeEnabled = [] { return false; };
+    // The accent colour the indicators take: now playing's effective accent (a custom colour
+    // or the desktop's highlight).
+    std::function<QColor()> accentColor = [] { return QGuiApplication::palette().color(QPalette::Highlight); };
     // The panel has opened: now playing catches up with the player.
     std::function<void()> refreshPlaybackState = [] {};
     // A page other than home was shown on request (quick-access usage).
