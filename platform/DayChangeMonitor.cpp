@@ -102,9 +102,9 @@ void SystemDayChangeMonitor::armClockWatch()
     // An absolute realtime timer far ahead, cancelled by the kernel when the clock is set.
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    itimerspec spec{};
-    spec.it_value.tv_sec = now.tv_sec + 365L * 24 * 3600;
-    ::timerfd_settime(d->timerFd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr);
+    itimerspec farAhead{};
+    farAhead.it_value.tv_sec = now.tv_sec + 365L * 24 * 3600;
+    ::timerfd_settime(d->timerFd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &farAhead, nullptr);
 }
 
 void SystemDayChangeMonitor::clockWatchReady()
