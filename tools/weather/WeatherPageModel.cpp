@@ -11,6 +11,17 @@ QVariant optionalText(const std::optional<QString>& text)
     return text ? QVariant(*text) : QVariant(QString());
 }
 
+// The text without spaces and tabs at either end (newlines kept): what decides the loading
+// indicator and the "No matches" line.
+QString withoutOuterSpaces(QString text)
+{
+    while (!text.isEmpty() && (text.front() == u' ' || text.front() == u'\t'))
+        text.remove(0, 1);
+    while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'\t'))
+        text.chop(1);
+    return text;
+}
+
 } // namespace
 
 // ---- city search ----------------------------------------------------------------------------
@@ -30,12 +41,7 @@ void WeatherCitySearchModel::setQuery(const QString& query)
 
     m_highlighted = 0;
     // Spaces and tabs decide the indicator; the search itself cuts all whitespace.
-    QString spacesCut = query;
-    while (!spacesCut.isEmpty() && (spacesCut.front() == u' ' || spacesCut.front() == u'\t'))
-        spacesCut.remove(0, 1);
-    while (!spacesCut.isEmpty() && (spacesCut.back() == u' ' || spacesCut.back() == u'\t'))
-        spacesCut.chop(1);
-    m_loading = spacesCut.size() >= 2;
+    m_loading = withoutOuterSpaces(query).size() >= 2;
     if (m_store)
         m_store->cancelSearch();
     const QString text = query.trimmed();
@@ -85,12 +91,7 @@ QVariantList WeatherCitySearchModel::rows() const
 
 QString WeatherCitySearchModel::noMatchesText() const
 {
-    QString cut = m_query;
-    while (!cut.isEmpty() && (cut.front() == u' ' || cut.front() == u'\t'))
-        cut.remove(0, 1);
-    while (!cut.isEmpty() && (cut.back() == u' ' || cut.back() == u'\t'))
-        cut.chop(1);
-    if (!m_results.isEmpty() || cut.size() < 2 || m_loading)
+    if (!m_results.isEmpty() || withoutOuterSpaces(m_query).size() < 2 || m_loading)
         return {};
     return QStringLiteral("No matches for “") + m_query + QStringLiteral("”");
 }
