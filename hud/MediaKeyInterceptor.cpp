@@ -151,9 +151,13 @@ void MediaKeyInterceptor::setKeySource(std::unique_ptr<MediaKeySource> source)
     m_source = std::move(source);
     if (!m_source)
         return;
-    connect(m_source.get(), &MediaKeySource::pressed, this, &MediaKeyInterceptor::handle);
+    connect(m_source.get(), &MediaKeySource::pressed, this, [this](MediaKey key, MediaKeyModifiers modifiers) {
+        m_lossReported = false;   // the keys work: a later loss is reported anew
+        handle(key, modifiers);
+    });
     connect(m_source.get(), &MediaKeySource::grabLost, this,
             [this] { keysLost(QStringLiteral("the level keys were lost")); });
+    connect(m_source.get(), &MediaKeySource::keysMissed, this, &MediaKeyInterceptor::keysMissed);
 }
 
 void MediaKeyInterceptor::start(bool promptIfNeeded)
@@ -214,6 +218,23 @@ void MediaKeyInterceptor::keysLost(const QString& why)
         else
             keysLost(QString());
     });
+}
+
+void MediaKeyInterceptor::keysMissed()
+{
+    // A press went to another program while the keys counted as ours: it holds the
+    // keyboard, or took the key after us. Taking the keys again puts us first; where that is
+    // refused, the notch observes and asks again now and then. One line until the keys work.
+    if (!m_intercepting || !m_source)
+        return;
+    if (!m_lossReported)
+        diag::component(QStringLiteral("MediaKeyInterceptor"),
+                        QStringLiteral("⚠️ a level key went to another program; taking the keys again and "
+                                       "showing changes as they happen meanwhile"));
+    m_lossReported = true;
+    m_source->release();
+    if (!m_source->grab())
+        keysLost(QString());
 }
 
 void MediaKeyInterceptor::observeLevels()

@@ -73,6 +73,7 @@ private:
     void takeKeys();
     void observeLevels();
     void keysLost(const QString& why);
+    void keysMissed();
 
     bool m_intercepting = false;
     bool m_observing = false;

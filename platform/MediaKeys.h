@@ -31,6 +31,10 @@ signals:
     // The keys were taken away (the display went, or the keyboard changed and a key could
     // not be taken again).
     void grabLost();
+    // A held key was pressed but its press went to another program: one that holds the
+    // whole keyboard, or one that took the key after us. The keys still count as held;
+    // taking them again (release, then grab) puts this source first.
+    void keysMissed();
 };
 
 } // namespace tindral

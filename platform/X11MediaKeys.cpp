@@ -2,13 +2,18 @@
 
 #include "platform/X11Modifiers.h"
 #include "Diagnostics.h"
-#include "X11ErrorTrap.h"
+#include "Scheduler.h"
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
+#include <QSet>
 #include <QSocketNotifier>
+
+#include "X11ErrorTrap.h"
 #include <X11/XF86keysym.h>
 #include <X11/XKBlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 
 namespace tindral {
@@ -36,6 +41,62 @@ struct X11MediaKeys::Impl {
     QList<unsigned> lockVariants{0};
     QHash<unsigned, MediaKey> keys;   // grabbed keycode → key
     bool grabbed = false;
+    int xiOpcode = -1;                // XInput 2.1 or later: raw presses can be watched
+    int xkbEventBase = -1;
+    QSet<unsigned> awaited;           // raw presses whose grabbed press has not come yet
+    ScheduledWork missCheck;
+
+    void openExtensions()
+    {
+        int event = 0, error = 0;
+        if (XQueryExtension(display, "XInputExtension", &xiOpcode, &event, &error)) {
+            int major = 2, minor = 1;   // raw events regardless of grabs since 2.1
+            if (XIQueryVersion(display, &major, &minor) != Success || major < 2 || (major == 2 && minor < 1))
+                xiOpcode = -1;
+        } else {
+            xiOpcode = -1;
+        }
+        int opcode = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+        if (XkbQueryExtension(display, &opcode, &xkbEventBase, &error, &major, &minor)) {
+            // A new keyboard description (setxkbmap, a keyboard plugged in) and map changes,
+            // asked for directly rather than relying on their translation to MappingNotify.
+            const unsigned long which = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
+            XkbSelectEvents(display, XkbUseCoreKbd, which, which);
+        } else {
+            xkbEventBase = -1;
+        }
+    }
+
+    void watchRawPresses(bool on)
+    {
+        if (xiOpcode < 0)
+            return;
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        if (on)
+            XISetMask(bits, XI_RawKeyPress);
+        XIEventMask mask;
+        mask.deviceid = XIAllMasterDevices;
+        mask.mask_len = sizeof bits;
+        mask.mask = bits;
+        XISelectEvents(display, root, &mask, 1);
+        if (!on) {
+            awaited.clear();
+            missCheck.cancel();
+        }
+    }
+
+    // Whether a press with the keyboard's present modifiers is one of the grabbed
+    // combinations (a key with, say, AltGr held was never ours).
+    bool grabbedWithPresentModifiers()
+    {
+        XkbStateRec state;
+        if (XkbGetState(display, XkbUseCoreKbd, &state) != Success)
+            return true;
+        unsigned allowed = ShiftMask | ControlMask | altMask | superMask;
+        for (unsigned lock : lockVariants)
+            allowed |= lock;
+        return (state.grab_mods & ~allowed) == 0;
+    }
 
     void readModifiers()
     {
@@ -68,6 +129,7 @@ struct X11MediaKeys::Impl {
                 XUngrabKey(display, int(it.key()), v, root);
         keys.clear();
         grabbed = false;
+        watchRawPresses(false);
         XSync(display, False);   // released before anyone else asks
     }
 
@@ -94,6 +156,8 @@ struct X11MediaKeys::Impl {
             keys.clear();
         }
         grabbed = ok;
+        if (ok)
+            watchRawPresses(true);
         return ok;
     }
 };
@@ -105,12 +169,14 @@ X11MediaKeys::X11MediaKeys(const QByteArray& displayName, QObject* parent) : Med
         return;
     x11::adoptDisplay(d->display);
     d->root = DefaultRootWindow(d->display);
+    d->openExtensions();
     d->notifier = new QSocketNotifier(ConnectionNumber(d->display), QSocketNotifier::Read, this);
     connect(d->notifier, &QSocketNotifier::activated, this, &X11MediaKeys::readEvents);
 }
 
 X11MediaKeys::~X11MediaKeys()
 {
+    d->missCheck.cancel();
     if (!d->display)
         return;
     if (d->grabbed)
@@ -142,11 +208,17 @@ bool X11MediaKeys::isGrabbed() const
     return d->grabbed;
 }
 
+bool X11MediaKeys::watchesRawPresses() const
+{
+    return d->xiOpcode >= 0;
+}
+
 void X11MediaKeys::readEvents()
 {
     if (!d->display)
         return;
     bool remap = false;
+    bool rawPress = false;
     while (XPending(d->display)) {
         XEvent event;
         XNextEvent(d->display, &event);
@@ -154,6 +226,7 @@ void X11MediaKeys::readEvents()
             const auto it = d->keys.constFind(event.xkey.keycode);
             if (it == d->keys.cend())
                 continue;
+            d->awaited.remove(event.xkey.keycode);
             const unsigned s = event.xkey.state;
             MediaKeyModifiers m;
             m.shift = s & ShiftMask;
@@ -166,6 +239,22 @@ void X11MediaKeys::readEvents()
                 XRefreshKeyboardMapping(&event.xmapping);
                 remap = true;
             }
+        } else if (d->xkbEventBase >= 0 && event.type == d->xkbEventBase + XkbEventCode) {
+            const auto* any = reinterpret_cast<const XkbAnyEvent*>(&event);
+            if (any->xkb_type == XkbNewKeyboardNotify || any->xkb_type == XkbMapNotify)
+                remap = true;
+        } else if (event.type == GenericEvent && event.xcookie.extension == d->xiOpcode) {
+            if (!XGetEventData(d->display, &event.xcookie))
+                continue;
+            if (event.xcookie.evtype == XI_RawKeyPress) {
+                const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
+                const unsigned code = unsigned(raw->detail);
+                if (d->grabbed && d->keys.contains(code) && !(raw->flags & XIKeyRepeat)) {
+                    d->awaited.insert(code);
+                    rawPress = true;
+                }
+            }
+            XFreeEventData(d->display, &event.xcookie);
         }
     }
     if (remap && d->grabbed) {
@@ -174,6 +263,28 @@ void X11MediaKeys::readEvents()
         if (!d->grabAll())
             emit grabLost();
         XFlush(d->display);
+        return;
+    }
+    if (rawPress && !d->awaited.isEmpty()) {
+        // Our own press of the key comes right behind its raw press; one that has not come
+        // shortly after went to whoever holds the keyboard or the key now. A press made
+        // with a modifier that was never grabbed (AltGr, say) is not ours to miss.
+        if (!d->grabbedWithPresentModifiers()) {
+            d->awaited.clear();
+            return;
+        }
+        if (d->missCheck.isActive())
+            return;
+        QPointer<X11MediaKeys> self(this);
+        d->missCheck = Scheduler::shared().after(missWindow, this, [self] {
+            if (!self)
+                return;
+            self->d->missCheck = ScheduledWork();
+            if (self->d->awaited.isEmpty() || !self->d->grabbed)
+                return;
+            self->d->awaited.clear();
+            emit self->keysMissed();
+        });
     }
 }
 

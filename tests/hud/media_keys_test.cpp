@@ -245,6 +245,49 @@ TEST_F(MediaKeys, LostKeysAreAskedForAgainWithOneLine)
     EXPECT_EQ(keys->grabs, grabs);   // stopped: nothing asked for
 }
 
+TEST_F(MediaKeys, MissedPressesTakeTheKeysAgainWithOneLine)
+{
+    startTrusted(true);
+    ASSERT_EQ(keys->grabs, 1);
+
+    // A press went to another program (it holds the keyboard): the keys are taken again,
+    // and while they keep going elsewhere, no further line is written.
+    for (int i = 0; i < 3; ++i)
+        emit keys->keysMissed();
+    EXPECT_EQ(keys->grabs, 4);
+    EXPECT_TRUE(interceptor->holdsKeys());
+    EXPECT_EQ(diagnostics.lines.size(), 1);
+    EXPECT_TRUE(diagnostics.contains(QStringLiteral("a level key went to another program")));
+
+    // A press arrives again: the keys work, and a later miss is reported anew.
+    output->level = 0.5f;
+    keys->press(MediaKey::soundUp);
+    EXPECT_FLOAT_EQ(output->level, 0.5625f);
+    emit keys->keysMissed();
+    EXPECT_EQ(diagnostics.lines.size(), 2);
+
+    // Taking them again is refused (the other program grabbed the key itself): observing,
+    // asked for again later, still one line for this loss.
+    keys->available = false;
+    keys->press(MediaKey::soundUp);
+    emit keys->keysMissed();
+    EXPECT_FALSE(interceptor->holdsKeys());
+    EXPECT_EQ(diagnostics.lines.size(), 3);
+    output->changeElsewhere(0.25f);
+    clock.runPending();
+    EXPECT_DOUBLE_EQ(VessaViewCoordinator::shared().sneakPeek().value, 0.25);
+    keys->available = true;
+    clock.advance(MediaKeyInterceptor::regrabInterval);
+    EXPECT_TRUE(interceptor->holdsKeys());
+    EXPECT_EQ(diagnostics.lines.size(), 3);
+
+    // Stopped: a miss asks for nothing.
+    interceptor->stop();
+    const int grabs = keys->grabs;
+    emit keys->keysMissed();
+    EXPECT_EQ(keys->grabs, grabs);
+}
+
 TEST_F(MediaKeys, UntrustedSessionsOnlyObserve)
 {
     startTrusted(false);
@@ -274,8 +317,13 @@ TEST_F(MediaKeys, AltShowsTheLevelWithoutChangingIt)
 #include "platform/X11MediaKeys.h"
 #include "support/PrivateServices.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
+
+#include "platform/X11ErrorTrap.h"
+#include <X11/XF86keysym.h>
+#include <X11/extensions/XInput2.h>
 
 TEST(X11MediaKeys, GrabbedKeysArriveWithTheirModifiersAndAHeldKeyIsRefused)
 {
@@ -298,4 +346,191 @@ TEST(X11MediaKeys, GrabbedKeysArriveWithTheirModifiersAndAHeldKeyIsRefused)
     EXPECT_FALSE(other.isGrabbed());
     keys.release();
     EXPECT_TRUE(other.grab());
+}
+
+namespace {
+
+bool haveXTools()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") && !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()
+           && !QStandardPaths::findExecutable(QStringLiteral("setxkbmap")).isEmpty();
+}
+
+// A second client of the same X server: holds the keyboard, changes the mapping, and tells
+// whether a key is grabbed by someone (its own grab of it is refused).
+class OtherClient {
+public:
+    OtherClient() : display(XOpenDisplay(nullptr))
+    {
+        if (display)
+            x11::adoptDisplay(display);
+    }
+    ~OtherClient()
+    {
+        if (!display)
+            return;
+        x11::releaseDisplay(display);
+        XCloseDisplay(display);
+    }
+    bool keyHeldElsewhere(KeyCode code)
+    {
+        x11::ErrorTrap trap(display);
+        XGrabKey(display, code, 0, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync);
+        const bool refused = !trap.sync().isEmpty();
+        if (!refused)
+            XUngrabKey(display, code, 0, DefaultRootWindow(display));
+        trap.sync();
+        return refused;
+    }
+    KeyCode codeOf(KeySym sym) { return XKeysymToKeycode(display, sym); }
+    // A keycode of the keyboard's range that carries nothing.
+    KeyCode spareCode()
+    {
+        int low = 0, high = 0, per = 0;
+        XDisplayKeycodes(display, &low, &high);
+        KeySym* map = XGetKeyboardMapping(display, KeyCode(low), high - low + 1, &per);
+        KeyCode spare = 0;
+        for (int code = high; code >= low && !spare; --code) {
+            bool empty = true;
+            for (int i = 0; i < per; ++i)
+                empty = empty && map[(code - low) * per + i] == NoSymbol;
+            if (empty)
+                spare = KeyCode(code);
+        }
+        XFree(map);
+        return spare;
+    }
+    void setKey(KeyCode code, KeySym sym)
+    {
+        KeySym syms[1] = {sym};
+        XChangeKeyboardMapping(display, code, 1, syms, 1);
+        XSync(display, False);
+    }
+
+    Display* display;
+};
+
+// The server's keyboard description now, put back when the test ends.
+class KeymapRestorer {
+public:
+    KeymapRestorer()
+    {
+        const QString print = tindral::test::run(QStringLiteral("setxkbmap"), {QStringLiteral("-print")});
+        const QRegularExpression keycodes(QStringLiteral("xkb_keycodes\\s*\\{\\s*include \"([^\"]+)\""));
+        const QRegularExpression symbols(QStringLiteral("xkb_symbols\\s*\\{\\s*include \"([^\"]+)\""));
+        m_keycodes = keycodes.match(print).captured(1);
+        m_symbols = symbols.match(print).captured(1);
+    }
+    ~KeymapRestorer()
+    {
+        if (!m_keycodes.isEmpty() && !m_symbols.isEmpty())
+            tindral::test::run(QStringLiteral("setxkbmap"),
+                               {QStringLiteral("-keycodes"), m_keycodes, QStringLiteral("-symbols"), m_symbols});
+    }
+    bool valid() const { return !m_keycodes.isEmpty() && !m_symbols.isEmpty(); }
+    QString symbols() const { return m_symbols; }
+
+private:
+    QString m_keycodes;
+    QString m_symbols;
+};
+
+void pressRaiseVolume()
+{
+    tindral::test::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("XF86AudioRaiseVolume")});
+}
+
+} // namespace
+
+TEST(X11MediaKeys, KeysFollowTheKeyboardWhenItsMappingChanges)
+{
+    if (!haveXTools())
+        GTEST_SKIP() << "needs an X display, xdotool and setxkbmap";
+    KeymapRestorer restore;
+    ASSERT_TRUE(restore.valid());
+    OtherClient other;
+    ASSERT_TRUE(other.display);
+    X11MediaKeys keys;
+    QSignalSpy pressed(&keys, &MediaKeySource::pressed);
+    QSignalSpy lost(&keys, &MediaKeySource::grabLost);
+    ASSERT_TRUE(keys.grab());
+    const KeyCode original = other.codeOf(XF86XK_AudioRaiseVolume);
+    ASSERT_TRUE(original);
+    ASSERT_TRUE(other.keyHeldElsewhere(original));
+
+    // The core mapping moves the key to another code (xmodmap does this).
+    const KeyCode spare = other.spareCode();
+    ASSERT_TRUE(spare);
+    other.setKey(spare, XF86XK_AudioRaiseVolume);
+    other.setKey(original, NoSymbol);
+    EXPECT_TRUE(tindral::test::waitUntil([&] { return other.keyHeldElsewhere(spare); }, 5));
+    EXPECT_FALSE(other.keyHeldElsewhere(original));   // the old code was let go
+    pressRaiseVolume();
+    ASSERT_TRUE(tindral::test::waitUntil([&] { return pressed.count() == 1; }, 5));
+    EXPECT_EQ(pressed.at(0).at(0).value<MediaKey>(), MediaKey::soundUp);
+
+    // A new keyboard description (setxkbmap) with other codes for the same keys.
+    tindral::test::run(QStringLiteral("setxkbmap"), {QStringLiteral("-keycodes"), QStringLiteral("xfree86"),
+                                                     QStringLiteral("-symbols"), restore.symbols()});
+    ASSERT_TRUE(tindral::test::waitUntil([&] { return other.codeOf(XF86XK_AudioRaiseVolume) != spare; }, 5));
+    const KeyCode moved = other.codeOf(XF86XK_AudioRaiseVolume);
+    ASSERT_TRUE(moved);
+    EXPECT_TRUE(tindral::test::waitUntil([&] { return other.keyHeldElsewhere(moved); }, 5));
+    pressRaiseVolume();
+    EXPECT_TRUE(tindral::test::waitUntil([&] { return pressed.count() == 2; }, 5));
+    EXPECT_EQ(lost.count(), 0);
+}
+
+TEST(X11MediaKeys, APressThatWentElsewhereIsNoticedAndTheKeysComeBack)
+{
+    if (!haveXTools())
+        GTEST_SKIP() << "needs an X display, xdotool and setxkbmap";
+    X11MediaKeys keys;
+    if (!keys.watchesRawPresses())
+        GTEST_SKIP() << "the X server has no XInput 2.1";
+    QSignalSpy pressed(&keys, &MediaKeySource::pressed);
+    QSignalSpy missed(&keys, &MediaKeySource::keysMissed);
+    ASSERT_TRUE(keys.grab());
+
+    // Another program holds the whole keyboard: the press goes to it.
+    OtherClient other;
+    ASSERT_TRUE(other.display);
+    ASSERT_EQ(XGrabKeyboard(other.display, DefaultRootWindow(other.display), False, GrabModeAsync, GrabModeAsync,
+                            CurrentTime),
+              GrabSuccess);
+    XSync(other.display, False);
+    pressRaiseVolume();
+    ASSERT_TRUE(tindral::test::waitUntil([&] { return missed.count() == 1; }, 5));
+    EXPECT_EQ(pressed.count(), 0);
+    XUngrabKeyboard(other.display, CurrentTime);
+    XSync(other.display, False);
+    keys.release();
+    ASSERT_TRUE(keys.grab());
+    pressRaiseVolume();
+    ASSERT_TRUE(tindral::test::waitUntil([&] { return pressed.count() == 1; }, 5));
+
+    // Another program took the key after us through XInput 2 (a desktop daemon does): its
+    // grab comes first, until the keys are taken again.
+    const KeyCode code = other.codeOf(XF86XK_AudioRaiseVolume);
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_KeyPress);
+    XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
+    XIGrabModifiers modifiers{0, 0};
+    int keyboard = 0;
+    XIGetClientPointer(other.display, None, &keyboard);
+    int ndevices = 0;
+    XIDeviceInfo* info = XIQueryDevice(other.display, keyboard, &ndevices);
+    ASSERT_TRUE(info && ndevices == 1);
+    keyboard = info->attachment;   // the pointer's paired keyboard
+    XIFreeDeviceInfo(info);
+    XIGrabKeycode(other.display, keyboard, code, DefaultRootWindow(other.display), XIGrabModeAsync, XIGrabModeAsync,
+                  False, &mask, 1, &modifiers);
+    XSync(other.display, False);
+    pressRaiseVolume();
+    ASSERT_TRUE(tindral::test::waitUntil([&] { return missed.count() == 2; }, 5));
+    EXPECT_EQ(pressed.count(), 1);
+    keys.release();
+    ASSERT_TRUE(keys.grab());
+    pressRaiseVolume();
+    EXPECT_TRUE(tindral::test::waitUntil([&] { return pressed.count() == 2; }, 5));
 }
