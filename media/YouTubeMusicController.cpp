@@ -1,5 +1,6 @@
 #include "YouTubeMusicController.h"
 
+#include "platform/ApplicationEvents.h"
 #include "platform/ApplicationRegistry.h"
 #include "platform/Diagnostics.h"
 #include "shell/ArtworkService.h"
@@ -46,8 +47,8 @@ YouTubeMusicController::YouTubeMusicController(Options options, QObject* parent)
     m_state.lastUpdated = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
     m_wasRunning = isActive();
     // The application's start and quit, followed for as long as the controller lives.
-    m_lifecycle = Scheduler::shared().every(m_options.configuration.lifecycleInterval, 0.2, this,
-                                            [this] { checkLifecycle(); });
+    ApplicationEvents* events = m_options.applicationEvents ? m_options.applicationEvents : &ApplicationEvents::shared();
+    connect(events, &ApplicationEvents::changed, this, &YouTubeMusicController::checkLifecycle);
     QPointer<YouTubeMusicController> self(this);
     Scheduler::shared().soon([self] {
         if (self)
@@ -57,7 +58,6 @@ YouTubeMusicController::YouTubeMusicController(Options options, QObject* parent)
 
 YouTubeMusicController::~YouTubeMusicController()
 {
-    m_lifecycle.cancel();
     m_updateTimer.cancel();
     m_reconnect.cancel();
 }

@@ -9,19 +9,21 @@
 
 namespace tindral {
 
+class ApplicationEvents;
+
 struct YouTubeMusicConfiguration {
     QString baseURL = QStringLiteral("http://127.0.0.1:26538");
     QString bundleIdentifier = QStringLiteral("youtube-music");   // desktop-entry id
     double reconnectDelayMin = 1.0;
     double reconnectDelayMax = 60.0;
     double updateInterval = 2.0;
-    double lifecycleInterval = 1.0;   // how often the application registry is asked
 };
 
 // The YouTube Music desktop application through its local HTTP and WebSocket interface.
-// It follows the application's start and quit through the application registry for as long
-// as the controller lives, opens the socket once authorised, polls every 2 s while no socket
-// is open and reconnects with back-off (1, 2, 4 … 60 s, one chain at a time, reset only
+// It follows the application's start and quit for as long as the controller lives: the
+// application registry is asked again whenever the session's application events say that
+// something started or quit (never on a timer). It opens the socket once authorised, polls
+// every 2 s while the application runs and no socket is open, and reconnects with back-off (1, 2, 4 … 60 s, one chain at a time, reset only
 // once a socket's handshake was accepted).
 class YouTubeMusicController : public MediaControllerProtocol {
     Q_OBJECT
@@ -29,6 +31,7 @@ public:
     struct Options {
         YouTubeMusicConfiguration configuration;
         std::function<bool(const QString& id)> isRunning;   // default: the application registry
+        ApplicationEvents* applicationEvents = nullptr;     // default: ApplicationEvents::shared()
         std::function<void(const QString& id)> launch;      // default: the application registry
         std::function<void(const QUrl&, QObject*, std::function<void(std::optional<QByteArray>)>)> fetchImage;
     };
@@ -86,7 +89,6 @@ private:
     YouTubeMusicAuthManager* m_auth;
     YouTubeMusicWebSocketClient* m_webSocket = nullptr;
     ScheduledWork m_updateTimer;
-    ScheduledWork m_lifecycle;
     ScheduledWork m_reconnect;
     double m_reconnectDelay;
     bool m_wasRunning = false;

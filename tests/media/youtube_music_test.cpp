@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "platform/ApplicationEvents.h"
 
 #include "media/YouTubeMusicClient.h"
 #include "media/YouTubeMusicController.h"
@@ -129,7 +130,18 @@ private:
 
 class YouTubeMusicTest : public test::ShellFixture {
 protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        ApplicationEvents::setShared(&applicationEvents);
+    }
+    void TearDown() override
+    {
+        ApplicationEvents::setShared(nullptr);
+        ShellFixture::TearDown();
+    }
     FakeYouTubeMusic app;
+    ApplicationEvents applicationEvents;   // the session's starts and quits, told by the test
 };
 
 // ---- authorisation --------------------------------------------------------------------------
@@ -420,14 +432,18 @@ TEST_F(YouTubeMusicTest, ARestartOfTheApplicationReconnects)
     EXPECT_TRUE(c.playbackState().isFavorite);
     EXPECT_FALSE(c.isPolling());
 
+    // Nothing is armed to look for the application's start or quit: its events tell.
+    clock.runPending();
+    EXPECT_EQ(clock.pendingCount(), 0);
+
     for (int round = 2; round <= 3; ++round) {
         running = false;
-        clock.advance(1.0);
+        emit applicationEvents.changed();
         EXPECT_EQ(c.playbackState().title, placeholder::title);   // the placeholder at once
         ASSERT_TRUE(waitUntil([&] { return !c.hasWebSocket(); }));
         EXPECT_FALSE(c.isPolling());
         running = true;
-        clock.advance(1.0);
+        emit applicationEvents.changed();
         ASSERT_TRUE(waitUntil([&] { return int(app.sockets.size()) == round && c.playbackState().title == "Song"; }))
             << "round " << round;
     }
