@@ -80,7 +80,8 @@ FocusScope {
                         text: part.modelData.text
                         textFormat: Text.PlainText
                         color: part.chosen ? "white" : field.primary
-                        font.family: "Geist"; font.pixelSize: field.fontSize
+                        // Tabular digits: stepping a part does not shift the others.
+                        font.family: "Geist Tabular"; font.pixelSize: field.fontSize
                     }
                     MouseArea {
                         anchors.fill: parent
@@ -188,7 +189,7 @@ FocusScope {
                             anchors.centerIn: parent
                             text: dayCell.modelData.getDate()
                             color: dayCell.chosen ? "white" : field.primary
-                            font.family: "Geist"; font.pixelSize: 11
+                            font.family: "Geist Tabular"; font.pixelSize: 11
                             font.weight: dayCell.chosen ? Font.DemiBold : Font.Normal
                         }
                         MouseArea {
