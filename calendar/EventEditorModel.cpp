@@ -105,42 +105,6 @@ QString EventEditorModel::headerTitle() const
     return m_target.event ? QStringLiteral("Edit Event") : QStringLiteral("New Event");
 }
 
-QString EventEditorModel::formatted(const QDateTime& d) const
-{
-    const QDateTime local = d.toLocalTime();
-    return m_isAllDay ? local.toString(QStringLiteral("yyyy-MM-dd")) : local.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-}
-
-std::optional<QDateTime> EventEditorModel::parsed(const QString& text) const
-{
-    const QString t = text.trimmed();
-    QDateTime d = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm"));
-    if (!d.isValid()) {
-        const QDate day = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
-        if (day.isValid())
-            d = QDateTime(day, m_isAllDay ? QTime(0, 0) : m_start.toLocalTime().time());
-    }
-    if (!d.isValid())
-        return std::nullopt;
-    return d;
-}
-
-bool EventEditorModel::setStartText(const QString& text)
-{
-    const auto d = parsed(text);
-    if (d)
-        setStart(*d);
-    return d.has_value();
-}
-
-bool EventEditorModel::setEndText(const QString& text)
-{
-    const auto d = parsed(text);
-    if (d)
-        setEnd(*d);
-    return d.has_value();
-}
-
 QVariantList EventEditorModel::calendarTitles() const
 {
     QVariantList out;

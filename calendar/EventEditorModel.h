@@ -76,12 +76,6 @@ public:
     QString headerTitle() const;
     QString targetId() const { return m_target.id(); }
 
-    // The start and end as the form's fields show and read them ("2024-01-10 14:00", or the
-    // date alone for all-day events); false when the text is not a date.
-    Q_INVOKABLE QString startText() const { return formatted(m_start); }
-    Q_INVOKABLE QString endText() const { return formatted(m_end); }
-    Q_INVOKABLE bool setStartText(const QString& text);
-    Q_INVOKABLE bool setEndText(const QString& text);
     Q_INVOKABLE QVariantList calendarTitles() const;
     Q_INVOKABLE QVariantList calendarIds() const;
     Q_INVOKABLE void save();
@@ -101,8 +95,6 @@ signals:
     void closeRequested(const QString& targetId);
 
 private:
-    QString formatted(const QDateTime& d) const;
-    std::optional<QDateTime> parsed(const QString& text) const;
     void holdPanelOpen();
     void reloadThenClose();
 

@@ -4,6 +4,7 @@
 
 #include "Diagnostics.h"
 #include "Scheduler.h"
+#include "VdirSyncConfig.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,6 +44,15 @@ QString readSmallText(const QString& path)
     return QString::fromUtf8(f.read(4096)).trimmed();
 }
 
+// A configuration file, up to 1 MiB.
+QString readConfig(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.read(1 << 20));
+}
+
 bool writeSmallText(const QString& path, const QString& text)
 {
     QSaveFile f(path);
@@ -79,6 +89,8 @@ struct VdirCalendarStore::Impl {
 
     QString root;
     QString contactsRoot;
+    QString syncConfig;        // the sync tool's configuration file
+    QStringList subscribed;    // the folders it fills from web addresses, read at each refresh
     mutable QMutex mutex;
     QHash<QString, ParsedFile> files;   // by path
     QHash<QString, QString> fileOfUid;  // uid → path
@@ -203,6 +215,11 @@ struct VdirCalendarStore::Impl {
         f.calendar.color = color.isValid() ? color : QColor(QStringLiteral("#3a87f2"));
         f.components = readSmallText(path + QStringLiteral("/components")).toUpper();
         f.calendar.writable = QFileInfo(path).isWritable();
+        // A calendar the sync tool fetches from a web address is a subscription, listed
+        // under "Other" whatever folder holds it.
+        f.calendar.isSubscribed = vdirsync::isCovered(path, subscribed);
+        if (f.calendar.isSubscribed)
+            f.calendar.account = kOther;
         watched.append(path);
 
         const QFileInfoList entries =
@@ -300,6 +317,7 @@ struct VdirCalendarStore::Impl {
             return watched;
         dirty = false;
         folders.clear();
+        subscribed = vdirsync::subscribedFolders(readConfig(syncConfig));
         QSet<QString> seen;
         QList<PendingParse> pending;
         QDir rootDir(root);
@@ -385,9 +403,17 @@ VdirCalendarStore::VdirCalendarStore(const QString& root, const QString& contact
     setParent(parent);
     d->root = QDir(root).absolutePath();
     d->contactsRoot = contactsRoot;
+    d->syncConfig = vdirsync::configPath();
     d->watcher = new QFileSystemWatcher(this);
     connect(d->watcher, &QFileSystemWatcher::directoryChanged, this, [this] { noteChange(); });
     connect(d->watcher, &QFileSystemWatcher::fileChanged, this, [this] { noteChange(); });
+}
+
+void VdirCalendarStore::setSyncConfigPath(const QString& path)
+{
+    QMutexLocker lock(&d->mutex);
+    d->syncConfig = path;
+    d->dirty = true;
 }
 
 VdirCalendarStore::~VdirCalendarStore()

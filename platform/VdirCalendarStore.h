@@ -10,7 +10,8 @@ namespace tindral {
 // it: a folder per calendar holding one ".ics" file per item, with "displayname" and "color"
 // files. Folders right under the root are local calendars (account "Other"); a folder of
 // folders is an account titled by its "displayname". A folder of reminders only, or whose
-// "components" file says VTODO, is a reminders list. Birthdays come from the BDAY of the
+// "components" file says VTODO, is a reminders list. A folder that the sync tool's
+// configuration fills from a web address ("http" storage) is a subscription. Birthdays come from the BDAY of the
 // vCards under the contacts folder.
 //
 // Files are parsed with libical into an index kept per file (modification time and size),
@@ -46,6 +47,9 @@ public:
     StoreResult createCalendar(const QString& title, bool reminders, const QString& besideCalendarId) override;
 
     QString root() const;
+    // The calendar sync tool's configuration, which tells subscriptions (fetched read-only
+    // from a web address) from other calendars; vdirsync::configPath() unless set.
+    void setSyncConfigPath(const QString& path);
     // How many files have been parsed so far (the index re-parses only what changed).
     int parseCount() const;
 

@@ -13,6 +13,11 @@ constexpr const char* kFontFiles[] = {
     ":/resources/fonts/Geist-Medium.ttf",
     ":/resources/fonts/Geist-SemiBold.ttf",
     ":/resources/fonts/Geist-Bold.ttf",
+    // The same faces with tabular digits, for times and counters (make-tabular.py).
+    ":/resources/fonts/GeistTabular-Regular.ttf",
+    ":/resources/fonts/GeistTabular-Medium.ttf",
+    ":/resources/fonts/GeistTabular-SemiBold.ttf",
+    ":/resources/fonts/GeistTabular-Bold.ttf",
 };
 
 } // namespace

@@ -7,7 +7,8 @@
 namespace tindral {
 
 // Registers the bundled interface fonts (Geist Regular, Medium, SemiBold and Bold, from
-// :/resources/fonts) with the application's font database and returns their family
+// :/resources/fonts, and the same four as "Geist Tabular", whose digits all have one width,
+// for times and counters) with the application's font database and returns their family
 // names. Registers once per run; later calls return the same families. A font that
 // fails to load is reported as a diagnostic line and left out. Needs a QGuiApplication.
 QStringList registerBundledFonts();

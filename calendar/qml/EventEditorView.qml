@@ -112,16 +112,25 @@ Item {
                 Repeater {
                     model: [{ label: "Starts", start: true }, { label: "Ends", start: false }]
                     Item {
+                        required property var modelData
                         width: dateColumn.width; height: 22
-                        Text { anchors.verticalCenter: parent.verticalCenter; text: modelData.label; color: "gray"; font.family: "Geist"; font.pixelSize: 11 }
-                        Field {
+                        Text { anchors.verticalCenter: parent.verticalCenter; text: parent.modelData.label; color: "gray"; font.family: "Geist"; font.pixelSize: 11 }
+                        DateTimeField {
+                            objectName: parent.modelData.start ? "startField" : "endField"
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
-                            width: 130
-                            horizontalAlignment: Text.AlignRight
-                            text: editorView.editor.isAllDay !== undefined && editorView.editor.start
-                                  ? (modelData.start ? editorView.editor.startText() : editorView.editor.endText()) : ""
-                            onEditingFinished: modelData.start ? editorView.editor.setStartText(text) : editorView.editor.setEndText(text)
+                            darkMode: editorView.darkMode
+                            enabled: !editorView.editor.isReadOnly
+                            dateOnly: editorView.editor.isAllDay
+                            value: parent.modelData.start ? editorView.editor.start : editorView.editor.end
+                            // The end cannot go before the start.
+                            minimum: parent.modelData.start ? new Date(NaN) : editorView.editor.start
+                            onEdited: value => {
+                                if (parent.modelData.start)
+                                    editorView.editor.start = value
+                                else
+                                    editorView.editor.end = value
+                            }
                         }
                     }
                 }

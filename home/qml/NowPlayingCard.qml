@@ -95,7 +95,8 @@ Item {
                 id: elapsedLabel
                 anchors.verticalCenter: parent.verticalCenter
                 text: np.elapsedText
-                font.family: "Geist"; font.pixelSize: 9
+                // Tabular digits: the row keeps its width as the times count.
+                font.family: "Geist Tabular"; font.pixelSize: 9
                 color: ps.grey
             }
             CustomSlider {
@@ -121,7 +122,7 @@ Item {
                 x: parent.width - width
                 anchors.verticalCenter: parent.verticalCenter
                 text: np.durationText
-                font.family: "Geist"; font.pixelSize: 9
+                font.family: "Geist Tabular"; font.pixelSize: 9
                 color: ps.grey
             }
         }

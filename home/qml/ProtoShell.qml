@@ -25,6 +25,17 @@ Item {
     readonly property real pageWidth: area.width
     readonly property real pageHeight: scrollable ? Math.max(area.height, naturalHeight) : area.height
     readonly property alias scrollArea: area
+    // Page-level changes move with the panel's spring (response 0.5 s, damping fraction 1).
+    readonly property real springResponse: 0.5
+    readonly property real springDamping: 1.0
+    // 0 with the dock, 1 with the rail; springs between the two when the setting flips.
+    property real railAmount: dockVertical ? 1 : 0
+    Behavior on railAmount {
+        NumberAnimation {
+            duration: Spring.durationMs(shell.springResponse, shell.springDamping)
+            easing: Spring.easing(shell.springResponse, shell.springDamping)
+        }
+    }
 
     function scrollToTop() {
         area.contentY = 0
@@ -35,9 +46,9 @@ Item {
     ProtoScrollArea {
         id: area
         objectName: "pageScrollArea"
-        x: shell.dockVertical ? shell.railWidth + shell.spacing : 0
-        width: shell.dockVertical ? Math.max(0, shell.width - shell.railWidth - shell.spacing) : shell.width
-        height: shell.dockVertical ? shell.height : Math.max(0, shell.height - shell.dockHeight - shell.spacing)
+        x: shell.railAmount * (shell.railWidth + shell.spacing)
+        width: Math.max(0, shell.width - x)
+        height: Math.max(0, shell.height - (1 - shell.railAmount) * (shell.dockHeight + shell.spacing))
         contentHeight: shell.pageHeight
         scrollable: shell.scrollable
     }
@@ -47,8 +58,10 @@ Item {
         z: 1
         active: true
         sourceComponent: shell.dockVertical ? railComponent : dockComponent
-        x: 0
-        y: shell.dockVertical ? 0 : shell.height - shell.dockHeight
+        // The rail slides in from the left, the dock up from below.
+        x: shell.dockVertical ? -(1 - shell.railAmount) * shell.railWidth : 0
+        y: shell.dockVertical ? 0 : shell.height - shell.dockHeight + shell.railAmount * shell.dockHeight
+        opacity: shell.dockVertical ? shell.railAmount : 1 - shell.railAmount
         width: shell.dockVertical ? shell.railWidth : shell.width
         height: shell.dockVertical ? shell.height : shell.dockHeight
     }

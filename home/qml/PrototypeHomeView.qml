@@ -18,6 +18,13 @@ Item {
     readonly property alias controller: home
     // The Now Playing card's last measured height (above 0 only).
     property real homeTopRowHeight: 0
+    // What the Next Up card is given: the height above, followed with the page's spring
+    // (response 0.5 s, damping fraction 1) once there is a first height.
+    property real shownTopRowHeight: homeTopRowHeight
+    Behavior on shownTopRowHeight {
+        enabled: page.shownTopRowHeight > 0
+        NumberAnimation { duration: Spring.durationMs(0.5, 1.0); easing: Spring.easing(0.5, 1.0) }
+    }
 
     implicitWidth: 568
     implicitHeight: column.implicitHeight + 6
@@ -69,7 +76,7 @@ Item {
                 id: nextUpCard
                 objectName: "nextUpCard"
                 x: nowPlaying.width + 8
-                rowHeight: page.homeTopRowHeight
+                rowHeight: page.shownTopRowHeight
                 darkMode: page.darkMode
                 active: !page.isDuvivMeasuring
             }
@@ -172,7 +179,7 @@ Item {
                                       || (page.vm && page.vm.generalDropTargeting && home.shelfEnabled)
         opacity: shown ? 1 : 0
         visible: opacity > 0
-        Behavior on opacity { NumberAnimation { duration: 200 } }
+        Behavior on opacity { NumberAnimation { duration: Spring.durationMs(0.5, 1.0); easing: Spring.easing(0.5, 1.0) } }
 
         Rectangle {
             anchors.fill: parent
@@ -209,9 +216,9 @@ Item {
         readonly property bool shown: home.shelfToast.length > 0
         anchors.horizontalCenter: parent.horizontalCenter
         y: shown ? page.height - 12 - height : page.height
-        Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
+        Behavior on y { NumberAnimation { duration: Spring.durationMs(0.5, 1.0); easing: Spring.easing(0.5, 1.0) } }
         opacity: shown ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: 200 } }
+        Behavior on opacity { NumberAnimation { duration: Spring.durationMs(0.5, 1.0); easing: Spring.easing(0.5, 1.0) } }
         visible: opacity > 0
         width: toastRow.implicitWidth + 24
         height: 28

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Tindral.Platform
 import Tindral.Shell
+import Tindral.Calendar
 import Tindral.Tasks
 
 // Today's tasks for the home page: the header with the date, the undo button and the two
@@ -289,18 +290,18 @@ Item {
                         color: root.gray
                         size: 10
                     }
-                    TextField {
+                    DateTimeField {
                         id: dateField
+                        objectName: "reminderDateField"
                         visible: card.editorKind === "reminder"
                         anchors.verticalCenter: parent.verticalCenter
-                        width: visible ? 110 : 0
-                        height: 20
-                        padding: 2
-                        text: card.customDateText
-                        color: root.primary
-                        font.family: "Geist"; font.pixelSize: 10
-                        background: Rectangle { radius: 4; color: Qt.rgba(1, 1, 1, 0.08) }
-                        onEditingFinished: if (!card.setCustomDateText(text)) text = card.customDateText
+                        width: visible ? implicitWidth : 0
+                        fontSize: 10
+                        darkMode: root.primary.r > 0.5
+                        value: card.customDate
+                        // Times from the moment the slot is drawn on.
+                        minimum: card.now()
+                        onEdited: value => card.customDate = value
                     }
                     Row {
                         visible: card.editorKind === "timeLimit"
@@ -325,8 +326,6 @@ Item {
                         title: "Set"
                         fill: 0.14
                         onClicked: {
-                            if (card.editorKind === "reminder")
-                                card.setCustomDateText(dateField.text)
                             card.closeEditor(true)
                         }
                     }

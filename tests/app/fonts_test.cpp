@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <gtest/gtest.h>
 
 using namespace tindral;
@@ -21,6 +22,29 @@ TEST(BundledFonts, AllFourGeistWeightsRegister)
     EXPECT_EQ(QFontInfo(semiBold).family(), "Geist");
     EXPECT_EQ(QFontInfo(semiBold).styleName(), "SemiBold");
     EXPECT_EQ(bundledFont("Geist-Regular", 11).weight(), QFont::Normal);
+}
+
+TEST(BundledFonts, TabularFacesKeepEveryDigitOneWidth)
+{
+    registerBundledFonts();
+    const QStringList styles = QFontDatabase::styles("Geist Tabular");
+    for (const char* style : {"Regular", "Medium", "SemiBold", "Bold"})
+        EXPECT_TRUE(styles.contains(QString::fromLatin1(style))) << style << " in " << styles.join(',').toStdString();
+    for (QFont::Weight weight : {QFont::Normal, QFont::Medium, QFont::DemiBold, QFont::Bold}) {
+        SCOPED_TRACE(int(weight));
+        QFont tabular("Geist Tabular");
+        tabular.setPixelSize(100);
+        tabular.setWeight(weight);
+        QFont proportional = tabular;
+        proportional.setFamily("Geist");
+        ASSERT_EQ(QFontInfo(tabular).family(), "Geist Tabular");
+        const QFontMetricsF t(tabular);
+        const QFontMetricsF p(proportional);
+        for (QChar digit : QStringLiteral("123456789"))
+            EXPECT_DOUBLE_EQ(t.horizontalAdvance(digit), t.horizontalAdvance(QLatin1Char('0'))) << digit.toLatin1();
+        EXPECT_LT(p.horizontalAdvance(QLatin1Char('1')), p.horizontalAdvance(QLatin1Char('0')));   // Geist's own are not
+        EXPECT_DOUBLE_EQ(t.horizontalAdvance(QLatin1Char('a')), p.horizontalAdvance(QLatin1Char('a')));   // letters unchanged
+    }
 }
 
 TEST(BundledResources, StartSoundIsAShortCdQualityWave)

@@ -3,6 +3,8 @@
 #include "CalendarFixture.h"
 #include "calendar/CalendarManager.h"
 #include "calendar/CalendarPageModel.h"
+#include "calendar/DateTimeField.h"
+#include "calendar/EventEditorModel.h"
 #include "shell/Fonts.h"
 #include "shell/SymbolImageProvider.h"
 
@@ -56,7 +58,8 @@ protected:
     }
 
     // Builds the page in a window, lets it settle, and returns its model.
-    QImage render(const QString& mode, bool picker, const QString& name, int editor = 0)
+    QImage render(const QString& mode, bool picker, const QString& name, int editor = 0,
+                  const std::function<void(QQuickItem*, CalendarPageModel*)>& before = {})
     {
         registerBundledFonts();
         QQmlEngine engine;
@@ -88,6 +91,11 @@ protected:
             editorTitle = model->editor() ? model->editor()->headerTitle() : QString();
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (before && model) {
+            before(item, model);
+            for (int i = 0; i < 20; ++i)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
         lastItems = model ? model->items() : QVariantList();
         QImage image = window.grabWindow();
         const QByteArray dir = qgetenv("TINDRAL_RENDER_DIR");
@@ -152,6 +160,58 @@ TEST_F(CalendarPageViewTest, ShowsTheEditorInPlaceOfThePage)
     EXPECT_EQ(editorTitle, QStringLiteral("New Event"));
     render(QStringLiteral("week"), false, QStringLiteral("calendar-editor-edit"), 2);
     EXPECT_EQ(editorTitle, QStringLiteral("Edit Event"));
+}
+
+// An item by its object name, among the items drawn under `root` (views' delegates have
+// no object parent).
+QQuickItem* itemNamed(QQuickItem* root, const QString& name)
+{
+    for (QQuickItem* child : root->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem* found = itemNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The start and end fields show the editor's times, write back what the user picks, keep the
+// end from going before the start, and lose their time parts for an all-day event.
+TEST_F(CalendarPageViewTest, TheEditorsDateFieldsFollowTheEditor)
+{
+    render(QStringLiteral("week"), false, QStringLiteral("calendar-editor-date-popover"), 2,
+           [](QQuickItem* root, CalendarPageModel* page) {
+               EventEditorModel* editor = page->editor();
+               ASSERT_TRUE(editor);
+               QQuickItem* start = itemNamed(root, QStringLiteral("startField"));
+               QQuickItem* end = itemNamed(root, QStringLiteral("endField"));
+               ASSERT_TRUE(start && end);
+               auto* startModel = start->findChild<DateTimeFieldModel*>();
+               auto* endModel = end->findChild<DateTimeFieldModel*>();
+               ASSERT_TRUE(startModel && endModel);
+               EXPECT_EQ(startModel->value(), editor->start());
+               EXPECT_EQ(endModel->value(), editor->end());
+               EXPECT_EQ(endModel->minimum(), editor->start());
+
+               // A day picked in the start's calendar moves the event, end and all.
+               const qint64 length = editor->start().secsTo(editor->end());
+               const QDate next = editor->start().toLocalTime().date().addDays(1);
+               startModel->pickDay(next);
+               EXPECT_EQ(editor->start().toLocalTime().date(), next);
+               EXPECT_EQ(editor->start().secsTo(editor->end()), length);
+               EXPECT_EQ(endModel->value(), editor->end());
+
+               // The end stepped back past the start stops at the start.
+               endModel->step(3, -2);   // the hour part: before the start
+               EXPECT_EQ(editor->end(), editor->start());
+
+               editor->setAllDay(true);
+               QCoreApplication::processEvents();
+               EXPECT_TRUE(startModel->dateOnly());
+               EXPECT_TRUE(startModel->timeSegments().isEmpty());
+               editor->setAllDay(false);
+               QMetaObject::invokeMethod(start, "openPopover");
+           });
 }
 
 } // namespace

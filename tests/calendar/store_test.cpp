@@ -72,6 +72,26 @@ TEST_F(VdirStoreTest, FoldersBecomeCalendarsAccountsAndLists)
     EXPECT_EQ(cals[1].color, QColor(QStringLiteral("#ff3b30")));
 }
 
+TEST_F(VdirStoreTest, FoldersTheSyncToolFetchesFromTheWebAreSubscriptions)
+{
+    // The account folder is filled from a web address; "work" from a calendar server.
+    const QString config = dir.path() + QStringLiteral("/vdirsyncer-config");
+    writeFile(config, QStringLiteral("[pair feeds]\na = \"feeds_web\"\nb = \"feeds_local\"\ncollections = null\n"
+                                     "[storage feeds_web]\ntype = \"http\"\nurl = \"https://example.org/h.ics\"\n"
+                                     "[storage feeds_local]\ntype = \"filesystem\"\npath = \"%1/acct/\"\n"
+                                     "[pair work]\na = \"dav\"\nb = \"work_local\"\n"
+                                     "[storage dav]\ntype = \"caldav\"\nurl = \"https://dav.example.org/\"\n"
+                                     "[storage work_local]\ntype = \"filesystem\"\npath = \"%1/work\"\n")
+                              .arg(root)
+                              .toUtf8());
+    vdir->setSyncConfigPath(config);
+    for (const StoredCalendar& c : vdir->calendars()) {
+        SCOPED_TRACE(c.id.toStdString());
+        EXPECT_EQ(c.isSubscribed, c.id == QLatin1String("acct/home"));
+        EXPECT_EQ(c.account, QStringLiteral("Other"));   // a subscription belongs to no account
+    }
+}
+
 TEST_F(VdirStoreTest, WeeklySeriesSkipsItsExdateAndMovesItsOverride)
 {
     QList<StoredItem> standups;

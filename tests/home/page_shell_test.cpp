@@ -3,11 +3,28 @@
 #include "HomeQmlFixture.h"
 #include "home/ProtoDockModel.h"
 
+#include <QAnimationDriver>
 #include <QTest>
 #include <QWheelEvent>
 
 namespace tindral::test {
 namespace {
+
+// Runs Qt's animations on virtual time: each step moves them on by the given milliseconds.
+class SteppedAnimations : public QAnimationDriver {
+public:
+    SteppedAnimations() { install(); }
+    ~SteppedAnimations() override { uninstall(); }
+    qint64 elapsed() const override { return m_ms; }
+    void step(qint64 ms)
+    {
+        m_ms += ms;
+        advance();
+    }
+
+private:
+    qint64 m_ms = 0;
+};
 
 class PageShellTest : public HomeQmlFixture {
 protected:
@@ -82,8 +99,16 @@ TEST_F(PageShellTest, AShortPageSitsAtTheTopAndTheDockKeepsItsHeight)
     ASSERT_TRUE(root);
     EXPECT_DOUBLE_EQ(root->property("pageHeight").toDouble(), 400 - 58 - 8);
     EXPECT_DOUBLE_EQ(root->property("pageWidth").toDouble(), 568);
+    // The switch to the rail springs: the page gives way over the spring's time, not at once.
+    SteppedAnimations animations;
     coordinator->setProtoDockVertical(true);
     settle();
+    animations.step(100);
+    const double midway = root->property("pageWidth").toDouble();
+    EXPECT_LT(midway, 568);
+    EXPECT_GT(midway, 568 - 48 - 8);
+    for (int i = 0; i < 30; ++i)
+        animations.step(100);
     EXPECT_DOUBLE_EQ(root->property("pageWidth").toDouble(), 568 - 48 - 8);
     EXPECT_DOUBLE_EQ(root->property("pageHeight").toDouble(), 400);
 }
