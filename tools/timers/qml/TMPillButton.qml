@@ -34,13 +34,4 @@ TMLiftStyle {
             font.pixelSize: 11
         }
     }
-
-    containmentMask: QtObject {
-        function contains(point) {
-            const r = control.height / 2
-            const x = Math.min(Math.max(point.x, r), control.width - r)
-            const dx = point.x - x, dy = point.y - r
-            return point.y >= 0 && point.y <= control.height && dx * dx + dy * dy <= r * r
-        }
-    }
 }

@@ -60,12 +60,4 @@ HomeTileButtonStyle {
             }
         }
     }
-
-    // Clicks land on the circle only.
-    containmentMask: QtObject {
-        function contains(point) {
-            const dx = point.x - control.width / 2, dy = point.y - control.height / 2
-            return dx * dx + dy * dy <= 15 * 15
-        }
-    }
 }
