@@ -56,7 +56,6 @@ Item {
             TMComposer {
                 id: composer
                 width: page.composerWidth
-                darkMode: page.darkMode
                 opacity: page.appeared ? 1 : 0
                 transform: Translate {
                     y: page.appeared ? 0 : 8
