@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ScrollMonitor.h"
+#include "shell/ConsumesScrollWheel.h"
 
 #include <QObject>
 #include <QPointF>
@@ -10,15 +11,7 @@ class QQuickItem;
 
 namespace tindral {
 
-// Marker for C++ items that handle the scroll wheel themselves: the notch's swipe
-// monitor leaves scrolls over them alone.
-//   class ScrollCatcher : public QQuickItem, public ConsumesScrollWheel { … };
-class ConsumesScrollWheel {
-public:
-    virtual ~ConsumesScrollWheel() = default;
-};
-
-// The same marker for QML items:  Item { ScrollConsumer.consumesScrollWheel: true }
+// The marker of shell/ConsumesScrollWheel.h for QML items:  Item { ScrollConsumer.consumesScrollWheel: true }
 class ScrollConsumerAttached : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
