@@ -54,6 +54,13 @@ QString timersTileSymbol(const TimerItem& item)
     return QStringLiteral("timer");
 }
 
+double timersBarFraction(double fraction)
+{
+    if (!std::isfinite(fraction))
+        return 0;
+    return std::round(std::clamp(fraction, 0.0, 1.0) * 80) / 80;
+}
+
 QColor timerAccentColor(TimerAccent accent, bool lightScheme)
 {
     struct Row {
@@ -120,8 +127,11 @@ void TimersLiveActivityState::refresh()
 {
     const QDateTime now = Scheduler::shared().wallNow();
     m_dark = SettingsStore::shared().boolPreference(QStringLiteral("protoDarkMode"), true);
+    const QString before = m_frame.id;
     m_frame = timersActivityFrame(TimersStore::shared().liveItems(now), now, m_turn);
     emit changed();
+    if (m_frame.id != before)
+        emit itemIdChanged();
 }
 
 TimersLiveWatch::TimersLiveWatch(QObject* parent) : QObject(parent)

@@ -42,6 +42,8 @@ struct TimersActivityFrame {
 };
 TimersActivityFrame timersActivityFrame(const QList<TimerItem>& live, const QDateTime& now, double turn);
 QString timersTileSymbol(const TimerItem& item);
+// A bar fraction held to 0 … 1 in steps of 1/80.
+double timersBarFraction(double fraction);
 // A timer accent's colour, light scheme or any other.
 QColor timerAccentColor(TimerAccent accent, bool lightScheme);
 
@@ -51,7 +53,8 @@ class TimersLiveActivityState : public LiveActivityState {
     QML_ELEMENT
     Q_PROPERTY(double turn READ turn WRITE setTurn NOTIFY changed)
     Q_PROPERTY(int count READ count NOTIFY changed)
-    Q_PROPERTY(QString itemId READ itemId NOTIFY changed)
+    // Its own signal: a new item slides in, a tick of the same item must not.
+    Q_PROPERTY(QString itemId READ itemId NOTIFY itemIdChanged)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString time READ time NOTIFY changed)
     Q_PROPERTY(QString symbol READ symbol NOTIFY changed)
@@ -73,7 +76,9 @@ public:
     QString time() const { return m_frame.readout; }
     QString symbol() const { return m_frame.symbol; }
     bool readoutInAccent() const { return m_frame.readoutInAccent; }
-    double progress() const { return m_frame.progress; }
+    // The bar's fraction in steps of half a point of its 40 points: every change animates
+    // over half a second, so a change no one can see would keep the notch redrawing.
+    double progress() const { return timersBarFraction(m_frame.progress); }
     bool finished() const { return m_frame.finished; }
     QColor accent() const { return timerAccentColor(m_frame.accent, !m_dark); }
     bool dark() const { return m_dark; }
@@ -81,6 +86,9 @@ public:
     int bounce() const { return int(m_frame.bounce); }
 
     void refresh() override;
+
+signals:
+    void itemIdChanged();
 
 private:
     double m_turn = 4.0;

@@ -1,6 +1,7 @@
 #include "tools/timers/TimerFormats.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 
 using namespace tindral;
 
@@ -85,6 +86,13 @@ TEST(TimersActivity, ReadoutAndRotation)
     }
     EXPECT_NEAR(timersActivityFrame({stopwatch}, now, 4).progress, 5.7 / 60, 1e-6);
     EXPECT_EQ(timersActivityFrame({done}, now, 4).progress, 1);
+    // The drawn bar moves in half points of its 40: a change too small to see redraws nothing.
+    struct Bar {
+        double fraction, drawn;
+    };
+    for (const Bar& b : {Bar{0.5, 0.5}, Bar{0.5 + 1 / 3600.0, 0.5}, Bar{0.5 + 1 / 150.0, 0.5 + 1 / 80.0}, Bar{-0.2, 0},
+                         Bar{1.3, 1}, Bar{std::nan(""), 0}})
+        EXPECT_DOUBLE_EQ(timersBarFraction(b.fraction), b.drawn) << b.fraction;
     EXPECT_EQ(timersActivityFrame({done}, now, 4).symbol, QStringLiteral("bell.fill"));
 
     // Three live items: each stays 4 s, in order, then the first again.
