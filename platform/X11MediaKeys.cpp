@@ -313,8 +313,11 @@ void X11MediaKeys::readEvents()
             if (!self)
                 return;
             self->d->missCheck = ScheduledWork();
-            if (self->d->awaited.isEmpty() || !self->d->grabbed)
-                return;
+            // What the server sent meanwhile counts, even when the loop was busy and turns to
+            // this before the connection's notifier.
+            self->readEvents();
+            if (self->d->missCheck.isActive() || self->d->awaited.isEmpty() || !self->d->grabbed)
+                return;   // a newer press's check decides for all
             self->d->awaited.clear();
             emit self->keysMissed();
         });
