@@ -74,8 +74,10 @@ struct X11MediaKeys::Impl {
         unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
         if (on)
             XISetMask(bits, XI_RawKeyPress);
+        // From every device: a master keyboard's own raw events stop for the first press
+        // after it switches to another of its keyboards; a keyboard's own never do.
         XIEventMask mask;
-        mask.deviceid = XIAllMasterDevices;
+        mask.deviceid = XIAllDevices;
         mask.mask_len = sizeof bits;
         mask.mask = bits;
         XISelectEvents(display, root, &mask, 1);
@@ -83,6 +85,17 @@ struct X11MediaKeys::Impl {
             awaited.clear();
             missCheck.cancel();
         }
+    }
+
+    bool isAttachedKeyboard(int device)
+    {
+        int count = 0;
+        x11::ErrorTrap trap(display);
+        XIDeviceInfo* info = XIQueryDevice(display, device, &count);
+        const bool attached = trap.sync().isEmpty() && info && count == 1 && info->use == XISlaveKeyboard;
+        if (info)
+            XIFreeDeviceInfo(info);
+        return attached;
     }
 
     // Whether a press with the keyboard's present modifiers is one of the grabbed
@@ -133,19 +146,36 @@ struct X11MediaKeys::Impl {
         XSync(display, False);   // released before anyone else asks
     }
 
+    // The keys' codes on the keyboard as it is now.
+    QHash<unsigned, MediaKey> resolveKeys() const
+    {
+        QHash<unsigned, MediaKey> out;
+        for (const auto& [sym, key] : keyTable) {
+            const KeyCode code = XKeysymToKeycode(display, sym);
+            if (code)   // else not on this keyboard
+                out.insert(code, key);
+        }
+        return out;
+    }
+
+    // Whether a keyboard notice changed what the grabs need: the keys' codes or the
+    // modifier bits. Switching between two keyboards of the same layout (each press of
+    // another one announces a "new" keyboard) changes neither.
+    bool grabsOutdated() const
+    {
+        const x11::ModifierMasks masks = x11::readModifierMasks(display);
+        return resolveKeys() != keys || masks.alt != altMask || masks.super != superMask ||
+               masks.lockVariants != lockVariants;
+    }
+
     bool grabAll()
     {
         readModifiers();
-        keys.clear();
+        keys = resolveKeys();
         x11::ErrorTrap trap(display);
-        for (const auto& [sym, key] : keyTable) {
-            const KeyCode code = XKeysymToKeycode(display, sym);
-            if (!code)
-                continue;   // not on this keyboard
-            keys.insert(code, key);
+        for (auto it = keys.cbegin(); it != keys.cend(); ++it)
             for (unsigned v : variants())
-                XGrabKey(display, code, v, root, False, GrabModeAsync, GrabModeAsync);
-        }
+                XGrabKey(display, int(it.key()), v, root, False, GrabModeAsync, GrabModeAsync);
         const bool ok = trap.sync().isEmpty() && !keys.isEmpty();
         if (!ok) {
             // All or nothing: what did succeed is released (never another client's grab).
@@ -249,7 +279,10 @@ void X11MediaKeys::readEvents()
             if (event.xcookie.evtype == XI_RawKeyPress) {
                 const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
                 const unsigned code = unsigned(raw->detail);
-                if (d->grabbed && d->keys.contains(code) && !(raw->flags & XIKeyRepeat)) {
+                // Each press once, from the keyboard itself (not again from its master),
+                // and only from a keyboard that types (a floating one reaches no one).
+                if (d->grabbed && raw->deviceid == raw->sourceid && d->keys.contains(code) &&
+                    !(raw->flags & XIKeyRepeat) && d->isAttachedKeyboard(raw->deviceid)) {
                     d->awaited.insert(code);
                     rawPress = true;
                 }
@@ -257,7 +290,7 @@ void X11MediaKeys::readEvents()
             XFreeEventData(d->display, &event.xcookie);
         }
     }
-    if (remap && d->grabbed) {
+    if (remap && d->grabbed && d->grabsOutdated()) {
         // The keyboard changed: take the keys again under their new codes.
         d->ungrabAll();
         if (!d->grabAll())
@@ -280,8 +313,11 @@ void X11MediaKeys::readEvents()
             if (!self)
                 return;
             self->d->missCheck = ScheduledWork();
-            if (self->d->awaited.isEmpty() || !self->d->grabbed)
-                return;
+            // What the server sent meanwhile counts, even when the loop was busy and turns to
+            // this before the connection's notifier.
+            self->readEvents();
+            if (self->d->missCheck.isActive() || self->d->awaited.isEmpty() || !self->d->grabbed)
+                return;   // a newer press's check decides for all
             self->d->awaited.clear();
             emit self->keysMissed();
         });
