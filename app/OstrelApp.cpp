@@ -53,15 +53,9 @@ QIcon OstrelApp::logo()
 OstrelApp::OstrelApp(QObject* parent) : QObject(parent)
 {
     m_updater = std::make_unique<UpdateController>(QStringLiteral(TINDRAL_UPDATE_FEED), shortVersion());
-    // The settings window (a whole view tree) is built once the notch is on the screen, not
-    // before its first frame; showing the settings earlier builds it on the spot.
-    Scheduler::shared().after(kSettingsBuildDelay, this, [this] {
-        SettingsWindowController& settings = SettingsWindowController::shared();
-        settings.setUpdaterController(m_updater.get());
-        // A window the user already has open keeps its view.
-        if (!settings.window() || !settings.window()->isVisible())
-            settings.buildWindow();
-    });
+    // The settings window (a whole view tree) is built when it is first shown: a window
+    // nobody opens costs no memory.
+    SettingsWindowController::setUpdater(m_updater.get());
 
     buildMenu();
     m_tray = std::make_unique<QSystemTrayIcon>(logo());

@@ -22,9 +22,6 @@ void relaunchApp();
 class OstrelApp : public QObject {
     Q_OBJECT
 public:
-    // How long after start the settings window is built (seconds).
-    static constexpr double kSettingsBuildDelay = 1.0;
-
     explicit OstrelApp(QObject* parent = nullptr);
     ~OstrelApp() override;
 

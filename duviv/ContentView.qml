@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Window
-import Qt5Compat.GraphicalEffects
 import Tindral.Platform
 import Tindral.Shell
 import Tindral.Duviv
@@ -200,7 +199,10 @@ Item {
                         height: shape.height
                         clip: !root.effectsAvailable
                         layer.enabled: root.effectsAvailable
-                        layer.effect: OpacityMask { maskSource: mask }
+                        layer.effect: ShaderEffect {
+                            readonly property var maskSource: mask
+                            fragmentShader: "qrc:/qt/qml/Tindral/Duviv/shaders/notchmask.frag.qsb"
+                        }
 
                         // The notch-wide drop target around the inner layout.
                         DropArea {

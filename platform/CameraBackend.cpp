@@ -1,6 +1,7 @@
 #include "CameraBackend.h"
 
 #include "platform/Scheduler.h"
+#include "platform/UdevMonitor.h"
 
 #include <QCamera>
 #include <QCameraDevice>
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QVideoSink>
 #include <cerrno>
+#include <libudev.h>
 #include <optional>
 #include <unistd.h>
 
@@ -67,9 +69,10 @@ std::optional<QCameraFormat> highQualityFormat(const QCameraDevice& device)
 } // namespace
 
 QtCameraBackend::QtCameraBackend(QObject* parent)
-    : CameraBackend(parent), m_devices(std::make_unique<QMediaDevices>()), m_sink(std::make_unique<QVideoSink>())
+    : CameraBackend(parent),
+      m_udev(std::make_unique<UdevMonitor>("udev", QList<QByteArray>{QByteArrayLiteral("video4linux")}))
 {
-    connect(m_devices.get(), &QMediaDevices::videoInputsChanged, this, &CameraBackend::devicesChanged);
+    connect(m_udev.get(), &UdevMonitor::deviceChanged, this, &CameraBackend::devicesChanged);
 }
 
 QtCameraBackend::~QtCameraBackend()
@@ -77,8 +80,62 @@ QtCameraBackend::~QtCameraBackend()
     dismantleSession();
 }
 
+void QtCameraBackend::startMediaStack() const
+{
+    if (m_devices)
+        return;
+    m_udev.reset();
+    m_devices = std::make_unique<QMediaDevices>();
+    connect(m_devices.get(), &QMediaDevices::videoInputsChanged, this, &CameraBackend::devicesChanged);
+}
+
+bool QtCameraBackend::udevHasCaptureDevice()
+{
+    udev* context = udev_new();
+    if (!context)
+        return false;
+    bool found = false;
+    if (udev_enumerate* list = udev_enumerate_new(context)) {
+        udev_enumerate_add_match_subsystem(list, "video4linux");
+        udev_enumerate_scan_devices(list);
+        udev_list_entry* entry = nullptr;
+        udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(list)) {
+            udev_device* device = udev_device_new_from_syspath(context, udev_list_entry_get_name(entry));
+            if (!device)
+                continue;
+            // ":capture:" (video capture), not the metadata nodes beside a camera; a device
+            // udev has not described (no udev daemon) counts, the media stack decides later.
+            const char* capabilities = udev_device_get_property_value(device, "ID_V4L_CAPABILITIES");
+            found = !capabilities || QByteArray(capabilities).contains(":capture:");
+            udev_device_unref(device);
+            if (found)
+                break;
+        }
+        udev_enumerate_unref(list);
+    }
+    udev_unref(context);
+    return found;
+}
+
+bool QtCameraBackend::hasVideoDevices() const
+{
+    if (!m_devices)
+        return udevHasCaptureDevice();
+    return !QMediaDevices::videoInputs().isEmpty();
+}
+
+QVideoSink* QtCameraBackend::videoSink() const
+{
+    if (!m_sink) {
+        startMediaStack();
+        m_sink = std::make_unique<QVideoSink>();
+    }
+    return m_sink.get();
+}
+
 QList<CameraDeviceInfo> QtCameraBackend::videoDevices() const
 {
+    startMediaStack();
     QList<CameraDeviceInfo> list;
     for (const QCameraDevice& device : QMediaDevices::videoInputs())
         list.append(CameraDeviceInfo{device.id(), device.description()});
@@ -132,6 +189,7 @@ bool QtCameraBackend::buildSession(const CameraDeviceInfo& info, QString* error)
         return false;
     };
 
+    startMediaStack();
     const std::optional<QCameraDevice> device = deviceWithId(info.id);
     if (!device)
         return fail(QStringLiteral("The camera is no longer attached"));
@@ -146,7 +204,7 @@ bool QtCameraBackend::buildSession(const CameraDeviceInfo& info, QString* error)
 
     m_session = std::make_unique<QMediaCaptureSession>();
     m_session->setCamera(m_camera.get());
-    m_session->setVideoSink(m_sink.get());
+    m_session->setVideoSink(videoSink());
 
     connect(m_camera.get(), &QCamera::activeChanged, this, &CameraBackend::runningChanged, Qt::QueuedConnection);
     // Reported on a later turn: the camera's own signal is no place to dismantle it.

@@ -13,6 +13,10 @@ class QMediaDevices;
 class QVideoSink;
 
 namespace tindral {
+class UdevMonitor;
+}
+
+namespace tindral {
 
 // Whether this user may use the camera, as far as the application can tell.
 enum class CameraAuthorization { notDetermined, restricted, denied, authorized };
@@ -39,6 +43,11 @@ public:
 
     // The attached video inputs, in the platform's order.
     virtual QList<CameraDeviceInfo> videoDevices() const = 0;
+    // Whether any video input is attached; may be answered without listing them.
+    virtual bool hasVideoDevices() const { return !videoDevices().isEmpty(); }
+    // Whether videoDevices() is at hand without starting anything (false while a back end
+    // has not yet started what lists the devices).
+    virtual bool devicesListed() const { return true; }
 
     // The user's access to the camera as it stands now.
     virtual CameraAuthorization authorizationStatus() const = 0;
@@ -71,7 +80,10 @@ signals:
 };
 
 // The Linux back end on Qt Multimedia: QMediaDevices lists the V4L2 inputs and announces
-// changes; a QCamera in a QMediaCaptureSession feeds the sink. Linux has no camera
+// changes; a QCamera in a QMediaCaptureSession feeds the sink. The media stack (GStreamer
+// and its device monitors, over 10 MB) starts on first need: the device list, a session or
+// the sink. Until then whether a camera is attached is read from udev's video4linux
+// capture devices, and udev's notices of that subsystem stand for the device changes. Linux has no camera
 // permission prompt: whoever may open the device node may use the camera, so access is
 // read from the device nodes (authorized when at least one can be opened for reading and
 // writing, or when there is nothing to judge by; denied when every device refuses this
@@ -83,6 +95,8 @@ public:
     ~QtCameraBackend() override;
 
     QList<CameraDeviceInfo> videoDevices() const override;
+    bool hasVideoDevices() const override;
+    bool devicesListed() const override { return m_devices != nullptr; }
     CameraAuthorization authorizationStatus() const override;
     void requestAccess(std::function<void(bool granted)> answer) override;
     bool buildSession(const CameraDeviceInfo& device, QString* error) override;
@@ -90,7 +104,11 @@ public:
     bool isRunning() const override;
     void startRunning() override;
     void dismantleSession() override;
-    QVideoSink* videoSink() const override { return m_sink.get(); }
+    QVideoSink* videoSink() const override;
+
+    // Whether udev knows a video4linux device that captures video (none where udev cannot
+    // be had).
+    static bool udevHasCaptureDevice();
 
     // The access a user has to a device node path: authorized when it can be opened for
     // reading and writing, denied when it exists but cannot, notDetermined when the id
@@ -98,8 +116,12 @@ public:
     static CameraAuthorization accessOfDeviceNode(const QByteArray& id);
 
 private:
-    std::unique_ptr<QMediaDevices> m_devices;
-    std::unique_ptr<QVideoSink> m_sink;
+    // Starts the media stack's device list once; its changes then replace udev's notices.
+    void startMediaStack() const;
+
+    mutable std::unique_ptr<QMediaDevices> m_devices;
+    mutable std::unique_ptr<QVideoSink> m_sink;
+    mutable std::unique_ptr<UdevMonitor> m_udev;
     std::unique_ptr<QMediaCaptureSession> m_session;
     std::unique_ptr<QCamera> m_camera;
 };

@@ -18,6 +18,167 @@
 #include <QUuid>
 #include <QWaitCondition>
 #include <algorithm>
+#include <dlfcn.h>
+
+// libecal (with libedataserver and libical-glib under it) is opened when the first database
+// store starts, not with the program: an application that keeps its calendars in folders,
+// or has not opened them yet, never maps it. Every call into those libraries below goes
+// through this table, resolved once.
+#define TINDRAL_EDS_SYMBOLS(X) \
+    X(e_cal_client_add_timezone) \
+    X(e_cal_client_add_timezone_finish) \
+    X(e_cal_client_connect) \
+    X(e_cal_client_connect_finish) \
+    X(e_cal_client_create_object) \
+    X(e_cal_client_create_object_finish) \
+    X(e_cal_client_get_objects_for_uid) \
+    X(e_cal_client_get_objects_for_uid_finish) \
+    X(e_cal_client_get_timezone) \
+    X(e_cal_client_get_timezone_finish) \
+    X(e_cal_client_get_type) \
+    X(e_cal_client_get_view) \
+    X(e_cal_client_get_view_finish) \
+    X(e_cal_client_modify_object) \
+    X(e_cal_client_modify_object_finish) \
+    X(e_cal_client_remove_object) \
+    X(e_cal_client_remove_object_finish) \
+    X(e_cal_client_view_start) \
+    X(e_cal_component_get_icalcomponent) \
+    X(e_cal_component_get_type) \
+    X(e_cal_component_id_get_rid) \
+    X(e_cal_component_id_get_uid) \
+    X(e_client_get_backend_property) \
+    X(e_client_get_backend_property_finish) \
+    X(e_client_get_type) \
+    X(e_client_is_readonly) \
+    X(e_source_backend_get_backend_name) \
+    X(e_source_backend_get_type) \
+    X(e_source_backend_set_backend_name) \
+    X(e_source_dup_display_name) \
+    X(e_source_get_extension) \
+    X(e_source_get_parent) \
+    X(e_source_get_remote_creatable) \
+    X(e_source_get_type) \
+    X(e_source_get_uid) \
+    X(e_source_new) \
+    X(e_source_registry_create_sources) \
+    X(e_source_registry_create_sources_finish) \
+    X(e_source_registry_get_type) \
+    X(e_source_registry_list_enabled) \
+    X(e_source_registry_new) \
+    X(e_source_registry_new_finish) \
+    X(e_source_registry_ref_default_calendar) \
+    X(e_source_registry_ref_default_task_list) \
+    X(e_source_registry_ref_source) \
+    X(e_source_remote_create) \
+    X(e_source_remote_create_finish) \
+    X(e_source_selectable_dup_color) \
+    X(e_source_selectable_get_type) \
+    X(e_source_selectable_set_color) \
+    X(e_source_set_display_name) \
+    X(e_source_set_parent) \
+    X(i_cal_component_new_from_string) \
+    X(i_cal_object_get_native) \
+    X(i_cal_object_get_type) \
+    X(i_cal_timezone_get_component) \
+    X(i_cal_timezone_new) \
+    X(i_cal_timezone_set_component)
+
+namespace tindral {
+namespace {
+
+struct EdsLibrary {
+#define TINDRAL_EDS_POINTER(name) decltype(&::name) name = nullptr;
+    TINDRAL_EDS_SYMBOLS(TINDRAL_EDS_POINTER)
+#undef TINDRAL_EDS_POINTER
+    QString error;   // empty when the library and every function were found
+};
+
+const EdsLibrary& edsLibrary()
+{
+    static const EdsLibrary library = [] {
+        EdsLibrary l;
+        void* handle = nullptr;
+        for (const char* name : {"libecal-2.0.so.2", "libecal-2.0.so"}) {
+            if ((handle = dlopen(name, RTLD_NOW | RTLD_GLOBAL)))
+                break;
+        }
+        if (!handle) {
+            l.error = QString::fromLocal8Bit(dlerror());
+            return l;
+        }
+#define TINDRAL_EDS_RESOLVE(name)                                                  \
+    l.name = reinterpret_cast<decltype(l.name)>(dlsym(handle, #name));             \
+    if (!l.name && l.error.isEmpty())                                              \
+        l.error = QStringLiteral("libecal-2.0 has no " #name);
+        TINDRAL_EDS_SYMBOLS(TINDRAL_EDS_RESOLVE)
+#undef TINDRAL_EDS_RESOLVE
+        return l;
+    }();
+    return library;
+}
+
+} // namespace
+} // namespace tindral
+
+#define e_cal_client_add_timezone (::tindral::edsLibrary().e_cal_client_add_timezone)
+#define e_cal_client_add_timezone_finish (::tindral::edsLibrary().e_cal_client_add_timezone_finish)
+#define e_cal_client_connect (::tindral::edsLibrary().e_cal_client_connect)
+#define e_cal_client_connect_finish (::tindral::edsLibrary().e_cal_client_connect_finish)
+#define e_cal_client_create_object (::tindral::edsLibrary().e_cal_client_create_object)
+#define e_cal_client_create_object_finish (::tindral::edsLibrary().e_cal_client_create_object_finish)
+#define e_cal_client_get_objects_for_uid (::tindral::edsLibrary().e_cal_client_get_objects_for_uid)
+#define e_cal_client_get_objects_for_uid_finish (::tindral::edsLibrary().e_cal_client_get_objects_for_uid_finish)
+#define e_cal_client_get_timezone (::tindral::edsLibrary().e_cal_client_get_timezone)
+#define e_cal_client_get_timezone_finish (::tindral::edsLibrary().e_cal_client_get_timezone_finish)
+#define e_cal_client_get_type (::tindral::edsLibrary().e_cal_client_get_type)
+#define e_cal_client_get_view (::tindral::edsLibrary().e_cal_client_get_view)
+#define e_cal_client_get_view_finish (::tindral::edsLibrary().e_cal_client_get_view_finish)
+#define e_cal_client_modify_object (::tindral::edsLibrary().e_cal_client_modify_object)
+#define e_cal_client_modify_object_finish (::tindral::edsLibrary().e_cal_client_modify_object_finish)
+#define e_cal_client_remove_object (::tindral::edsLibrary().e_cal_client_remove_object)
+#define e_cal_client_remove_object_finish (::tindral::edsLibrary().e_cal_client_remove_object_finish)
+#define e_cal_client_view_start (::tindral::edsLibrary().e_cal_client_view_start)
+#define e_cal_component_get_icalcomponent (::tindral::edsLibrary().e_cal_component_get_icalcomponent)
+#define e_cal_component_get_type (::tindral::edsLibrary().e_cal_component_get_type)
+#define e_cal_component_id_get_rid (::tindral::edsLibrary().e_cal_component_id_get_rid)
+#define e_cal_component_id_get_uid (::tindral::edsLibrary().e_cal_component_id_get_uid)
+#define e_client_get_backend_property (::tindral::edsLibrary().e_client_get_backend_property)
+#define e_client_get_backend_property_finish (::tindral::edsLibrary().e_client_get_backend_property_finish)
+#define e_client_get_type (::tindral::edsLibrary().e_client_get_type)
+#define e_client_is_readonly (::tindral::edsLibrary().e_client_is_readonly)
+#define e_source_backend_get_backend_name (::tindral::edsLibrary().e_source_backend_get_backend_name)
+#define e_source_backend_get_type (::tindral::edsLibrary().e_source_backend_get_type)
+#define e_source_backend_set_backend_name (::tindral::edsLibrary().e_source_backend_set_backend_name)
+#define e_source_dup_display_name (::tindral::edsLibrary().e_source_dup_display_name)
+#define e_source_get_extension (::tindral::edsLibrary().e_source_get_extension)
+#define e_source_get_parent (::tindral::edsLibrary().e_source_get_parent)
+#define e_source_get_remote_creatable (::tindral::edsLibrary().e_source_get_remote_creatable)
+#define e_source_get_type (::tindral::edsLibrary().e_source_get_type)
+#define e_source_get_uid (::tindral::edsLibrary().e_source_get_uid)
+#define e_source_new (::tindral::edsLibrary().e_source_new)
+#define e_source_registry_create_sources (::tindral::edsLibrary().e_source_registry_create_sources)
+#define e_source_registry_create_sources_finish (::tindral::edsLibrary().e_source_registry_create_sources_finish)
+#define e_source_registry_get_type (::tindral::edsLibrary().e_source_registry_get_type)
+#define e_source_registry_list_enabled (::tindral::edsLibrary().e_source_registry_list_enabled)
+#define e_source_registry_new (::tindral::edsLibrary().e_source_registry_new)
+#define e_source_registry_new_finish (::tindral::edsLibrary().e_source_registry_new_finish)
+#define e_source_registry_ref_default_calendar (::tindral::edsLibrary().e_source_registry_ref_default_calendar)
+#define e_source_registry_ref_default_task_list (::tindral::edsLibrary().e_source_registry_ref_default_task_list)
+#define e_source_registry_ref_source (::tindral::edsLibrary().e_source_registry_ref_source)
+#define e_source_remote_create (::tindral::edsLibrary().e_source_remote_create)
+#define e_source_remote_create_finish (::tindral::edsLibrary().e_source_remote_create_finish)
+#define e_source_selectable_dup_color (::tindral::edsLibrary().e_source_selectable_dup_color)
+#define e_source_selectable_get_type (::tindral::edsLibrary().e_source_selectable_get_type)
+#define e_source_selectable_set_color (::tindral::edsLibrary().e_source_selectable_set_color)
+#define e_source_set_display_name (::tindral::edsLibrary().e_source_set_display_name)
+#define e_source_set_parent (::tindral::edsLibrary().e_source_set_parent)
+#define i_cal_component_new_from_string (::tindral::edsLibrary().i_cal_component_new_from_string)
+#define i_cal_object_get_native (::tindral::edsLibrary().i_cal_object_get_native)
+#define i_cal_object_get_type (::tindral::edsLibrary().i_cal_object_get_type)
+#define i_cal_timezone_get_component (::tindral::edsLibrary().i_cal_timezone_get_component)
+#define i_cal_timezone_new (::tindral::edsLibrary().i_cal_timezone_new)
+#define i_cal_timezone_set_component (::tindral::edsLibrary().i_cal_timezone_set_component)
 
 namespace tindral {
 
@@ -274,6 +435,10 @@ struct EdsCalendarStore::Impl : std::enable_shared_from_this<Impl> {
 
     void start()
     {
+        if (const QString& error = edsLibrary().error; !error.isEmpty()) {
+            setGone(QStringLiteral("The calendar database's library cannot be loaded: ") + error);
+            return;
+        }
         watch = g_bus_watch_name(G_BUS_TYPE_SESSION, kRegistryName, G_BUS_NAME_WATCHER_FLAGS_AUTO_START, &Impl::appeared,
                                  &Impl::vanished, this, nullptr);
     }

@@ -22,6 +22,7 @@ std::optional<QString> SettingsWindowController::pendingTab;
 namespace {
 QPointer<QQmlEngine> g_engine;
 SettingsWindowController* g_controller = nullptr;
+QPointer<UpdateController> g_updater;
 } // namespace
 
 SettingsWindowController& SettingsWindowController::shared()
@@ -29,6 +30,13 @@ SettingsWindowController& SettingsWindowController::shared()
     if (!g_controller)
         g_controller = new SettingsWindowController();
     return *g_controller;
+}
+
+void SettingsWindowController::setUpdater(UpdateController* updater)
+{
+    g_updater = updater;
+    if (g_controller)
+        g_controller->setUpdaterController(updater);
 }
 
 void SettingsWindowController::setEngine(QQmlEngine* engine)
@@ -46,7 +54,7 @@ void SettingsWindowController::resetForTesting()
     pendingTab.reset();
 }
 
-SettingsWindowController::SettingsWindowController()
+SettingsWindowController::SettingsWindowController() : m_updater(g_updater)
 {
     ensureWindow();
     buildWindow();

@@ -26,6 +26,10 @@ public:
     // The tab the next settings view opens; it takes and clears it.
     static std::optional<QString> pendingTab;
 
+    // The updater the window's views are given from the start (the application's); the
+    // window itself is made when it is first needed.
+    static void setUpdater(UpdateController* updater);
+
     UpdateController* updaterController() const { return m_updater; }
     void setUpdaterController(UpdateController* updater) { m_updater = updater; }
 

@@ -3,6 +3,7 @@
 #include "platform/Diagnostics.h"
 #include "platform/Scheduler.h"
 #include "shelf/ImageHeif.h"
+#include "shelf/ImagingModule.h"
 #include "shelf/TemporaryFileStorageService.h"
 
 #include <QBuffer>
@@ -15,8 +16,6 @@
 #include <QPdfWriter>
 #include <QProcess>
 
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
 
 namespace tindral {
 
@@ -57,8 +56,6 @@ QString ImageConversionOptions::extension(ImageFormat format)
 }
 
 namespace {
-
-constexpr int kMaskWorkingSide = 640;
 
 std::optional<QString> writeResult(const QByteArray& bytes, const QString& name)
 {
@@ -116,32 +113,12 @@ ForegroundMasker::Mask GrabCutForegroundMasker::foregroundMask(const QImage& ima
 {
     if (image.isNull())
         return {};
-    try {
-        QImage small = image.convertToFormat(QImage::Format_RGB888);
-        if (std::max(small.width(), small.height()) > kMaskWorkingSide)
-            small = small.scaled(kMaskWorkingSide, kMaskWorkingSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        const int w = small.width(), h = small.height();
-        const int insetX = qRound(w * 0.05), insetY = qRound(h * 0.05);
-        const cv::Rect seed(insetX, insetY, w - 2 * insetX, h - 2 * insetY);
-        if (w < 8 || h < 8 || seed.width <= 0 || seed.height <= 0 || insetX < 1 || insetY < 1)
-            return {};
-        const cv::Mat pixels(h, w, CV_8UC3, const_cast<uchar*>(small.constBits()), size_t(small.bytesPerLine()));
-        cv::Mat labels, background, foreground;
-        cv::grabCut(pixels, labels, seed, background, foreground, 5, cv::GC_INIT_WITH_RECT);
-        cv::Mat fg = (labels == cv::GC_FGD) | (labels == cv::GC_PR_FGD);   // 255 / 0
-        if (cv::countNonZero(fg) == 0)
-            return {};
-
-        QImage mask(image.size(), QImage::Format_Grayscale8);
-        cv::Mat full(mask.height(), mask.width(), CV_8UC1, mask.bits(), size_t(mask.bytesPerLine()));
-        cv::resize(fg, full, full.size(), 0, 0, cv::INTER_LINEAR);
-        // Feathered edge, about a working pixel wide.
-        const double sigma = std::max(1.0, double(std::max(mask.width(), mask.height())) / kMaskWorkingSide);
-        cv::GaussianBlur(full, full, cv::Size(0, 0), sigma);
-        return {mask, {}};
-    } catch (const cv::Exception& e) {
-        return {{}, QString::fromStdString(e.msg)};
-    }
+    const imaging::Functions* module = imaging::functions();
+    if (!module)
+        return {{}, QStringLiteral("The image module is not installed")};
+    Mask result;
+    result.mask = module->grabCutMask(image, &result.error);
+    return result;
 }
 
 // ---- the service ------------------------------------------------------------------------
@@ -204,17 +181,11 @@ QImage ImageProcessingService::resizeImage(const QImage& image, double maxDimens
     // Alpha is resampled premultiplied, so transparent pixels lend no colour to the edges.
     const QImage source = image.convertToFormat(alpha ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGB888);
     QImage out(target, source.format());
-    const int type = alpha ? CV_8UC4 : CV_8UC3;
-    try {
-        const cv::Mat in(source.height(), source.width(), type, const_cast<uchar*>(source.constBits()),
-                         size_t(source.bytesPerLine()));
-        cv::Mat result(out.height(), out.width(), type, out.bits(), size_t(out.bytesPerLine()));
-        cv::resize(in, result, result.size(), 0, 0, cv::INTER_LANCZOS4);
-        if (result.data != out.bits())
-            return image;
-    } catch (const cv::Exception&) {
+    const imaging::Functions* module = imaging::functions();
+    if (!module)
+        return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (!module->lanczos(source, &out))
         return image;
-    }
     if (alpha) {
         // Lanczos rings: keep every colour channel within its alpha.
         for (int y = 0; y < out.height(); ++y) {

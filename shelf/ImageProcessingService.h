@@ -61,9 +61,9 @@ public:
     virtual Mask foregroundMask(const QImage& image) = 0;
 };
 
-// OpenCV's GrabCut, seeded with a rectangle 5 % inside the border (the outside is taken as
-// background), run on a copy at most 640 pixels long and the mask feathered when scaled
-// back up.
+// OpenCV's GrabCut (in the image module), seeded with a rectangle 5 % inside the border
+// (the outside is taken as background), run on a copy at most 640 pixels long and the mask
+// feathered when scaled back up.
 class GrabCutForegroundMasker : public ForegroundMasker {
 public:
     Mask foregroundMask(const QImage& image) override;

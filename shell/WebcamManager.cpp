@@ -5,6 +5,7 @@
 
 #include <QJSEngine>
 #include <QSet>
+#include <utility>
 
 namespace tindral {
 
@@ -35,8 +36,8 @@ WebcamManager::~WebcamManager()
 
 WebcamManager* WebcamManager::createShared()
 {
-    // Opening the platform's media devices starts the whole media stack (and its sound
-    // server connection): not before the notch's first frame.
+    // Not before the notch's first frame. The first look asks the back end only whether a
+    // camera is attached (the Linux one reads udev); the media stack starts with a session.
     auto* m = new WebcamManager(false);
     Scheduler::shared().after(kFirstCheckDelay, m, [m] {
         m->backend();
@@ -65,8 +66,12 @@ void WebcamManager::attachBackend()
 {
     if (!m_backend)
         return;
-    for (const CameraDeviceInfo& device : m_backend->videoDevices())
-        m_knownDevices.append(device.id);
+    // A back end that must start its media stack to list the devices lists them on their
+    // first change instead.
+    m_devicesKnown = m_backend->devicesListed();
+    if (m_devicesKnown)
+        for (const CameraDeviceInfo& device : m_backend->videoDevices())
+            m_knownDevices.append(device.id);
     connect(m_backend.get(), &CameraBackend::devicesChanged, this, &WebcamManager::devicesChanged);
     connect(m_backend.get(), &CameraBackend::sessionFailed, this, &WebcamManager::sessionFailed);
     connect(m_backend.get(), &CameraBackend::runningChanged, this, [this] { publishSessionRunning(); });
@@ -115,7 +120,7 @@ void WebcamManager::checkAndRequestVideoAccess()
 
 void WebcamManager::checkCameraAvailability()
 {
-    const bool any = !backend().videoDevices().isEmpty();
+    const bool any = backend().hasVideoDevices();
     onMain([this, any] { publishAvailable(any); });
 }
 
@@ -231,7 +236,8 @@ void WebcamManager::devicesChanged()
     const QSet<QByteArray> before(m_knownDevices.cbegin(), m_knownDevices.cend());
     const QSet<QByteArray> after(now.cbegin(), now.cend());
     m_knownDevices = now;
-    if (!(before - after).isEmpty())
+    const bool firstList = !std::exchange(m_devicesKnown, true);
+    if (!(before - after).isEmpty() || (firstList && now.isEmpty() && m_available))
         deviceWasDisconnected();
     if (!(after - before).isEmpty())
         deviceWasConnected();

@@ -107,6 +107,7 @@ private:
     quint64 m_latestRequest = 0;
     bool m_latestIsStart = false;
     QList<QByteArray> m_knownDevices;
+    bool m_devicesKnown = false;   // m_knownDevices was listed
 };
 
 // QML's WebcamManager singleton: always the shared instance.

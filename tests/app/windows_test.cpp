@@ -187,7 +187,7 @@ TEST_F(Windows, TrayMenuFollowsTheSetting)
         items << (a->isSeparator() ? QString("—") : a->text() + (a->shortcut().isEmpty() ? "" : " " + a->shortcut().toString()));
     EXPECT_EQ(items, (QStringList{"Settings Ctrl+,", "Check for Updates…", "—", "Restart Tindral", "Quit Ctrl+Q"}));
     EXPECT_FALSE(app.menu()->actions().at(1)->isEnabled());   // no feed in this build
-    clock.advance(OstrelApp::kSettingsBuildDelay);   // the settings window is built after the first frame
+    // The settings window is made when it is first shown, and its views get the updater.
     EXPECT_EQ(SettingsWindowController::shared().updaterController(), app.updaterController());
     EXPECT_FALSE(app.trayIcon()->isVisible());
     write(keys::menubarIcon, true);

@@ -76,6 +76,40 @@ TEST_F(CameraTest, StartBuildsPublishesAndRunsThenStopDismantles)
     EXPECT_EQ(lines().last(), "Capture session stopped and cleaned up");
 }
 
+// A back end whose device list starts a media stack: availability is read without the list,
+// and the list is first taken on the first device change, whose outcome is still announced.
+TEST_F(CameraTest, DevicesListedOnlyOnTheirFirstChangeWhenListingStartsTheMediaStack)
+{
+    struct Case {
+        bool attachedAtStart;
+        bool plugIn;              // the change: a camera plugged in, or every camera removed
+        bool availableAfter;
+        const char* line;         // the manager's line for the change
+    };
+    for (const Case& c : {Case{false, true, true, "Camera device was connected"},
+                          Case{true, false, false, "Camera device was disconnected"},
+                          Case{true, true, true, "Camera device was connected"}}) {
+        SCOPED_TRACE(c.line);
+        auto backend = std::make_unique<FakeCameraBackend>();
+        fake = backend.get();
+        fake->listed = false;
+        if (c.attachedAtStart)
+            fake->devices.append(CameraDeviceInfo{"/dev/video0", QStringLiteral("Test Camera")});
+        manager = std::make_unique<WebcamManager>(std::move(backend));
+        clock.runPending();
+        EXPECT_EQ(manager->cameraAvailable(), c.attachedAtStart);
+        EXPECT_EQ(fake->listings, 0);
+
+        fake->plug(c.plugIn, QStringLiteral("Second Camera"));
+        clock.runPending();
+        EXPECT_EQ(manager->cameraAvailable(), c.availableAfter);
+        EXPECT_GE(fake->listings, 1);
+        EXPECT_TRUE(lines().contains(QString::fromLatin1(c.line)));
+        manager.reset();
+        diagnostics.lines.clear();
+    }
+}
+
 TEST_F(CameraTest, NoCameraLogsAndStaysIdleWithoutCrashing)
 {
     make(false);

@@ -14,7 +14,14 @@ public:
     explicit FakeCameraBackend(QObject* parent = nullptr);
     ~FakeCameraBackend() override;
 
-    QList<CameraDeviceInfo> videoDevices() const override { return devices; }
+    QList<CameraDeviceInfo> videoDevices() const override
+    {
+        ++listings;
+        listed = true;
+        return devices;
+    }
+    bool hasVideoDevices() const override { return !devices.isEmpty(); }
+    bool devicesListed() const override { return listed; }
     CameraAuthorization authorizationStatus() const override { return status; }
     void requestAccess(std::function<void(bool granted)> answer) override;
     bool buildSession(const CameraDeviceInfo& device, QString* error) override;
@@ -38,6 +45,9 @@ public:
     int builds = 0;          // sessions built
     int starts = 0;          // startRunning calls that started a session
     int requests = 0;        // access requests
+    // false: a back end whose device list must first be started (videoDevices() starts it).
+    mutable bool listed = true;
+    mutable int listings = 0;   // videoDevices() calls
 
 private:
     std::unique_ptr<QVideoSink> m_sink;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace tindral::imaging {
+
+// The image work that needs large libraries (libheif with its codecs, OpenCV) lives in a
+// module of its own, `tindral-imaging.so` beside the program, that is loaded on the first
+// call that needs it: an application that never touches such a picture never maps those
+// libraries. Every entry may be called from any thread.
+struct Functions {
+    // Whether the first 12 bytes of a file name a HEIF container libheif reads.
+    bool (*isHeif)(const QByteArray& head);
+    // See heif::read and heif::encode (shelf/ImageHeif.h).
+    QImage (*readHeif)(const QString& path, QSize fitting);
+    bool (*canEncodeHeif)();
+    QByteArray (*encodeHeif)(const QImage& image, double quality);
+    // GrabCut's foreground of `image` (see GrabCutForegroundMasker): the mask, or a null
+    // mask with the library's message in `error` (empty when nothing was found).
+    QImage (*grabCutMask)(const QImage& image, QString* error);
+    // Lanczos from `source` into `out`, both RGB888 or both RGBA8888_Premultiplied, `out`
+    // already at its size. False when the library refused.
+    bool (*lanczos)(const QImage& source, QImage* out);
+};
+
+// Raised when the table above changes, so that a stale module is refused.
+inline constexpr int kFunctionsVersion = 1;
+
+// The module's one exported symbol: its table, or nullptr for another version.
+inline constexpr const char* kEntryName = "tindral_imaging_functions";
+using Entry = const Functions* (*)(int version);
+
+// The loaded module's table, loaded on the first call; nullptr (said once in the log) where
+// the module is missing or cannot be loaded.
+const Functions* functions();
+
+} // namespace tindral::imaging

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// The image module's work, behind the table of shelf/ImagingModule.h.
+namespace tindral::imaging {
+
+// libheif.
+bool isHeif(const QByteArray& head);
+QImage readHeif(const QString& path, QSize fitting);
+bool canEncodeHeif();
+QByteArray encodeHeif(const QImage& image, double quality);
+
+// OpenCV.
+QImage grabCutMask(const QImage& image, QString* error);
+bool lanczos(const QImage& source, QImage* out);
+
+} // namespace tindral::imaging
