@@ -174,7 +174,7 @@ void AudioSpectrum::startFrames()
 {
     if (m_frameTimer.isActive())
         return;
-    m_frameTimer = Scheduler::shared().every(1.0 / kFrameRate, 0, this, [this] { refreshShown(); });
+    m_frameTimer = AnimationBeat::shared().join(kFrameRate, this, [this] { refreshShown(); });
 }
 
 void AudioSpectrum::stopFrames()
