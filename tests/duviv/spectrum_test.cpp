@@ -2,6 +2,7 @@
 
 #include "media/MediaSettings.h"
 #include "duviv/AudioSpectrum.h"
+#include "duviv/AudioSpectrumBars.h"
 
 #include <QSignalSpy>
 
@@ -189,4 +190,23 @@ TEST_F(AudioSpectrumTest, BarsTakeTheTintOnlyWhileColouredSpectrogramIsOn)
     write(keys::coloredSpectrogram, true);
     EXPECT_EQ(spectrum.color(), QColor(10, 200, 30));
     EXPECT_EQ(colours.count(), 4);
+}
+
+TEST(AudioSpectrumBars, EachBarStandsAtItsPitchScaledAboutTheMiddle)
+{
+    struct Case { int index; double scale; QRectF rect; };
+    const Case cases[] = {
+        {0, 1.0, QRectF(0, 0, 2, 14)},
+        {1, 0.5, QRectF(4, 3.5, 2, 7)},
+        {3, 0.35, QRectF(12, 14 * 0.325, 2, 14 * 0.35)},
+        {2, 1.5, QRectF(8, 0, 2, 14)},   // never taller than the meter
+        {2, -1, QRectF(8, 7, 2, 0)},     // nor below nothing
+    };
+    for (const Case& c : cases) {
+        const QRectF r = AudioSpectrumBars::barRect(c.index, c.scale, AudioSpectrum::kHeight);
+        EXPECT_NEAR(r.x(), c.rect.x(), 1e-9) << c.index << " " << c.scale;
+        EXPECT_NEAR(r.y(), c.rect.y(), 1e-9) << c.index << " " << c.scale;
+        EXPECT_NEAR(r.width(), c.rect.width(), 1e-9) << c.index << " " << c.scale;
+        EXPECT_NEAR(r.height(), c.rect.height(), 1e-9) << c.index << " " << c.scale;
+    }
 }
