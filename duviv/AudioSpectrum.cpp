@@ -55,8 +55,13 @@ void AudioSpectrum::updateBars()
         m_motions[i].start = now;
         m_motions[i].active = true;
     }
+    // While the frames run the bars stand where the last moves were headed, so the new
+    // moves start without a jump: the next frame shows them and the move itself draws
+    // nothing. The first move (from rest or full height) shows at once.
+    const bool framesRunning = m_frameTimer.isActive();
     startFrames();
-    refreshShown();
+    if (!framesRunning)
+        refreshShown();
 }
 
 void AudioSpectrum::resetBars()

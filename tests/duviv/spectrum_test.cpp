@@ -5,6 +5,7 @@
 #include "duviv/AudioSpectrumBars.h"
 
 #include <QSignalSpy>
+#include <cmath>
 
 using namespace tindral;
 
@@ -54,10 +55,12 @@ TEST_F(AudioSpectrumTest, CreatedPlayingStandsFullThenMovesFromAThirdEveryInterv
         EXPECT_NEAR(spectrum.scales()[i], 0.35 + (targets[i] - 0.35) * p, 1e-9) << "bar " << i;
 
     // The next move starts from where the last one was headed. Frames keep their own
-    // 24-per-second beat, counted from the first move.
+    // 24-per-second beat, counted from the first move; the move itself draws nothing.
+    QSignalSpy drawn(&spectrum, &AudioSpectrum::scalesChanged);
     clock.advance(0.3 - 4.0 / 24);
     EXPECT_EQ(spectrum.barScales(), all(0.35));
-    EXPECT_EQ(spectrum.scales()[0], 1.0);
+    const int framesBeforeMove = int(std::floor((0.3 - 4.0 / 24) * 24 + 1e-9));
+    EXPECT_EQ(drawn.count(), framesBeforeMove);
     clock.advance(10.0 / 24 - 0.3);   // the frame at 10/24 s after the first move
     const double q = (10.0 / 24 - 0.3) / 0.3;
     EXPECT_NEAR(spectrum.scales()[0], 1.0 + (0.35 - 1.0) * q, 1e-9);
