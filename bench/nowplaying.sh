@@ -4,6 +4,8 @@
 # tone on a private session bus, under a virtual X server. Nothing should poll: the
 # adapter wakes on the player's MPRIS signals only.
 #   bench/nowplaying.sh [path/to/Tindral] [seconds] [screenshot.png]
+# With COUNT_FRAMES=1 it also counts the frames the app draws a second (from the scene
+# graph's timing log, which costs a little itself).
 set -euo pipefail
 app="${1:-build/bin/Tindral}"
 seconds="${2:-60}"
@@ -19,12 +21,13 @@ printf '{"version":1,"values":{"firstLaunch":{"bool":false}}}\n' > "$XDG_CONFIG_
 sox -n -r 44100 -c 2 --comment "" --add-comment "TITLE=Benchmark Tone" --add-comment "ARTIST=Tindral" \
     "$work/tone.ogg" synth 600 sine 440 vol 0.1
 
+[ "${COUNT_FRAMES:-0}" = 1 ] && export QT_LOGGING_RULES="qt.scenegraph.time.renderloop=true"
 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" dbus-run-session -- bash -c '
     app="$1"; seconds="$2"; tone="$3"; shot="$4"
     mpv --no-video --ao=null --no-terminal --loop=inf "$tone" >/dev/null 2>&1 &
     player=$!
     sleep 2
-    "$app" >/dev/null 2>&1 &
+    "$app" >/dev/null 2>"$(dirname "$tone")/log" &
     pid=$!
     sleep 8    # start-up, the self-test and the first lines
     adapter=$(pgrep -P $pid -f "tindral-nowplaying-adapter stream" || true)
@@ -32,11 +35,13 @@ xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" dbus-run-session -- bash -c '
     if [ -n "$shot" ]; then xwd -root -silent > "$shot.xwd" && ffmpeg -loglevel error -y -i "$shot.xwd" "$shot"; rm -f "$shot.xwd"; fi
     ticks() { local t=0; for p in "$@"; do t=$((t + $(awk "{print \$14 + \$15}" /proc/$p/stat))); done; echo $t; }
     hz=$(getconf CLK_TCK)
-    a0=$(ticks $adapter); t0=$(ticks $pid $adapter); s0=$(date +%s.%N)
+    frames() { grep -c "Frame rendered" "$(dirname "$tone")/log" || true; }
+    a0=$(ticks $adapter); t0=$(ticks $pid $adapter); f0=$(frames); s0=$(date +%s.%N)
     sleep "$seconds"
-    a1=$(ticks $adapter); t1=$(ticks $pid $adapter); s1=$(date +%s.%N)
+    a1=$(ticks $adapter); t1=$(ticks $pid $adapter); f1=$(frames); s1=$(date +%s.%N)
     kill -TERM $pid; wait $pid || true
     kill -TERM $player; wait $player || true
     awk -v t="$((t1 - t0))" -v a="$((a1 - a0))" -v hz="$hz" -v s0="$s0" -v s1="$s1" \
         "BEGIN { printf \"cpu (Tindral + adapter): %.3f %% of one core over %.0f s (adapter alone: %.3f %%)\n\", 100 * t / hz / (s1 - s0), s1 - s0, 100 * a / hz / (s1 - s0) }"
+    [ "$f1" -gt 0 ] && awk -v f="$((f1 - f0))" -v s0="$s0" -v s1="$s1" "BEGIN { printf \"frames drawn: %.1f a second\n\", f / (s1 - s0) }" || true
 ' bash "$app" "$seconds" "$work/tone.ogg" "$shot"

@@ -55,8 +55,13 @@ void AudioSpectrum::updateBars()
         m_motions[i].start = now;
         m_motions[i].active = true;
     }
+    // While the frames run the bars stand where the last moves were headed, so the new
+    // moves start without a jump: the next frame shows them and the move itself draws
+    // nothing. The first move (from rest or full height) shows at once.
+    const bool framesRunning = m_frameTimer.isActive();
     startFrames();
-    refreshShown();
+    if (!framesRunning)
+        refreshShown();
 }
 
 void AudioSpectrum::resetBars()
@@ -174,7 +179,7 @@ void AudioSpectrum::startFrames()
 {
     if (m_frameTimer.isActive())
         return;
-    m_frameTimer = Scheduler::shared().every(1.0 / kFrameRate, 0, this, [this] { refreshShown(); });
+    m_frameTimer = AnimationBeat::shared().join(kFrameRate, this, [this] { refreshShown(); });
 }
 
 void AudioSpectrum::stopFrames()

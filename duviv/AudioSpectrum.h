@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AnimationBeat.h"
 #include "platform/Scheduler.h"
 
 #include <QColor>
@@ -19,8 +20,9 @@ namespace tindral {
 // Each move is a linear animation over 0.3 s from the bar's last target to the new one,
 // auto-reversing and holding its end value; since the next move replaces it just as it
 // arrives, the reverse half is normally never seen. The shown heights (`scales`) are
-// computed here at a fixed 24 frames per second on the shared scheduler, so the
-// timing is the same on every machine and in tests.
+// computed here 24 times a second on the shared animation beat (in step with the other
+// small animations of the window, so they draw together), so the timing is the same on
+// every machine and in tests.
 //
 // Until the first move or reset the bars stand at full height.
 //
@@ -116,7 +118,7 @@ private:
     bool m_isPlaying = true;
     bool m_isShown = true;
     ScheduledWork m_animationTimer;
-    ScheduledWork m_frameTimer;
+    AnimationBeat::Membership m_frameTimer;
     QColor m_tint = Qt::white;
     bool m_colored = true;
     RandomSource m_random;

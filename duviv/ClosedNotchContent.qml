@@ -39,11 +39,6 @@ Item {
         gestureProgress: closed.gestureProgress
     }
 
-    ClosedNotchStandInState {
-        id: standIns
-        active: closed.visible && !closedModel.isOpen
-    }
-
     function topRowSlot(row, standardMusic) {
         switch (row) {
         case "battery": return batteryRow

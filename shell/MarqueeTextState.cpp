@@ -122,7 +122,7 @@ void MarqueeTextState::stopCycle()
 void MarqueeTextState::startPass()
 {
     m_passStart = Scheduler::shared().continuousNow();
-    m_frames = Scheduler::shared().every(1.0 / kFrameRate, 0, this, [this] { stepPass(); });
+    m_frames = AnimationBeat::shared().join(kFrameRate, this, [this] { stepPass(); });
 }
 
 void MarqueeTextState::stepPass()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AnimationBeat.h"
 #include "platform/Scheduler.h"
 
 #include <QObject>
@@ -25,8 +26,8 @@ double textStylePointSize(const QString& textStyle);
 // Every measurement (and every new text) stops the scroll at once and decides again
 // 0.01 s later on the shared scheduler.
 //
-// The row's position during a pass (`scrollX`) is stepped here on the shared scheduler,
-// kFrameRate times a second and in whole points, and only while a pass runs: the pause
+// The row's position during a pass (`scrollX`) is stepped here on the shared animation
+// beat, kFrameRate times a second and in whole points, and only while a pass runs: the pause
 // before each pass costs no frames, and a label that is not `shown` (its window or an
 // ancestor hidden) takes no frames at all and starts over from its pause when shown again.
 class MarqueeTextState : public QObject {
@@ -114,7 +115,7 @@ private:
     double m_offset = 0;
     ScheduledWork m_decision;
     ScheduledWork m_pause;
-    ScheduledWork m_frames;
+    AnimationBeat::Membership m_frames;
     double m_passStart = 0;
     double m_scrollX = 0;
     bool m_shown = true;

@@ -2,8 +2,10 @@
 
 #include "media/MediaSettings.h"
 #include "duviv/AudioSpectrum.h"
+#include "duviv/AudioSpectrumBars.h"
 
 #include <QSignalSpy>
+#include <cmath>
 
 using namespace tindral;
 
@@ -53,10 +55,12 @@ TEST_F(AudioSpectrumTest, CreatedPlayingStandsFullThenMovesFromAThirdEveryInterv
         EXPECT_NEAR(spectrum.scales()[i], 0.35 + (targets[i] - 0.35) * p, 1e-9) << "bar " << i;
 
     // The next move starts from where the last one was headed. Frames keep their own
-    // 24-per-second beat, counted from the first move.
+    // 24-per-second beat, counted from the first move; the move itself draws nothing.
+    QSignalSpy drawn(&spectrum, &AudioSpectrum::scalesChanged);
     clock.advance(0.3 - 4.0 / 24);
     EXPECT_EQ(spectrum.barScales(), all(0.35));
-    EXPECT_EQ(spectrum.scales()[0], 1.0);
+    const int framesBeforeMove = int(std::floor((0.3 - 4.0 / 24) * 24 + 1e-9));
+    EXPECT_EQ(drawn.count(), framesBeforeMove);
     clock.advance(10.0 / 24 - 0.3);   // the frame at 10/24 s after the first move
     const double q = (10.0 / 24 - 0.3) / 0.3;
     EXPECT_NEAR(spectrum.scales()[0], 1.0 + (0.35 - 1.0) * q, 1e-9);
@@ -189,4 +193,23 @@ TEST_F(AudioSpectrumTest, BarsTakeTheTintOnlyWhileColouredSpectrogramIsOn)
     write(keys::coloredSpectrogram, true);
     EXPECT_EQ(spectrum.color(), QColor(10, 200, 30));
     EXPECT_EQ(colours.count(), 4);
+}
+
+TEST(AudioSpectrumBars, EachBarStandsAtItsPitchScaledAboutTheMiddle)
+{
+    struct Case { int index; double scale; QRectF rect; };
+    const Case cases[] = {
+        {0, 1.0, QRectF(0, 0, 2, 14)},
+        {1, 0.5, QRectF(4, 3.5, 2, 7)},
+        {3, 0.35, QRectF(12, 14 * 0.325, 2, 14 * 0.35)},
+        {2, 1.5, QRectF(8, 0, 2, 14)},   // never taller than the meter
+        {2, -1, QRectF(8, 7, 2, 0)},     // nor below nothing
+    };
+    for (const Case& c : cases) {
+        const QRectF r = AudioSpectrumBars::barRect(c.index, c.scale, AudioSpectrum::kHeight);
+        EXPECT_NEAR(r.x(), c.rect.x(), 1e-9) << c.index << " " << c.scale;
+        EXPECT_NEAR(r.y(), c.rect.y(), 1e-9) << c.index << " " << c.scale;
+        EXPECT_NEAR(r.width(), c.rect.width(), 1e-9) << c.index << " " << c.scale;
+        EXPECT_NEAR(r.height(), c.rect.height(), 1e-9) << c.index << " " << c.scale;
+    }
 }
