@@ -89,6 +89,10 @@ ClipboardPageModel::ClipboardPageModel(ClipboardStore* store, ClipFavicons* favi
 {
     connect(store, &ClipboardStore::itemsChanged, this, &ClipboardPageModel::storeChanged);
     connect(store, &ClipboardStore::currentIDChanged, this, &ClipboardPageModel::changed);
+    connect(store, &ClipboardStore::thumbnailReady, this, [this] {
+        ++m_thumbnailRevision;
+        emit thumbnailsChanged();
+    });
     if (favicons)
         connect(favicons, &ClipFavicons::iconsChanged, this, &ClipboardPageModel::faviconsChanged);
     observe<bool>(keys::clipboardHistoryPaused, this, [this](const bool&, const bool&) { emit changed(); });
@@ -522,7 +526,7 @@ QVariantMap ClipboardPageModel::card(const ClipItem& item, const QString& select
 QImage ClipboardPageModel::thumbnail(const QString& id) const
 {
     const auto item = find(id);
-    return item ? m_store->image(*item) : QImage();
+    return item ? m_store->thumbnail(*item) : QImage();
 }
 
 QImage ClipboardPageModel::favicon(const QString& url) const

@@ -24,7 +24,7 @@ Item {
 
     Accessible.role: Accessible.Button
     Accessible.name: card.accessibleName || ""
-    ToolTip.visible: hovering && !card.justCopied && !hoverButtons.visible
+    ToolTip.visible: hovering && !card.justCopied && !hoverButtons.shown
     ToolTip.delay: 800
     ToolTip.text: card.tooltip || ""
 
@@ -109,29 +109,37 @@ Item {
                 card: cardItem.card
                 model: cardItem.model
             }
-            Row {
+            // Pin and delete, made the first time the pointer comes over the card.
+            Loader {
                 id: hoverButtons
                 anchors.top: parent.top; anchors.right: parent.right
                 anchors.margins: 6
-                spacing: 4
-                visible: opacity > 0
-                opacity: cardItem.hovering && !cardItem.card.justCopied ? 1 : 0
-                scale: opacity > 0.5 ? 1 : 0.8
-                transformOrigin: Item.TopRight
-                Behavior on opacity { NumberAnimation { duration: 180 } }
-                CBIconButton {
-                    symbolName: cardItem.card.pinned ? "pin.slash.fill" : "pin.fill"
-                    help: cardItem.card.pinned ? "Unpin" : "Pin"
-                    ToolTip.visible: hovered
-                    ToolTip.text: help
-                    onClicked: cardItem.model.togglePin(cardItem.card.id)
-                }
-                CBIconButton {
-                    symbolName: "trash.fill"
-                    help: "Delete"
-                    ToolTip.visible: hovered
-                    ToolTip.text: help
-                    onClicked: cardItem.model.remove(cardItem.card.id)
+                active: cardItem.hovering || item !== null
+                readonly property bool shown: item !== null && item.visible
+                sourceComponent: Row {
+                    spacing: 4
+                    // Starts hidden, so the first hover fades in as every later one does.
+                    property bool wanted: false
+                    Component.onCompleted: wanted = Qt.binding(() => cardItem.hovering && !cardItem.card.justCopied)
+                    visible: opacity > 0
+                    opacity: wanted ? 1 : 0
+                    scale: opacity > 0.5 ? 1 : 0.8
+                    transformOrigin: Item.TopRight
+                    Behavior on opacity { NumberAnimation { duration: 180 } }
+                    CBIconButton {
+                        symbolName: cardItem.card.pinned ? "pin.slash.fill" : "pin.fill"
+                        help: cardItem.card.pinned ? "Unpin" : "Pin"
+                        ToolTip.visible: hovered
+                        ToolTip.text: help
+                        onClicked: cardItem.model.togglePin(cardItem.card.id)
+                    }
+                    CBIconButton {
+                        symbolName: "trash.fill"
+                        help: "Delete"
+                        ToolTip.visible: hovered
+                        ToolTip.text: help
+                        onClicked: cardItem.model.remove(cardItem.card.id)
+                    }
                 }
             }
         }
@@ -216,7 +224,10 @@ Item {
     }
     TapHandler {
         acceptedButtons: Qt.RightButton
-        onTapped: contextMenu.popup()
+        onTapped: {
+            contextMenu.active = true
+            contextMenu.item.menu.popup()
+        }
     }
 
     // Dragging carries the link, the picture's file, the first file, or the text.
@@ -229,20 +240,28 @@ Item {
         onActiveChanged: if (active) cardItem.Drag.active = true; else cardItem.Drag.active = false
     }
 
-    Menu {
+    // The context menu, made on the first right click.
+    Loader {
         id: contextMenu
-        MenuItem { text: "Copy"; onTriggered: cardItem.copyRequested() }
-        MenuItem {
-            text: cardItem.card.openTitle || ""
-            visible: text.length > 0
-            height: visible ? implicitHeight : 0
-            onTriggered: cardItem.model.open(cardItem.card.id)
+        active: false
+        sourceComponent: Item {
+            property alias menu: menu
+            Menu {
+                id: menu
+                MenuItem { text: "Copy"; onTriggered: cardItem.copyRequested() }
+                MenuItem {
+                    text: cardItem.card.openTitle || ""
+                    visible: text.length > 0
+                    height: visible ? implicitHeight : 0
+                    onTriggered: cardItem.model.open(cardItem.card.id)
+                }
+                MenuSeparator {}
+                MenuItem {
+                    text: cardItem.card.pinned ? "Unpin" : "Pin"
+                    onTriggered: cardItem.model.togglePin(cardItem.card.id)
+                }
+                MenuItem { text: "Delete"; onTriggered: cardItem.model.remove(cardItem.card.id) }
+            }
         }
-        MenuSeparator {}
-        MenuItem {
-            text: cardItem.card.pinned ? "Unpin" : "Pin"
-            onTriggered: cardItem.model.togglePin(cardItem.card.id)
-        }
-        MenuItem { text: "Delete"; onTriggered: cardItem.model.remove(cardItem.card.id) }
     }
 }

@@ -218,6 +218,8 @@ Item {
                 topMargin: 3; bottomMargin: 3
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
+                // Cards are made as they come into view, one ahead.
+                cacheBuffer: page.cardWidth
                 model: page.model.cardList
                 delegate: Item {
                     id: slot
