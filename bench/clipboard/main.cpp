@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 
 using namespace tindral;
 
@@ -83,6 +84,14 @@ double threadCpuMs()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Times the calling thread gave the processor up: waiting (voluntary) and preempted.
+std::pair<long, long> threadSwitches()
+{
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return {u.ru_nvcsw, u.ru_nivcsw};
 }
 
 double residentMB()
@@ -155,6 +164,7 @@ int main(int argc, char** argv)
     QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { framed = true; });
     timer.restart();
     const double cpuStart = threadCpuMs();
+    const auto switchesStart = threadSwitches();
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Tindral/Clipboard/ClipboardView.qml")));
     std::unique_ptr<QObject> object(component.create());
     const qint64 created = timer.elapsed();
@@ -172,6 +182,9 @@ int main(int argc, char** argv)
     const qint64 frame = timer.elapsed();
     std::printf("first frame of the page: %lld ms (the page built in %lld ms); main-thread CPU %.0f ms (built in %.0f ms)\n",
                 frame, created, threadCpuMs() - cpuStart, createdCpu);
+    const auto switches = threadSwitches();
+    std::printf("main thread meanwhile: %ld waits, %ld times preempted\n", switches.first - switchesStart.first,
+                switches.second - switchesStart.second);
     bench::pumpEvents(1500);
     // What the page looks like, for a comparison by eye.
     const QStringList args = QCoreApplication::arguments();

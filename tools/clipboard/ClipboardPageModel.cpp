@@ -106,6 +106,8 @@ void ClipboardPageModel::refreshCards()
 {
     const QList<ClipItem> visible = visibleItems();
     const QString selection = currentSelectionID(visible);
+    m_cardLocale = QLocale();
+    m_cardZone = QTimeZone::systemTimeZone();
     QList<QVariantMap> cards;
     cards.reserve(visible.size());
     for (const ClipItem& item : visible)
@@ -437,6 +439,8 @@ QVariantList ClipboardPageModel::cards() const
 {
     const QList<ClipItem> visible = visibleItems();
     const QString selection = currentSelectionID(visible);
+    m_cardLocale = QLocale();
+    m_cardZone = QTimeZone::systemTimeZone();
     QVariantList out;
     out.reserve(visible.size());
     for (const ClipItem& item : visible)
@@ -451,8 +455,8 @@ QVariantMap ClipboardPageModel::card(const ClipItem& item, const QString& select
     c["id"] = item.id;
     c["kind"] = clipKindName(item.kind);
     c["title"] = clipTitle(item);
-    c["detail"] = clipDetail(item);
-    c["age"] = clipAgeText(item.copiedAt, m_now);
+    c["detail"] = clipDetail(item, m_cardLocale);
+    c["age"] = clipAgeText(item.copiedAt, m_now, m_cardLocale, m_cardZone);
     c["accent"] = accentColor(item);
     c["pinned"] = item.pinned;
     c["isSelected"] = item.id == selection;

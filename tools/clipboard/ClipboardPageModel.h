@@ -7,6 +7,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <QLocale>
+#include <QTimeZone>
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -148,6 +150,9 @@ private:
     ScheduledWork m_ageTimer;
     ScheduledWork m_focusWork;
     ClipCardList m_cardList;
+    // Read once for a whole list of cards, not once for each card.
+    mutable QLocale m_cardLocale;
+    mutable QTimeZone m_cardZone;
     int m_thumbnailRevision = 0;
 };
 
