@@ -171,36 +171,42 @@ Item {
         }
     }
 
-    // "Copied" over the card.
-    Rectangle {
+    // "Copied" over the card, made the first time the card is copied.
+    Loader {
         anchors.fill: parent
-        radius: 16
-        visible: opacity > 0
-        opacity: cardItem.card.justCopied ? 1 : 0
-        scale: cardItem.card.justCopied ? 1 : 0.96
-        Behavior on opacity { NumberAnimation { duration: Spring.durationMs(0.3, 0.7); easing: Spring.easing(0.3, 0.7) } }
-        Behavior on scale { NumberAnimation { duration: Spring.durationMs(0.3, 0.7); easing: Spring.easing(0.3, 0.7) } }
-        color: PanelPalette.faded(PanelPalette.panelBackground, 0.82)
-        Column {
-            anchors.centerIn: parent
-            spacing: 5
-            Symbol {
-                anchors.horizontalCenter: parent.horizontalCenter
-                name: "checkmark.circle.fill"
-                color: cardItem.model ? cardItem.model.liveGreen : "green"
-                size: 26
-            }
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "Copied"
-                color: PanelPalette.primary
-                font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 12
-            }
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "Ctrl+V to paste"
-                color: "gray"
-                font.family: "Geist"; font.weight: Font.Medium; font.pixelSize: 9
+        active: cardItem.card.justCopied === true || item !== null
+        sourceComponent: Rectangle {
+            radius: 16
+            visible: opacity > 0
+            // Starts hidden, so it springs in as it did before it was made.
+            property bool shown: false
+            Component.onCompleted: shown = Qt.binding(() => cardItem.card.justCopied === true)
+            opacity: shown ? 1 : 0
+            scale: shown ? 1 : 0.96
+            Behavior on opacity { NumberAnimation { duration: Spring.durationMs(0.3, 0.7); easing: Spring.easing(0.3, 0.7) } }
+            Behavior on scale { NumberAnimation { duration: Spring.durationMs(0.3, 0.7); easing: Spring.easing(0.3, 0.7) } }
+            color: PanelPalette.faded(PanelPalette.panelBackground, 0.82)
+            Column {
+                anchors.centerIn: parent
+                spacing: 5
+                Symbol {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    name: "checkmark.circle.fill"
+                    color: cardItem.model ? cardItem.model.liveGreen : "green"
+                    size: 26
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Copied"
+                    color: PanelPalette.primary
+                    font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 12
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Ctrl+V to paste"
+                    color: "gray"
+                    font.family: "Geist"; font.weight: Font.Medium; font.pixelSize: 9
+                }
             }
         }
     }
