@@ -26,6 +26,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
+#include <sys/resource.h>
 
 using namespace tindral;
 
@@ -74,6 +76,22 @@ QByteArray noisePng(int w, int h, quint32 seed)
     b.open(QIODevice::WriteOnly);
     image.save(&b, "PNG", 100);
     return bytes;
+}
+
+// CPU time of the calling thread in ms: the main thread's own work, whatever else runs.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Times the calling thread gave the processor up: waiting (voluntary) and preempted.
+std::pair<long, long> threadSwitches()
+{
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return {u.ru_nvcsw, u.ru_nivcsw};
 }
 
 double residentMB()
@@ -145,8 +163,12 @@ int main(int argc, char** argv)
     bool framed = false;
     QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { framed = true; });
     timer.restart();
+    const double cpuStart = threadCpuMs();
+    const auto switchesStart = threadSwitches();
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Tindral/Clipboard/ClipboardView.qml")));
     std::unique_ptr<QObject> object(component.create());
+    const qint64 created = timer.elapsed();
+    const double createdCpu = threadCpuMs() - cpuStart;
     if (!object) {
         std::printf("the page did not load: %s\n", qPrintable(component.errorString()));
         return 1;
@@ -157,8 +179,20 @@ int main(int argc, char** argv)
     window.show();
     while (!framed && timer.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    std::printf("first frame of the page: %lld ms\n", timer.elapsed());
+    const qint64 frame = timer.elapsed();
+    std::printf("first frame of the page: %lld ms (the page built in %lld ms); main-thread CPU %.0f ms (built in %.0f ms)\n",
+                frame, created, threadCpuMs() - cpuStart, createdCpu);
+    const auto switches = threadSwitches();
+    std::printf("main thread meanwhile: %ld waits, %ld times preempted\n", switches.first - switchesStart.first,
+                switches.second - switchesStart.second);
     bench::pumpEvents(1500);
+    // What the page looks like, for a comparison by eye.
+    const QStringList args = QCoreApplication::arguments();
+    if (const qsizetype at = args.indexOf(QStringLiteral("--grab")); at > 0 && at + 1 < args.size()) {
+        window.setColor(Qt::black);
+        window.grabWindow().save(args.at(at + 1));
+        std::printf("drawn to %s\n", qPrintable(args.at(at + 1)));
+    }
     std::printf("resident memory: +%.1f MB over the capture of 200 entries and the page\n", residentMB() - before);
     return 0;
 }

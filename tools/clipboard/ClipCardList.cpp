@@ -1,5 +1,7 @@
 #include "ClipCardList.h"
 
+#include <QSet>
+
 namespace tindral {
 
 QVariant ClipCardList::data(const QModelIndex& index, int role) const
@@ -39,20 +41,27 @@ QStringList ClipCardList::ids() const
 void ClipCardList::apply(const QList<QVariantMap>& cards)
 {
     QStringList wanted;
+    wanted.reserve(cards.size());
     for (const QVariantMap& c : cards)
         wanted << c.value(QStringLiteral("id")).toString();
+    const QSet<QString> wantedSet(wanted.begin(), wanted.end());
 
     // Cards that went.
     for (qsizetype i = m_cards.size() - 1; i >= 0; --i) {
-        if (!wanted.contains(m_cards.at(i).value(QStringLiteral("id")).toString())) {
+        if (!wantedSet.contains(m_cards.at(i).value(QStringLiteral("id")).toString())) {
             beginRemoveRows({}, int(i), int(i));
             m_cards.removeAt(i);
             endRemoveRows();
         }
     }
-    // Then, place by place: a card that moved, or one that came.
+    // Then, place by place: a card that moved, or one that came. Only a card already in the
+    // list is looked for.
+    QSet<QString> present;
+    present.reserve(m_cards.size());
+    for (const QVariantMap& c : std::as_const(m_cards))
+        present.insert(c.value(QStringLiteral("id")).toString());
     for (qsizetype i = 0; i < cards.size(); ++i) {
-        const QString id = wanted.at(i);
+        const QString& id = wanted.at(i);
         if (i < m_cards.size() && m_cards.at(i).value(QStringLiteral("id")).toString() == id) {
             if (m_cards.at(i) != cards.at(i)) {
                 m_cards[i] = cards.at(i);
@@ -60,7 +69,7 @@ void ClipCardList::apply(const QList<QVariantMap>& cards)
             }
             continue;
         }
-        const int from = indexOf(id);
+        const int from = present.contains(id) ? indexOf(id) : -1;
         if (from > i) {
             beginMoveRows({}, from, from, {}, int(i));
             m_cards.move(from, i);

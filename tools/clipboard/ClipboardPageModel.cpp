@@ -89,6 +89,10 @@ ClipboardPageModel::ClipboardPageModel(ClipboardStore* store, ClipFavicons* favi
 {
     connect(store, &ClipboardStore::itemsChanged, this, &ClipboardPageModel::storeChanged);
     connect(store, &ClipboardStore::currentIDChanged, this, &ClipboardPageModel::changed);
+    connect(store, &ClipboardStore::thumbnailReady, this, [this] {
+        ++m_thumbnailRevision;
+        emit thumbnailsChanged();
+    });
     if (favicons)
         connect(favicons, &ClipFavicons::iconsChanged, this, &ClipboardPageModel::faviconsChanged);
     observe<bool>(keys::clipboardHistoryPaused, this, [this](const bool&, const bool&) { emit changed(); });
@@ -102,6 +106,8 @@ void ClipboardPageModel::refreshCards()
 {
     const QList<ClipItem> visible = visibleItems();
     const QString selection = currentSelectionID(visible);
+    m_cardLocale = QLocale();
+    m_cardZone = QTimeZone::systemTimeZone();
     QList<QVariantMap> cards;
     cards.reserve(visible.size());
     for (const ClipItem& item : visible)
@@ -433,6 +439,8 @@ QVariantList ClipboardPageModel::cards() const
 {
     const QList<ClipItem> visible = visibleItems();
     const QString selection = currentSelectionID(visible);
+    m_cardLocale = QLocale();
+    m_cardZone = QTimeZone::systemTimeZone();
     QVariantList out;
     out.reserve(visible.size());
     for (const ClipItem& item : visible)
@@ -447,8 +455,8 @@ QVariantMap ClipboardPageModel::card(const ClipItem& item, const QString& select
     c["id"] = item.id;
     c["kind"] = clipKindName(item.kind);
     c["title"] = clipTitle(item);
-    c["detail"] = clipDetail(item);
-    c["age"] = clipAgeText(item.copiedAt, m_now);
+    c["detail"] = clipDetail(item, m_cardLocale);
+    c["age"] = clipAgeText(item.copiedAt, m_now, m_cardLocale, m_cardZone);
     c["accent"] = accentColor(item);
     c["pinned"] = item.pinned;
     c["isSelected"] = item.id == selection;
@@ -522,7 +530,7 @@ QVariantMap ClipboardPageModel::card(const ClipItem& item, const QString& select
 QImage ClipboardPageModel::thumbnail(const QString& id) const
 {
     const auto item = find(id);
-    return item ? m_store->image(*item) : QImage();
+    return item ? m_store->thumbnail(*item) : QImage();
 }
 
 QImage ClipboardPageModel::favicon(const QString& url) const

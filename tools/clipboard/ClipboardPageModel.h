@@ -7,6 +7,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <QLocale>
+#include <QTimeZone>
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -49,6 +51,7 @@ class ClipboardPageModel : public QObject {
     Q_PROPERTY(QVariantMap emptyState READ emptyState NOTIFY changed)
     Q_PROPERTY(QColor liveGreen READ liveGreen CONSTANT)
     Q_PROPERTY(int faviconRevision READ faviconRevision NOTIFY faviconsChanged)
+    Q_PROPERTY(int thumbnailRevision READ thumbnailRevision NOTIFY thumbnailsChanged)
 public:
     explicit ClipboardPageModel(QObject* parent = nullptr);
     // A page over another store (tests); favicons may be null (no site icons).
@@ -109,16 +112,20 @@ public:
     QVariantMap emptyState() const;
     QColor liveGreen() const;
 
+    // The entry's picture from the store's cache; null while it is being read (then
+    // thumbnailRevision changes).
     Q_INVOKABLE QImage thumbnail(const QString& id) const;
     Q_INVOKABLE QImage favicon(const QString& url) const;
     Q_INVOKABLE QImage fileIcon(const QString& path) const;
     // What a drag of the card carries: MIME type → text.
     Q_INVOKABLE QVariantMap dragData(const QString& id) const;
     int faviconRevision() const;
+    int thumbnailRevision() const { return m_thumbnailRevision; }
 
 signals:
     void changed();
     void faviconsChanged();
+    void thumbnailsChanged();
     // Ask the view to give the search field the keyboard.
     void focusSearchRequested();
     // Scroll the strip: the card centred (selection) or at the leading edge (new first).
@@ -143,6 +150,10 @@ private:
     ScheduledWork m_ageTimer;
     ScheduledWork m_focusWork;
     ClipCardList m_cardList;
+    // Read once for a whole list of cards, not once for each card.
+    mutable QLocale m_cardLocale;
+    mutable QTimeZone m_cardZone;
+    int m_thumbnailRevision = 0;
 };
 
 } // namespace tindral

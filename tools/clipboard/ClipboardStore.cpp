@@ -610,6 +610,7 @@ void ClipboardStore::removeImageFile(const ClipItem& item)
     if (path.isEmpty())
         return;   // no name, or one the store never writes ("../x")
     m_imageCache.remove(*item.imageFile);
+    m_thumbnailsFailed.remove(*item.imageFile);
     QFile::remove(path);
 }
 
@@ -698,6 +699,19 @@ bool ClipboardStore::open(const ClipItem& item)
     return false;
 }
 
+namespace {
+// A picture at most `pixels` on its long side, turned as its file says; any thread.
+QImage readScaled(const QString& path, int pixels)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.isValid() && std::max(size.width(), size.height()) > pixels)
+        reader.setScaledSize(size.scaled(pixels, pixels, Qt::KeepAspectRatio));
+    return reader.read();
+}
+} // namespace
+
 QImage ClipboardStore::image(const ClipItem& item)
 {
     const QString path = imagePath(item);
@@ -705,16 +719,40 @@ QImage ClipboardStore::image(const ClipItem& item)
         return {};
     if (const QImage* cached = m_imageCache.object(*item.imageFile))
         return *cached;
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && std::max(size.width(), size.height()) > thumbnailPixels)
-        reader.setScaledSize(size.scaled(thumbnailPixels, thumbnailPixels, Qt::KeepAspectRatio));
-    QImage image = reader.read();
+    QImage image = readScaled(path, thumbnailPixels);
     if (image.isNull())
         return {};
     m_imageCache.insert(*item.imageFile, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes()));
     return image;
+}
+
+QImage ClipboardStore::thumbnail(const ClipItem& item)
+{
+    const QString path = imagePath(item);
+    if (path.isEmpty())
+        return {};
+    const QString name = *item.imageFile;
+    if (const QImage* cached = m_imageCache.object(name))
+        return *cached;
+    if (m_thumbnailsLoading.contains(name) || m_thumbnailsFailed.contains(name))
+        return {};
+    m_thumbnailsLoading.insert(name);
+    auto result = std::make_shared<QImage>();
+    QPointer<ClipboardStore> self(this);
+    Scheduler::shared().background([path, result] { *result = readScaled(path, thumbnailPixels); },
+                                   [self, name, result] {
+                                       if (!self)
+                                           return;
+                                       self->m_thumbnailsLoading.remove(name);
+                                       if (result->isNull()) {
+                                           self->m_thumbnailsFailed.insert(name);
+                                           return;
+                                       }
+                                       self->m_imageCache.insert(name, new QImage(*result),
+                                                                 std::max<qsizetype>(1, result->sizeInBytes()));
+                                       emit self->thumbnailReady(name);
+                                   });
+    return {};
 }
 
 } // namespace tindral

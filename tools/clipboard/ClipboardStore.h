@@ -6,6 +6,7 @@
 #include "platform/SharedInstance.h"
 
 #include <QCache>
+#include <QSet>
 #include <QImage>
 #include <QObject>
 #include <QUrl>
@@ -88,6 +89,9 @@ public:
     QList<QUrl> fileURLs(const ClipItem& item) const;
     // The entry's picture at most 480 pixels on its long side, or a null image.
     QImage image(const ClipItem& item);
+    // The same without waiting: the cached picture, or a null image while it is read on a
+    // worker (thumbnailReady follows). A file that cannot be read is not tried again.
+    QImage thumbnail(const ClipItem& item);
     void removeImageFile(const ClipItem& item);
 
     // Writes a pending save now (the application is quitting).
@@ -100,6 +104,8 @@ public:
 signals:
     void itemsChanged();
     void currentIDChanged();
+    // A picture asked of thumbnail() is in the cache now.
+    void thumbnailReady(const QString& imageFile);
 
 private:
     void load();
@@ -119,6 +125,9 @@ private:
     ScheduledWork m_pollTimer;
     ScheduledWork m_saveWork;
     QCache<QString, QImage> m_imageCache;
+    // Pictures being read on a worker, and those that could not be read.
+    QSet<QString> m_thumbnailsLoading;
+    QSet<QString> m_thumbnailsFailed;
     std::shared_ptr<int> m_saveGeneration = std::make_shared<int>(0);
 };
 

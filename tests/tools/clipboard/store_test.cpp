@@ -313,3 +313,39 @@ TEST_F(ClipStore, MoveToTopAndThumbnails)
 }
 
 } // namespace tindral::test
+
+namespace tindral::test {
+
+// The page asks for pictures without waiting: each is read once on a worker, and one that
+// cannot be read is not read again.
+TEST_F(ClipStore, ThumbnailsWithoutWaiting)
+{
+    ClipboardStore& s = makeStore();
+    copy({{QStringLiteral("image/png"), png(1200, 600)}});
+    copy({{QStringLiteral("image/png"), png(40, 40, Qt::blue)}});
+    const ClipItem broken = s.items().at(0);
+    const ClipItem image = s.items().at(1);
+    QStringList ready;
+    QObject::connect(&s, &ClipboardStore::thumbnailReady, [&](const QString& f) { ready << f; });
+
+    EXPECT_TRUE(s.thumbnail(image).isNull());
+    EXPECT_TRUE(s.thumbnail(image).isNull());   // asked again while it is read
+    clock.runPending();
+    EXPECT_EQ(ready, QStringList{*image.imageFile});
+    EXPECT_EQ(s.thumbnail(image).size(), QSize(480, 240));
+
+    QFile f(s.imagePath(broken));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("not a picture");
+    f.close();
+    EXPECT_TRUE(s.thumbnail(broken).isNull());
+    clock.runPending();
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(png(40, 40));
+    f.close();
+    EXPECT_TRUE(s.thumbnail(broken).isNull());
+    clock.runPending();
+    EXPECT_EQ(ready.size(), 1);
+}
+
+} // namespace tindral::test

@@ -24,7 +24,7 @@ Item {
 
     Accessible.role: Accessible.Button
     Accessible.name: card.accessibleName || ""
-    ToolTip.visible: hovering && !card.justCopied && !hoverButtons.visible
+    ToolTip.visible: hovering && !card.justCopied && !hoverButtons.shown
     ToolTip.delay: 800
     ToolTip.text: card.tooltip || ""
 
@@ -109,29 +109,37 @@ Item {
                 card: cardItem.card
                 model: cardItem.model
             }
-            Row {
+            // Pin and delete, made the first time the pointer comes over the card.
+            Loader {
                 id: hoverButtons
                 anchors.top: parent.top; anchors.right: parent.right
                 anchors.margins: 6
-                spacing: 4
-                visible: opacity > 0
-                opacity: cardItem.hovering && !cardItem.card.justCopied ? 1 : 0
-                scale: opacity > 0.5 ? 1 : 0.8
-                transformOrigin: Item.TopRight
-                Behavior on opacity { NumberAnimation { duration: 180 } }
-                CBIconButton {
-                    symbolName: cardItem.card.pinned ? "pin.slash.fill" : "pin.fill"
-                    help: cardItem.card.pinned ? "Unpin" : "Pin"
-                    ToolTip.visible: hovered
-                    ToolTip.text: help
-                    onClicked: cardItem.model.togglePin(cardItem.card.id)
-                }
-                CBIconButton {
-                    symbolName: "trash.fill"
-                    help: "Delete"
-                    ToolTip.visible: hovered
-                    ToolTip.text: help
-                    onClicked: cardItem.model.remove(cardItem.card.id)
+                active: cardItem.hovering || item !== null
+                readonly property bool shown: item !== null && item.visible
+                sourceComponent: Row {
+                    spacing: 4
+                    // Starts hidden, so the first hover fades in as every later one does.
+                    property bool wanted: false
+                    Component.onCompleted: wanted = Qt.binding(() => cardItem.hovering && !cardItem.card.justCopied)
+                    visible: opacity > 0
+                    opacity: wanted ? 1 : 0
+                    scale: opacity > 0.5 ? 1 : 0.8
+                    transformOrigin: Item.TopRight
+                    Behavior on opacity { NumberAnimation { duration: 180 } }
+                    CBIconButton {
+                        symbolName: cardItem.card.pinned ? "pin.slash.fill" : "pin.fill"
+                        help: cardItem.card.pinned ? "Unpin" : "Pin"
+                        ToolTip.visible: hovered
+                        ToolTip.text: help
+                        onClicked: cardItem.model.togglePin(cardItem.card.id)
+                    }
+                    CBIconButton {
+                        symbolName: "trash.fill"
+                        help: "Delete"
+                        ToolTip.visible: hovered
+                        ToolTip.text: help
+                        onClicked: cardItem.model.remove(cardItem.card.id)
+                    }
                 }
             }
         }
@@ -163,36 +171,42 @@ Item {
         }
     }
 
-    // "Copied" over the card.
-    Rectangle {
+    // "Copied" over the card, made the first time the card is copied.
+    Loader {
         anchors.fill: parent
-        radius: 16
-        visible: opacity > 0
-        opacity: cardItem.card.justCopied ? 1 : 0
-        scale: cardItem.card.justCopied ? 1 : 0.96
-        Behavior on opacity { NumberAnimation { duration: Spring.durationMs(0.3, 0.7); easing: Spring.easing(0.3, 0.7) } }
-        Behavior on scale { NumberAnimation { duration: Spring.durationMs(0.3, 0.7); easing: Spring.easing(0.3, 0.7) } }
-        color: PanelPalette.faded(PanelPalette.panelBackground, 0.82)
-        Column {
-            anchors.centerIn: parent
-            spacing: 5
-            Symbol {
-                anchors.horizontalCenter: parent.horizontalCenter
-                name: "checkmark.circle.fill"
-                color: cardItem.model ? cardItem.model.liveGreen : "green"
-                size: 26
-            }
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "Copied"
-                color: PanelPalette.primary
-                font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 12
-            }
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "Ctrl+V to paste"
-                color: "gray"
-                font.family: "Geist"; font.weight: Font.Medium; font.pixelSize: 9
+        active: cardItem.card.justCopied === true || item !== null
+        sourceComponent: Rectangle {
+            radius: 16
+            visible: opacity > 0
+            // Starts hidden, so it springs in as it did before it was made.
+            property bool shown: false
+            Component.onCompleted: shown = Qt.binding(() => cardItem.card.justCopied === true)
+            opacity: shown ? 1 : 0
+            scale: shown ? 1 : 0.96
+            Behavior on opacity { NumberAnimation { duration: Spring.durationMs(0.3, 0.7); easing: Spring.easing(0.3, 0.7) } }
+            Behavior on scale { NumberAnimation { duration: Spring.durationMs(0.3, 0.7); easing: Spring.easing(0.3, 0.7) } }
+            color: PanelPalette.faded(PanelPalette.panelBackground, 0.82)
+            Column {
+                anchors.centerIn: parent
+                spacing: 5
+                Symbol {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    name: "checkmark.circle.fill"
+                    color: cardItem.model ? cardItem.model.liveGreen : "green"
+                    size: 26
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Copied"
+                    color: PanelPalette.primary
+                    font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 12
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Ctrl+V to paste"
+                    color: "gray"
+                    font.family: "Geist"; font.weight: Font.Medium; font.pixelSize: 9
+                }
             }
         }
     }
@@ -216,7 +230,10 @@ Item {
     }
     TapHandler {
         acceptedButtons: Qt.RightButton
-        onTapped: contextMenu.popup()
+        onTapped: {
+            contextMenu.active = true
+            contextMenu.item.menu.popup()
+        }
     }
 
     // Dragging carries the link, the picture's file, the first file, or the text.
@@ -229,20 +246,28 @@ Item {
         onActiveChanged: if (active) cardItem.Drag.active = true; else cardItem.Drag.active = false
     }
 
-    Menu {
+    // The context menu, made on the first right click.
+    Loader {
         id: contextMenu
-        MenuItem { text: "Copy"; onTriggered: cardItem.copyRequested() }
-        MenuItem {
-            text: cardItem.card.openTitle || ""
-            visible: text.length > 0
-            height: visible ? implicitHeight : 0
-            onTriggered: cardItem.model.open(cardItem.card.id)
+        active: false
+        sourceComponent: Item {
+            property alias menu: menu
+            Menu {
+                id: menu
+                MenuItem { text: "Copy"; onTriggered: cardItem.copyRequested() }
+                MenuItem {
+                    text: cardItem.card.openTitle || ""
+                    visible: text.length > 0
+                    height: visible ? implicitHeight : 0
+                    onTriggered: cardItem.model.open(cardItem.card.id)
+                }
+                MenuSeparator {}
+                MenuItem {
+                    text: cardItem.card.pinned ? "Unpin" : "Pin"
+                    onTriggered: cardItem.model.togglePin(cardItem.card.id)
+                }
+                MenuItem { text: "Delete"; onTriggered: cardItem.model.remove(cardItem.card.id) }
+            }
         }
-        MenuSeparator {}
-        MenuItem {
-            text: cardItem.card.pinned ? "Unpin" : "Pin"
-            onTriggered: cardItem.model.togglePin(cardItem.card.id)
-        }
-        MenuItem { text: "Delete"; onTriggered: cardItem.model.remove(cardItem.card.id) }
     }
 }

@@ -218,6 +218,8 @@ Item {
                 topMargin: 3; bottomMargin: 3
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
+                // Cards are made as they come into view, one ahead.
+                cacheBuffer: page.cardWidth
                 model: page.model.cardList
                 delegate: Item {
                     id: slot
@@ -270,69 +272,72 @@ Item {
                 }
             }
 
-            // Empty state.
-            Item {
+            // Empty state, made only while the strip has no card.
+            Loader {
                 objectName: "emptyState"
                 anchors.fill: parent
                 visible: strip.count === 0
-                // A shape cannot be polished off screen: none in the measuring copy.
-                Loader {
-                    anchors.fill: parent
-                    active: !page.isDuvivMeasuring
-                    sourceComponent: DashedOutline {
-                        radius: 18
-                        color: PanelPalette.faded(PanelPalette.primary, 0.12)
-                    }
-                }
-                Column {
-                    anchors.centerIn: parent
-                    width: parent.width - 40
-                    spacing: 8
-                    Rectangle {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        width: 52; height: 52; radius: 26
-                        color: PanelPalette.faded(PanelPalette.primary, 0.06)
-                        Symbol {
-                            anchors.centerIn: parent
-                            name: page.model.emptyState.symbol; size: 20
-                            color: PanelPalette.faded(PanelPalette.primary, 0.55)
+                active: visible
+                sourceComponent: Item {
+                    // A shape cannot be polished off screen: none in the measuring copy.
+                    Loader {
+                        anchors.fill: parent
+                        active: !page.isDuvivMeasuring
+                        sourceComponent: DashedOutline {
+                            radius: 18
+                            color: PanelPalette.faded(PanelPalette.primary, 0.12)
                         }
                     }
-                    Text {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: page.model.emptyState.title
-                        color: PanelPalette.primary
-                        font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 13
-                    }
-                    Text {
-                        width: parent.width
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.WordWrap
-                        text: page.model.emptyState.subtitle
-                        color: "gray"
-                        font.family: "Geist"; font.pixelSize: 10
-                    }
-                    HomeTileButtonStyle {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        visible: page.model.emptyState.showsResume
-                        contentItem: Rectangle {
-                            implicitWidth: resumeText.implicitWidth + 28
-                            implicitHeight: 26
-                            color: "transparent"
-                            Rectangle {
-                                anchors.bottom: parent.bottom
-                                width: parent.width; height: 24; radius: 12
-                                color: PanelPalette.primary
-                                Text {
-                                    id: resumeText
-                                    anchors.centerIn: parent
-                                    text: "Resume"
-                                    color: PanelPalette.windowBackground
-                                    font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 11
-                                }
+                    Column {
+                        anchors.centerIn: parent
+                        width: parent.width - 40
+                        spacing: 8
+                        Rectangle {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: 52; height: 52; radius: 26
+                            color: PanelPalette.faded(PanelPalette.primary, 0.06)
+                            Symbol {
+                                anchors.centerIn: parent
+                                name: page.model.emptyState.symbol; size: 20
+                                color: PanelPalette.faded(PanelPalette.primary, 0.55)
                             }
                         }
-                        onClicked: page.model.resumeHistory()
+                        Text {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: page.model.emptyState.title
+                            color: PanelPalette.primary
+                            font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 13
+                        }
+                        Text {
+                            width: parent.width
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.WordWrap
+                            text: page.model.emptyState.subtitle
+                            color: "gray"
+                            font.family: "Geist"; font.pixelSize: 10
+                        }
+                        HomeTileButtonStyle {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            visible: page.model.emptyState.showsResume
+                            contentItem: Rectangle {
+                                implicitWidth: resumeText.implicitWidth + 28
+                                implicitHeight: 26
+                                color: "transparent"
+                                Rectangle {
+                                    anchors.bottom: parent.bottom
+                                    width: parent.width; height: 24; radius: 12
+                                    color: PanelPalette.primary
+                                    Text {
+                                        id: resumeText
+                                        anchors.centerIn: parent
+                                        text: "Resume"
+                                        color: PanelPalette.windowBackground
+                                        font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 11
+                                    }
+                                }
+                            }
+                            onClicked: page.model.resumeHistory()
+                        }
                     }
                 }
             }
