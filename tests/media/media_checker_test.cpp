@@ -22,13 +22,15 @@ protected:
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         return path;
     }
-    std::optional<MediaChecker::Result> run(const QString& adapter, double advanceBy = 0)
+    // `readyFile`: the clock moves only once the adapter has made it (its signal handlers set).
+    std::optional<MediaChecker::Result> run(const QString& adapter, double advanceBy = 0, const QString& readyFile = {})
     {
         MediaChecker checker(adapter);
         std::optional<MediaChecker::Result> result;
         checker.checkDeprecationStatus([&](MediaChecker::Result r) { result = r; });
         if (advanceBy > 0) {
-            QTest::qWait(50);
+            if (!readyFile.isEmpty())
+                EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(readyFile); }, 10000));
             clock.advance(advanceBy);
         }
         QTest::qWaitFor([&] { return result.has_value(); }, 10000);
@@ -69,8 +71,10 @@ TEST_F(MediaCheckerTest, FailuresMissingAndTimeLimit)
 
     // Still running at the time limit: terminated, and the failure comes once it has exited.
     const QString marker = dir.filePath(QStringLiteral("terminated"));
-    const QString slow = script(QStringLiteral("slow"), "trap 'touch " + marker.toUtf8() + "; exit 0' TERM\nwhile :; do sleep 0.05; done");
-    auto timedOut = run(slow, MediaChecker::timeLimit);
+    const QString ready = dir.filePath(QStringLiteral("ready"));
+    const QString slow = script(QStringLiteral("slow"), "trap 'touch " + marker.toUtf8() + "; exit 0' TERM\ntouch " +
+                                                           ready.toUtf8() + "\nwhile :; do sleep 0.05; done");
+    auto timedOut = run(slow, MediaChecker::timeLimit, ready);
     ASSERT_TRUE(timedOut);
     ASSERT_TRUE(std::holds_alternative<MediaCheckerError>(*timedOut));
     EXPECT_EQ(std::get<MediaCheckerError>(*timedOut), MediaCheckerError::timeout);
