@@ -178,7 +178,8 @@ TEST_F(ThumbnailTest, TheRealThumbnailerMakesAFontPictureAndFillsTheCache)
         const QString copy = path(QStringLiteral("face.ttf"));
         ASSERT_TRUE(QFile::copy(font, copy));
 
-        ASSERT_TRUE(DesktopThumbnailGenerator::requestFromThumbnailer(copy, QSize(112, 112), 10000, bus));
+        // The thumbnailer is started by the bus on this first call: allow for a busy machine.
+        ASSERT_TRUE(DesktopThumbnailGenerator::requestFromThumbnailer(copy, QSize(112, 112), 60000, bus));
         const QImage made = DesktopThumbnailGenerator::fromCache(copy, QSize(112, 112));
         ASSERT_FALSE(made.isNull());
         // A new service reads the entry from the cache, without asking the thumbnailer.
