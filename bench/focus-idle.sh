@@ -37,19 +37,4 @@ alarm=$(date -u -d '+1 hour' +%Y%m%dT%H%M%SZ)
 printf 'BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\nBEGIN:VTODO\r\nUID:r\r\nSUMMARY:Call back\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER;VALUE=DATE-TIME:%s\r\nEND:VALARM\r\nEND:VTODO\r\nEND:VCALENDAR\r\n' "$alarm" \
     > "$XDG_DATA_HOME/calendars/tasks/r.ics"
 
-xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" dbus-run-session -- bash -c '
-    app="$1"; seconds="$2"
-    "$app" >/dev/null 2>&1 &
-    pid=$!
-    sleep 5    # let start-up settle before measuring
-    ticks() { awk "{print \$14 + \$15}" /proc/$pid/stat; }
-    switches() { local s=0; for t in /proc/$pid/task/*/status; do
-        s=$(( s + $(awk "/^voluntary_ctxt_switches/ {print \$2}" "$t") )); done; echo $s; }
-    hz=$(getconf CLK_TCK)
-    t0=$(ticks); w0=$(switches); s0=$(date +%s.%N)
-    sleep "$seconds"
-    t1=$(ticks); w1=$(switches); s1=$(date +%s.%N)
-    kill -TERM $pid; wait $pid || true
-    awk -v t="$((t1 - t0))" -v w="$((w1 - w0))" -v hz="$hz" -v s0="$s0" -v s1="$s1" \
-        "BEGIN { printf \"cpu: %.3f %% of one core over %.0f s\nwake-ups: %.1f per second\n\", 100 * t / hz / (s1 - s0), s1 - s0, w / (s1 - s0) }"
-' bash "$app" "$seconds"
+"$(dirname "$0")/measure-rest.sh" "$app" "$seconds"

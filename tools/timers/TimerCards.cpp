@@ -90,19 +90,10 @@ QString badgeText(int runningCount)
 
 QString cardSymbol(const TimerItem& item)
 {
-    switch (item.kind) {
-    case TimerKind::countdown:
-        return item.status == TimerStatus::finished ? QStringLiteral("bell.and.waves.left.and.right.fill")
-                                                    : QStringLiteral("timer");
-    case TimerKind::pomodoro:
-        return item.phase == PomodoroPhase::focus ? QStringLiteral("brain.head.profile")
-                                                  : QStringLiteral("cup.and.saucer.fill");
-    case TimerKind::stopwatch:
-        return QStringLiteral("stopwatch.fill");
-    case TimerKind::hydration:
-        return QStringLiteral("drop.fill");
-    }
-    return QStringLiteral("timer");
+    // The card rings its bell with waves; the closed notch's smaller tile keeps the plain bell.
+    if (item.kind == TimerKind::countdown && item.status == TimerStatus::finished)
+        return QStringLiteral("bell.and.waves.left.and.right.fill");
+    return timersTileSymbol(item);
 }
 
 QString endTimeText(const TimerItem& item, const QLocale& locale)
