@@ -4,6 +4,7 @@
 #include "shelf/ImageHeif.h"
 #include "shelf/ThumbnailService.h"
 
+#include <QDBusMessage>
 #include <QDateTime>
 #include <QDirIterator>
 #include <QBuffer>
@@ -164,9 +165,20 @@ TEST_F(ThumbnailTest, TheRealThumbnailerMakesAFontPictureAndFillsTheCache)
 
     // A bus of the test's own, whose activated thumbnailer writes into the test's cache
     // folder; stopping the bus (by its process) ends the thumbnailer too.
+    // The thumbnailer builds its plugin registry when it first starts in a fresh cache folder,
+    // which on a busy machine can outlast the bus's usual 25 s for starting a service.
+    const QString config = path(QStringLiteral("bus.conf"));
+    {
+        QFile f(config);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                "<busconfig>\n  <include>/usr/share/dbus-1/session.conf</include>\n"
+                "  <limit name=\"service_start_timeout\">300000</limit>\n</busconfig>\n");
+    }
     QProcess daemon;
     daemon.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-    daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+    daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                                                  QStringLiteral("--print-address")});
     ASSERT_TRUE(daemon.waitForStarted());
     ASSERT_TRUE(daemon.waitForReadyRead(10000));
@@ -175,6 +187,14 @@ TEST_F(ThumbnailTest, TheRealThumbnailerMakesAFontPictureAndFillsTheCache)
     {
         QDBusConnection bus = QDBusConnection::connectToBus(address, name);
         ASSERT_TRUE(bus.isConnected());
+        // Started and answering before the request (whose own waits are for the picture).
+        const QDBusMessage started = bus.call(
+            QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.thumbnails.Thumbnailer1"),
+                                           QStringLiteral("/org/freedesktop/thumbnails/Thumbnailer1"),
+                                           QStringLiteral("org.freedesktop.thumbnails.Thumbnailer1"),
+                                           QStringLiteral("GetSupported")),
+            QDBus::Block, 300000);
+        ASSERT_EQ(started.type(), QDBusMessage::ReplyMessage) << qPrintable(started.errorMessage());
         const QString copy = path(QStringLiteral("face.ttf"));
         ASSERT_TRUE(QFile::copy(font, copy));
 
