@@ -150,7 +150,7 @@ TEST(X11Fullscreen, AWindowSetFullScreenFlipsItsDisplayAndBack)
     QProcess wm;
     if (tindral::test::run(QStringLiteral("wmctrl"), {QStringLiteral("-m")}).isEmpty()) {
         wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        ASSERT_TRUE(waitUntil([] { return !tindral::test::run(QStringLiteral("wmctrl"), {QStringLiteral("-m")}).isEmpty(); }));
+        ASSERT_TRUE(waitUntil([] { return !tindral::test::run(QStringLiteral("wmctrl"), {QStringLiteral("-m")}).isEmpty(); }, 30));
     }
     X11FullscreenWindows source;
     ASSERT_TRUE(source.isConnected());
@@ -162,13 +162,14 @@ TEST(X11Fullscreen, AWindowSetFullScreenFlipsItsDisplayAndBack)
     other.start(QStringLiteral("xmessage"), {QStringLiteral("-name"), QStringLiteral("fullscreen-probe"),
                                              QStringLiteral("full-screen test")});
     QString id;
+    // A window manager and a new client can take a while on a busy machine.
     ASSERT_TRUE(waitUntil([&] {
         const QStringList lines = tindral::test::run(QStringLiteral("wmctrl"), {QStringLiteral("-lx")}).split(QLatin1Char('\n'));
         for (const QString& line : lines)
             if (line.contains(QStringLiteral("fullscreen-probe")))
                 id = line.section(QLatin1Char(' '), 0, 0);
         return !id.isEmpty();
-    }));
+    }, 30));
     EXPECT_TRUE(source.windows().isEmpty());
 
     tindral::test::run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), id, QStringLiteral("-b"),
