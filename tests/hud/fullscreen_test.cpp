@@ -14,6 +14,10 @@
 #include <QTemporaryDir>
 #include <QScreen>
 
+#include <iostream>
+
+#include <X11/Xlib.h>
+
 using namespace tindral;
 using fullscreen::updateStatus;
 using tindral::test::waitUntil;
@@ -22,6 +26,17 @@ namespace {
 FullscreenSpace space(std::optional<QString> display, QStringList apps)
 {
     return FullscreenSpace{std::move(display), std::move(apps)};
+}
+
+// Whether a window manager holds the first screen of the X server.
+bool windowManagerRuns()
+{
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return false;
+    const bool held = XGetSelectionOwner(d, XInternAtom(d, "WM_S0", False)) != None;
+    XCloseDisplay(d);
+    return held;
 }
 } // namespace
 
@@ -147,11 +162,23 @@ TEST(X11Fullscreen, AWindowSetFullScreenFlipsItsDisplayAndBack)
     if (QStandardPaths::findExecutable(QStringLiteral("wmctrl")).isEmpty()
         || QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
         GTEST_SKIP() << "needs wmctrl and openbox";
+    // The window manager on this X server, else openbox of our own. Whether one runs is its
+    // selection's owner: a window manager that was killed leaves its root properties behind.
     QProcess wm;
-    if (tindral::test::run(QStringLiteral("wmctrl"), {QStringLiteral("-m")}).isEmpty()) {
-        wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        ASSERT_TRUE(waitUntil([] { return !tindral::test::run(QStringLiteral("wmctrl"), {QStringLiteral("-m")}).isEmpty(); }, 30));
-    }
+    wm.setProcessChannelMode(QProcess::MergedChannels);
+    const auto startWindowManager = [&](bool replace) {
+        if (wm.state() != QProcess::NotRunning) {
+            wm.kill();
+            wm.waitForFinished(5000);
+        }
+        QStringList args{QStringLiteral("--sm-disable")};
+        if (replace)
+            args << QStringLiteral("--replace");
+        wm.start(QStringLiteral("openbox"), args);
+        return waitUntil([] { return windowManagerRuns() && !tindral::test::run(QStringLiteral("wmctrl"), {QStringLiteral("-m")}).isEmpty(); }, 30);
+    };
+    if (!windowManagerRuns())
+        ASSERT_TRUE(startWindowManager(false)) << wm.readAll().toStdString();
     X11FullscreenWindows source;
     ASSERT_TRUE(source.isConnected());
     FullscreenMediaDetector detector;
@@ -159,17 +186,35 @@ TEST(X11Fullscreen, AWindowSetFullScreenFlipsItsDisplayAndBack)
 
     // Another program's window (x11-utils' xmessage, window class "Xmessage").
     QProcess other;
-    other.start(QStringLiteral("xmessage"), {QStringLiteral("-name"), QStringLiteral("fullscreen-probe"),
-                                             QStringLiteral("full-screen test")});
+    other.setProcessChannelMode(QProcess::MergedChannels);
+    const auto startProbe = [&] {
+        if (other.state() != QProcess::NotRunning) {
+            other.kill();
+            other.waitForFinished(5000);
+        }
+        other.start(QStringLiteral("xmessage"), {QStringLiteral("-name"), QStringLiteral("fullscreen-probe"),
+                                                 QStringLiteral("full-screen test")});
+    };
+    const auto said = [](QProcess& p) { return p.state() == QProcess::NotRunning ? std::string("(not running)") : p.readAll().toStdString(); };
     QString id;
-    // A window manager and a new client can take a while on a busy machine.
-    ASSERT_TRUE(waitUntil([&] {
+    const auto listed = [&] {
         const QStringList lines = tindral::test::run(QStringLiteral("wmctrl"), {QStringLiteral("-lx")}).split(QLatin1Char('\n'));
         for (const QString& line : lines)
             if (line.contains(QStringLiteral("fullscreen-probe")))
                 id = line.section(QLatin1Char(' '), 0, 0);
         return !id.isEmpty();
-    }, 30));
+    };
+    startProbe();
+    // A window manager and a new client can take a while on a busy machine; when the window is
+    // not listed by then, both start again, the window manager as one of our own.
+    if (!waitUntil(listed, 20)) {
+        std::cerr << "the probe window is not listed yet; window manager: "
+                  << tindral::test::run(QStringLiteral("wmctrl"), {QStringLiteral("-m")}).toStdString()
+                  << "\nxmessage: " << said(other) << "\nopenbox: " << said(wm) << "\nstarting both again" << std::endl;
+        ASSERT_TRUE(startWindowManager(true)) << said(wm);
+        startProbe();
+        ASSERT_TRUE(waitUntil(listed, 20)) << "xmessage: " << said(other) << "\nopenbox: " << said(wm);
+    }
     EXPECT_TRUE(source.windows().isEmpty());
 
     tindral::test::run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), id, QStringLiteral("-b"),
