@@ -45,14 +45,18 @@ void AudioSpectrum::setupBars()
 
 void AudioSpectrum::updateBars()
 {
-    const double now = Scheduler::shared().continuousNow();
+    moveBars(Scheduler::shared().continuousNow());
+}
+
+void AudioSpectrum::moveBars(double start)
+{
     for (int i = 0; i < m_motions.size(); ++i) {
         const double u = std::clamp(m_random(), 0.0, 1.0);
         const double s = kRestScale + (kMaxScale - kRestScale) * u;
         const double old = std::exchange(m_barScales[i], s);
         m_motions[i].from = old;
         m_motions[i].to = s;
-        m_motions[i].start = now;
+        m_motions[i].start = start;
         m_motions[i].active = true;
     }
     // While the frames run the bars stand where the last moves were headed, so the new
@@ -83,7 +87,8 @@ void AudioSpectrum::setPlaying(bool playing)
         emit playingChanged();
 
     if (!playing) {
-        const bool wasRunning = isRunning();
+        const bool wasRunning = m_running;
+        m_running = false;
         m_animationTimer.cancel();
         m_animationTimer = {};
         resetBars();
@@ -122,19 +127,38 @@ void AudioSpectrum::setShown(bool shown)
 
 void AudioSpectrum::startMoves()
 {
-    if (isRunning())
+    if (m_running)
         return;
-    m_animationTimer = Scheduler::shared().every(kInterval, 0, this, [this] { updateBars(); });
+    m_running = true;
+    // The first move waits on a timer of its own; from then on the frames bring the
+    // moves, each at its own due time, so the meter wakes the loop only for its frames.
+    m_nextMove = Scheduler::shared().continuousNow() + kInterval;
+    m_animationTimer = Scheduler::shared().after(kInterval, this, [this] { frame(); });
     emit runningChanged();
 }
 
 void AudioSpectrum::stopMoves()
 {
-    const bool wasRunning = isRunning();
     m_animationTimer.cancel();
     m_animationTimer = {};
-    if (wasRunning)
-        emit runningChanged();
+    if (!m_running)
+        return;
+    m_running = false;
+    emit runningChanged();
+}
+
+void AudioSpectrum::frame()
+{
+    const double now = Scheduler::shared().continuousNow();
+    if (m_running && now + kDueSlack >= m_nextMove) {
+        // A move that fell due between two frames starts at its due time, so each takes
+        // exactly its interval whatever the frame rate; a frame later than a whole
+        // interval (a stalled loop) starts afresh from now.
+        const double start = now - m_nextMove >= kInterval ? now : m_nextMove;
+        m_nextMove = start + kInterval;
+        moveBars(start);
+    }
+    refreshShown();
 }
 
 void AudioSpectrum::setTint(const QColor& tint)
@@ -179,7 +203,7 @@ void AudioSpectrum::startFrames()
 {
     if (m_frameTimer.isActive())
         return;
-    m_frameTimer = AnimationBeat::shared().join(kFrameRate, this, [this] { refreshShown(); });
+    m_frameTimer = AnimationBeat::shared().join(kFrameRate, this, [this] { frame(); });
 }
 
 void AudioSpectrum::stopFrames()

@@ -22,7 +22,9 @@ namespace tindral {
 // arrives, the reverse half is normally never seen. The shown heights (`scales`) are
 // computed here 24 times a second on the shared animation beat (in step with the other
 // small animations of the window, so they draw together), so the timing is the same on
-// every machine and in tests.
+// every machine and in tests. Only the first move after starting has a timer of its own;
+// the later ones are made by the first frame at or after their due time and start at that
+// time, so the meter wakes the event loop for its frames alone.
 //
 // Until the first move or reset the bars stand at full height.
 //
@@ -69,7 +71,8 @@ public:
     bool isPlaying() const { return m_isPlaying; }
     bool isShown() const { return m_isShown; }
     void setShown(bool shown);
-    bool isRunning() const { return m_animationTimer.isActive(); }
+    // The moves are on: playing and shown.
+    bool isRunning() const { return m_running; }
     int barCount() const { return kBarCount; }
     // Shown vertical scale of each bar (1 = full height), left to right.
     QList<qreal> scales() const { return m_shown; }
@@ -105,7 +108,12 @@ private:
         bool active = false;
         double rest = kMaxScale;   // shown when no motion runs
     };
+    // A frame tolerates timers this much early when deciding whether a move is due.
+    static constexpr double kDueSlack = 1e-6;
     double shownScale(const Motion& m, double now) const;
+    void moveBars(double start);
+    // One frame: the move that has fallen due, then the shown heights.
+    void frame();
     void refreshShown();
     void startFrames();
     void stopFrames();
@@ -117,7 +125,9 @@ private:
     QList<qreal> m_shown;
     bool m_isPlaying = true;
     bool m_isShown = true;
-    ScheduledWork m_animationTimer;
+    bool m_running = false;
+    double m_nextMove = 0;
+    ScheduledWork m_animationTimer;   // the first move after starting
     AnimationBeat::Membership m_frameTimer;
     QColor m_tint = Qt::white;
     bool m_colored = true;

@@ -4,13 +4,42 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGTexture>
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 namespace tindral {
 
-AudioSpectrumBars::AudioSpectrumBars(QQuickItem* parent) : QQuickPaintedItem(parent)
+namespace {
+
+// The bars' nodes with the strip they share; released with the node tree, on the
+// thread that renders it.
+class BarsNode : public QSGNode {
+public:
+    std::unique_ptr<QSGTexture> texture;
+    QColor color;
+    double dpr = 0;
+    double height = 0;
+};
+
+int columnPixels(double dpr)
 {
-    setAntialiasing(true);
+    return std::max(1, int(std::lround(AudioSpectrum::kBarWidth * dpr)));
+}
+
+} // namespace
+
+AudioSpectrumBars::AudioSpectrumBars(QQuickItem* parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents, true);
+    connect(this, &QQuickItem::windowChanged, this, [this] {
+        m_stripDirty = true;
+        refreshCells();
+        update();
+    });
 }
 
 void AudioSpectrumBars::setSpectrum(AudioSpectrum* spectrum)
@@ -21,10 +50,15 @@ void AudioSpectrumBars::setSpectrum(AudioSpectrum* spectrum)
         disconnect(m_spectrum, nullptr, this, nullptr);
     m_spectrum = spectrum;
     if (m_spectrum) {
-        connect(m_spectrum, &AudioSpectrum::scalesChanged, this, [this] { update(); });
-        connect(m_spectrum, &AudioSpectrum::colorChanged, this, [this] { update(); });
+        connect(m_spectrum, &AudioSpectrum::scalesChanged, this, &AudioSpectrumBars::refreshCells);
+        connect(m_spectrum, &AudioSpectrum::colorChanged, this, [this] {
+            m_stripDirty = true;
+            update();
+        });
     }
     emit spectrumChanged();
+    m_stripDirty = true;
+    refreshCells();
     update();
 }
 
@@ -34,26 +68,136 @@ QRectF AudioSpectrumBars::barRect(int index, double scale, double height)
     return QRectF(index * AudioSpectrum::kBarPitch, (height - h) / 2, AudioSpectrum::kBarWidth, h);
 }
 
-void AudioSpectrumBars::paint(QPainter* painter)
+int AudioSpectrumBars::cellCount(double height, double dpr)
 {
-    if (!m_spectrum)
-        return;
-    const QColor color = m_spectrum->color();
+    return int(std::ceil(std::max(0.0, height) * dpr * kStepsPerPixel)) + 1;
+}
+
+int AudioSpectrumBars::cellFor(double scale, double height, double dpr)
+{
+    if (!std::isfinite(scale))
+        scale = 0;
+    const double steps = std::clamp(scale, 0.0, 1.0) * std::max(0.0, height) * dpr * kStepsPerPixel;
+    return std::clamp(int(std::lround(steps)), 0, cellCount(height, dpr) - 1);
+}
+
+double AudioSpectrumBars::cellScale(int cell, double height, double dpr)
+{
+    const double full = height * dpr * kStepsPerPixel;
+    return full > 0 ? std::min(1.0, cell / full) : 0;
+}
+
+QRect AudioSpectrumBars::cellRect(int cell, double height, double dpr)
+{
+    const int w = columnPixels(dpr);
+    return QRect(cell * (w + 1), 0, w, std::max(1, int(std::ceil(height * dpr))));
+}
+
+QImage AudioSpectrumBars::strip(const QColor& color, double height, double dpr)
+{
+    const int cells = cellCount(height, dpr);
+    const QRect last = cellRect(cells - 1, height, dpr);
+    QImage image(last.right() + 2, last.height(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
     const QColor top = color.lighter(120);
-    const QList<qreal> scales = m_spectrum->scales();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    for (int i = 0; i < scales.size(); ++i) {
-        const QRectF bar = barRect(i, scales[i], height());
-        if (bar.isEmpty())
+    const double width = columnPixels(dpr);
+    for (int k = 0; k < cells; ++k) {
+        const double scale = cellScale(k, height, dpr);
+        const QRectF bar = barRect(0, scale, height * dpr);
+        if (bar.height() <= 0)
             continue;
-        QLinearGradient fill(bar.topLeft(), bar.bottomLeft());
+        const QRectF r(cellRect(k, height, dpr).x(), bar.y(), width, bar.height());
+        QLinearGradient fill(r.topLeft(), r.bottomLeft());
         fill.setColorAt(0, top);
         fill.setColorAt(1, color);
-        painter->setBrush(fill);
-        const double radius = std::min(1.0, bar.height() / 2);
-        painter->drawRoundedRect(bar, radius, radius);
+        painter.setBrush(fill);
+        // The full-height bar's rounded ends, squeezed with it (radius 1 point across,
+        // `scale` points up and down).
+        painter.drawRoundedRect(r, width / 2, std::min(r.height() / 2, dpr * scale));
     }
+    return image;
+}
+
+double AudioSpectrumBars::devicePixelRatio() const
+{
+    return window() ? window()->effectiveDevicePixelRatio() : 1.0;
+}
+
+void AudioSpectrumBars::refreshCells()
+{
+    QList<int> cells;
+    if (m_spectrum) {
+        const double dpr = devicePixelRatio();
+        const QList<qreal> scales = m_spectrum->scales();
+        cells.reserve(scales.size());
+        for (qreal s : scales)
+            cells.append(cellFor(s, height(), dpr));
+    }
+    if (cells == m_cells)
+        return;
+    m_cells = cells;
+    update();
+}
+
+void AudioSpectrumBars::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.height() != oldGeometry.height()) {
+        m_stripDirty = true;
+        refreshCells();
+    }
+    update();
+}
+
+QSGNode* AudioSpectrumBars::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
+{
+    auto* root = static_cast<BarsNode*>(old);
+    QQuickWindow* w = window();
+    if (!m_spectrum || !w || height() <= 0 || m_cells.isEmpty()) {
+        delete root;
+        return nullptr;
+    }
+    const double dpr = devicePixelRatio();
+    const QColor color = m_spectrum->color();
+    if (!root)
+        root = new BarsNode;
+    if (m_stripDirty || !root->texture || root->color != color || root->dpr != dpr || root->height != height()) {
+        std::unique_ptr<QSGTexture> texture(w->createTextureFromImage(strip(color, height(), dpr)));
+        for (QSGNode* n = root->firstChild(); n; n = n->nextSibling())
+            static_cast<QSGImageNode*>(n)->setTexture(texture.get());
+        root->texture = std::move(texture);
+        root->color = color;
+        root->dpr = dpr;
+        root->height = height();
+        m_stripDirty = false;
+    }
+    while (root->childCount() < m_cells.size()) {
+        QSGImageNode* bar = w->createImageNode();
+        bar->setFiltering(QSGTexture::Linear);
+        bar->setTexture(root->texture.get());
+        root->appendChildNode(bar);
+    }
+    while (root->childCount() > m_cells.size()) {
+        QSGNode* extra = root->lastChild();
+        root->removeChildNode(extra);
+        delete extra;
+    }
+    const QRect cellPixels = cellRect(0, height(), dpr);
+    const QSizeF cellPoints(cellPixels.width() / dpr, cellPixels.height() / dpr);
+    int i = 0;
+    for (QSGNode* n = root->firstChild(); n; n = n->nextSibling(), ++i) {
+        auto* bar = static_cast<QSGImageNode*>(n);
+        const QRectF target(QPointF(i * AudioSpectrum::kBarPitch, 0), cellPoints);
+        if (bar->rect() != target)
+            bar->setRect(target);
+        const QRectF source = cellRect(m_cells[i], height(), dpr);
+        if (bar->sourceRect() != source)
+            bar->setSourceRect(source);
+    }
+    return root;
 }
 
 } // namespace tindral

@@ -5,6 +5,7 @@
 #include "duviv/AudioSpectrumBars.h"
 
 #include <QSignalSpy>
+#include <algorithm>
 #include <cmath>
 
 using namespace tindral;
@@ -55,13 +56,18 @@ TEST_F(AudioSpectrumTest, CreatedPlayingStandsFullThenMovesFromAThirdEveryInterv
         EXPECT_NEAR(spectrum.scales()[i], 0.35 + (targets[i] - 0.35) * p, 1e-9) << "bar " << i;
 
     // The next move starts from where the last one was headed. Frames keep their own
-    // 24-per-second beat, counted from the first move; the move itself draws nothing.
+    // 24-per-second beat, counted from the first move; the move falls due 0.3 s after the
+    // first, between two frames, and is made by the first frame after that, starting at
+    // its due time.
     QSignalSpy drawn(&spectrum, &AudioSpectrum::scalesChanged);
     clock.advance(0.3 - 4.0 / 24);
-    EXPECT_EQ(spectrum.barScales(), all(0.35));
+    EXPECT_EQ(spectrum.barScales(), targets);
     const int framesBeforeMove = int(std::floor((0.3 - 4.0 / 24) * 24 + 1e-9));
     EXPECT_EQ(drawn.count(), framesBeforeMove);
-    clock.advance(10.0 / 24 - 0.3);   // the frame at 10/24 s after the first move
+    clock.advance(8.0 / 24 - 0.3);   // the first frame after the due time makes the move
+    EXPECT_EQ(spectrum.barScales(), all(0.35));
+    EXPECT_NEAR(spectrum.scales()[0], 1.0 + (0.35 - 1.0) * (8.0 / 24 - 0.3) / 0.3, 1e-9);
+    clock.advance(2.0 / 24);   // the frame at 10/24 s after the first move
     const double q = (10.0 / 24 - 0.3) / 0.3;
     EXPECT_NEAR(spectrum.scales()[0], 1.0 + (0.35 - 1.0) * q, 1e-9);
     EXPECT_NEAR(spectrum.scales()[1], 0.675 + (0.35 - 0.675) * q, 1e-9);
@@ -75,9 +81,9 @@ TEST_F(AudioSpectrumTest, PlayingTwiceKeepsOneTimerAndPausingResetsEveryTime)
     spectrum.setPlaying(true);
     EXPECT_EQ(clock.pendingCount(), 1);
     clock.advance(0.3);
-    EXPECT_EQ(clock.pendingCount(), 2);   // the move timer and the frame ticks
+    EXPECT_EQ(clock.pendingCount(), 1);   // the frame ticks, which also make the moves
     spectrum.setPlaying(true);
-    EXPECT_EQ(clock.pendingCount(), 2);
+    EXPECT_EQ(clock.pendingCount(), 1);
 
     spectrum.setPlaying(false);
     EXPECT_FALSE(spectrum.isRunning());
@@ -153,6 +159,32 @@ TEST_F(AudioSpectrumTest, HiddenMeterTakesNoTicksHoldsItsBarsAndResumesWhenShown
     EXPECT_TRUE(spectrum.isRunning());
 }
 
+TEST_F(AudioSpectrumTest, MovesKeepTheirIntervalOnABeatOfAnyRateWithoutATimerOfTheirOwn)
+{
+    // Another animation of the window may hold the beat at its own rate and phase; the
+    // meter's moves still come every 0.3 s, on no timer but the beat.
+    const double rates[] = {24, 30, 60};
+    for (double rate : rates) {
+        QObject other;
+        AnimationBeat::Membership member = AnimationBeat::shared().join(rate, &other, [] {});
+        clock.advance(0.013);   // the beat's phase differs from the meter's
+        AudioSpectrum spectrum;
+        int draws = 0;
+        spectrum.setRandomSource([&draws] { ++draws; return 0.5; });
+        spectrum.setPlaying(true);
+        clock.advance(0.3);
+        EXPECT_EQ(draws, AudioSpectrum::kBarCount) << rate;
+        EXPECT_EQ(clock.pendingCount(), 1) << rate;   // the beat alone
+        // Moves due at 0.6, 0.9 … 3.3 s, each made by the first frame at or after it.
+        clock.advance(3.0 + 1.0 / rate);
+        EXPECT_EQ(draws, 11 * AudioSpectrum::kBarCount) << rate;
+        EXPECT_EQ(clock.pendingCount(), 1) << rate;
+        spectrum.setPlaying(false);
+        member.cancel();
+        EXPECT_EQ(clock.pendingCount(), 0) << rate;
+    }
+}
+
 TEST_F(AudioSpectrumTest, TargetsSpanTheClosedRangeFromAThirdToFull)
 {
     AudioSpectrum spectrum;
@@ -212,4 +244,74 @@ TEST(AudioSpectrumBars, EachBarStandsAtItsPitchScaledAboutTheMiddle)
         EXPECT_NEAR(r.width(), c.rect.width(), 1e-9) << c.index << " " << c.scale;
         EXPECT_NEAR(r.height(), c.rect.height(), 1e-9) << c.index << " " << c.scale;
     }
+}
+
+TEST(AudioSpectrumBars, CellsCoverEveryHeightInEighthsOfADevicePixel)
+{
+    const double ratios[] = {1, 1.5, 2};
+    const double scales[] = {0, 0.35, 0.5, 0.77, 1, 1.5, -1, std::nan("")};
+    for (double dpr : ratios) {
+        const double h = AudioSpectrum::kHeight;
+        const int cells = AudioSpectrumBars::cellCount(h, dpr);
+        EXPECT_EQ(AudioSpectrumBars::cellFor(1.0, h, dpr), cells - 1) << dpr;
+        EXPECT_EQ(AudioSpectrumBars::cellFor(0.0, h, dpr), 0) << dpr;
+        const double step = 1.0 / (h * dpr * AudioSpectrumBars::kStepsPerPixel);
+        for (double s : scales) {
+            const int cell = AudioSpectrumBars::cellFor(s, h, dpr);
+            ASSERT_GE(cell, 0) << dpr << " " << s;
+            ASSERT_LT(cell, cells) << dpr << " " << s;
+            const double wanted = std::isfinite(s) ? std::clamp(s, 0.0, 1.0) : 0.0;
+            EXPECT_NEAR(AudioSpectrumBars::cellScale(cell, h, dpr), wanted, step / 2 + 1e-9) << dpr << " " << s;
+        }
+        // Neighbouring cells never overlap and keep a clear pixel between them.
+        const QRect a = AudioSpectrumBars::cellRect(3, h, dpr);
+        const QRect b = AudioSpectrumBars::cellRect(4, h, dpr);
+        EXPECT_EQ(b.x(), a.right() + 2) << dpr;
+    }
+}
+
+TEST(AudioSpectrumBars, StripCellsHoldTheBarCentredAtTheirHeight)
+{
+    const double ratios[] = {1, 2};
+    for (double dpr : ratios) {
+        const double h = AudioSpectrum::kHeight;
+        const QImage strip = AudioSpectrumBars::strip(QColor(200, 40, 90), h, dpr);
+        const int cells = AudioSpectrumBars::cellCount(h, dpr);
+        ASSERT_GE(strip.width(), AudioSpectrumBars::cellRect(cells - 1, h, dpr).right() + 1);
+        for (int cell : {0, cells / 3, cells / 2, cells - 1}) {
+            const QRect r = AudioSpectrumBars::cellRect(cell, h, dpr);
+            double coverage = 0, moment = 0;
+            for (int y = 0; y < strip.height(); ++y) {
+                for (int x = r.x(); x <= r.right(); ++x) {
+                    const double a = qAlpha(strip.pixel(x, y)) / 255.0;
+                    coverage += a;
+                    moment += a * (y + 0.5);
+                }
+                // Nothing spills into the clear pixel after the cell.
+                EXPECT_EQ(qAlpha(strip.pixel(r.right() + 1, y)), 0) << dpr << " cell " << cell;
+            }
+            const double barPixels = AudioSpectrumBars::cellScale(cell, h, dpr) * h * dpr;
+            // The rounded ends take a little less than a pixel row at each end.
+            EXPECT_NEAR(coverage / r.width(), barPixels, 0.5 * dpr + 0.1) << dpr << " cell " << cell;
+            if (coverage > 0)
+                EXPECT_NEAR(moment / coverage, h * dpr / 2, 0.05) << dpr << " cell " << cell;
+        }
+    }
+}
+
+TEST_F(AudioSpectrumTest, BarsShowTheCellsOfTheMetersHeights)
+{
+    AudioSpectrum spectrum;
+    spectrum.setPlaying(false);
+    AudioSpectrumBars bars;
+    bars.setSize(QSizeF(AudioSpectrum::kWidth, AudioSpectrum::kHeight));
+    bars.setSpectrum(&spectrum);
+    const int rest = AudioSpectrumBars::cellFor(0.35, AudioSpectrum::kHeight, 1);
+    EXPECT_EQ(bars.shownCells(), QList<int>(AudioSpectrum::kBarCount, rest));
+
+    spectrum.setRandomSource([] { return 1.0; });
+    spectrum.setPlaying(true);
+    clock.advance(0.3 + 3.0 / 24);   // three frames up towards full height
+    const int halfway = AudioSpectrumBars::cellFor(0.35 + 0.65 * (3.0 / 24) / 0.3, AudioSpectrum::kHeight, 1);
+    EXPECT_EQ(bars.shownCells(), QList<int>(AudioSpectrum::kBarCount, halfway));
 }
