@@ -27,6 +27,12 @@ int main(int argc, char* argv[])
     // The notch windows are X11 windows (XWayland under Wayland).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    // A window draws in the same turn of the event loop as the change that asked for it,
+    // instead of 5 ms later: the small animations (a scrolling title, the level meter)
+    // then wake the application once per frame, not twice. Changes made in one turn are
+    // still drawn together. A value the user set is kept.
+    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tindral"));
