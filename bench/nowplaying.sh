@@ -5,7 +5,8 @@
 # adapter wakes on the player's MPRIS signals only.
 #   bench/nowplaying.sh [path/to/Tindral] [seconds] [screenshot.png]
 # With COUNT_FRAMES=1 it also counts the frames the app draws a second (from the scene
-# graph's timing log, which costs a little itself).
+# graph's timing log, which costs a little itself). With PERF_RECORD=file.data it also
+# records the app's call graphs with perf over the measured time.
 set -euo pipefail
 app="${1:-build/bin/Tindral}"
 seconds="${2:-60}"
@@ -33,11 +34,17 @@ xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" dbus-run-session -- bash -c '
     adapter=$(pgrep -P $pid -f "tindral-nowplaying-adapter stream" || true)
     [ -n "$adapter" ] || echo "warning: no adapter process found" >&2
     if [ -n "$shot" ]; then xwd -root -silent > "$shot.xwd" && ffmpeg -loglevel error -y -i "$shot.xwd" "$shot"; rm -f "$shot.xwd"; fi
-    ticks() { local t=0; for p in "$@"; do t=$((t + $(awk "{print \$14 + \$15}" /proc/$p/stat))); done; echo $t; }
-    hz=$(getconf CLK_TCK)
+    # Processor time in nanoseconds of every thread of the given processes (the
+    # scheduler'"'"'s own count, finer than the clock ticks of /proc/<pid>/stat).
+    ticks() { local t=0 f; for p in "$@"; do for f in /proc/$p/task/*/schedstat; do t=$((t + $(cut -d" " -f1 "$f" 2>/dev/null || echo 0))); done; done; echo $t; }
+    hz=1000000000
     frames() { grep -c "Frame rendered" "$(dirname "$tone")/log" || true; }
     a0=$(ticks $adapter); t0=$(ticks $pid $adapter); f0=$(frames); s0=$(date +%s.%N)
-    sleep "$seconds"
+    if [ -n "${PERF_RECORD:-}" ]; then
+        perf record -q -F 997 --call-graph dwarf,16384 -p $pid -o "$PERF_RECORD" -- sleep "$seconds" 2>/dev/null
+    else
+        sleep "$seconds"
+    fi
     a1=$(ticks $adapter); t1=$(ticks $pid $adapter); f1=$(frames); s1=$(date +%s.%N)
     kill -TERM $pid; wait $pid || true
     kill -TERM $player; wait $player || true
