@@ -17,7 +17,11 @@ Row {
     // The spring the cells move with.
     property real response: 0.3
     property real dampingFraction: 0.85
-    readonly property real baselineOffset: metrics.ascent
+
+    baselineOffset: metrics.ascent
+    // Read out as one text, not cell by cell.
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
 
     readonly property int rollMs: Spring.durationMs(response, dampingFraction)
 
