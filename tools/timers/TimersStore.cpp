@@ -50,6 +50,7 @@ TimersStore::~TimersStore()
 {
     for (ScheduledWork& w : m_waits)
         w.cancel();
+    m_restoreWrite.cancel();
 }
 
 void TimersStore::setItems(const QList<TimerItem>& items)
@@ -365,6 +366,7 @@ void TimersStore::fire(const QString& id)
 void TimersStore::restore()
 {
     const QDateTime at = now();
+    bool changed = false;
     for (int i = 0; i < m_items.size(); ++i) {
         TimerItem& t = m_items[i];
         if (t.status != TimerStatus::running || !t.endsAt)
@@ -377,21 +379,23 @@ void TimersStore::restore()
         case TimerKind::countdown:
             t.status = TimerStatus::finished;
             t.endsAt.reset();
-            write();
+            changed = true;
             break;
         case TimerKind::pomodoro:
             t.advancePhaseIdle();
-            write();
+            changed = true;
             break;
         case TimerKind::stopwatch:
             break;
         case TimerKind::hydration:
             t.endsAt = at.addMSecs(qint64(std::llround(t.duration * 1000.0)));
-            write();
+            changed = true;
             scheduleExpiry(t.id);
             break;
         }
     }
+    if (changed)
+        m_restoreWrite = Scheduler::shared().after(0, this, [this] { write(); });
 }
 
 void TimersStore::announce(const QString& sound, const QString& text, const QString& symbol)

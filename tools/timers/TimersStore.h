@@ -30,7 +30,9 @@ public:
     static Announcer applicationAnnouncer();
 
     // Loads "timerItems", adds missing built-ins (not written until the next change), then
-    // restores the running timers of the last run.
+    // restores the running timers of the last run. What the restore changed is written on
+    // the next turn of the loop, not while the store is being made: a settings observer that
+    // reaches for the shared store would otherwise re-enter its making and hang the launch.
     explicit TimersStore(QObject* parent = nullptr);
     TimersStore(Announcer announcer, QObject* parent = nullptr);
     ~TimersStore() override;
@@ -93,6 +95,7 @@ private:
     Announcer m_announcer;
     QList<TimerItem> m_items;
     QHash<QString, ScheduledWork> m_waits;
+    ScheduledWork m_restoreWrite;
 };
 
 } // namespace tindral

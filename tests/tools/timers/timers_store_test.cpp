@@ -4,8 +4,10 @@
 #include "tools/timers/TimersSettings.h"
 #include "support/VirtualScheduler.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 
 using namespace tindral;
@@ -317,4 +319,41 @@ TEST_F(TimersStoreTest, RestartRestoresEachKind)
     EXPECT_EQ(*water.endsAt, clock.wallNow().addSecs(3600));   // one interval after launch
     EXPECT_TRUE(heard.sounds.isEmpty());
     SettingsStore::setShared(&settings);
+}
+
+// Making the store calls out to no settings observer: one that reached for the shared store
+// then would re-enter its making and hang the launch. What the restore changed is written
+// on the next turn, for every kind a restore changes.
+TEST_F(TimersStoreTest, RestoreWritesOnlyOnceTheStoreIsMade)
+{
+    QString countdownId;
+    {
+        auto store = makeStore();
+        store->add("Ended while closed", 60);
+        countdownId = store->items().last().id;
+        store->start(countdownId);
+        store->start(idOf(*store, TimerKind::pomodoro));
+        store->start(idOf(*store, TimerKind::hydration));
+    }
+    clock.setWallNow(clock.wallNow().addSecs(3601));
+
+    QSignalSpy settingsChanged(&settings, &SettingsStore::valueChanged);
+    auto store = makeStore();
+    EXPECT_EQ(settingsChanged.count(), 0);
+    EXPECT_EQ(store->item(countdownId)->status, TimerStatus::finished);
+
+    clock.runPending();
+    EXPECT_EQ(settingsChanged.count(), 1);
+    const QList<TimerItem> written = stored();
+    const auto find = [&](auto pred) { return *std::find_if(written.begin(), written.end(), pred); };
+    EXPECT_EQ(find([&](const TimerItem& t) { return t.id == countdownId; }).status, TimerStatus::finished);
+    EXPECT_EQ(find([](const TimerItem& t) { return t.kind == TimerKind::pomodoro; }).status, TimerStatus::idle);
+    EXPECT_EQ(*find([](const TimerItem& t) { return t.kind == TimerKind::hydration; }).endsAt,
+              clock.wallNow().addSecs(3600));
+
+    // Nothing to restore: nothing written.
+    settingsChanged.clear();
+    auto again = makeStore();
+    clock.runPending();
+    EXPECT_EQ(settingsChanged.count(), 0);
 }

@@ -37,12 +37,13 @@ Flickable {
                         text: modelData.label
                         textFormat: Text.PlainText
                         color: PanelPalette.faded(PanelPalette.primary, 0.45)
-                        font.family: "Geist"; font.weight: Font.Medium; font.pixelSize: 9
+                        font.family: "Geist Tabular"; font.weight: Font.Medium; font.pixelSize: 9
                     }
-                    TMDigits {
+                    Text {
                         text: modelData.text
+                        textFormat: Text.PlainText
                         color: modelData.tone === 0 ? PanelPalette.primary : modelData.colour
-                        font.family: "Geist"; font.weight: Font.Medium; font.pixelSize: 9
+                        font.family: "Geist Tabular"; font.weight: Font.Medium; font.pixelSize: 9
                     }
                 }
             }

@@ -44,11 +44,13 @@ Rectangle {
                 Behavior on opacity { NumberAnimation { duration: 200 } }
             }
         }
-        Text {
+        // The count's digits roll as it changes, with the badge's spring.
+        TMNumericText {
             objectName: "runningText"
             anchors.verticalCenter: parent.verticalCenter
             text: badge.text
-            textFormat: Text.PlainText
+            response: 0.5
+            dampingFraction: 0.85
             color: badge.count === 0 ? "gray" : PanelPalette.primary
             font.family: "Geist"; font.weight: Font.Medium; font.pixelSize: 9
         }

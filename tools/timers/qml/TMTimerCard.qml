@@ -102,15 +102,13 @@ Item {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
-                Text {
+                // Changes crossfade, with the spring of the list's status changes.
+                TMStatusLine {
                     objectName: "statusLine"
                     width: parent.width
                     text: cardState.statusLine
-                    textFormat: Text.PlainText
                     color: PanelPalette.faded(PanelPalette.primary, 0.55)
                     font.family: "Geist"; font.pixelSize: 10
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
                 }
             }
 
