@@ -10,6 +10,7 @@
 #include "duviv/KeyWindowFocus.h"
 #include "duviv/PanGestureArea.h"
 #include "media/MusicManager.h"
+#include "platform/BenchTrace.h"
 #include "platform/Diagnostics.h"
 #include "shell/ShellServices.h"
 #include "shell/FeatureRegistry.h"
@@ -201,6 +202,10 @@ void ContentViewController::setWindow(QQuickWindow* window)
     if (auto* panel = qobject_cast<TindralSkyLightWindow*>(window))
         m_windowConnection = connect(panel, &TindralSkyLightWindow::becameKey, this,
                                      &ContentViewController::rememberKeyboardOwner);
+    disconnect(m_frameTraceConnection);
+    if (window && trace::enabled())
+        m_frameTraceConnection = connect(window, &QQuickWindow::frameSwapped, this, [] { trace::mark("frame"); },
+                                         Qt::DirectConnection);
     emit windowChanged();
 }
 

@@ -319,6 +319,7 @@ private:
 
     QPointer<VessaViewModel> m_vm;
     QPointer<QQuickWindow> m_window;
+    QMetaObject::Connection m_frameTraceConnection;
     DuvivDropTarget* m_dropTarget = nullptr;
     std::vector<QMetaObject::Connection> m_vmConnections;
     QMetaObject::Connection m_windowConnection;

@@ -1,5 +1,6 @@
 #include "LevelPeek.h"
 
+#include "platform/BenchTrace.h"
 #include "platform/Scheduler.h"
 #include "shell/ShellSettings.h"
 #include "shell/VessaViewCoordinator.h"
@@ -11,7 +12,11 @@ void requestLevelPeek(SneakContentType type, double value)
     VessaViewCoordinator::shared().setSneakPeekDuration(1.5);
     if (!read(keys::hudReplacement))
         return;
-    Scheduler::shared().soon([type, value] { VessaViewCoordinator::shared().setSneakPeek(true, type, value, QString()); });
+    trace::mark("peek-asked");
+    Scheduler::shared().soon([type, value] {
+        VessaViewCoordinator::shared().setSneakPeek(true, type, value, QString());
+        trace::mark("peek-shown");
+    });
 }
 
 } // namespace tindral::hud

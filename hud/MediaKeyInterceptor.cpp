@@ -12,8 +12,12 @@
 
 #include <QFile>
 #include <QPointer>
-#include <QProcess>
 #include <QStandardPaths>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
 
 namespace tindral {
 
@@ -21,18 +25,49 @@ namespace {
 
 using K = MediaKeyAction::Kind;
 
-// The sound theme's "audio-volume-change", played the way the desktop plays its own.
+// How the sound theme's "audio-volume-change" is played, the way the desktop plays its own:
+// canberra-gtk-play, else paplay with the freedesktop theme's file; empty without either.
+// Looked up once.
+const QStringList& volumeChangeSoundCommand()
+{
+    static const QStringList command = [] {
+        const QString player = QStandardPaths::findExecutable(QStringLiteral("canberra-gtk-play"));
+        if (!player.isEmpty())
+            return QStringList{player, QStringLiteral("-i"), QStringLiteral("audio-volume-change")};
+        const QString file = QStringLiteral("/usr/share/sounds/freedesktop/stereo/audio-volume-change.oga");
+        const QString paplay = QStandardPaths::findExecutable(QStringLiteral("paplay"));
+        if (!paplay.isEmpty() && QFile::exists(file))
+            return QStringList{paplay, file};
+        return QStringList();
+    }();
+    return command;
+}
+
+// Starts `command` and leaves it running: a shell starts it in the background and ends at
+// once, so there is nothing left to wait for. posix_spawn, unlike fork, does not copy this
+// process's memory map, which would hold up the main thread (and make each of its first
+// writes afterwards copy a page).
+void startDetached(const QStringList& command)
+{
+    if (command.isEmpty())
+        return;
+    QList<QByteArray> args{QByteArrayLiteral("sh"), QByteArrayLiteral("-c"),
+                           QByteArrayLiteral("\"$0\" \"$@\" </dev/null >/dev/null 2>&1 &")};
+    for (const QString& a : command)
+        args.append(QFile::encodeName(a));
+    std::vector<char*> argv;
+    for (QByteArray& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv.data(), environ) == 0)
+        waitpid(pid, nullptr, 0);
+}
+
+// Off the main thread: the sound starts while the notch draws the change.
 void playVolumeChangeSound()
 {
-    const QString player = QStandardPaths::findExecutable(QStringLiteral("canberra-gtk-play"));
-    if (!player.isEmpty()) {
-        QProcess::startDetached(player, {QStringLiteral("-i"), QStringLiteral("audio-volume-change")});
-        return;
-    }
-    const QString file = QStringLiteral("/usr/share/sounds/freedesktop/stereo/audio-volume-change.oga");
-    const QString paplay = QStandardPaths::findExecutable(QStringLiteral("paplay"));
-    if (!paplay.isEmpty() && QFile::exists(file))
-        QProcess::startDetached(paplay, {file});
+    Scheduler::shared().background([] { startDetached(volumeChangeSoundCommand()); }, {});
 }
 
 } // namespace
@@ -107,8 +142,6 @@ MediaKeyAction MediaKeyInterceptor::actionFor(MediaKey key, MediaKeyModifiers m,
 void MediaKeyInterceptor::handle(MediaKey key, MediaKeyModifiers modifiers)
 {
     const MediaKeyAction a = actionFor(key, modifiers, read(keys::optionKeyAction));
-    if (a.feedbackSound && playFeedbackSound)
-        playFeedbackSound();
     switch (a.kind) {
     case K::volumeUp:
         VolumeManager::shared().volumeUp(a.divisor);
@@ -144,6 +177,10 @@ void MediaKeyInterceptor::handle(MediaKey key, MediaKeyModifiers modifiers)
     case K::nothing:
         break;
     }
+    // After the change, so that the notch's indicator is not held up by the player starting
+    // (the sound then plays at the new level, as before).
+    if (a.feedbackSound && playFeedbackSound)
+        playFeedbackSound();
 }
 
 void MediaKeyInterceptor::setKeySource(std::unique_ptr<MediaKeySource> source)

@@ -1,5 +1,6 @@
 #include "PulseAudioOutput.h"
 
+#include "BenchTrace.h"
 #include "Diagnostics.h"
 #include "Scheduler.h"
 
@@ -32,6 +33,7 @@ struct PulseAudioOutput::Impl {
     {
         QPointer<PulseAudioOutput> o(owner);
         QMetaObject::invokeMethod(owner, [o] {
+            trace::mark("pulse-main");
             if (o)
                 o->notifyChanged();
         }, Qt::QueuedConnection);
@@ -42,6 +44,7 @@ struct PulseAudioOutput::Impl {
         auto* self = static_cast<Impl*>(user);
         if (eol != 0 || !info)
             return;
+        trace::mark("pulse-sink");
         {
             std::lock_guard lock(self->mutex);
             self->available = true;
@@ -78,6 +81,7 @@ struct PulseAudioOutput::Impl {
     {
         // A sink changed, or the server's default: read the default sink again, so that a
         // new default is followed and its own changes are seen.
+        trace::mark("pulse-event");
         static_cast<Impl*>(user)->refresh();
     }
 

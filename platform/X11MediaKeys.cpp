@@ -1,6 +1,7 @@
 #include "X11MediaKeys.h"
 
 #include "platform/X11Modifiers.h"
+#include "BenchTrace.h"
 #include "Diagnostics.h"
 #include "Scheduler.h"
 
@@ -256,6 +257,7 @@ void X11MediaKeys::readEvents()
             const auto it = d->keys.constFind(event.xkey.keycode);
             if (it == d->keys.cend())
                 continue;
+            trace::mark("key");
             d->awaited.remove(event.xkey.keycode);
             const unsigned s = event.xkey.state;
             MediaKeyModifiers m;

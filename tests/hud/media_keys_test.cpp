@@ -200,6 +200,36 @@ TEST_F(MediaKeys, TrustedTakesTheKeysAndTwentyPressesMoveTwentySteps)
     EXPECT_FALSE(interceptor->isIntercepting());
 }
 
+TEST_F(MediaKeys, FeedbackSoundStartsOnlyOnceTheVolumeHasChanged)
+{
+    // The player starts after the change is under way, so that starting it never holds up
+    // the indicator; the sound then plays at the new level.
+    startTrusted(true);
+    struct Row {
+        const char* what;
+        MediaKey key;
+        const char* held;
+        std::vector<float> heardAt;   // the device's level each time the sound started
+    };
+    const Row rows[] = {
+        {"up", MediaKey::soundUp, "", {0.5625f}},
+        {"down", MediaKey::soundDown, "", {0.4375f}},
+        {"fine step up", MediaKey::soundUp, "AS", {0.515625f}},
+        {"mute: silent", MediaKey::mute, "", {}},
+        {"Alt: the action only, silent", MediaKey::soundUp, "A", {}},
+        {"brightness: silent", MediaKey::brightnessUp, "", {}},
+    };
+    for (const Row& r : rows) {
+        output->level = 0.5f;
+        output->muted = false;
+        std::vector<float> heardAt;
+        interceptor->playFeedbackSound = [&] { heardAt.push_back(output->level); };
+        keys->press(r.key, r.held);
+        EXPECT_EQ(heardAt, r.heardAt) << r.what;
+        clock.advance(2);
+    }
+}
+
 TEST_F(MediaKeys, KeysHeldElsewhereFallBackToObservingWithOneLine)
 {
     keys->available = false;
