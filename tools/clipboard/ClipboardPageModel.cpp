@@ -527,15 +527,25 @@ QVariantMap ClipboardPageModel::card(const ClipItem& item, const QString& select
     return c;
 }
 
+void ClipboardPageModel::setOffScreen(bool offScreen)
+{
+    if (m_offScreen == offScreen)
+        return;
+    m_offScreen = offScreen;
+    emit offScreenChanged();
+}
+
 QImage ClipboardPageModel::thumbnail(const QString& id) const
 {
+    if (m_offScreen)
+        return {};
     const auto item = find(id);
     return item ? m_store->thumbnail(*item) : QImage();
 }
 
 QImage ClipboardPageModel::favicon(const QString& url) const
 {
-    if (!m_favicons || url.isEmpty())
+    if (!m_favicons || url.isEmpty() || m_offScreen)
         return {};
     return m_favicons->icon(QUrl(url, QUrl::StrictMode));
 }

@@ -32,6 +32,30 @@ protected:
     std::unique_ptr<ClipboardPageModel> page;
 };
 
+// A copy of the page that is never drawn (measured, or built ahead of its first showing)
+// starts no picture reads; the shown page does.
+TEST_F(ClipPage, OffScreenCopyReadsNoPictures)
+{
+    ClipboardPageModel& p = makePage();
+    copy({{QStringLiteral("image/png"), png(200, 100)}});
+    ASSERT_EQ(clipStore->items().size(), 1);
+    const QString id = clipStore->items().first().id;
+    QStringList ready;
+    QObject::connect(clipStore.get(), &ClipboardStore::thumbnailReady, [&](const QString& f) { ready << f; });
+
+    p.setOffScreen(true);
+    EXPECT_TRUE(p.thumbnail(id).isNull());
+    EXPECT_TRUE(p.favicon(QStringLiteral("https://example.org/")).isNull());
+    clock.runPending();
+    EXPECT_TRUE(ready.isEmpty());
+
+    p.setOffScreen(false);
+    EXPECT_TRUE(p.thumbnail(id).isNull());   // being read
+    clock.runPending();
+    EXPECT_EQ(ready.size(), 1);
+    EXPECT_EQ(p.thumbnail(id).size(), QSize(200, 100));
+}
+
 TEST_F(ClipPage, SearchByTextKindAppAndFileName)
 {
     ClipboardPageModel& p = makePage();
