@@ -9,6 +9,7 @@
 #include "shell/VessaViewCoordinator.h"
 
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QIcon>
 #include <QMimeDatabase>
 
@@ -104,6 +105,8 @@ ClipboardPageModel::ClipboardPageModel(ClipboardStore* store, ClipFavicons* favi
 
 void ClipboardPageModel::refreshCards()
 {
+    if (m_holdCards)
+        return;
     const QList<ClipItem> visible = visibleItems();
     const QString selection = currentSelectionID(visible);
     m_cardLocale = QLocale();
@@ -380,8 +383,16 @@ void ClipboardPageModel::open(const QString& id)
 void ClipboardPageModel::appear()
 {
     m_appeared = true;
-    m_now = Scheduler::shared().wallNow();
-    emit changed();
+    // A page made just now (it appears as it is built) already shows the ages of this
+    // moment: its 200 cards are not made a second time for the same texts.
+    const QDateTime now = Scheduler::shared().wallNow();
+    const bool agesMoved = m_now.msecsTo(now) >= 1000 || now < m_now;
+    if (agesMoved)
+        m_now = now;
+    {
+        QScopedValueRollback hold(m_holdCards, !agesMoved);
+        emit changed();
+    }
     m_focusWork.cancel();
     m_focusWork = Scheduler::shared().after(focusDelaySeconds, this, [this] {
         setSearchFocused(true);

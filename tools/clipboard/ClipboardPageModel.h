@@ -161,6 +161,7 @@ private:
     mutable QTimeZone m_cardZone;
     int m_thumbnailRevision = 0;
     bool m_offScreen = false;
+    bool m_holdCards = false;   // a change that leaves every card as it is
 };
 
 } // namespace tindral

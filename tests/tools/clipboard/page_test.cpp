@@ -233,6 +233,24 @@ TEST_F(ClipPage, FocusAfterAppearingAndOnEachToken)
     EXPECT_TRUE(p.query().isEmpty());
 }
 
+// Ages are those of the moment the page appears, whether it appears as it is made or a
+// while later.
+TEST_F(ClipPage, AgesAsOfAppearing)
+{
+    ClipboardPageModel& p = makePage();
+    copyText(QStringLiteral("older"));
+    const auto age = [&] { return p.cardList()->data(p.cardList()->index(0), ClipCardList::CardRole).toMap().value("age").toString(); };
+    const QString fresh = age();
+    p.appear();
+    EXPECT_EQ(age(), fresh);
+    p.disappear();
+    clock.advance(3 * 60);
+    EXPECT_EQ(age(), fresh);   // not shown: not refreshed by the clock
+    p.appear();
+    EXPECT_NE(age(), fresh);
+    EXPECT_EQ(age(), p.card(clipStore->items().first(), {}).value("age").toString());
+}
+
 TEST_F(ClipPage, NewFirstEntryScrollsToTheLeadingEdge)
 {
     ClipboardPageModel& p = makePage();
