@@ -3,6 +3,7 @@
 #include "duviv/PageRouter.h"
 #include "platform/Diagnostics.h"
 #include "platform/Scheduler.h"
+#include "shell/FeatureRegistry.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -33,6 +34,7 @@ PageHost::PageHost(QQuickItem* parent) : QQuickItem(parent) {}
 PageHost::~PageHost()
 {
     m_releaseComponents.cancel();
+    m_prepareWork.cancel();
     if (m_pageItem)
         disconnect(m_pageItem, nullptr, this, nullptr);
     delete m_pageItem.data();
@@ -102,6 +104,49 @@ void PageHost::componentComplete()
     QQuickItem::componentComplete();
     m_complete = true;
     rebuild();
+    m_prepareWork = Scheduler::shared().after(kPrepareAheadSeconds, this, [this] { prepareAhead(); });
+}
+
+void PageHost::prepareAhead()
+{
+    QQmlEngine* engine = qmlEngine(this);
+    if (!engine)
+        return;
+    for (const DuvivViews view : FeatureRegistry::shared().pagesToPrepare()) {
+        const PageRoute page = pageRoute(view);
+        if (!qmlTypeExists(page.module, page.component))
+            continue;
+        const QUrl url = qmlTypeUrl(page.module, page.component);
+        if (m_prepared.contains(url))
+            continue;
+        // Loaded by the engine's loader thread while this one goes on; kept, so the type
+        // stays compiled when the views of pages left behind are released.
+        auto* component = new QQmlComponent(engine, url, QQmlComponent::Asynchronous, this);
+        m_prepared.insert(url, component);
+        if (!component->isLoading()) {
+            finishPreparing(view);
+            continue;
+        }
+        connect(component, &QQmlComponent::statusChanged, this, [this, view](QQmlComponent::Status status) {
+            if (status != QQmlComponent::Loading)
+                finishPreparing(view);
+        });
+    }
+}
+
+void PageHost::finishPreparing(DuvivViews view)
+{
+    if (m_preparedPages.contains(view))
+        return;
+    // Shown already: the first-time work is done.
+    if (m_pageItem && m_page == view.rawValue()) {
+        m_preparedPages << view;
+        return;
+    }
+    // One copy built and dropped off screen does the first-time work of the page (its
+    // bindings compiled, its fonts and animation curves made) before anyone waits for it.
+    if (measure(view, width() > 0 ? width() : 600))
+        m_preparedPages << view;
 }
 
 void PageHost::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)

@@ -40,6 +40,8 @@ class PageHost : public QQuickItem {
 public:
     // How long the compiled views of pages that were left are kept.
     static constexpr double kComponentKeepSeconds = 30;
+    // How long after start the pages registered to be prepared ahead are prepared.
+    static constexpr double kPrepareAheadSeconds = 4;
 
     explicit PageHost(QQuickItem* parent = nullptr);
     ~PageHost() override;
@@ -59,6 +61,8 @@ public:
     // none when the page cannot be built (no QML engine, a broken page file).
     std::optional<double> measure(DuvivViews view, double width);
     Q_INVOKABLE double measurePage(const QString& raw, double width);   // −1 for none
+    // The pages prepared ahead so far (their off-screen copy built, compiled view kept).
+    QList<DuvivViews> preparedPages() const { return m_preparedPages; }
 
 signals:
     void pageChanged();
@@ -85,6 +89,8 @@ private:
     void scheduleComponentRelease();
     void releaseComponents();
     void layoutPage();
+    void prepareAhead();
+    void finishPreparing(DuvivViews view);
 
     QString m_page;
     QPointer<VessaViewModel> m_vm;
@@ -98,6 +104,10 @@ private:
     QHash<QUrl, QQmlComponent*> m_components;
     QUrl m_pageUrl;   // the shown page's file
     ScheduledWork m_releaseComponents;
+    ScheduledWork m_prepareWork;
+    // Compiled views kept for the pages prepared ahead (loaded in the background).
+    QHash<QUrl, QQmlComponent*> m_prepared;
+    QList<DuvivViews> m_preparedPages;
 };
 
 } // namespace tindral

@@ -60,6 +60,13 @@ void FeatureRegistry::addLayoutTrigger(LayoutTrigger trigger)
     m_layoutTriggers.append(std::move(trigger));
 }
 
+void FeatureRegistry::prepareAhead(DuvivViews view, bool prepare)
+{
+    m_pagesToPrepare.removeAll(view);
+    if (prepare)
+        m_pagesToPrepare.append(view);
+}
+
 std::optional<PageRegistration> FeatureRegistry::page(DuvivViews view) const
 {
     for (const PageRegistration& p : m_pages)
@@ -97,6 +104,7 @@ void FeatureRegistry::clear()
     m_pages.clear();
     m_activities.clear();
     m_layoutTriggers.clear();
+    m_pagesToPrepare.clear();
 }
 
 } // namespace tindral

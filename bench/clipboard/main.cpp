@@ -1,7 +1,10 @@
 // The clipboard history at work: a 20 MB PNG captured (main-thread time), then the page's
-// first frame and the growth of resident memory with 200 entries, 50 of them pictures.
-//   build/bin/tindral-clipboard-bench
+// first frame and the growth of resident memory with 200 entries, 50 of them pictures. The
+// page opens in a page host shown from the start, as the panel opens it; --cold loads it
+// into a fresh engine instead (every module and file loaded as it is asked for).
+//   build/bin/tindral-clipboard-bench [--cold] [--grab page.png]
 #include "../BenchSupport.h"
+#include "duviv/PageHost.h"
 #include "platform/FrontmostApplication.h"
 #include "platform/Pasteboard.h"
 #include "shell/AppIcons.h"
@@ -162,32 +165,69 @@ int main(int argc, char** argv)
     window.resize(600, 320);
     bool framed = false;
     QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { framed = true; });
+    const QStringList args = QCoreApplication::arguments();
+    std::unique_ptr<QObject> root;
+    PageHost* host = nullptr;
+    if (!args.contains(QStringLiteral("--cold"))) {
+        // As the application opens it: the panel's page host is on screen from the start,
+        // and the page is asked for a while later.
+        QQmlComponent panel(&engine);
+        panel.setData("import QtQuick\nimport Tindral.Duviv\nItem { PageHost { width: 584; height: 300 } }",
+                      QUrl(QStringLiteral("qrc:/bench/Panel.qml")));
+        root.reset(panel.create());
+        if (!root) {
+            std::printf("the panel did not load: %s\n", qPrintable(panel.errorString()));
+            return 1;
+        }
+        host = root->findChild<PageHost*>();
+        qobject_cast<QQuickItem*>(root.get())->setParentItem(window.contentItem());
+        window.show();
+        timer.restart();
+        while (!host->preparedPages().contains(DuvivViews::clipboard) && timer.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::printf("page prepared ahead: %s\n", host->preparedPages().contains(DuvivViews::clipboard) ? "yes" : "no");
+        bench::pumpEvents(500);
+        framed = false;
+    }
     timer.restart();
     const double cpuStart = threadCpuMs();
     const auto switchesStart = threadSwitches();
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Tindral/Clipboard/ClipboardView.qml")));
-    std::unique_ptr<QObject> object(component.create());
+    std::unique_ptr<QObject> object;
+    QQuickItem* item = nullptr;
+    if (host) {
+        host->setPage(QStringLiteral("clipboard"));
+        item = host->pageItem();
+    } else {
+        // A fresh engine asked for the page: every module and file loaded then.
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Tindral/Clipboard/ClipboardView.qml")));
+        object.reset(component.create());
+        item = qobject_cast<QQuickItem*>(object.get());
+        if (!item) {
+            std::printf("the page did not load: %s\n", qPrintable(component.errorString()));
+            return 1;
+        }
+        item->setParentItem(window.contentItem());
+        item->setWidth(584);
+        window.show();
+    }
     const qint64 created = timer.elapsed();
     const double createdCpu = threadCpuMs() - cpuStart;
-    if (!object) {
-        std::printf("the page did not load: %s\n", qPrintable(component.errorString()));
+    if (!item) {
+        std::printf("the page was not built\n");
         return 1;
     }
-    auto* item = qobject_cast<QQuickItem*>(object.get());
-    item->setParentItem(window.contentItem());
-    item->setWidth(584);
-    window.show();
     while (!framed && timer.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     const qint64 frame = timer.elapsed();
-    std::printf("first frame of the page: %lld ms (the page built in %lld ms); main-thread CPU %.0f ms (built in %.0f ms)\n",
+    std::printf("%s\nfirst frame of the page: %lld ms (the page built in %lld ms); main-thread CPU %.0f ms (built in %.0f ms)\n",
+                host ? "the page opened in a page host shown from the start (--cold: a fresh engine)"
+                     : "the page loaded by a fresh engine",
                 frame, created, threadCpuMs() - cpuStart, createdCpu);
     const auto switches = threadSwitches();
     std::printf("main thread meanwhile: %ld waits, %ld times preempted\n", switches.first - switchesStart.first,
                 switches.second - switchesStart.second);
     bench::pumpEvents(1500);
     // What the page looks like, for a comparison by eye.
-    const QStringList args = QCoreApplication::arguments();
     if (const qsizetype at = args.indexOf(QStringLiteral("--grab")); at > 0 && at + 1 < args.size()) {
         window.setColor(Qt::black);
         window.grabWindow().save(args.at(at + 1));

@@ -4,12 +4,16 @@
 #include "duviv/PageHost.h"
 #include "duviv/PageRouter.h"
 #include "duviv/PanelHeightFitter.h"
+#include "shell/FeatureRegistry.h"
+#include "support/PrivateServices.h"
 #include "shell/SymbolImageProvider.h"
 #include "tasks/TaskFocusManager.h"
 #include "tools/timers/TimersFeature.h"
 #include "tools/timers/TimersStore.h"
 
 #include <QFile>
+#include <QPointer>
+#include <QScopeGuard>
 
 #include <QCoreApplication>
 #include <QQmlComponent>
@@ -447,6 +451,45 @@ TEST_F(OpenPanelQmlTest, HostBuildsFreshPagesAndMeasuresAnOffScreenCopy)
 
     host->setPage(QStringLiteral("no such page"));
     EXPECT_EQ(host->pageItem(), nullptr);
+}
+
+// A page registered to be prepared ahead is compiled and built once off screen a while
+// after the host starts, the shown page left alone; others are not.
+TEST_F(OpenPanelQmlTest, HostPreparesMarkedPagesInIdleTime)
+{
+    FeatureRegistry& registry = FeatureRegistry::shared();
+    const auto saved = registry.page(DuvivViews::notes);
+    const QList<DuvivViews> savedToPrepare = registry.pagesToPrepare();
+    for (DuvivViews v : savedToPrepare)
+        registry.prepareAhead(v, false);
+    registry.addPage({DuvivViews::notes, QStringLiteral("Tindral/Duviv"), QStringLiteral("PagePlaceholder"), false, {}});
+    registry.prepareAhead(DuvivViews::notes);
+    auto restore = qScopeGuard([&] {
+        registry.prepareAhead(DuvivViews::notes, false);
+        for (DuvivViews v : savedToPrepare)
+            registry.prepareAhead(v);
+        if (saved)
+            registry.addPage(*saved);
+    });
+
+    auto root = make("import QtQuick\nimport Tindral.Platform\nimport Tindral.Shell\nimport Tindral.Duviv\n"
+                     "Item { property var vm\n"
+                     "  PageHost { objectName: 'host'; page: 'weather'; vm: parent.vm; width: 500; height: 300 } }");
+    ASSERT_TRUE(root);
+    auto* host = root->findChild<PageHost*>(QStringLiteral("host"));
+    ASSERT_TRUE(host);
+    QPointer<QQuickItem> shown = host->pageItem();
+    ASSERT_TRUE(shown);
+
+    clock.advance(PageHost::kPrepareAheadSeconds - 0.5);
+    EXPECT_TRUE(host->preparedPages().isEmpty());
+    clock.advance(1);
+    // The type is compiled on the engine's loader thread, which answers through the event loop.
+    EXPECT_TRUE(test::waitUntil([&] { return !host->preparedPages().isEmpty(); }));
+    EXPECT_EQ(host->preparedPages(), QList<DuvivViews>{DuvivViews::notes});
+    EXPECT_EQ(host->pageItem(), shown.data());
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(host->childItems().size(), 2);   // the page and the hidden holder the copy was built in
 }
 
 TEST_F(OpenPanelQmlTest, OpenPanelFitsTheShownPageFromItsNaturalHeight)

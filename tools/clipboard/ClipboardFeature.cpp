@@ -8,6 +8,8 @@ void registerClipboardFeature(FeatureRegistry& registry)
 {
     registry.addPage({DuvivViews::clipboard, QStringLiteral("Tindral/Clipboard"), QStringLiteral("ClipboardView"), false,
                       {}});
+    // The shortcut opens the history: its page is ready before it is asked for.
+    registry.prepareAhead(DuvivViews::clipboard);
 }
 
 } // namespace tindral

@@ -9,6 +9,7 @@
 #include "shell/VessaViewCoordinator.h"
 
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QIcon>
 #include <QMimeDatabase>
 
@@ -104,6 +105,8 @@ ClipboardPageModel::ClipboardPageModel(ClipboardStore* store, ClipFavicons* favi
 
 void ClipboardPageModel::refreshCards()
 {
+    if (m_holdCards)
+        return;
     const QList<ClipItem> visible = visibleItems();
     const QString selection = currentSelectionID(visible);
     m_cardLocale = QLocale();
@@ -380,8 +383,16 @@ void ClipboardPageModel::open(const QString& id)
 void ClipboardPageModel::appear()
 {
     m_appeared = true;
-    m_now = Scheduler::shared().wallNow();
-    emit changed();
+    // A page made just now (it appears as it is built) already shows the ages of this
+    // moment: its 200 cards are not made a second time for the same texts.
+    const QDateTime now = Scheduler::shared().wallNow();
+    const bool agesMoved = m_now.msecsTo(now) >= 1000 || now < m_now;
+    if (agesMoved)
+        m_now = now;
+    {
+        QScopedValueRollback hold(m_holdCards, !agesMoved);
+        emit changed();
+    }
     m_focusWork.cancel();
     m_focusWork = Scheduler::shared().after(focusDelaySeconds, this, [this] {
         setSearchFocused(true);
@@ -527,15 +538,25 @@ QVariantMap ClipboardPageModel::card(const ClipItem& item, const QString& select
     return c;
 }
 
+void ClipboardPageModel::setOffScreen(bool offScreen)
+{
+    if (m_offScreen == offScreen)
+        return;
+    m_offScreen = offScreen;
+    emit offScreenChanged();
+}
+
 QImage ClipboardPageModel::thumbnail(const QString& id) const
 {
+    if (m_offScreen)
+        return {};
     const auto item = find(id);
     return item ? m_store->thumbnail(*item) : QImage();
 }
 
 QImage ClipboardPageModel::favicon(const QString& url) const
 {
-    if (!m_favicons || url.isEmpty())
+    if (!m_favicons || url.isEmpty() || m_offScreen)
         return {};
     return m_favicons->icon(QUrl(url, QUrl::StrictMode));
 }

@@ -52,6 +52,7 @@ class ClipboardPageModel : public QObject {
     Q_PROPERTY(QColor liveGreen READ liveGreen CONSTANT)
     Q_PROPERTY(int faviconRevision READ faviconRevision NOTIFY faviconsChanged)
     Q_PROPERTY(int thumbnailRevision READ thumbnailRevision NOTIFY thumbnailsChanged)
+    Q_PROPERTY(bool offScreen READ offScreen WRITE setOffScreen NOTIFY offScreenChanged)
 public:
     explicit ClipboardPageModel(QObject* parent = nullptr);
     // A page over another store (tests); favicons may be null (no site icons).
@@ -121,11 +122,16 @@ public:
     Q_INVOKABLE QVariantMap dragData(const QString& id) const;
     int faviconRevision() const;
     int thumbnailRevision() const { return m_thumbnailRevision; }
+    // A copy of the page that is never drawn (measured, or built ahead): it reads no
+    // pictures and fetches no site icons.
+    bool offScreen() const { return m_offScreen; }
+    void setOffScreen(bool offScreen);
 
 signals:
     void changed();
     void faviconsChanged();
     void thumbnailsChanged();
+    void offScreenChanged();
     // Ask the view to give the search field the keyboard.
     void focusSearchRequested();
     // Scroll the strip: the card centred (selection) or at the leading edge (new first).
@@ -154,6 +160,8 @@ private:
     mutable QLocale m_cardLocale;
     mutable QTimeZone m_cardZone;
     int m_thumbnailRevision = 0;
+    bool m_offScreen = false;
+    bool m_holdCards = false;   // a change that leaves every card as it is
 };
 
 } // namespace tindral

@@ -32,6 +32,30 @@ protected:
     std::unique_ptr<ClipboardPageModel> page;
 };
 
+// A copy of the page that is never drawn (measured, or built ahead of its first showing)
+// starts no picture reads; the shown page does.
+TEST_F(ClipPage, OffScreenCopyReadsNoPictures)
+{
+    ClipboardPageModel& p = makePage();
+    copy({{QStringLiteral("image/png"), png(200, 100)}});
+    ASSERT_EQ(clipStore->items().size(), 1);
+    const QString id = clipStore->items().first().id;
+    QStringList ready;
+    QObject::connect(clipStore.get(), &ClipboardStore::thumbnailReady, [&](const QString& f) { ready << f; });
+
+    p.setOffScreen(true);
+    EXPECT_TRUE(p.thumbnail(id).isNull());
+    EXPECT_TRUE(p.favicon(QStringLiteral("https://example.org/")).isNull());
+    clock.runPending();
+    EXPECT_TRUE(ready.isEmpty());
+
+    p.setOffScreen(false);
+    EXPECT_TRUE(p.thumbnail(id).isNull());   // being read
+    clock.runPending();
+    EXPECT_EQ(ready.size(), 1);
+    EXPECT_EQ(p.thumbnail(id).size(), QSize(200, 100));
+}
+
 TEST_F(ClipPage, SearchByTextKindAppAndFileName)
 {
     ClipboardPageModel& p = makePage();
@@ -207,6 +231,24 @@ TEST_F(ClipPage, FocusAfterAppearingAndOnEachToken)
     p.setQuery(QStringLiteral("x"));
     p.disappear();
     EXPECT_TRUE(p.query().isEmpty());
+}
+
+// Ages are those of the moment the page appears, whether it appears as it is made or a
+// while later.
+TEST_F(ClipPage, AgesAsOfAppearing)
+{
+    ClipboardPageModel& p = makePage();
+    copyText(QStringLiteral("older"));
+    const auto age = [&] { return p.cardList()->data(p.cardList()->index(0), ClipCardList::CardRole).toMap().value("age").toString(); };
+    const QString fresh = age();
+    p.appear();
+    EXPECT_EQ(age(), fresh);
+    p.disappear();
+    clock.advance(3 * 60);
+    EXPECT_EQ(age(), fresh);   // not shown: not refreshed by the clock
+    p.appear();
+    EXPECT_NE(age(), fresh);
+    EXPECT_EQ(age(), p.card(clipStore->items().first(), {}).value("age").toString());
 }
 
 TEST_F(ClipPage, NewFirstEntryScrollsToTheLeadingEdge)

@@ -23,7 +23,7 @@ Item {
     implicitWidth: 568
     implicitHeight: column.implicitHeight + 6
 
-    ClipboardPageModel { id: ownModel }
+    ClipboardPageModel { id: ownModel; offScreen: page.isDuvivMeasuring }
 
     Component.onCompleted: if (!isDuvivMeasuring) page.model.appear()
     Component.onDestruction: if (!isDuvivMeasuring) page.model.disappear()
