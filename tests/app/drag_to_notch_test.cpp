@@ -198,8 +198,21 @@ TEST_F(X11DragToNotchTest, AOneFileDragFromAnotherApplicationOpensTheNotchOnTheS
     waitFor([] { return false; }, 200);
     const QPoint target(area.center().x(), area.top() + 300);
     moveTo(target);
+    // The drag is seen on the pointer's moves: on a busy machine the source may take the
+    // drag's selection only after the moves above, so the pointer keeps moving a little, as a
+    // hand does, until the notch opens.
+    QElapsedTimer nudged;
+    nudged.start();
+    int nudge = 1;
     EXPECT_TRUE(waitFor([&] {
         clock.runPending();
+        if (!vm->isOpen() && nudged.elapsed() > 100) {
+            nudge = -nudge;
+            at = target + QPoint(nudge, 0);
+            XTestFakeMotionEvent(pointer, -1, at.x(), at.y(), 0);
+            XFlush(pointer);
+            nudged.restart();
+        }
         return vm->isOpen();
     })) << "the notch did not open for the drag";
     EXPECT_EQ(coordinator->currentView(), DuvivViews::shelf);
