@@ -447,6 +447,9 @@ TEST_F(VisualizerAnimationTest, AdvancesAtItsSpeedOnlyWhileShownAndLoops)
 
     window.show();
     ASSERT_TRUE(item->isPlaying());
+    // Its frames come from the animation beat it shares with the window's other animations.
+    EXPECT_EQ(AnimationBeat::shared().memberCount(), 1);
+    EXPECT_EQ(AnimationBeat::shared().rate(), 30);
     clock.advance(0.5);   // 0.5 s × 30 fps × 2
     EXPECT_NEAR(item->position(), 30, 0.01);
     clock.advance(0.7);   // 72 frames in all: past the end, round again
@@ -462,6 +465,7 @@ TEST_F(VisualizerAnimationTest, AdvancesAtItsSpeedOnlyWhileShownAndLoops)
     window.hide();
     EXPECT_FALSE(item->isPlaying());
     EXPECT_EQ(clock.pendingCount(), 0);
+    EXPECT_EQ(AnimationBeat::shared().memberCount(), 0);
     window.show();
 
     // Without looping it stops on the last frame.
