@@ -155,11 +155,14 @@ TEST_F(MarqueeTextTest, NewTextOrMeasurementRestartsUnscrolledAndDecidesAgain)
     state.measure(2 * 200 + 20);
     clock.advance(0.01);
     ASSERT_TRUE(state.animate());
+    clock.advance(1.0 + 0.5);   // the pause, then half a second of the pass
+    ASSERT_LT(state.scrollX(), -10);
 
     // A new text snaps the row back at once, then scrolls again while still too wide.
     state.setText(QStringLiteral("Another long title"));
     EXPECT_FALSE(state.animate());
     EXPECT_EQ(state.offset(), 0);
+    EXPECT_EQ(state.scrollX(), 0);
     clock.advance(0.01);
     EXPECT_TRUE(state.animate());
 
