@@ -33,6 +33,13 @@ int main(int argc, char* argv[])
     // still drawn together. A value the user set is kept.
     if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
         qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    // Drawn by the software renderer, each frame goes to the X server as an image. Through
+    // shared memory Qt waits for the server after every frame before painting into the
+    // same memory again: a round trip per frame of the small animations, where sending the
+    // few changed pixels costs less (the panel's large redraws, its opening, cost the same
+    // either way). A value the user set is kept.
+    if (softwareRendererWanted() && !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tindral"));

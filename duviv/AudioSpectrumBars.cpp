@@ -194,8 +194,12 @@ QSGNode* AudioSpectrumBars::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         if (bar->rect() != target)
             bar->setRect(target);
         const QRectF source = cellRect(m_cells[i], height(), dpr);
-        if (bar->sourceRect() != source)
+        if (bar->sourceRect() != source) {
             bar->setSourceRect(source);
+            // The software renderer's image node does not mark a new source as a change
+            // itself, and would not draw it.
+            bar->markDirty(QSGNode::DirtyGeometry);
+        }
     }
     return root;
 }

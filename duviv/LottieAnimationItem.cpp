@@ -114,8 +114,7 @@ void LottieAnimationItem::updateTicking()
     if (wanted) {
         // Time spent hidden does not count: the animation goes on from where it stopped.
         m_lastTick = Scheduler::shared().continuousNow();
-        const double interval = 1.0 / std::min(frameRate(), kMaxFrameRate);
-        m_ticker = Scheduler::shared().every(interval, interval * 0.1, this, [this] { tick(); });
+        m_ticker = AnimationBeat::shared().join(std::min(frameRate(), kMaxFrameRate), this, [this] { tick(); });
     } else {
         m_ticker.cancel();
         m_ticker = {};

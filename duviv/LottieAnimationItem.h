@@ -1,6 +1,7 @@
 #pragma once
 
 #include "duviv/AnimationLoader.h"
+#include "platform/AnimationBeat.h"
 #include "platform/Scheduler.h"
 
 #include <QImage>
@@ -15,8 +16,9 @@ namespace tindral {
 //   LottieAnimationItem { url: "https://…/bars.json"; speed: 1.5; anchors.fill: parent }
 // The animation is fitted into the item, aspect kept. It plays from its first frame as
 // soon as it is loaded and loops forever (or stops on its last frame with loops off).
-// Frames advance on the shared scheduler, only while the item and its window are
-// visible; a hidden player pauses where it is.
+// Frames advance on the shared animation beat (with the window's other small animations,
+// so they draw together), only while the item and its window are visible; a hidden player
+// pauses where it is.
 //
 // A new `url` keeps the current animation on screen until the new one is loaded, then
 // swaps it in; a failed load leaves the item empty. Setting the same URL again only
@@ -89,7 +91,7 @@ private:
     double m_position = 0;
     bool m_finished = false;
     double m_lastTick = 0;
-    ScheduledWork m_ticker;
+    AnimationBeat::Membership m_ticker;
     QMetaObject::Connection m_windowVisible;
     QImage m_frame;
     int m_frameNumber = -1;

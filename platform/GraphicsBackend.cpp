@@ -14,11 +14,19 @@ bool hasGraphicsDevice()
     return !nodes.isEmpty();
 }
 
+bool softwareRendererWanted()
+{
+    const QByteArray asked = qgetenv("QT_QUICK_BACKEND");
+    if (!asked.isEmpty())
+        return asked == "software" || asked == "softwarecontext";
+    return !hasGraphicsDevice() || qEnvironmentVariableIntValue("LIBGL_ALWAYS_SOFTWARE") == 1;
+}
+
 QString chooseSceneGraphBackend()
 {
     if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         return QString::fromLocal8Bit(qgetenv("QT_QUICK_BACKEND"));
-    if (!hasGraphicsDevice() || qEnvironmentVariableIntValue("LIBGL_ALWAYS_SOFTWARE") == 1) {
+    if (softwareRendererWanted()) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         return QStringLiteral("software");
     }

@@ -10,6 +10,10 @@ namespace tindral {
 // QT_QUICK_BACKEND wins. Call before any window exists. Returns the choice.
 QString chooseSceneGraphBackend();
 
+// Whether the views will be drawn by the software renderer (what chooseSceneGraphBackend()
+// picks, or QT_QUICK_BACKEND asks for). Needs no application object.
+bool softwareRendererWanted();
+
 // Whether the kernel offers a graphics device for direct rendering.
 bool hasGraphicsDevice();
 

@@ -44,7 +44,8 @@ Item {
 
     Row {
         id: row
-        x: marquee.animate ? marquee.scrollX : 0
+        // 0 whenever the text is not scrolling.
+        x: marquee.scrollX
         spacing: 20
 
         Text {

@@ -77,7 +77,8 @@ public:
     double passDuration() const { return m_textSize.width() / kScrollSpeed; }
 
     // Horizontal position of the row now: 0 during the pause, then from 0 to `offset`
-    // in whole points during a pass, back to 0 (where the second copy stood) after it.
+    // in whole points during a pass, back to 0 (where the second copy stood) after it;
+    // 0 whenever the text is not scrolling, so a view places its row by this alone.
     double scrollX() const { return m_scrollX; }
     bool isShown() const { return m_shown; }
     void setShown(bool shown);

@@ -155,11 +155,14 @@ TEST_F(MarqueeTextTest, NewTextOrMeasurementRestartsUnscrolledAndDecidesAgain)
     state.measure(2 * 200 + 20);
     clock.advance(0.01);
     ASSERT_TRUE(state.animate());
+    clock.advance(1.0 + 0.5);   // the pause, then half a second of the pass
+    ASSERT_LT(state.scrollX(), -10);
 
     // A new text snaps the row back at once, then scrolls again while still too wide.
     state.setText(QStringLiteral("Another long title"));
     EXPECT_FALSE(state.animate());
     EXPECT_EQ(state.offset(), 0);
+    EXPECT_EQ(state.scrollX(), 0);
     clock.advance(0.01);
     EXPECT_TRUE(state.animate());
 
@@ -447,6 +450,9 @@ TEST_F(VisualizerAnimationTest, AdvancesAtItsSpeedOnlyWhileShownAndLoops)
 
     window.show();
     ASSERT_TRUE(item->isPlaying());
+    // Its frames come from the animation beat it shares with the window's other animations.
+    EXPECT_EQ(AnimationBeat::shared().memberCount(), 1);
+    EXPECT_EQ(AnimationBeat::shared().rate(), 30);
     clock.advance(0.5);   // 0.5 s × 30 fps × 2
     EXPECT_NEAR(item->position(), 30, 0.01);
     clock.advance(0.7);   // 72 frames in all: past the end, round again
@@ -462,6 +468,7 @@ TEST_F(VisualizerAnimationTest, AdvancesAtItsSpeedOnlyWhileShownAndLoops)
     window.hide();
     EXPECT_FALSE(item->isPlaying());
     EXPECT_EQ(clock.pendingCount(), 0);
+    EXPECT_EQ(AnimationBeat::shared().memberCount(), 0);
     window.show();
 
     // Without looping it stops on the last frame.

@@ -4,7 +4,9 @@
 #include "duviv/AudioSpectrum.h"
 #include "duviv/AudioSpectrumBars.h"
 
+#include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
 #include <algorithm>
 #include <cmath>
 
@@ -314,4 +316,38 @@ TEST_F(AudioSpectrumTest, BarsShowTheCellsOfTheMetersHeights)
     clock.advance(0.3 + 3.0 / 24);   // three frames up towards full height
     const int halfway = AudioSpectrumBars::cellFor(0.35 + 0.65 * (3.0 / 24) / 0.3, AudioSpectrum::kHeight, 1);
     EXPECT_EQ(bars.shownCells(), QList<int>(AudioSpectrum::kBarCount, halfway));
+}
+
+TEST_F(AudioSpectrumTest, BarsDrawnInAWindowFollowTheirHeights)
+{
+    QQuickWindow window;
+    window.setColor(Qt::black);
+    window.resize(40, 30);
+    AudioSpectrum spectrum;
+    spectrum.setTint(Qt::white);
+    spectrum.setPlaying(false);   // at rest: 35 %
+    auto* bars = new AudioSpectrumBars(window.contentItem());
+    bars->setPosition(QPointF(4, 8));
+    bars->setSize(QSizeF(AudioSpectrum::kWidth, AudioSpectrum::kHeight));
+    bars->setSpectrum(&spectrum);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // Rows (in points) where the middle of the first bar is lit.
+    auto litRows = [](const QImage& image) {
+        const double dpr = image.width() / 40.0;
+        int lit = 0;
+        for (int y = 0; y < image.height(); ++y)
+            lit += qGray(image.pixel(int((4 + 1) * dpr), y)) > 127 ? 1 : 0;
+        return lit / dpr;
+    };
+    EXPECT_NEAR(litRows(window.grabWindow()), 14 * 0.35, 1.5);
+
+    // The next frames draw the new heights, not only the first one.
+    spectrum.setRandomSource([] { return 1.0; });
+    spectrum.setPlaying(true);
+    clock.advance(0.3 + 0.3 + 2.0 / 24);
+    EXPECT_NEAR(litRows(window.grabWindow()), 14, 1.5);
+    spectrum.setPlaying(false);
+    EXPECT_NEAR(litRows(window.grabWindow()), 14 * 0.35, 1.5);
 }
