@@ -7,12 +7,7 @@ app="${1:-build/bin/Tindral}"
 seconds="${2:-60}"
 [ -x "$app" ] || { echo "no program at $app (run make first)" >&2; exit 1; }
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-mkdir -p "$XDG_CONFIG_HOME/Tindral"
-# A settled user: past the first-run onboarding.
-printf '{"version":1,"values":{"firstLaunch":{"bool":false}}}\n' > "$XDG_CONFIG_HOME/Tindral/settings.json"
+. "$(dirname "$0")/settled-user.sh"   # $work, the XDG folders, a settled user
 
 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" dbus-run-session -- bash -c '
     app="$1"; seconds="$2"

@@ -25,14 +25,7 @@ for pair in "$@"; do
 done
 printf '{"version":1,"values":{%s}}\n' "$values" > "$XDG_CONFIG_HOME/Tindral/settings.json"
 
-socket="$work/pulse/native"
-XDG_RUNTIME_DIR="$work/pulse/run" HOME="$work/pulse/home" DBUS_SESSION_BUS_ADDRESS= DISPLAY= \
-    pulseaudio -n --daemonize=no --exit-idle-time=-1 --load="module-null-sink sink_name=test" \
-    --load="module-native-protocol-unix auth-anonymous=1 socket=$socket" >/dev/null 2>&1 &
-pulse=$!
-export PULSE_SERVER="unix:$socket"
-for i in $(seq 100); do pactl get-default-sink >/dev/null 2>&1 && break; sleep 0.1; done
-pactl set-sink-volume test 40%
+. "$(dirname "$0")/private-pulse.sh"   # $pulse, PULSE_SERVER, the sink "test"
 
 # The helper refuses to run as root outside the test harness: as root, the bus that starts
 # it runs in the harness's mode (the app itself does not).

@@ -14,11 +14,7 @@ shot="${3:-}"
 [ -x "$app" ] || { echo "no program at $app (run make first)" >&2; exit 1; }
 for tool in mpv sox; do command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }; done
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-mkdir -p "$XDG_CONFIG_HOME/Tindral"
-printf '{"version":1,"values":{"firstLaunch":{"bool":false}}}\n' > "$XDG_CONFIG_HOME/Tindral/settings.json"
+. "$(dirname "$0")/settled-user.sh"   # $work, the XDG folders, a settled user
 sox -n -r 44100 -c 2 --comment "" --add-comment "TITLE=Benchmark Tone" --add-comment "ARTIST=Tindral" \
     "$work/tone.ogg" synth 600 sine 440 vol 0.1
 

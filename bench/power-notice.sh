@@ -12,11 +12,7 @@ shots="${2:-}"
 [ -n "$shots" ] && mkdir -p "$shots" && shots="$(realpath "$shots")"
 here="$(cd "$(dirname "$0")" && pwd)"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-mkdir -p "$XDG_CONFIG_HOME/Tindral"
-printf '{"version":1,"values":{"firstLaunch":{"bool":false}}}\n' > "$XDG_CONFIG_HOME/Tindral/settings.json"
+. "$(dirname "$0")/settled-user.sh"   # $work, the XDG folders, a settled user
 
 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" dbus-run-session -- bash -c '
     set -u
