@@ -12,10 +12,7 @@ seconds="${2:-60}"
 baseline="${3:-}"
 [ -x "$app" ] || { echo "no program at $app (run make first)" >&2; exit 1; }
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-mkdir -p "$XDG_CONFIG_HOME/Tindral"
+. "$(dirname "$0")/settled-user.sh"   # $work and the XDG folders; the settings follow
 
 # Seconds since 1 January 2001 (the stored form of a timer's end).
 ref=$(( $(date +%s) - 978307200 ))
