@@ -399,6 +399,13 @@ protected:
         engine.reset();
         OpenPanelTest::TearDown();
     }
+    // A page host showing the weather page, 500 by 300, named "host".
+    std::unique_ptr<QObject> makeHost()
+    {
+        return make("import QtQuick\nimport Tindral.Platform\nimport Tindral.Shell\nimport Tindral.Duviv\n"
+                    "Item { property var vm\n"
+                    "  PageHost { objectName: 'host'; page: 'weather'; vm: parent.vm; width: 500; height: 300 } }");
+    }
     std::unique_ptr<QObject> make(const QByteArray& qml)
     {
         QQmlComponent component(engine.get());
@@ -419,9 +426,7 @@ protected:
 
 TEST_F(OpenPanelQmlTest, HostBuildsFreshPagesAndMeasuresAnOffScreenCopy)
 {
-    auto root = make("import QtQuick\nimport Tindral.Platform\nimport Tindral.Shell\nimport Tindral.Duviv\n"
-                     "Item { property var vm\n"
-                     "  PageHost { objectName: 'host'; page: 'weather'; vm: parent.vm; width: 500; height: 300 } }");
+    auto root = makeHost();
     ASSERT_TRUE(root);
     auto* host = root->findChild<PageHost*>(QStringLiteral("host"));
     ASSERT_TRUE(host);
@@ -472,9 +477,7 @@ TEST_F(OpenPanelQmlTest, HostPreparesMarkedPagesInIdleTime)
             registry.addPage(*saved);
     });
 
-    auto root = make("import QtQuick\nimport Tindral.Platform\nimport Tindral.Shell\nimport Tindral.Duviv\n"
-                     "Item { property var vm\n"
-                     "  PageHost { objectName: 'host'; page: 'weather'; vm: parent.vm; width: 500; height: 300 } }");
+    auto root = makeHost();
     ASSERT_TRUE(root);
     auto* host = root->findChild<PageHost*>(QStringLiteral("host"));
     ASSERT_TRUE(host);
