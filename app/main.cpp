@@ -8,6 +8,7 @@
 #include "app/ShortcutHandlers.h"
 #include "shell/SymbolImageProvider.h"
 #include "platform/Diagnostics.h"
+#include "platform/FrameAnimationDriver.h"
 #include "platform/GraphicsBackend.h"
 #include "platform/KeyboardShortcuts.h"
 #include "platform/ScreenLockMonitor.h"
@@ -69,6 +70,10 @@ int main(int argc, char* argv[])
     registerFeatures();
     registerBundledFonts();
     chooseSceneGraphBackend();
+    // Transitions started by an event move in the first frame drawn after it.
+    FrameAnimationDriver animations;
+    if (FrameAnimationDriver::wanted())
+        animations.install();
 
     QQmlApplicationEngine engine;
     // Qt 6.4 does not look for compiled-in QML modules here by itself.
