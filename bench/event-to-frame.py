@@ -73,6 +73,14 @@ def watch_screen(before, start):
 
 
 def drive(presses, gap):
+    # The first key sent through XTest makes the X server's test keyboard the core
+    # keyboard's source, and Qt in the app reloads its key map on that change (some 10 ms
+    # under Xvfb, before the frame). A Shift press first leaves the measured presses with
+    # the keyboard in use, as a user's would be.
+    shift = x11.XKeysymToKeycode(display, 0xFFE1)   # Shift_L
+    xtst.XTestFakeKeyEvent(display, shift, 1, 0)
+    xtst.XTestFakeKeyEvent(display, shift, 0, 0)
+    x11.XFlush(display)
     stimuli = []   # (kind, monotonic time, screen change time or None)
     for i in range(presses):
         for kind in ("key", "pactl"):

@@ -276,16 +276,26 @@ Item {
         x: 0
         y: closed.topRowHeight + closed.rowSpacing
         width: closed.width
-        implicitHeight: sneakLoader.item ? sneakLoader.item.implicitHeight : 0
+        implicitHeight: indicatorLoader.visible && indicatorLoader.item ? indicatorLoader.item.implicitHeight
+                        : sneakLoader.item ? sneakLoader.item.implicitHeight : 0
         height: implicitHeight
 
+        // The system indicator is made ahead, in pieces between frames, and kept: the first
+        // level change then only shows it. Asked for before it is ready, it is finished at once.
+        Loader {
+            id: indicatorLoader
+            width: parent.width
+            visible: closedModel.sneakRow === "systemIndicator"
+            active: visible || closedModel.prepareIndicator
+            asynchronous: !sneakRow.visible || !visible
+            sourceComponent: systemIndicatorPeek
+        }
         Loader {
             id: sneakLoader
             width: parent.width
             active: sneakRow.visible
             sourceComponent: {
                 switch (closedModel.sneakRow) {
-                case "systemIndicator": return systemIndicatorPeek
                 case "wellness": return wellnessPeek
                 case "task": return taskPeek
                 case "music": return musicPeek
@@ -298,6 +308,7 @@ Item {
     Component {
         id: systemIndicatorPeek
         Item {
+            objectName: "systemIndicator"
             implicitHeight: indicator.implicitHeight + 10
             SystemEventIndicatorModifier {
                 id: indicator

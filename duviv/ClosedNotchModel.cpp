@@ -258,9 +258,16 @@ ClosedNotchModel::ClosedNotchModel(QObject* parent) : QObject(parent)
     connect(&MusicManager::shared(), &MusicManager::playbackChanged, this, &ClosedNotchModel::refresh);
     connect(&BatteryStatusViewModel::shared(), &BatteryStatusViewModel::changed, this, &ClosedNotchModel::changed);
     refresh();
+    m_prepareWork = Scheduler::shared().after(kPrepareIndicatorSeconds, this, [this] {
+        m_prepareIndicator = true;
+        emit prepareIndicatorChanged();
+    });
 }
 
-ClosedNotchModel::~ClosedNotchModel() = default;
+ClosedNotchModel::~ClosedNotchModel()
+{
+    m_prepareWork.cancel();
+}
 
 void ClosedNotchModel::setVm(VessaViewModel* vm)
 {

@@ -159,6 +159,10 @@ class ClosedNotchModel : public QObject {
 
     // The shared sources the rows draw from.
     Q_PROPERTY(QObject* battery READ batteryObject CONSTANT)
+    // Whether the system indicator's row is made ahead of its first use: a few seconds after
+    // the notch starts, so that the first level change shows at once, not after its row was
+    // built for the first time.
+    Q_PROPERTY(bool prepareIndicator READ prepareIndicator NOTIFY prepareIndicatorChanged)
 
 public:
     explicit ClosedNotchModel(QObject* parent = nullptr);
@@ -205,6 +209,8 @@ public:
     QString sneakIcon() const { return m_sneakIcon; }
 
     QObject* batteryObject() const;
+    bool prepareIndicator() const { return m_prepareIndicator; }
+    static constexpr double kPrepareIndicatorSeconds = 4;
 
     // The system HUD's new level for the current peek's kind.
     Q_INVOKABLE void sendEventBack(double level);
@@ -220,6 +226,7 @@ signals:
     void vmChanged();
     void viewStateChanged();
     void changed();
+    void prepareIndicatorChanged();
 
 private:
     QPointer<VessaViewModel> m_vm;
@@ -231,6 +238,8 @@ private:
     bool m_darkHeader = true;
     double m_sneakValue = 0;
     QString m_sneakIcon;
+    bool m_prepareIndicator = false;
+    ScheduledWork m_prepareWork;
 };
 
 } // namespace tindral

@@ -344,3 +344,37 @@ TEST_F(MusicActivityTest, InlineFormAndPeekLine)
     const QRectF peek = frameOf(sneak);
     EXPECT_GT(countPixels(image, peek, [](const QColor& c) { return c.lightness() > 80; }), 20);
 }
+
+TEST_F(MusicActivityTest, TheSystemIndicatorIsMadeAheadThenShownByAPeek)
+{
+    RenderedContent view(vm.get());
+    ASSERT_TRUE(view.root);
+    QTest::qWait(20);
+    EXPECT_EQ(view.child("systemIndicator"), nullptr);
+
+    // A few seconds after the notch starts, the indicator's row is made, and stays hidden.
+    clock.advance(ClosedNotchModel::kPrepareIndicatorSeconds);
+    QTRY_VERIFY(view.child("systemIndicator"));
+    QQuickItem* indicator = view.child("systemIndicator");
+    QQuickItem* sneak = view.child("sneakRow");
+    ASSERT_TRUE(sneak);
+    EXPECT_FALSE(indicator->isVisible());
+    const double H = vm->effectiveClosedDuvivHeight();
+    EXPECT_DOUBLE_EQ(view.root->implicitHeight(), H);
+
+    // A volume peek shows that same row under the top row.
+    coordinator->assignSneakPeek(SneakPeek{true, SneakContentType::volume, 0.6, QString()});
+    QTest::qWait(50);
+    EXPECT_EQ(view.child("systemIndicator"), indicator);
+    EXPECT_TRUE(indicator->isVisible());
+    EXPECT_GT(sneak->height(), 10);
+    EXPECT_GT(view.root->implicitHeight(), H + 10);
+    const QImage image = view.grab(QStringLiteral("closed-volume-peek"));
+    EXPECT_GT(countPixels(image, frameOf(sneak), [](const QColor& c) { return c.lightness() > 80; }), 20);
+
+    // Over, the row hides again and is kept for the next one.
+    coordinator->assignSneakPeek(SneakPeek{});
+    QTest::qWait(20);
+    EXPECT_FALSE(indicator->isVisible());
+    EXPECT_EQ(view.child("systemIndicator"), indicator);
+}
