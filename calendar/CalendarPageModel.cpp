@@ -1,4 +1,5 @@
 #include "CalendarPageModel.h"
+#include "platform/DateTemplates.h"
 
 #include "calendar/CalendarDisplay.h"
 #include "shell/ShellServices.h"
@@ -52,17 +53,14 @@ QVariantList CalendarPageModel::items() const
 {
     QVariantList out;
     const QLocale locale;
-    // Hours and minutes, in the locale's order.
-    QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
-    timeFormat.remove(QStringLiteral(":ss"));
     for (const EventModel& e : shownItems()) {
         QString time;
         if (e.isAllDay)
             time = e.type.isReminder() ? QStringLiteral("Today") : QStringLiteral("All day");
         else
-            time = locale.toString(e.start.toLocalTime().time(), timeFormat) +
+            time = datetemplates::shortTime(e.start.toLocalTime().time(), locale) +
                    (e.type.isReminder() ? QString()
-                                        : QStringLiteral(" – ") + locale.toString(e.end.toLocalTime().time(), timeFormat));
+                                        : QStringLiteral(" – ") + datetemplates::shortTime(e.end.toLocalTime().time(), locale));
         if (e.type.isReminder() && e.isAllDay)
             time = QString();
         const bool writable = std::any_of(manager().writableEventCalendars().cbegin(), manager().writableEventCalendars().cend(),

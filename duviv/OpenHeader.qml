@@ -153,7 +153,9 @@ Item {
                 onClicked: model.openSettings()
             }
             VessaBatteryView {
-                visible: model.showsBatteryIndicator
+                id: battery
+                objectName: "headerBattery"
+                visible: model.showsBatteryIndicator && battery.hasBattery
                 anchors.verticalCenter: parent.verticalCenter
                 vm: header.vm
                 batteryWidth: 30

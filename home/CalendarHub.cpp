@@ -1,4 +1,5 @@
 #include "home/CalendarHub.h"
+#include "platform/DateTemplates.h"
 
 #include "calendar/CalendarDisplay.h"
 #include "calendar/CalendarManager.h"
@@ -16,10 +17,7 @@ namespace {
 
 QString shortTime(const QDateTime& t, const QLocale& locale)
 {
-    // Hours and minutes in the locale's order, without seconds.
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    format.remove(QStringLiteral(":ss"));
-    return locale.toString(t.toLocalTime().time(), format);
+    return datetemplates::shortTime(t.toLocalTime().time(), locale);
 }
 
 const QString kDot = QStringLiteral(" \u00B7 ");
@@ -132,15 +130,13 @@ QVariantList CalendarHubModel::events() const
 QVariantList CalendarHubModel::reminders() const
 {
     QVariantList out;
-    QLocale locale;
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    format.remove(QStringLiteral(":ss"));
+    const QLocale locale;
     for (const EventModel& e : shown().reminders) {
         out.append(QVariantMap{
             {QStringLiteral("id"), e.id},
             {QStringLiteral("title"), e.title},
             {QStringLiteral("completed"), e.type.completed},
-            {QStringLiteral("time"), e.isAllDay ? QString() : locale.toString(e.start.toLocalTime().time(), format)},
+            {QStringLiteral("time"), e.isAllDay ? QString() : datetemplates::shortTime(e.start.toLocalTime().time(), locale)},
             {QStringLiteral("color"), e.calendar.color},
         });
     }

@@ -1,4 +1,5 @@
 #include "HomeCardText.h"
+#include "platform/DateTemplates.h"
 
 #include "home/NextUp.h"
 
@@ -130,7 +131,7 @@ DayPartLine dayPartLine(const QDateTime& now, const QList<EventModel>& events, c
         next && !next->isAllDay && next->start.toLocalTime().date() == now.toLocalTime().date() && next->start > now)
         return {QStringLiteral("calendar"),
                 QStringLiteral("Next up: %1 at %2 — you're on track.")
-                    .arg(next->title, locale.toString(next->start.toLocalTime().time(), QLocale::ShortFormat))};
+                    .arg(next->title, datetemplates::shortTime(next->start.toLocalTime().time(), locale))};
     const int hour = now.toLocalTime().time().hour();
     if (hour >= 5 && hour <= 11)
         return {QStringLiteral("sunrise.fill"), QStringLiteral("Fresh start — pick one thing to finish first.")};

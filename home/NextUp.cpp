@@ -1,4 +1,5 @@
 #include "NextUp.h"
+#include "platform/DateTemplates.h"
 
 #include "calendar/CalendarDisplay.h"
 
@@ -24,7 +25,7 @@ QString eventTimeText(const EventModel& event, const QDateTime& now, const QTime
     const QDateTime start = event.start.toTimeZone(zone);
     const QDate day = start.date();
     const auto shortTime = [&locale, &zone](const QDateTime& t) {
-        return locale.toString(t.toTimeZone(zone).time(), QLocale::ShortFormat);
+        return datetemplates::shortTime(t.toTimeZone(zone).time(), locale);
     };
 
     if (event.isAllDay) {

@@ -26,7 +26,10 @@ Item {
     property color primaryColor: "white"
     property color secondaryColor: "#8e8e93"
 
-    visible: model.hasBattery
+    // Whether the machine has a battery: without one the view draws nothing. A user that
+    // shows or hides the view itself keeps this in its own condition.
+    readonly property bool hasBattery: model.hasBattery
+    visible: hasBattery
     implicitWidth: model.hasBattery ? row.implicitWidth : 0
     implicitHeight: Math.max(row.implicitHeight, model.batteryWidth)
 

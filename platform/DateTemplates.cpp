@@ -1,6 +1,7 @@
 #include "DateTemplates.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QMutex>
 #include <memory>
 #include <unicode/udat.h>
@@ -91,6 +92,14 @@ QString format(const QDateTime& date, const QString& templ, const QTimeZone& zon
     if (U_FAILURE(status) || length > 256)
         return {};
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer), length);
+}
+
+QString shortTime(QTime time, const QLocale& locale)
+{
+    static const QRegularExpression seconds(QStringLiteral("[:.]ss?"));
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(seconds);
+    return locale.toString(time, format);
 }
 
 } // namespace tindral::datetemplates

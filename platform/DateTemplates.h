@@ -17,6 +17,10 @@ QString format(const QDateTime& date, const QString& templ, const QTimeZone& zon
 // The pattern the locale gives for a template (for tests and for callers that format often).
 QString pattern(const QString& templ, const QLocale& locale = QLocale());
 
+// A time in the locale's short style: hours and minutes in its order and 12- or 24-hour
+// form, never seconds (Qt's short form for the C locale carries them: "15:20:12").
+QString shortTime(QTime time, const QLocale& locale = QLocale());
+
 } // namespace datetemplates
 
 } // namespace tindral

@@ -1,4 +1,5 @@
 #include "TasksCardModel.h"
+#include "platform/DateTemplates.h"
 
 #include "platform/TypedSettings.h"
 #include "shell/ShellServices.h"
@@ -263,7 +264,7 @@ QString TasksCardModel::reminderLabel(const TaskItem& task, const QDateTime& now
         return {};
     const QDateTime at = task.remindAt->toLocalTime();
     const QLocale locale;
-    const QString time = locale.toString(at.time(), QLocale::ShortFormat);
+    const QString time = datetemplates::shortTime(at.time(), locale);
     if (at.date() == now.toLocalTime().date())
         return time;
     return locale.toString(at.date(), QStringLiteral("ddd")) + QLatin1Char(' ') + time;

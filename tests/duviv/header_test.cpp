@@ -441,6 +441,10 @@ TEST_F(HeaderTest, HeaderDrawsTheStripTheControlsAndTheLevelIndicator)
     ASSERT_TRUE(model);
     EXPECT_EQ(model->vm(), vm.get());
     EXPECT_TRUE(model->showsTabStrip());
+    auto* battery = root->findChild<QQuickItem*>(QStringLiteral("headerBattery"));
+    ASSERT_TRUE(battery);
+    EXPECT_TRUE(battery->isVisible());
+    EXPECT_GT(battery->width(), 30);
 
     const QImage controls = window.grabWindow();
     ASSERT_FALSE(controls.isNull());
@@ -477,4 +481,11 @@ TEST_F(HeaderTest, HeaderDrawsTheStripTheControlsAndTheLevelIndicator)
     EXPECT_GT(at(level, 84, 17).lightness(), 20);
     // The indicator's black capsule sits where the settings button was.
     EXPECT_LT(lit(level, QRectF(440, 0, 40, 34)), lit(controls, QRectF(440, 0, 40, 34)));
+
+    // A machine without a battery: with its setting on, the header still shows none (it
+    // showed an empty one at "0", over the settings button).
+    coordinator->assignSneakPeek(SneakPeek{});
+    BatteryStatusViewModel::shared().setHasBattery(false);
+    EXPECT_TRUE(model->showsBatteryIndicator());
+    EXPECT_FALSE(battery->isVisible());
 }

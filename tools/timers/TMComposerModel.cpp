@@ -1,4 +1,5 @@
 #include "TMComposerModel.h"
+#include "platform/DateTemplates.h"
 
 #include "platform/SettingsStore.h"
 
@@ -121,7 +122,7 @@ void TMComposerModel::setActive(bool active)
 void TMComposerModel::updateEnds()
 {
     const QDateTime ends = Scheduler::shared().wallNow().addMSecs(qint64(totalSeconds() * 1000));
-    const QString text = QLocale().toString(ends.toLocalTime().time(), QLocale::ShortFormat);
+    const QString text = datetemplates::shortTime(ends.toLocalTime().time());
     if (text == m_endsText)
         return;
     m_endsText = text;

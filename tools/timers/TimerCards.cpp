@@ -1,4 +1,5 @@
 #include "TimerCards.h"
+#include "platform/DateTemplates.h"
 
 #include "tools/timers/TimerFormats.h"
 #include "tools/timers/TimersFeature.h"
@@ -100,11 +101,7 @@ QString endTimeText(const TimerItem& item, const QLocale& locale)
 {
     if (!item.endsAt)
         return {};
-    const QTime at = item.endsAt->toLocalTime().time();
-    // The C locale's short form carries seconds; an end time never needs them.
-    if (locale.language() == QLocale::C)
-        return at.toString(QStringLiteral("HH:mm"));
-    return locale.toString(at, QLocale::ShortFormat);
+    return datetemplates::shortTime(item.endsAt->toLocalTime().time(), locale);
 }
 
 QString statusLine(const TimerItem& item, const QString& today, const QString& endTime)

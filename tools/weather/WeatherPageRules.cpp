@@ -52,7 +52,7 @@ QString updatedText(const QDateTime& fetchedAt, const QDateTime& now, bool isLoa
         return QStringLiteral("Updated just now");
     if (minutes < 60)
         return QStringLiteral("Updated %1m ago").arg(minutes);
-    return QStringLiteral("Updated ") + locale.toString(fetchedAt.toTimeZone(systemZone).time(), QLocale::ShortFormat);
+    return QStringLiteral("Updated ") + datetemplates::shortTime(fetchedAt.toTimeZone(systemZone).time(), locale);
 }
 
 QString uvLevel(double u)

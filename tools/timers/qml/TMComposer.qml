@@ -216,7 +216,7 @@ Item {
                 id: endsLabel
                 text: composer.endsText
                 color: PanelPalette.faded(root.primary, 0.75)
-                font.family: "Geist"
+                font.family: "Geist Tabular"
                 font.weight: Font.Medium
                 font.pixelSize: 11
             }

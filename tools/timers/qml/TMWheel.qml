@@ -53,7 +53,7 @@ Item {
             textFormat: Text.PlainText
             text: row.label !== undefined ? String(row.label) : ""
             color: PanelPalette.primary
-            font.family: "Geist"
+            font.family: "Geist Tabular"
             font.weight: Font.Medium
             font.pixelSize: 36
             scale: row.scale || 0
