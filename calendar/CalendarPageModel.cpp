@@ -1,7 +1,7 @@
 #include "CalendarPageModel.h"
-#include "platform/DateTemplates.h"
 
 #include "calendar/CalendarDisplay.h"
+#include "platform/DateTemplates.h"
 #include "shell/ShellServices.h"
 
 namespace tindral {

@@ -1,8 +1,8 @@
 #include "home/CalendarHub.h"
-#include "platform/DateTemplates.h"
 
 #include "calendar/CalendarDisplay.h"
 #include "calendar/CalendarManager.h"
+#include "platform/DateTemplates.h"
 #include "platform/Scheduler.h"
 #include "shell/ShellServices.h"
 #include "shell/VessaViewCoordinator.h"

@@ -1,7 +1,7 @@
 #include "HomeCardText.h"
-#include "platform/DateTemplates.h"
 
 #include "home/NextUp.h"
+#include "platform/DateTemplates.h"
 
 #include <cmath>
 

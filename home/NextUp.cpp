@@ -1,7 +1,7 @@
 #include "NextUp.h"
-#include "platform/DateTemplates.h"
 
 #include "calendar/CalendarDisplay.h"
+#include "platform/DateTemplates.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "DateTemplates.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QMutex>
+#include <QRegularExpression>
 #include <memory>
 #include <unicode/udat.h>
 #include <unicode/udatpg.h>

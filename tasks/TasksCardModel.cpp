@@ -1,6 +1,6 @@
 #include "TasksCardModel.h"
-#include "platform/DateTemplates.h"
 
+#include "platform/DateTemplates.h"
 #include "platform/TypedSettings.h"
 #include "shell/ShellServices.h"
 #include "shell/VessaViewCoordinator.h"

@@ -1,6 +1,6 @@
 #include "TMComposerModel.h"
-#include "platform/DateTemplates.h"
 
+#include "platform/DateTemplates.h"
 #include "platform/SettingsStore.h"
 
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "TimerCards.h"
-#include "platform/DateTemplates.h"
 
+#include "platform/DateTemplates.h"
 #include "tools/timers/TimerFormats.h"
 #include "tools/timers/TimersFeature.h"
 #include "tools/timers/TimersStore.h"
