@@ -9,7 +9,6 @@
 #include "hud/VolumeManager.h"
 #include "shell/LiveActivityState.h"
 #include "tasks/TasksFeature.h"
-#include "tools/timers/TimersFeature.h"
 
 #include <QDir>
 #include <QFile>
@@ -445,19 +444,6 @@ TEST(ClosedNotchStandIns, DurationsAndTimes)
     TaskFocusState paused;
     paused.remainingWhenPaused = 42;
     EXPECT_DOUBLE_EQ(focusRemaining(paused, now), 42);
-
-    TimerItem countdown;
-    countdown.status = TimerStatus::running;
-    countdown.endsAt = now.addSecs(30);
-    EXPECT_DOUBLE_EQ(timersfeature::timerShownSeconds(countdown, now), 30);
-    TimerItem stopwatch;
-    stopwatch.kind = TimerKind::stopwatch;
-    stopwatch.status = TimerStatus::running;
-    stopwatch.startedAt = now.addSecs(-10);
-    stopwatch.banked = 5;
-    EXPECT_DOUBLE_EQ(timersfeature::timerShownSeconds(stopwatch, now), 15);
-    countdown.status = TimerStatus::finished;
-    EXPECT_DOUBLE_EQ(timersfeature::timerShownSeconds(countdown, now), 0);
 }
 
 TEST_F(ClosedNotchModelTest, GreetingStandInFinishesOnce)

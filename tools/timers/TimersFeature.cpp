@@ -15,17 +15,6 @@ namespace tindral {
 
 namespace timersfeature {
 
-double timerShownSeconds(const TimerItem& item, const QDateTime& now)
-{
-    if (item.status == TimerStatus::finished)
-        return 0;
-    if (item.endsAt)
-        return std::max(now.msecsTo(*item.endsAt) / 1000.0, 0.0);
-    if (item.startedAt)
-        return item.banked + std::max(item.startedAt->msecsTo(now) / 1000.0, 0.0);
-    return item.banked;
-}
-
 QStringList timersSignature(const QList<TimerItem>& items)
 {
     QStringList out;

@@ -13,10 +13,6 @@ namespace tindral {
 
 namespace timersfeature {
 
-// The time a timer shows at `now`: what is left of a running countdown (0 once finished),
-// the elapsed time of a stopwatch.
-double timerShownSeconds(const TimerItem& item, const QDateTime& now);
-
 // The timers' signature: one "id|status|laps" entry per timer, in list order; the timers
 // page is re-fitted only when it changes (not on every tick).
 QStringList timersSignature(const QList<TimerItem>& items);
