@@ -46,11 +46,13 @@ private:
 class RealDesktop : public test::ShelfFixture {
 protected:
     // A shell script that writes each argument, NUL-terminated, to `record` and runs `extra`.
+    // A call's record is written under a lock on the file: calls run at the same time (the
+    // two discovery commands) would otherwise interleave their arguments.
     QString recorder(const QString& name, const QString& record, const QString& extra = {})
     {
         const QString p = writeFile(QStringLiteral("bin/") + name,
-                                    QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done >> '%1'\n"
-                                                   "printf '\\001' >> '%1'\n%2\n")
+                                    QStringLiteral("#!/bin/sh\n{ flock 9; for a in \"$@\"; do printf '%s\\0' \"$a\"; done >&9\n"
+                                                   "  printf '\\001' >&9; } 9>> '%1'\n%2\n")
                                         .arg(record, extra)
                                         .toUtf8());
         QFile::setPermissions(p, QFile::permissions(p) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
