@@ -1,6 +1,7 @@
 #include "BatteryMenu.h"
 
-#include <QStandardPaths>
+#include "platform/DesktopSettings.h"
+
 #include <cmath>
 
 namespace tindral::batterymenu {
@@ -10,32 +11,6 @@ namespace {
 QString whole(float v)
 {
     return QString::number(qint64(std::isfinite(v) ? std::trunc(v) : 0));
-}
-
-struct Entry {
-    const char* desktop;          // as named in XDG_CURRENT_DESKTOP, lower case
-    QStringList command;
-};
-
-const QList<Entry>& table()
-{
-    static const QList<Entry> t = {
-        {"gnome", {"gnome-control-center", "power"}},
-        {"unity", {"gnome-control-center", "power"}},
-        {"budgie", {"gnome-control-center", "power"}},
-        {"kde", {"systemsettings", "kcm_powerdevilprofilesconfig"}},
-        {"kde", {"kcmshell5", "powerdevilprofilesconfig"}},
-        {"xfce", {"xfce4-power-manager-settings"}},
-        {"mate", {"mate-power-preferences"}},
-        {"x-cinnamon", {"cinnamon-settings", "power"}},
-        {"lxqt", {"lxqt-config-powermanagement"}},
-    };
-    return t;
-}
-
-bool installed(const QString& program)
-{
-    return !QStandardPaths::findExecutable(program).isEmpty();
 }
 
 } // namespace
@@ -65,17 +40,12 @@ QString levelText(float level)
 
 QStringList settingsCommand(const QString& currentDesktop, bool (*exists)(const QString&))
 {
-    const QStringList names = currentDesktop.toLower().split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    for (const QString& name : names)
-        for (const Entry& e : table())
-            if (name == QLatin1String(e.desktop) && exists(e.command.first()))
-                return e.command;
-    return {};
+    return desktopsettings::command(desktopsettings::Page::power, currentDesktop, exists);
 }
 
 QStringList settingsCommand()
 {
-    return settingsCommand(qEnvironmentVariable("XDG_CURRENT_DESKTOP"), installed);
+    return desktopsettings::command(desktopsettings::Page::power);
 }
 
 } // namespace tindral::batterymenu

@@ -93,10 +93,18 @@ QString drawnName(const LevelSymbol& s)
     return base;
 }
 
+int percent(double value)
+{
+    // Half up, as the sound server's tools print a volume (its steps land a hair under most
+    // whole percentages, which truncating would show one less).
+    if (!std::isfinite(value))
+        return 0;
+    return int(std::floor(std::clamp(value, -1e6, 1e6) * 100 + 0.5));
+}
+
 QString percentageText(double value)
 {
-    const double percent = std::isfinite(value) ? std::trunc(value * 100) : 0;
-    return QString::number(qint64(percent)) + QLatin1Char('%');
+    return QString::number(percent(value)) + QLatin1Char('%');
 }
 
 bool showsBar(SneakContentType type)

@@ -29,7 +29,10 @@ LevelSymbol symbol(Form form, SneakContentType type, double value, const QString
 // The name of the bundled icon that draws `s`: its variants where the icon set has them.
 QString drawnName(const LevelSymbol& s);
 
-// The level × 100 truncated toward zero, then "%" (a level that is not a number: "0%").
+// The level × 100 rounded to the nearest whole number (halves up), as the desktop's mixers
+// show a volume; 0 for a level that is not a number.
+int percent(double value);
+// That number, then "%".
 QString percentageText(double value);
 // Whether the kind shows the level bar (every kind but the microphone).
 bool showsBar(SneakContentType type);

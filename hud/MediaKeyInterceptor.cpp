@@ -5,14 +5,17 @@
 #include "LevelPeek.h"
 #include "VolumeManager.h"
 #include "XPCHelperClient.h"
+#include "platform/DesktopSettings.h"
 #include "platform/Diagnostics.h"
 #include "platform/Scheduler.h"
 #include "platform/X11MediaKeys.h"
+#include "shell/ShellServices.h"
 #include "shell/ShellSettings.h"
 
 #include <QFile>
 #include <QPointer>
 #include <QStandardPaths>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <vector>
@@ -43,31 +46,58 @@ const QStringList& volumeChangeSoundCommand()
     return command;
 }
 
-// Starts `command` and leaves it running: a shell starts it in the background and ends at
-// once, so there is nothing left to wait for. posix_spawn, unlike fork, does not copy this
-// process's memory map, which would hold up the main thread (and make each of its first
-// writes afterwards copy a page).
-void startDetached(const QStringList& command)
+// Starts `command` as an argument list (no shell) and reaps it when it ends. posix_spawn,
+// unlike fork, does not copy this process's memory map, which would hold up the calling
+// thread (and make each of the main thread's first writes afterwards copy a page). Called on
+// a background thread: the wait lasts as long as the sound.
+void runToEnd(const QStringList& command)
 {
     if (command.isEmpty())
         return;
-    QList<QByteArray> args{QByteArrayLiteral("sh"), QByteArrayLiteral("-c"),
-                           QByteArrayLiteral("\"$0\" \"$@\" </dev/null >/dev/null 2>&1 &")};
+    QList<QByteArray> args;
     for (const QString& a : command)
         args.append(QFile::encodeName(a));
     std::vector<char*> argv;
     for (QByteArray& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv.data(), environ) == 0)
+    if (posix_spawn(&pid, argv.front(), &files, nullptr, argv.data(), environ) == 0)
         waitpid(pid, nullptr, 0);
+    posix_spawn_file_actions_destroy(&files);
 }
 
-// Off the main thread: the sound starts while the notch draws the change.
+// The desktop's volume feedback sound, when the desktop's event sounds are on. Off the main
+// thread: the sound starts while the notch draws the change.
 void playVolumeChangeSound()
 {
-    Scheduler::shared().background([] { startDetached(volumeChangeSoundCommand()); }, {});
+    if (!desktopsettings::eventSoundsEnabled())
+        return;
+    Scheduler::shared().background([] { runToEnd(volumeChangeSoundCommand()); }, {});
+}
+
+// The desktop's settings page for a level key with Alt: sound for the volume keys, the
+// keyboard for the backlight (and the brightness keys with Super), else the displays.
+desktopsettings::Page settingsPageFor(MediaKey key, bool super)
+{
+    switch (key) {
+    case MediaKey::soundUp:
+    case MediaKey::soundDown:
+    case MediaKey::mute:
+        return desktopsettings::Page::sound;
+    case MediaKey::brightnessUp:
+    case MediaKey::brightnessDown:
+        return super ? desktopsettings::Page::keyboard : desktopsettings::Page::display;
+    case MediaKey::keyboardBrightnessUp:
+    case MediaKey::keyboardBrightnessDown:
+        return desktopsettings::Page::keyboard;
+    }
+    return desktopsettings::Page::sound;
 }
 
 } // namespace
@@ -170,9 +200,7 @@ void MediaKeyInterceptor::handle(MediaKey key, MediaKeyModifiers modifiers)
         break;
     }
     case K::openSettings:
-        // The desktops have no common address for their sound and display settings.
-        diag::component(QStringLiteral("MediaKeyInterceptor"),
-                        QStringLiteral("opening the desktop's settings is not available on Linux"));
+        openSettingsPage(key, modifiers.super);
         break;
     case K::nothing:
         break;
@@ -181,6 +209,15 @@ void MediaKeyInterceptor::handle(MediaKey key, MediaKeyModifiers modifiers)
     // (the sound then plays at the new level, as before).
     if (a.feedbackSound && playFeedbackSound)
         playFeedbackSound();
+}
+
+void MediaKeyInterceptor::openSettingsPage(MediaKey key, bool super)
+{
+    // The desktop's own page where it has one; else the notch's own settings on its HUDs
+    // pane, where the level keys are set up.
+    if (desktopsettings::open(settingsPageFor(key, super)))
+        return;
+    ShellServices::shared().showSettings(QStringLiteral("HUDs"));
 }
 
 void MediaKeyInterceptor::setKeySource(std::unique_ptr<MediaKeySource> source)

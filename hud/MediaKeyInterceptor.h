@@ -60,7 +60,11 @@ public:
 
     // The key source (the X11 one unless a test gives its own); taken over.
     void setKeySource(std::unique_ptr<MediaKeySource> source);
-    // Plays the desktop's volume feedback sound; replaced by tests.
+    // Alt with a level key under "openSettings": this desktop's sound, display or keyboard
+    // settings, else the notch's settings window on its HUDs pane.
+    static void openSettingsPage(MediaKey key, bool super);
+    // Plays the desktop's volume feedback sound (while the desktop's event sounds are on);
+    // replaced by tests.
     std::function<void()> playFeedbackSound;
 
 signals:

@@ -47,7 +47,7 @@ public:
     // The bar's filled share, 0…1.
     double barFill() const;
     bool showsPercentageText() const { return showsBar() && m_showPercentage; }
-    // The level × 100 truncated toward zero, then "%".
+    // The level as a whole percentage (levels::percentageText).
     QString percentageText() const;
     // "Unmuted" above 0, else "Muted".
     QString micText() const;

@@ -1,5 +1,6 @@
 #include "VolumeManager.h"
 
+#include "LevelIndicators.h"
 #include "LevelPeek.h"
 #include "platform/PulseAudioOutput.h"
 #include "platform/Scheduler.h"
@@ -151,9 +152,30 @@ void VolumeManager::stepBy(float delta)
     // Each press starts from the level the presses before it set (the device's cached level
     // is updated at once), so quick presses never lose a step.
     const float current = readDeviceVolume().value_or(m_softwareMute ? 0 : m_softwareVolume);
-    const float level = clampLevel(current + delta);
+    const float level = steppedLevel(current, delta);
     applyLevelWithMuteRule(level);
     hud::requestLevelPeek(SneakContentType::volume, level);
+}
+
+float VolumeManager::steppedLevel(float current, float delta)
+{
+    const double from = std::isfinite(current) ? std::clamp(double(current), 0.0, 1.0) : 0.0;
+    const double size = std::abs(double(delta));
+    if (!std::isfinite(size) || size <= 0)
+        return float(from);
+    const int direction = delta > 0 ? 1 : -1;
+    // The first mark of the step's size past the current level (a level a hair off a mark
+    // counts as on it) ...
+    constexpr double onMark = 1e-6;
+    double mark = direction > 0 ? std::floor(from / size + onMark) + 1 : std::ceil(from / size - onMark) - 1;
+    for (;;) {
+        const double level = std::clamp(mark * size, 0.0, 1.0);
+        // ... and past it while the shown percentage would stay the same, so that every
+        // press shows.
+        if (level <= 0 || level >= 1 || levels::percent(level) != levels::percent(from))
+            return float(level);
+        mark += direction;
+    }
 }
 
 void VolumeManager::volumeUp(float divisor)

@@ -44,10 +44,15 @@ public:
     void setOutputVolume(double level);
     // The volume keys: one step (divisor 1) or a fine step (divisor 4) from the level a
     // pending key step is heading to, else from the device's, with the mute rule and a peek.
+    // A step lands on the next multiple of its size (sixteenths, or sixty-fourths for a fine
+    // step) whose shown percentage differs from the current one: from 70 % one step up is
+    // 75 %, as the mixers count it, and sixteen steps go from silence to full.
     void volumeUp(float divisor = 1);
     void volumeDown(float divisor = 1);
     // The mute key: toggles and shows 0 when muting, the device's level when unmuting.
     void toggleMuteFromKey();
+    // Where a key step of `delta` (±size) from `current` lands, clamped to 0…1.
+    static float steppedLevel(float current, float delta);
 
     // Published values.
     bool isMuted() const { return m_isMuted; }

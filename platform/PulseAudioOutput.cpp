@@ -185,7 +185,9 @@ float PulseAudioOutput::volume() const
     std::lock_guard lock(d->mutex);
     if (!d->available || !pa_cvolume_valid(&d->volume))
         return 0;
-    return std::clamp(float(double(pa_cvolume_max(&d->volume)) / PA_VOLUME_NORM), 0.0f, 1.0f);
+    // Exact: a volume below 2^24 divided by a power of two is a float without rounding, so
+    // that rounding it to a percentage gives the mixers' figure.
+    return std::clamp(float(pa_cvolume_avg(&d->volume)) / float(PA_VOLUME_NORM), 0.0f, 1.0f);
 }
 
 QString PulseAudioOutput::sinkName() const
@@ -221,10 +223,16 @@ void PulseAudioOutput::setVolume(float volume)
             return;
         target = d->volume;
         const pa_volume_t level = pa_volume_t(std::lround(double(v) * PA_VOLUME_NORM));
-        if (pa_cvolume_max(&target) == PA_VOLUME_MUTED)
+        const pa_volume_t average = pa_cvolume_avg(&target);
+        if (average == PA_VOLUME_MUTED) {
             pa_cvolume_set(&target, target.channels, level);   // no balance to keep
-        else
-            pa_cvolume_scale(&target, level);
+        } else {
+            // Every channel scaled by the same factor, so that their average (what is read
+            // back and shown) becomes the level and the balance stays.
+            for (unsigned i = 0; i < target.channels; ++i)
+                target.values[i] = pa_volume_t(std::min<uint64_t>(
+                    (uint64_t(target.values[i]) * level + average / 2) / average, PA_VOLUME_MAX));
+        }
         d->volume = target;
         name = d->sinkName;
     }

@@ -99,8 +99,12 @@ TEST(LevelTexts, MicLabelsAndTrailingText)
     EXPECT_EQ(micText(Form::inlineHUD, 0), "muted");
     EXPECT_EQ(micText(Form::openHUD, 0), "Muted");
     EXPECT_EQ(micText(Form::openHUD, 0.2), "Unmuted");
-    EXPECT_EQ(percentageText(0.999), "99%");
+    // Rounded to the nearest, halves up, as the mixers print a volume.
+    EXPECT_EQ(percentageText(0.999), "100%");
+    EXPECT_EQ(percentageText(45875 / 65536.0), "70%");
     EXPECT_EQ(percentageText(0.0625), "6%");
+    EXPECT_EQ(percentageText(0.625), "63%");
+    EXPECT_EQ(percentageText(0.004), "0%");
     EXPECT_EQ(inlineLabel(S::backlight), "Backlight");
     EXPECT_EQ(inlineLabel(S::download), "");
     EXPECT_EQ(inlineTrailingText(S::volume, 0, false), "muted");

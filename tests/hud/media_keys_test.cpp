@@ -6,9 +6,14 @@
 #include "hud/MediaKeyInterceptor.h"
 #include "hud/VolumeManager.h"
 #include "hud/XPCHelperClient.h"
+#include "support/PrivateServices.h"
 #include "shell/ShellServices.h"
 #include "shell/ShellSettings.h"
 #include "shell/VessaViewCoordinator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 using namespace tindral;
 using K = MediaKeyAction::Kind;
@@ -66,6 +71,18 @@ public:
     }
     float current = 0.5f;
     int sets = 0;
+};
+
+// An environment variable as it was, put back when this goes.
+class EnvironmentKept {
+public:
+    explicit EnvironmentKept(const char* name) : m_name(name), m_set(qEnvironmentVariableIsSet(name)), m_value(qgetenv(name)) {}
+    ~EnvironmentKept() { m_set ? qputenv(m_name, m_value) : qunsetenv(m_name); }
+
+private:
+    const char* m_name;
+    bool m_set;
+    QByteArray m_value;
 };
 
 class TrustingClient : public XPCHelperClient {
@@ -340,6 +357,118 @@ TEST_F(MediaKeys, AltShowsTheLevelWithoutChangingIt)
     EXPECT_EQ(keyboard->sets, 0);
     EXPECT_EQ(VessaViewCoordinator::shared().sneakPeek().type, SneakContentType::backlight);
     EXPECT_FLOAT_EQ(float(VessaViewCoordinator::shared().sneakPeek().value), 0.3f);
+}
+
+// Alt with a level key opens this desktop's settings page: the program runs with its
+// argument list. Every program of the desktops' table is a stand-in on PATH that records its
+// name and arguments.
+TEST_F(MediaKeys, AltOpensTheDesktopsSettingsPageElseTheNotchsHUDsPane)
+{
+    write(keys::optionKeyAction, OptionKeyAction::openSettings);
+    startTrusted(true);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString bin = dir.filePath(QStringLiteral("bin"));
+    const QString record = dir.filePath(QStringLiteral("record"));
+    QDir().mkpath(bin);
+    const QStringList programs{"gnome-control-center", "systemsettings", "kcmshell5", "pavucontrol",
+                               "xfce4-display-settings", "xfce4-keyboard-settings", "cinnamon-settings",
+                               "mate-volume-control", "mate-display-properties", "pavucontrol-qt",
+                               "lxqt-config-monitor", "lxqt-config-input"};
+    // Each call's record, its name and arguments each ended by a NUL and the whole by \001,
+    // is written under a lock on the file, so that calls never interleave.
+    for (const QString& name : programs) {
+        QFile f(QDir(bin).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\n{ /usr/bin/flock 9; printf '%s\\0' \"${0##*/}\" >&9\n"
+                               "  for a in \"$@\"; do printf '%s\\0' \"$a\"; done >&9; printf '\\001' >&9; } 9>> '%1'\n")
+                    .arg(record)
+                    .toUtf8());
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    }
+    const auto records = [&] {
+        QFile f(record);
+        QList<QStringList> out;
+        if (!f.open(QIODevice::ReadOnly))
+            return out;
+        for (const QByteArray& call : f.readAll().split('\001')) {
+            if (call.isEmpty())
+                continue;
+            QStringList argv;
+            for (const QByteArray& a : call.split('\0'))
+                argv.append(QString::fromUtf8(a));
+            argv.removeLast();   // after the last NUL
+            out.append(argv);
+        }
+        return out;
+    };
+    QString shownTab;
+    int shown = 0;
+    ShellServices::shared().showSettings = [&](const QString& tab) {
+        shownTab = tab;
+        ++shown;
+    };
+    const EnvironmentKept keptPath("PATH");
+    const EnvironmentKept keptDesktop("XDG_CURRENT_DESKTOP");
+    qputenv("PATH", bin.toUtf8());
+
+    struct Row {
+        const char* desktop;
+        MediaKey key;
+        const char* held;
+        QStringList expected;   // empty: the notch's own settings on the HUDs pane
+    };
+    const Row rows[] = {
+        {"GNOME", MediaKey::soundUp, "A", {"gnome-control-center", "sound"}},
+        {"ubuntu:GNOME", MediaKey::brightnessDown, "A", {"gnome-control-center", "display"}},
+        {"GNOME", MediaKey::brightnessUp, "AW", {"gnome-control-center", "keyboard"}},
+        {"GNOME", MediaKey::keyboardBrightnessUp, "A", {"gnome-control-center", "keyboard"}},
+        {"KDE", MediaKey::mute, "A", {"systemsettings", "kcm_pulseaudio"}},
+        {"KDE", MediaKey::brightnessUp, "A", {"systemsettings", "kcm_kscreen"}},
+        {"XFCE", MediaKey::soundDown, "A", {"pavucontrol"}},
+        {"XFCE", MediaKey::brightnessUp, "A", {"xfce4-display-settings"}},
+        {"X-Cinnamon", MediaKey::soundUp, "A", {"cinnamon-settings", "sound"}},
+        {"X-Cinnamon", MediaKey::brightnessDown, "A", {"cinnamon-settings", "display"}},
+        {"MATE", MediaKey::soundUp, "A", {"mate-volume-control"}},
+        {"MATE", MediaKey::brightnessUp, "A", {"mate-display-properties"}},
+        {"LXQt", MediaKey::soundUp, "A", {"pavucontrol-qt"}},
+        {"LXQt", MediaKey::brightnessUp, "A", {"lxqt-config-monitor"}},
+        {"openbox", MediaKey::soundUp, "A", {}},
+        {"", MediaKey::brightnessUp, "A", {}},
+        // Outside text never becomes part of a command.
+        {"GNOME;gnome-control-center sound", MediaKey::soundUp, "A", {}},
+        {"Unity", MediaKey::soundUp, "A", {"gnome-control-center", "sound"}},
+    };
+    int expectedRecords = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.desktop) + " " + std::to_string(int(r.key)) + " " + r.held);
+        qputenv("XDG_CURRENT_DESKTOP", r.desktop);
+        const int shownBefore = shown;
+        shownTab.clear();
+        keys->press(r.key, r.held);
+        if (r.expected.isEmpty()) {
+            EXPECT_EQ(shown, shownBefore + 1);
+            EXPECT_EQ(shownTab, QStringLiteral("HUDs"));
+            continue;
+        }
+        ++expectedRecords;
+        EXPECT_EQ(shown, shownBefore);
+        ASSERT_TRUE(test::waitUntil([&] { return records().size() >= expectedRecords; }));
+        EXPECT_EQ(records().size(), expectedRecords);
+        EXPECT_EQ(records().last(), r.expected);
+    }
+
+    // A desktop whose settings program is not installed: the notch's own settings.
+    QFile::remove(QDir(bin).filePath(QStringLiteral("gnome-control-center")));
+    qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+    keys->press(MediaKey::soundUp, "A");
+    EXPECT_EQ(shownTab, QStringLiteral("HUDs"));
+
+    // Nothing changed a level, and no feedback sound played.
+    EXPECT_EQ(sounds, 0);
+    EXPECT_FLOAT_EQ(output->level, 0.5f);
+    EXPECT_EQ(display->sets + keyboard->sets, 0);
 }
 
 // ---- the real X server (Xvfb in `make test`) ----------------------------------------------

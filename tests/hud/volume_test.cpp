@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 #include "support/FakeAudioOutput.h"
 #include "support/TrustedHudServices.h"
+#include "hud/LevelIndicators.h"
+#include "hud/OpenDuvivHUDModel.h"
 #include "hud/VolumeManager.h"
 #include "platform/PulseAudioOutput.h"
 #include "shell/ShellServices.h"
@@ -134,6 +136,112 @@ TEST_F(PulseAudioVolume, ANewDefaultSinkIsFollowed)
     server->pactl({QStringLiteral("unload-module"), module});
 }
 
+// What the notch shows against what the server's own tool prints: the server's levels for
+// most whole percentages land a hair under them (70 % is 45875 of 65536), so a reading
+// that drops the fraction showed one less.
+class PulseAudioShownLevel : public tindral::test::ShellFixture {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (PulseAudioServer::installed())
+            server = new PulseAudioServer;
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        if (!server || !server->isReady())
+            GTEST_SKIP() << "no PulseAudio server could be started";
+        trusted.emplace();
+        write(keys::hudReplacement, true);
+        server->pactl({QStringLiteral("set-sink-mute"), QStringLiteral("test"), QStringLiteral("0")});
+        server->pactl({QStringLiteral("set-sink-volume"), QStringLiteral("test"), QStringLiteral("50%")});
+        auto out = std::make_unique<PulseAudioOutput>(server->server());
+        output = out.get();
+        volume = std::make_unique<VolumeManager>(std::move(out));
+        ASSERT_TRUE(waitUntil([&] { return volume->hasFetched() && output->sinkName() == QLatin1String("test"); }));
+    }
+    void TearDown() override
+    {
+        volume.reset();
+        trusted.reset();
+        ShellFixture::TearDown();
+    }
+    // The percentage `pactl get-sink-volume` prints, with its "%".
+    QString pactlShows()
+    {
+        const QString line = server->pactl({QStringLiteral("get-sink-volume"), QStringLiteral("test")});
+        const qsizetype slash = line.indexOf(QLatin1Char('/'));
+        const qsizetype pc = line.indexOf(QLatin1Char('%'));
+        return slash < 0 || pc < 0 ? QString() : line.mid(slash + 1, pc - slash).trimmed();
+    }
+    // Every view of the level: the open panel's indicator, the closed notch's indicator and
+    // the inline HUD, each from the published level.
+    QStringList notchShows()
+    {
+        OpenDuvivHUDModel open;
+        open.setType(QStringLiteral("volume"));
+        open.setValue(volume->volume());
+        LevelIndicatorModel closed;
+        closed.setType(QStringLiteral("volume"));
+        closed.setValue(volume->volume());
+        return {open.percentageText(), closed.percentageText(),
+                levels::inlineTrailingText(SneakContentType::volume, volume->volume(), true)};
+    }
+
+    static inline PulseAudioServer* server = nullptr;
+    std::optional<test::TrustedHudServices> trusted;
+    PulseAudioOutput* output = nullptr;
+    std::unique_ptr<VolumeManager> volume;
+};
+
+TEST_F(PulseAudioShownLevel, TheNotchShowsWhatTheMixerPrints)
+{
+    for (int percent : {30, 33, 45, 60, 70, 90, 100}) {
+        SCOPED_TRACE(percent);
+        const QString set = QString::number(percent) + QLatin1Char('%');
+        server->pactl({QStringLiteral("set-sink-volume"), QStringLiteral("test"), set});
+        ASSERT_TRUE(waitUntil([&] { return std::abs(volume->volume() - percent / 100.0f) < 0.005f; }));
+        const QString printed = pactlShows();
+        EXPECT_EQ(printed, set);
+        EXPECT_EQ(notchShows(), QStringList(3, printed));
+    }
+
+    // One key step from 70 % goes to the next step, 75 %, both in the mixer and in the peek.
+    server->pactl({QStringLiteral("set-sink-volume"), QStringLiteral("test"), QStringLiteral("70%")});
+    ASSERT_TRUE(waitUntil([&] { return std::abs(volume->volume() - 0.7f) < 0.005f; }));
+    volume->volumeUp();
+    EXPECT_TRUE(waitUntil([&] { return pactlShows() == QLatin1String("75%"); })) << pactlShows().toStdString();
+    clock.runPending();
+    const SneakPeek& peek = VessaViewCoordinator::shared().sneakPeek();
+    EXPECT_TRUE(peek.show);
+    EXPECT_EQ(levels::percentageText(peek.value), QStringLiteral("75%"));
+    EXPECT_EQ(notchShows(), QStringList(3, QStringLiteral("75%")));
+    // And back down to 70 % by way of the step below (69 %), as the mixer prints it.
+    volume->volumeDown();
+    EXPECT_TRUE(waitUntil([&] { return pactlShows() == QLatin1String("69%"); })) << pactlShows().toStdString();
+    clock.runPending();
+    EXPECT_EQ(notchShows(), QStringList(3, pactlShows()));
+}
+
+TEST_F(PulseAudioShownLevel, AnUnevenBalanceIsReadAsItsAverageAndKept)
+{
+    server->pactl({QStringLiteral("set-sink-volume"), QStringLiteral("test"), QStringLiteral("40%"), QStringLiteral("60%")});
+    ASSERT_TRUE(waitUntil([&] { return std::abs(volume->volume() - 0.5f) < 0.005f; }));
+    EXPECT_EQ(notchShows().first(), QStringLiteral("50%"));
+    volume->volumeUp();
+    // Both channels moved up by the same factor: the average is the step's level.
+    EXPECT_TRUE(waitUntil([&] {
+        const QString line = server->pactl({QStringLiteral("get-sink-volume"), QStringLiteral("test")});
+        return line.contains(QLatin1String("45%")) && line.contains(QLatin1String("68%"));
+    })) << server->pactl({QStringLiteral("get-sink-volume"), QStringLiteral("test")}).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return std::abs(volume->volume() - 0.5625f) < 0.001f; }));
+}
+
 // ---- rules, on a fake device --------------------------------------------------------------
 
 class VolumeRules : public tindral::test::ShellFixture {
@@ -187,6 +295,42 @@ TEST_F(VolumeRules, KeyStepsFineStepsAndTheEdges)
         EXPECT_FLOAT_EQ(volume->volume(), r.expected);
         EXPECT_TRUE(volume->lastChange().isValid());
     }
+}
+
+// A step goes to the next mark of its size whose shown percentage differs: the levels the
+// server keeps for whole percentages sit a hair under them.
+TEST_F(VolumeRules, StepsLandOnTheNextMarkThatShows)
+{
+    const float seventy = 45875 / 65536.0f;   // "70%" as the server keeps it
+    struct Row {
+        const char* what;
+        float from;
+        float delta;
+        float expected;
+    };
+    const Row rows[] = {
+        {"from 70 up: 75", seventy, 0.0625f, 0.75f},
+        {"from 70 down: 68.75", seventy, -0.0625f, 0.6875f},
+        {"on a mark: one step", 0.5f, 0.0625f, 0.5625f},
+        {"a hair under a mark counts as on it", 0.5f - 1e-7f, 0.0625f, 0.5625f},
+        {"a mark that shows the same percentage is passed", 0.7f, 0.015625f, 0.71875f},
+        {"fine step down from 68.75", 0.6875f, -0.015625f, 0.671875f},
+        {"full stays full", 1.0f, 0.0625f, 1.0f},
+        {"just under full goes to full", 0.996f, 0.0625f, 1.0f},
+        {"near zero goes to zero", 0.03f, -0.0625f, 0.0f},
+        {"above the range counts as full", 1.3f, -0.0625f, 0.9375f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_FLOAT_EQ(VolumeManager::steppedLevel(r.from, r.delta), r.expected);
+    }
+    // Sixteen steps from silence are full; every fine step shows a new percentage.
+    float level = 0;
+    for (int i = 0; i < 16; ++i)
+        level = VolumeManager::steppedLevel(level, 0.0625f);
+    EXPECT_FLOAT_EQ(level, 1.0f);
+    for (float from = 0; from < 1; from = VolumeManager::steppedLevel(from, 0.015625f))
+        EXPECT_NE(levels::percent(VolumeManager::steppedLevel(from, 0.015625f)), levels::percent(from)) << from;
 }
 
 TEST_F(VolumeRules, TwentyQuickPressesMoveTwentySteps)
