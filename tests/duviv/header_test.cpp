@@ -340,7 +340,7 @@ TEST(OpenDuvivHUDModelTest, SymbolAndLevelPartByKindAndLevel)
 
     hud.setType("volume");
     hud.setValue(0.579);
-    EXPECT_EQ(hud.percentageText(), "57%");
+    EXPECT_EQ(hud.percentageText(), "58%");   // rounded, as the mixers print it
     EXPECT_EQ(hud.barWidth(), 65);
     EXPECT_TRUE(hud.showsPercentageText());
     hud.setShowPercentage(false);
