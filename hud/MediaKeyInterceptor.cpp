@@ -15,7 +15,10 @@
 #include <QFile>
 #include <QPointer>
 #include <QStandardPaths>
+#include <cerrno>
+#include <csignal>
 #include <fcntl.h>
+#include <mutex>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <vector>
@@ -46,12 +49,16 @@ const QStringList& volumeChangeSoundCommand()
     return command;
 }
 
-// Starts `command` as an argument list (no shell) and reaps it when it ends. posix_spawn,
-// unlike fork, does not copy this process's memory map, which would hold up the calling
-// thread (and make each of the main thread's first writes afterwards copy a page). Called on
-// a background thread: the wait lasts as long as the sound.
-void runToEnd(const QStringList& command)
+// Plays `command` as an argument list (no shell), one sound at a time: a press while the
+// last sound still plays ends that one first, so the sound starts over as the level moves
+// and quick presses never pile up players. posix_spawn, unlike fork, does not copy this
+// process's memory map, which would hold up the calling thread (and make each of the main
+// thread's first writes afterwards copy a page). Called on a background thread; the wait
+// lasts as long as the sound.
+void playToEnd(const QStringList& command)
 {
+    static std::mutex mutex;
+    static pid_t playing = 0;   // the player still to be reaped; guarded by `mutex`
     if (command.isEmpty())
         return;
     QList<QByteArray> args;
@@ -67,9 +74,26 @@ void runToEnd(const QStringList& command)
     posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv.front(), &files, nullptr, argv.data(), environ) == 0)
-        waitpid(pid, nullptr, 0);
+    bool started = false;
+    {
+        // Under the lock a player is ended only while it is unreaped, so the id is its own.
+        std::lock_guard lock(mutex);
+        if (playing > 0)
+            kill(playing, SIGTERM);
+        started = posix_spawn(&pid, argv.front(), &files, nullptr, argv.data(), environ) == 0;
+        if (started)
+            playing = pid;
+    }
     posix_spawn_file_actions_destroy(&files);
+    if (!started)
+        return;
+    siginfo_t info{};
+    while (waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
+    std::lock_guard lock(mutex);
+    if (playing == pid)
+        playing = 0;
+    waitpid(pid, nullptr, 0);
 }
 
 // The desktop's volume feedback sound, when the desktop's event sounds are on. Off the main
@@ -78,7 +102,7 @@ void playVolumeChangeSound()
 {
     if (!desktopsettings::eventSoundsEnabled())
         return;
-    Scheduler::shared().background([] { runToEnd(volumeChangeSoundCommand()); }, {});
+    Scheduler::shared().background([] { playToEnd(volumeChangeSoundCommand()); }, {});
 }
 
 // The desktop's settings page for a level key with Alt: sound for the volume keys, the

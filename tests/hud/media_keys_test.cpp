@@ -1,3 +1,6 @@
+// GIO's headers use a word Qt defines as a keyword: they come first.
+#include <gio/gio.h>
+
 #include "TestSupport.h"
 #include "support/FakeAudioOutput.h"
 #include "support/TrustedHudServices.h"
@@ -469,6 +472,48 @@ TEST_F(MediaKeys, AltOpensTheDesktopsSettingsPageElseTheNotchsHUDsPane)
     EXPECT_EQ(sounds, 0);
     EXPECT_FLOAT_EQ(output->level, 0.5f);
     EXPECT_EQ(display->sets + keyboard->sets, 0);
+}
+
+// The feedback sound is the theme's "audio-volume-change" through the desktop's player, run
+// as an argument list, and only while the desktop's event sounds are on (GNOME's switch,
+// through GSettings on the memory back end).
+TEST_F(MediaKeys, FeedbackSoundFollowsTheDesktopsEventSoundsSwitch)
+{
+    if (!QFile::exists(QStringLiteral("/usr/share/glib-2.0/schemas/org.gnome.desktop.sound.gschema.xml")))
+        GTEST_SKIP() << "gsettings-desktop-schemas is not installed";
+    if (!qEnvironmentVariableIsSet("GSETTINGS_BACKEND"))
+        qputenv("GSETTINGS_BACKEND", "memory");
+    QTemporaryDir dir;
+    const QString record = dir.filePath(QStringLiteral("record"));
+    const QString player = dir.filePath(QStringLiteral("canberra-gtk-play"));
+    {
+        QFile f(player);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\n{ /usr/bin/flock 9; printf '%s\\n' \"$*\" >&9; } 9>> '%1'\n").arg(record).toUtf8());
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    }
+    const EnvironmentKept keptPath("PATH");
+    const EnvironmentKept keptDesktop("XDG_CURRENT_DESKTOP");
+    qputenv("PATH", dir.path().toUtf8() + ":/usr/bin:/bin");
+    qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+    const auto lines = [&] {
+        QFile f(record);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                           : QStringList();
+    };
+
+    MediaKeyInterceptor desktops;   // with the desktop's own player
+    GSettings* sound = g_settings_new("org.gnome.desktop.sound");
+    g_settings_set_boolean(sound, "event-sounds", FALSE);
+    g_settings_sync();
+    desktops.playFeedbackSound();
+    g_settings_set_boolean(sound, "event-sounds", TRUE);
+    g_settings_sync();
+    desktops.playFeedbackSound();
+    g_object_unref(sound);
+    ASSERT_TRUE(test::waitUntil([&] { return !lines().isEmpty(); }));
+    EXPECT_EQ(lines(), QStringList{QStringLiteral("-i audio-volume-change")});
 }
 
 // ---- the real X server (Xvfb in `make test`) ----------------------------------------------
