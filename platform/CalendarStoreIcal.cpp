@@ -508,7 +508,13 @@ SeriesExpansion expandSeries(const Series& series, icalcomponent* vcal, const QS
             last = secsOf(rule.until);
         else
             rule.until = fromDateTime(QDateTime::fromSecsSinceEpoch(stop), start);
+        // Making the iterator can itself search long for a first match (months and years).
         icalrecur_iterator* it = icalrecur_iterator_new(rule, start);
+        if (clock.elapsed() > budget.timeLimitMs) {
+            if (it)
+                icalrecur_iterator_free(it);
+            return skip(ExpansionOutcome::tooSlow);
+        }
         if (!it)
             continue;
         qint64 first = startSecs;
@@ -629,9 +635,11 @@ void WindowExpansion::addFile(const QList<Series>& series, icalcomponent* vcal, 
     QList<int> rank(series.size(), 0);
     for (int i = 0; i < series.size(); ++i) {
         order.append(i);
-        rank[i] = costRank(series[i], vcal, m_from, m_to);
+        if (series.size() > 1)
+            rank[i] = costRank(series[i], vcal, m_from, m_to);
     }
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return rank[a] < rank[b]; });
+    if (series.size() > 1)
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return rank[a] < rank[b]; });
 
     QElapsedTimer fileClock;
     fileClock.start();

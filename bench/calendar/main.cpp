@@ -93,6 +93,9 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     const long beforeHostile = bench::rssKiB();
     t.restart();
+    store.events(monthStart, monthEnd, {QStringLiteral("inbox")});
+    const double hostileFirstMs = t.nsecsElapsed() / 1e6;
+    t.restart();
     const QList<StoredItem> hostileMonth = store.events(monthStart, monthEnd, {QStringLiteral("inbox")});
     const double hostileMs = t.nsecsElapsed() / 1e6;
     const long hostileGrownMiB = (bench::rssKiB() - beforeHostile) / 1024;
@@ -108,7 +111,8 @@ int main(int argc, char** argv)
     report("memory grown", double(grownMiB), 30, "MiB");
     report("files parsed after one change", double(reparsed), 2, "files");
     ok = ok && reparsed == 1;
-    report("hostile invitation, month", hostileMs, 3000, "ms");
+    report("hostile invitation, first", hostileFirstMs, 3000, "ms");
+    report("hostile invitation, warm", hostileMs, 3000, "ms");
     report("memory grown by it", double(hostileGrownMiB), 30, "MiB");
     ok = ok && hostileMonth.size() == 1;
     std::printf("   (%d occurrences in the month)\n", count);
