@@ -393,21 +393,26 @@ bool searchesDays(const icalrecurrencetype& rule)
            hasList(rule.by_set_pos) || (hasList(rule.by_day) && hasList(rule.by_month));
 }
 
-// 0 for series whose rules are cheap to expand over the span, 1 for the others.
-int costRank(const Series& series, icalcomponent* vcal, qint64 from, qint64 to)
+// What a series is foreseen to cost over the span, in rule steps: its rules' steps through
+// the span, and a large amount more for those that may search far ahead for a day.
+qint64 foreseenCost(const Series& series, icalcomponent* vcal, qint64 from, qint64 to)
 {
     if (!series.master || !repeats(series))
         return 0;
     const qint64 begin = secsOf(dtstartOf(series.master, vcal));
+    qint64 cost = 0;
     for (icalproperty* p = icalcomponent_get_first_property(series.master, ICAL_RRULE_PROPERTY); p;
          p = icalcomponent_get_next_property(series.master, ICAL_RRULE_PROPERTY)) {
         const icalrecurrencetype rule = icalproperty_get_rrule(p);
         // Rules with COUNT run from their start; the others jump close to the span.
         const qint64 first = rule.count ? begin : std::max(begin, from - 2 * kDay);
-        if (searchesDays(rule) || (to - first) / stepOf(rule) > 10000)
-            return 1;
+        cost += std::max<qint64>(1, (to - first) / stepOf(rule));
+        if (searchesDays(rule))
+            cost += 1000000;
+        if (cost > (qint64(1) << 50))
+            break;
     }
-    return 0;
+    return cost;
 }
 
 QString printable(const QString& text)
@@ -632,11 +637,11 @@ void WindowExpansion::addFile(const QList<Series>& series, icalcomponent* vcal, 
 {
     QList<int> order;
     order.reserve(series.size());
-    QList<int> rank(series.size(), 0);
+    QList<qint64> rank(series.size(), 0);
     for (int i = 0; i < series.size(); ++i) {
         order.append(i);
         if (series.size() > 1)
-            rank[i] = costRank(series[i], vcal, m_from, m_to);
+            rank[i] = foreseenCost(series[i], vcal, m_from, m_to);
     }
     if (series.size() > 1)
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return rank[a] < rank[b]; });

@@ -125,8 +125,9 @@ public:
 
     // Appends the occurrences of one file's (or one calendar's) series to `out`, in the
     // series' order. Single events always come through; repeating series are expanded the
-    // plainest first, so that a file's ordinary series come through when its allowance runs
-    // out on a hostile one.
+    // cheapest foreseen first (rule steps through the span, monthly and yearly day searches
+    // last), so that a file's ordinary series come through when its allowance runs out on
+    // hostile ones.
     void addFile(const QList<Series>& series, icalcomponent* vcal, const QString& calendarId, QList<StoredItem>& out);
     bool full() const { return m_taken >= m_maxOccurrences; }
     int skipped() const { return m_skipped; }
