@@ -1,5 +1,7 @@
 #include "CalendarStoreIcal.h"
 
+#include "Diagnostics.h"
+
 #include <QDate>
 #include <QSet>
 #include <QTimeZone>
@@ -347,9 +349,92 @@ bool overlaps(const StoredItem& item, qint64 from, qint64 to)
     return s < to && e > from;
 }
 
-void expand(const Series& series, icalcomponent* vcal, const QString& calendarId, qint64 from, qint64 to,
-            QList<StoredItem>& out, int maxOccurrences)
+namespace {
+
+constexpr qint64 kDay = 86400;
+
+bool hasList(const short* list)
 {
+    return list[0] != ICAL_RECURRENCE_ARRAY_MAX;
+}
+
+// The shortest step a rule's iterator takes between the times it tries, in seconds: its
+// frequency times its interval, or finer where BYHOUR, BYMINUTE or BYSECOND lists enumerate
+// times within each period. Months and years count at their shortest.
+qint64 stepOf(const icalrecurrencetype& rule)
+{
+    qint64 step = 0;
+    switch (rule.freq) {
+    case ICAL_SECONDLY_RECURRENCE: step = 1; break;
+    case ICAL_MINUTELY_RECURRENCE: step = 60; break;
+    case ICAL_HOURLY_RECURRENCE: step = 3600; break;
+    case ICAL_DAILY_RECURRENCE: step = kDay; break;
+    case ICAL_WEEKLY_RECURRENCE: step = 7 * kDay; break;
+    case ICAL_MONTHLY_RECURRENCE: step = 28 * kDay; break;
+    default: step = 365 * kDay; break;
+    }
+    step *= std::max<qint64>(1, rule.interval);
+    if (hasList(rule.by_hour))
+        step = std::min<qint64>(step, 3600);
+    if (hasList(rule.by_minute))
+        step = std::min<qint64>(step, 60);
+    if (hasList(rule.by_second))
+        step = 1;
+    return step;
+}
+
+// Monthly and yearly rules that pick days by lists can search a long way (libical looks
+// for a matching day far into the future); they are expanded after the plain ones.
+bool searchesDays(const icalrecurrencetype& rule)
+{
+    if (rule.freq != ICAL_MONTHLY_RECURRENCE && rule.freq != ICAL_YEARLY_RECURRENCE)
+        return false;
+    return hasList(rule.by_month_day) || hasList(rule.by_year_day) || hasList(rule.by_week_no) ||
+           hasList(rule.by_set_pos) || (hasList(rule.by_day) && hasList(rule.by_month));
+}
+
+// What a series is foreseen to cost over the span, in rule steps: its rules' steps through
+// the span, and a large amount more for those that may search far ahead for a day.
+qint64 foreseenCost(const Series& series, icalcomponent* vcal, qint64 from, qint64 to)
+{
+    if (!series.master || !repeats(series))
+        return 0;
+    const qint64 begin = secsOf(dtstartOf(series.master, vcal));
+    qint64 cost = 0;
+    for (icalproperty* p = icalcomponent_get_first_property(series.master, ICAL_RRULE_PROPERTY); p;
+         p = icalcomponent_get_next_property(series.master, ICAL_RRULE_PROPERTY)) {
+        const icalrecurrencetype rule = icalproperty_get_rrule(p);
+        // Rules with COUNT run from their start; the others jump close to the span.
+        const qint64 first = rule.count ? begin : std::max(begin, from - 2 * kDay);
+        cost += std::max<qint64>(1, (to - first) / stepOf(rule));
+        if (searchesDays(rule))
+            cost += 1000000;
+        if (cost > (qint64(1) << 50))
+            break;
+    }
+    return cost;
+}
+
+QString printable(const QString& text)
+{
+    QString out;
+    for (const QChar c : text.left(80))
+        out.append(c.isPrint() ? c : QLatin1Char('?'));
+    return out;
+}
+
+} // namespace
+
+bool repeats(const Series& series)
+{
+    return series.master && isRecurringMaster(series.master);
+}
+
+SeriesExpansion expandSeries(const Series& series, icalcomponent* vcal, const QString& calendarId, qint64 from,
+                             qint64 to, const ExpansionBudget& budget)
+{
+    SeriesExpansion result;
+    QList<StoredItem>& out = result.items;
     QHash<qint64, icalcomponent*> overridden;
     for (icalcomponent* o : series.overrides)
         overridden.insert(secsOf(recurrenceIdOf(o, vcal)), o);
@@ -365,16 +450,21 @@ void expand(const Series& series, icalcomponent* vcal, const QString& calendarId
         if (overlaps(item, from, to))
             out.append(item);
     };
+    auto skip = [&](ExpansionOutcome why) {
+        SeriesExpansion skipped;
+        skipped.outcome = why;
+        return skipped;
+    };
 
     icalcomponent* master = series.master;
     if (!master) {
         for (icalcomponent* o : series.overrides)
             addOverride(o);
-        return;
+        return result;
     }
     const icaltimetype start = dtstartOf(master, vcal);
     if (icaltime_is_null_time(start))
-        return;
+        return result;
     const qint64 duration = durationOf(master, vcal, start);
     if (!isRecurringMaster(master)) {
         StoredItem item = eventItem(master, vcal, calendarId, start, duration);
@@ -382,48 +472,96 @@ void expand(const Series& series, icalcomponent* vcal, const QString& calendarId
             out.append(item);
         for (icalcomponent* o : series.overrides)
             addOverride(o);
-        return;
+        return result;
     }
 
+    QElapsedTimer clock;
+    clock.start();
     QSet<qint64> excluded;
     for (icalproperty* p = icalcomponent_get_first_property(master, ICAL_EXDATE_PROPERTY); p;
          p = icalcomponent_get_next_property(master, ICAL_EXDATE_PROPERTY))
         excluded.insert(secsOf(resolveZone(icalproperty_get_exdate(p), p, vcal)));
 
+    // Occurrences that start this long before the span can still reach into it (a day of
+    // slack covers the local dates of all-day items); earlier ones are passed over unkept.
+    const qint64 margin = duration + 2 * kDay;
+    const qint64 startSecs = secsOf(start);
+    // No rule needs to run past this: occurrences from `to` on are not asked for.
+    const qint64 stop = to + 2 * kDay;
     QList<icaltimetype> starts;
-    const qint64 margin = duration + 86400 * 2;
-    int produced = 0;
-    for (icalproperty* p = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY); p;
+    qint64 iterations = 0;
+    bool capped = false;
+    auto keep = [&](const icaltimetype& t) {
+        const qint64 secs = secsOf(t);
+        if (secs >= to || secs < from - margin)
+            return true;
+        if (starts.size() >= budget.maxOccurrences) {
+            capped = true;
+            return false;
+        }
+        starts.append(t);
+        return true;
+    };
+    for (icalproperty* p = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY); p && !capped;
          p = icalcomponent_get_next_property(master, ICAL_RRULE_PROPERTY)) {
-        const icalrecurrencetype rule = icalproperty_get_rrule(p);
+        icalrecurrencetype rule = icalproperty_get_rrule(p);
+        if (rule.freq == ICAL_NO_RECURRENCE)
+            continue;
+        // The rule ends at the span's end, so that one that never matches stops searching there.
+        qint64 last = stop;
+        if (!icaltime_is_null_time(rule.until) && secsOf(rule.until) < stop)
+            last = secsOf(rule.until);
+        else
+            rule.until = fromDateTime(QDateTime::fromSecsSinceEpoch(stop), start);
+        // Making the iterator can itself search long for a first match (months and years).
         icalrecur_iterator* it = icalrecur_iterator_new(rule, start);
+        if (clock.elapsed() > budget.timeLimitMs) {
+            if (it)
+                icalrecur_iterator_free(it);
+            return skip(ExpansionOutcome::tooSlow);
+        }
         if (!it)
             continue;
+        qint64 first = startSecs;
         // Jump close to the span where the rule allows it (rules without COUNT).
-        if (rule.count == 0 && secsOf(start) < from - margin) {
-            const QDateTime jump = QDateTime::fromSecsSinceEpoch(from - margin);
-            icalrecur_iterator_set_start(it, fromDateTime(jump, start));
+        if (rule.count == 0 && startSecs < from - margin) {
+            if (icalrecur_iterator_set_start(it, fromDateTime(QDateTime::fromSecsSinceEpoch(from - margin), start)))
+                first = from - margin;
+        }
+        if (last > first && (last - first) / stepOf(rule) > budget.maxIterations) {
+            icalrecur_iterator_free(it);
+            return skip(ExpansionOutcome::tooManyIterations);
         }
         for (icaltimetype t = icalrecur_iterator_next(it); !icaltime_is_null_time(t);
              t = icalrecur_iterator_next(it)) {
+            if (++iterations > budget.maxIterations) {
+                icalrecur_iterator_free(it);
+                return skip(ExpansionOutcome::tooManyIterations);
+            }
+            if ((iterations & 63) == 0 && clock.elapsed() > budget.timeLimitMs) {
+                icalrecur_iterator_free(it);
+                return skip(ExpansionOutcome::tooSlow);
+            }
             t.zone = start.zone;
             t.is_date = start.is_date;
             if (secsOf(t) >= to)
                 break;
-            starts.append(t);
-            if (++produced >= maxOccurrences)
+            if (!keep(t))
                 break;
         }
         icalrecur_iterator_free(it);
+        // One call into the iterator can search long for a rule that never matches.
+        if (clock.elapsed() > budget.timeLimitMs)
+            return skip(ExpansionOutcome::tooSlow);
     }
-    for (icalproperty* p = icalcomponent_get_first_property(master, ICAL_RDATE_PROPERTY); p;
+    for (icalproperty* p = icalcomponent_get_first_property(master, ICAL_RDATE_PROPERTY); p && !capped;
          p = icalcomponent_get_next_property(master, ICAL_RDATE_PROPERTY)) {
         const icaldatetimeperiodtype rd = icalproperty_get_rdate(p);
         if (!icaltime_is_null_time(rd.time))
-            starts.append(resolveZone(rd.time, p, vcal));
+            keep(resolveZone(rd.time, p, vcal));
     }
     QSet<qint64> done;
-    for (const icaltimetype& t : starts) {
+    for (const icaltimetype& t : std::as_const(starts)) {
         const qint64 key = secsOf(t);
         if (excluded.contains(key) || done.contains(key))
             continue;
@@ -437,6 +575,112 @@ void expand(const Series& series, icalcomponent* vcal, const QString& calendarId
     }
     for (icalcomponent* o : series.overrides)
         addOverride(o);
+    if (capped)
+        result.outcome = ExpansionOutcome::occurrencesCapped;
+    return result;
+}
+
+std::optional<StoredItem> occurrenceAt(const Series& series, icalcomponent* vcal, const QString& calendarId,
+                                       const QDateTime& originalStart, const ExpansionBudget& budget)
+{
+    // A changed occurrence stands for its original one wherever it was moved.
+    for (icalcomponent* o : series.overrides) {
+        if (toDateTime(recurrenceIdOf(o, vcal)) != originalStart)
+            continue;
+        const icaltimetype s = dtstartOf(o, vcal);
+        if (icaltime_is_null_time(s))
+            return std::nullopt;
+        StoredItem item = eventItem(o, vcal, calendarId, s, durationOf(o, vcal, s));
+        item.originalStart = originalStart;
+        item.recurring = true;
+        item.detached = true;
+        return item;
+    }
+    // Otherwise the occurrence starts where it stands: the second at `originalStart` holds it.
+    const qint64 at = originalStart.toSecsSinceEpoch();
+    const SeriesExpansion found = expandSeries(series, vcal, calendarId, at, at + 1, budget);
+    for (const StoredItem& o : found.items)
+        if (!o.detached && o.originalStart == originalStart)
+            return o;
+    return std::nullopt;
+}
+
+WindowExpansion::WindowExpansion(qint64 from, qint64 to, int maxOccurrences, const ExpansionBudget& budget)
+    : m_from(from)
+    , m_to(to)
+    , m_maxOccurrences(maxOccurrences)
+    , m_budget(budget)
+{
+    m_readClock.start();
+}
+
+WindowExpansion::~WindowExpansion()
+{
+    if (m_unnamed > 0)
+        diag::warning(QStringLiteral("%1 more repeating events were cut or skipped in this calendar read")
+                          .arg(m_unnamed));
+}
+
+void WindowExpansion::note(const Series& series, const QString& what)
+{
+    if (m_skipped + m_cut > namedLines) {
+        ++m_unnamed;
+        return;
+    }
+    icalcomponent* any = series.master ? series.master : series.overrides.value(0);
+    const QString uid = any ? printable(propText(any, ICAL_UID_PROPERTY)) : QString();
+    diag::warning(QStringLiteral("Repeating event \"%1\" %2").arg(uid, what));
+}
+
+void WindowExpansion::addFile(const QList<Series>& series, icalcomponent* vcal, const QString& calendarId,
+                              QList<StoredItem>& out)
+{
+    QList<int> order;
+    order.reserve(series.size());
+    QList<qint64> rank(series.size(), 0);
+    for (int i = 0; i < series.size(); ++i) {
+        order.append(i);
+        if (series.size() > 1)
+            rank[i] = foreseenCost(series[i], vcal, m_from, m_to);
+    }
+    if (series.size() > 1)
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return rank[a] < rank[b]; });
+
+    QElapsedTimer fileClock;
+    fileClock.start();
+    QList<QList<StoredItem>> found(series.size());
+    for (int i : std::as_const(order)) {
+        if (full())
+            break;
+        const Series& s = series[i];
+        if (repeats(s) && (fileClock.elapsed() > fileAllowanceMs || m_readClock.elapsed() > readAllowanceMs)) {
+            ++m_skipped;
+            note(s, QStringLiteral("skipped: the time allowed for reading its calendar file ran out"));
+            continue;
+        }
+        SeriesExpansion e = expandSeries(s, vcal, calendarId, m_from, m_to, m_budget);
+        switch (e.outcome) {
+        case ExpansionOutcome::complete:
+            break;
+        case ExpansionOutcome::occurrencesCapped:
+            ++m_cut;
+            note(s, QStringLiteral("cut to %1 occurrences in the asked span").arg(m_budget.maxOccurrences));
+            break;
+        case ExpansionOutcome::tooManyIterations:
+            ++m_skipped;
+            note(s, QStringLiteral("skipped: its rule takes over %1 steps through the asked span")
+                        .arg(m_budget.maxIterations));
+            break;
+        case ExpansionOutcome::tooSlow:
+            ++m_skipped;
+            note(s, QStringLiteral("skipped: expanding it took over %1 ms").arg(m_budget.timeLimitMs));
+            break;
+        }
+        m_taken += e.items.size();
+        found[i] = std::move(e.items);
+    }
+    for (const QList<StoredItem>& items : std::as_const(found))
+        out += items;
 }
 
 StoredItem todoItem(icalcomponent* comp, const QString& calendarId, icalcomponent* vcal)

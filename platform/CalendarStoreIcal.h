@@ -6,6 +6,7 @@
 
 #include "CalendarStore.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <memory>
 
@@ -66,10 +67,85 @@ StoredItem eventItem(icalcomponent* comp, icalcomponent* vcal, const QString& ca
                      qint64 duration);
 // Whether an item overlaps [from, to) (an item without length: starts in it).
 bool overlaps(const StoredItem& item, qint64 from, qint64 to);
-// Every occurrence of one series that overlaps [from, to), at most `maxOccurrences` of its
-// rules. `vcal` resolves the zones of the components.
-void expand(const Series& series, icalcomponent* vcal, const QString& calendarId, qint64 from, qint64 to,
-            QList<StoredItem>& out, int maxOccurrences = 5000);
+// What expanding one series over one asked span may cost. A rule from outside (an
+// invitation) can step every second for centuries without ever matching, or match every
+// second forever; the budget keeps such a series from holding a reader or filling memory.
+struct ExpansionBudget {
+    // Occurrences kept for the span; past it the series is cut there.
+    int maxOccurrences = 5000;
+    // Rule steps: those the rule is foreseen to take through the span (its frequency and BY
+    // lists against the span's length), and those counted while it runs. Past it the series
+    // is skipped.
+    qint64 maxIterations = 200000;
+    // Wall time, a guard for what the counts do not foresee; past it the series is skipped.
+    qint64 timeLimitMs = 250;
+};
+
+enum class ExpansionOutcome {
+    complete,
+    occurrencesCapped,   // cut at maxOccurrences
+    tooManyIterations,   // skipped: no items
+    tooSlow,             // skipped: no items
+};
+
+struct SeriesExpansion {
+    QList<StoredItem> items;
+    ExpansionOutcome outcome = ExpansionOutcome::complete;
+    // Whether the result follows from the series and the span alone: every outcome but a stop
+    // on the wall-time guard, which a busy machine can bring about.
+    bool repeatable() const { return outcome != ExpansionOutcome::tooSlow; }
+};
+
+// Every occurrence of one series that overlaps [from, to), within `budget`. `vcal` resolves
+// the zones of the components. It reads nothing but its arguments and keeps no state, so the
+// same series and span give the same items, on any thread.
+SeriesExpansion expandSeries(const Series& series, icalcomponent* vcal, const QString& calendarId, qint64 from,
+                             qint64 to, const ExpansionBudget& budget = {});
+// The occurrence of a series that stands at `originalStart` (its changed form when there is
+// one), expanded within `budget`.
+std::optional<StoredItem> occurrenceAt(const Series& series, icalcomponent* vcal, const QString& calendarId,
+                                       const QDateTime& originalStart, const ExpansionBudget& budget = {});
+// Whether a series repeats (a master with rules or extra dates).
+bool repeats(const Series& series);
+
+// One read of a span over many files: each series goes through expandSeries, the repeating
+// ones of a file share a time allowance and those of the whole read another, and the read
+// stops taking occurrences at `maxOccurrences`. Each series cut or skipped gets one log line
+// (the first few of a read by name, the rest counted in one closing line).
+class WindowExpansion {
+public:
+    static constexpr qint64 fileAllowanceMs = 1500;
+    static constexpr qint64 readAllowanceMs = 5000;
+    static constexpr int namedLines = 5;
+
+    WindowExpansion(qint64 from, qint64 to, int maxOccurrences, const ExpansionBudget& budget = {});
+    ~WindowExpansion();
+    WindowExpansion(const WindowExpansion&) = delete;
+    WindowExpansion& operator=(const WindowExpansion&) = delete;
+
+    // Appends the occurrences of one file's (or one calendar's) series to `out`, in the
+    // series' order. Single events always come through; repeating series are expanded the
+    // cheapest foreseen first (rule steps through the span, monthly and yearly day searches
+    // last), so that a file's ordinary series come through when its allowance runs out on
+    // hostile ones.
+    void addFile(const QList<Series>& series, icalcomponent* vcal, const QString& calendarId, QList<StoredItem>& out);
+    bool full() const { return m_taken >= m_maxOccurrences; }
+    int skipped() const { return m_skipped; }
+    int cut() const { return m_cut; }
+
+private:
+    void note(const Series& series, const QString& what);
+
+    qint64 m_from;
+    qint64 m_to;
+    int m_maxOccurrences;
+    ExpansionBudget m_budget;
+    QElapsedTimer m_readClock;
+    qint64 m_taken = 0;
+    int m_skipped = 0;
+    int m_cut = 0;
+    int m_unnamed = 0;
+};
 StoredItem todoItem(icalcomponent* comp, const QString& calendarId, icalcomponent* vcal);
 
 icalcomponent* newCalendar();

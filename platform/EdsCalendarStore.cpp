@@ -1115,22 +1115,25 @@ QList<StoredItem> EdsCalendarStore::events(const QDateTime& from, const QDateTim
     if (calendarIds.isEmpty() || !from.isValid() || !to.isValid() || d->registryState != Impl::Registry::present)
         return out;
     const qint64 f = from.toSecsSinceEpoch(), t = to.toSecsSinceEpoch();
+    ExpansionBudget budget;
+    budget.maxOccurrences = maxOccurrencesPerSeries;
+    WindowExpansion expansion(f, t, maxOccurrencesPerQuery, budget);
     for (const QString& id : QSet<QString>(calendarIds.cbegin(), calendarIds.cend())) {
         const std::shared_ptr<Impl::Source> s = d->sources.value(id);
         if (!s || s->taskList)
             continue;
         const bool birthdays = s->backend == QLatin1String("contacts");
         const qsizetype first = out.size();
-        for (const auto& comps : std::as_const(s->items)) {
-            const Series series = Impl::seriesOfItem(comps);
-            expand(series, s->zones.get(), s->uid, f, t, out, maxOccurrencesPerSeries);
-            if (out.size() >= maxOccurrencesPerQuery)
-                break;
-        }
+        // A calendar's objects share the zones of their calendar, and its time allowance.
+        QList<Series> series;
+        series.reserve(s->items.size());
+        for (const auto& comps : std::as_const(s->items))
+            series.append(Impl::seriesOfItem(comps));
+        expansion.addFile(series, s->zones.get(), s->uid, out);
         if (birthdays)
             for (qsizetype i = first; i < out.size(); ++i)
                 out[i].birthday = true;
-        if (out.size() >= maxOccurrencesPerQuery)
+        if (expansion.full())
             break;
     }
     if (out.size() > maxOccurrencesPerQuery)
@@ -1173,15 +1176,8 @@ std::optional<StoredItem> EdsCalendarStore::item(const QString& uid, const std::
     icalcomponent* vcal = s->zones.get();
     if (series.master && icalcomponent_isa(series.master) == ICAL_VTODO_COMPONENT)
         return todoItem(series.master, s->uid, vcal);
-    if (originalStart) {
-        QList<StoredItem> occ;
-        const qint64 at = originalStart->toSecsSinceEpoch();
-        expand(series, vcal, s->uid, at - 400 * 86400, at + 400 * 86400, occ, maxOccurrencesPerSeries);
-        for (const StoredItem& o : occ)
-            if (o.originalStart == *originalStart)
-                return o;
-        return std::nullopt;
-    }
+    if (originalStart)
+        return occurrenceAt(series, vcal, s->uid, *originalStart);
     if (!series.master)
         return std::nullopt;
     const icaltimetype start = dtstartOf(series.master, vcal);

@@ -566,18 +566,17 @@ QList<StoredItem> VdirCalendarStore::events(const QDateTime& from, const QDateTi
         return out;
     const QSet<QString> wanted(calendarIds.cbegin(), calendarIds.cend());
     const qint64 f = from.toSecsSinceEpoch(), t = to.toSecsSinceEpoch();
+    ExpansionBudget budget;
+    budget.maxOccurrences = maxOccurrencesPerSeries;
+    WindowExpansion expansion(f, t, maxOccurrencesPerQuery, budget);
     for (auto it = d->files.cbegin(); it != d->files.cend(); ++it) {
         if (!it->root || !it->hasEvents || !wanted.contains(it->calendarId))
             continue;
         // A day of slack either side covers local dates of all-day items.
         if (!it->unbounded && (it->spanEnd < f - 86400 || it->spanStart > t + 86400))
             continue;
-        for (const Series& s : it->series) {
-            expand(s, it->root.get(), it->calendarId, f, t, out, maxOccurrencesPerSeries);
-            if (out.size() >= maxOccurrencesPerQuery)
-                break;
-        }
-        if (out.size() >= maxOccurrencesPerQuery)
+        expansion.addFile(it->series, it->root.get(), it->calendarId, out);
+        if (expansion.full())
             break;
     }
     if (wanted.contains(kBirthdaysId)) {
@@ -653,13 +652,7 @@ std::optional<StoredItem> VdirCalendarStore::item(const QString& uid, const std:
             continue;
         if (originalStart) {
             // The occurrence that stands at `originalStart` in its series.
-            QList<StoredItem> occ;
-            const qint64 at = originalStart->toSecsSinceEpoch();
-            expand(s, vcal, pf.calendarId, at - 400 * 86400, at + 400 * 86400, occ, maxOccurrencesPerSeries);
-            for (const StoredItem& o : occ)
-                if (o.originalStart == *originalStart)
-                    return o;
-            return std::nullopt;
+            return occurrenceAt(s, vcal, pf.calendarId, *originalStart);
         }
         if (!s.master)
             return std::nullopt;

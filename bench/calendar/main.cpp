@@ -1,6 +1,7 @@
 // Calendar store benchmark: 5,000 items, of which 200 weekly series over ten years.
 // Goals: first index under 400 ms, a month read under 20 ms warm, under 30 MB more memory,
-// and a changed file parsed again alone. Prints each measure and exits 1 when one misses.
+// a changed file parsed again alone, and a month read beside an invitation of 3,000 hostile
+// rules under 3 s. Prints each measure and exits 1 when one misses.
 #include "../BenchSupport.h"
 #include "platform/VdirCalendarStore.h"
 
@@ -74,6 +75,31 @@ int main(int argc, char** argv)
     store.events(monthStart, monthEnd, {QStringLiteral("bench")});
     const int reparsed = store.parseCount() - parsed;
 
+    // An invitation of 3,000 rules that never match or match every second: a month read
+    // answers within the store's time allowances, with the invitation's plain event.
+    const QString inbox = dir.path() + QStringLiteral("/calendars/inbox");
+    QDir().mkpath(inbox);
+    const QStringList hostile{QStringLiteral("FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30"), QStringLiteral("FREQ=SECONDLY"),
+                              QStringLiteral("FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30"),
+                              QStringLiteral("FREQ=MONTHLY;BYSETPOS=40;BYDAY=MO")};
+    QString invitation = QStringLiteral("BEGIN:VEVENT\r\nUID:plain\r\nSUMMARY:Plain\r\nDTSTART:20250310T100000Z\r\nEND:VEVENT\r\n");
+    for (int i = 0; i < 3000; ++i)
+        invitation += QStringLiteral("BEGIN:VEVENT\r\nUID:hostile-%1\r\nSUMMARY:x\r\nDTSTART:20250101T090000Z\r\nRRULE:%2\r\nEND:VEVENT\r\n")
+                          .arg(i)
+                          .arg(hostile[i % hostile.size()]);
+    write(inbox + QStringLiteral("/invitation.ics"), invitation);
+    noticed = false;
+    for (int i = 0; i < 200 && !noticed; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const long beforeHostile = bench::rssKiB();
+    t.restart();
+    store.events(monthStart, monthEnd, {QStringLiteral("inbox")});
+    const double hostileFirstMs = t.nsecsElapsed() / 1e6;
+    t.restart();
+    const QList<StoredItem> hostileMonth = store.events(monthStart, monthEnd, {QStringLiteral("inbox")});
+    const double hostileMs = t.nsecsElapsed() / 1e6;
+    const long hostileGrownMiB = (bench::rssKiB() - beforeHostile) / 1024;
+
     bool ok = true;
     auto report = [&ok](const char* what, double value, double limit, const char* unit) {
         const bool pass = value < limit;
@@ -85,6 +111,10 @@ int main(int argc, char** argv)
     report("memory grown", double(grownMiB), 30, "MiB");
     report("files parsed after one change", double(reparsed), 2, "files");
     ok = ok && reparsed == 1;
+    report("hostile invitation, first", hostileFirstMs, 3000, "ms");
+    report("hostile invitation, warm", hostileMs, 3000, "ms");
+    report("memory grown by it", double(hostileGrownMiB), 30, "MiB");
+    ok = ok && hostileMonth.size() == 1;
     std::printf("   (%d occurrences in the month)\n", count);
     return ok ? 0 : 1;
 }

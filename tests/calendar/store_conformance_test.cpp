@@ -207,6 +207,38 @@ TYPED_TEST(StoreConformance, SpansAreHalfOpen)
     EXPECT_FALSE(today.contains(QStringLiteral("r-tomorrow")));
 }
 
+// An invitation's rule that never matches or matches every second is skipped alone: the
+// read answers, and the other events of both calendars are all there.
+TYPED_TEST(StoreConformance, HostileRulesLeaveTheOtherEventsInPlace)
+{
+    auto hostile = [](const char* uid, const char* rule) {
+        return QStringList{"BEGIN:VEVENT", QStringLiteral("UID:") + QLatin1String(uid), "SUMMARY:Invitation",
+                           "DTSTART:20240101T090000Z", "DTEND:20240101T093000Z", QStringLiteral("RRULE:") + QLatin1String(rule),
+                           "END:VEVENT"};
+    };
+    const QString inbox = this->backend.makeCalendar(
+        QStringLiteral("Invitations"), false,
+        {hostile("never", "FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30"), hostile("endless", "FREQ=SECONDLY"),
+         hostile("never-yearly", "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30"),
+         {"BEGIN:VEVENT", "UID:lunch", "SUMMARY:Lunch", "DTSTART:20240110T120000Z", "DTEND:20240110T130000Z", "END:VEVENT"}});
+    ASSERT_FALSE(inbox.isEmpty());
+    this->service.reset();
+    CalendarStore::setShared(nullptr);
+    this->fake.reset();
+    this->fake = std::make_unique<FakeCalendarStore>(this->backend.open());
+    CalendarStore::setShared(this->fake.get());
+    this->service = std::make_unique<CalendarService>();
+
+    QStringList ids;
+    for (const EventModel& e : this->service->events(utc(2024, 1, 1), utc(2024, 2, 1), {this->work, inbox}))
+        ids.append(e.id);
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("call"), QStringLiteral("lunch"), QStringLiteral("offsite"),
+                                QStringLiteral("weekly"), QStringLiteral("weekly"), QStringLiteral("weekly"),
+                                QStringLiteral("weekly")}));
+    EXPECT_TRUE(this->diagnostics.contains(QStringLiteral("Repeating event \"endless\" skipped")));
+}
+
 TYPED_TEST(StoreConformance, RemindAtIsTriState)
 {
     FakeCalendarStore& store = *this->fake;
