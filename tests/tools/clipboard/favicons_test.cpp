@@ -231,13 +231,14 @@ TEST_F(ClipFaviconsTest, NamesResolvingToPrivateAddressesAreNeverAsked)
     ASSERT_TRUE(QTest::qWaitFor([&] { return permitted.has_value(); }, 5000));
     EXPECT_EQ(permitted->value_or(QHostAddress()), QHostAddress(answer));
 
-    // A link whose name answers with the loopback: resolved, never fetched.
+    // A link whose name answers with the loopback: the page and both fixed icon paths are
+    // each resolved, none fetched.
     answer = QStringLiteral("127.0.0.1");
     asked.clear();
     f->icon(QUrl(QStringLiteral("http://icons.example.org:%1/page").arg(server.port())));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() >= 3; }, 5000));
     QTest::qWait(200);
-    EXPECT_EQ(asked, QStringList{QStringLiteral("icons.example.org")});
+    EXPECT_EQ(asked, QStringList(3, QStringLiteral("icons.example.org")));
     EXPECT_EQ(f->requestCount(), 0);
     EXPECT_TRUE(server.log.isEmpty());
 }
