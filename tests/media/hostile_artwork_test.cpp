@@ -2,6 +2,7 @@
 #include "PrivateSessionBus.h"
 #include "TestSupport.h"
 
+#include "media/ArtworkDecoding.h"
 #include "media/ArtworkLoader.h"
 #include "media/MprisSourceController.h"
 #include "media/MusicManager.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QSemaphore>
 #include <QTcpServer>
@@ -373,4 +375,48 @@ TEST(ArtworkLoader, DownloadsStopAtTheLimit)
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 30000));
     EXPECT_FALSE(answer->has_value());
     EXPECT_LT(server.bytesSent.load(), 16LL * 1024 * 1024);
+}
+
+// A cover is decoded to at most 1024 pixels a side, and one whose header declares more than
+// 4096 by 4096 pixels is not decoded at all (a small file may declare gigabytes of pixels).
+TEST(ArtworkDecoding, LargePicturesAreBoundedBeforeDecoding)
+{
+    QImage wide(3000, 1500, QImage::Format_RGB32);
+    wide.fill(QColor(0, 0, 200));
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(wide.save(&buffer, "JPEG", 50));
+    }
+    const artwork::Decoded decoded = artwork::decode(jpeg);
+    ASSERT_FALSE(decoded.image.isNull());
+    EXPECT_EQ(decoded.image.size(), QSize(1024, 512));
+    ASSERT_TRUE(decoded.averageColor.has_value());
+    EXPECT_GT(decoded.averageColor->blue(), 150);
+
+    // A PNG whose header claims 20000 by 20000 pixels: refused from its header.
+    QByteArray bomb = png(Qt::red);
+    ASSERT_GT(bomb.size(), 24);
+    const auto putBigEndian = [&bomb](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            bomb[at + i] = char((v >> (24 - 8 * i)) & 0xFF);
+    };
+    putBigEndian(16, 20000);   // IHDR width
+    putBigEndian(20, 20000);   // IHDR height
+    quint32 crc = 0xFFFFFFFFu;   // the chunk's CRC over its type and data, so the header is valid
+    for (int i = 12; i < 29; ++i) {
+        crc ^= quint8(bomb[i]);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    putBigEndian(29, ~crc);
+    {
+        QBuffer buffer(&bomb);
+        buffer.open(QIODevice::ReadOnly);
+        ASSERT_EQ(QImageReader(&buffer).size(), QSize(20000, 20000));
+    }
+    EXPECT_TRUE(artwork::decode(bomb).image.isNull());
+    EXPECT_TRUE(artwork::decode(QByteArray("not a picture")).image.isNull());
+    EXPECT_TRUE(artwork::decode(QByteArray()).image.isNull());
 }
