@@ -1,5 +1,6 @@
 #include "MprisSourceController.h"
 
+#include "media/ArtworkLoader.h"
 #include "platform/ApplicationRegistry.h"
 #include "platform/DefaultApplications.h"
 #include "platform/MediaPlayerBus.h"
@@ -7,14 +8,11 @@
 #include "shell/ArtworkService.h"
 
 #include <QDBusObjectPath>
-#include <QFile>
 #include <cmath>
 
 namespace tindral {
 
 namespace {
-
-constexpr qint64 maxArtworkFileBytes = 20 * 1024 * 1024;
 
 QString orUnknown(const QString& text)
 {
@@ -23,18 +21,11 @@ QString orUnknown(const QString& text)
 
 void defaultFetchImage(const QUrl& url, QObject* context, MprisSourceController::ImageDone done)
 {
-    if (url.isLocalFile()) {
-        // A player's cover in its own cache folder: read it, within the size cap.
-        QFile file(url.toLocalFile());
-        std::optional<QByteArray> bytes;
-        if (file.open(QIODevice::ReadOnly) && file.size() <= maxArtworkFileBytes)
-            bytes = file.readAll();
-        QMetaObject::invokeMethod(context, [done, bytes] { done(bytes); }, Qt::QueuedConnection);
-        return;
-    }
-    ImageService::shared().fetchImage(url, context, [done](const ImageFetchResult& r) {
-        done(r.ok() ? std::optional<QByteArray>(r.data) : std::nullopt);
-    });
+    // A player's cover in its own cache folder or on the web, through the one artwork loader
+    // (regular files only, 8 MiB at most, never blocking this thread).
+    artwork::LoadOptions options;
+    options.network = ImageService::shared().network();
+    artwork::load(url, options, context, std::move(done));
 }
 
 } // namespace

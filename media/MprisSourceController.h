@@ -39,8 +39,8 @@ public:
     using ImageDone = std::function<void(std::optional<QByteArray>)>;
     struct Options {
         MediaPlayerBus* bus = nullptr;   // nullptr: MediaPlayerBus::shared()
-        // Downloads a cover; default: the artwork service for web addresses, the file for
-        // file addresses.
+        // Downloads a cover; default: the artwork loader (media/ArtworkLoader.h) over the
+        // artwork service's session.
         std::function<void(const QUrl&, QObject* context, ImageDone)> fetchImage;
     };
 

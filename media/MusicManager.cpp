@@ -1,5 +1,6 @@
 #include "MusicManager.h"
 
+#include "media/ArtworkDecoding.h"
 #include "media/ColorLuminance.h"
 #include "media/MediaApplications.h"
 #include "media/MediaSettings.h"
@@ -9,6 +10,7 @@
 #include "platform/ApplicationRegistry.h"
 #include "platform/Diagnostics.h"
 #include "platform/MediaPlayerBus.h"
+#include "platform/OutsideText.h"
 #include "shell/ShellServices.h"
 #include "shell/ShellSettings.h"
 #include "shell/SymbolImageProvider.h"
@@ -241,6 +243,7 @@ void MusicManager::setupPreferredController()
 void MusicManager::setActiveController(std::unique_ptr<MediaControllerProtocol> controller)
 {
     m_flipWorkItem.cancel();
+    forgetArtworkDecoding();
     m_active = std::move(controller);
     const quint64 generation = ++m_activeGeneration;
     if (!m_active)
@@ -284,18 +287,35 @@ void MusicManager::tearDown()
         m_controllerChangedToken = ObserverToken();
     }
     m_flipWorkItem.cancel();
+    forgetArtworkDecoding();
     ++m_activeGeneration;
     m_active.reset();
 }
 
 // ---- applying a state ------------------------------------------------------------------
 
-void MusicManager::updateFromPlaybackState(const PlaybackState& s)
+void MusicManager::updateFromPlaybackState(const PlaybackState& state)
 {
+    // What a player names is shown on one line: its control characters and direction
+    // overrides go before any view or comparison sees it.
+    PlaybackState s = state;
+    s.title = singleLineText(state.title);
+    s.artist = singleLineText(state.artist);
+    s.album = singleLineText(state.album);
     if (s.isPreview) {
         resetTrackInfo();
         return;
     }
+    const bool newBytes = s.artwork && !s.artwork->isEmpty() && !(m_artworkData && *m_artworkData == *s.artwork) &&
+                          !(m_decoded && m_decoded->bytes == *s.artwork);
+    if (newBytes) {
+        m_waitingState = s;
+        if (!m_decodingBytes || *m_decodingBytes != *s.artwork)
+            decodeArtwork(*s.artwork);
+        return;
+    }
+    // A newer state without new bytes goes first; a decode under way only fills the cache.
+    m_waitingState.reset();
     bool dirty = false;
     const bool wantsPeek = s.isPlaying && !s.title.isEmpty() && !s.artist.isEmpty();
 
@@ -314,12 +334,18 @@ void MusicManager::updateFromPlaybackState(const PlaybackState& s)
                               *m_lastArtworkBundleIdentifier != s.bundleIdentifier;
 
     // Artwork that is empty or does not decode counts as none, so a new track never keeps
-    // the previous cover.
+    // the previous cover. Bytes equal to those shown are known to decode; other bytes are
+    // decoded on a worker first (the state waits for them, see decodeArtwork).
     std::optional<QByteArray> artwork = s.artwork;
     QImage decoded;
-    if (artwork) {
-        if (!artwork->isEmpty())
-            decoded = QImage::fromData(*artwork);
+    std::optional<QColor> decodedColour;
+    if (artwork && artwork->isEmpty()) {
+        artwork.reset();
+    } else if (artwork && m_artworkData && *m_artworkData == *artwork) {
+        decoded = m_albumArt;
+    } else if (artwork) {
+        decoded = m_decoded->image;
+        decodedColour = m_decoded->colour;
         if (decoded.isNull())
             artwork.reset();
     }
@@ -328,7 +354,7 @@ void MusicManager::updateFromPlaybackState(const PlaybackState& s)
     if (artwork) {
         if (!m_artworkData || *m_artworkData != *artwork) {
             triggerFlipAnimation();
-            applyArtwork(decoded, false);
+            applyArtwork(decoded, false, decodedColour);
         } else if (trackChanged) {
             triggerFlipAnimation();
         } else {
@@ -408,13 +434,37 @@ void MusicManager::updateFromPlaybackState(const PlaybackState& s)
         changed();
 }
 
-void MusicManager::applyArtwork(const QImage& image, bool isAppIcon)
+void MusicManager::applyArtwork(const QImage& image, bool isAppIcon, std::optional<QColor> colour)
 {
     m_usingAppIconForArtwork = isAppIcon;
     m_albumArt = image;
     if (read(keys::coloredSpectrogram))
-        m_avgColor = averageColor(image).value_or(QColor(Qt::white));
+        m_avgColor = (colour ? colour : averageColor(image)).value_or(QColor(Qt::white));
     changed();
+}
+
+void MusicManager::decodeArtwork(const QByteArray& bytes)
+{
+    const quint64 generation = ++m_decodeGeneration;
+    m_decodingBytes = bytes;
+    auto result = std::make_shared<artwork::Decoded>();
+    QPointer<MusicManager> self(this);
+    Scheduler::shared().background([bytes, result] { *result = artwork::decode(bytes); },
+                                   [self, generation, bytes, result] {
+                                       if (!self || generation != self->m_decodeGeneration)
+                                           return;
+                                       self->m_decodingBytes.reset();
+                                       self->m_decoded = DecodedArtwork{bytes, result->image, result->averageColor};
+                                       if (auto waiting = std::exchange(self->m_waitingState, std::nullopt))
+                                           self->updateFromPlaybackState(*waiting);
+                                   });
+}
+
+void MusicManager::forgetArtworkDecoding()
+{
+    ++m_decodeGeneration;
+    m_decodingBytes.reset();
+    m_waitingState.reset();
 }
 
 void MusicManager::showAppIcon(const QString& bundleIdentifier)
@@ -434,6 +484,7 @@ void MusicManager::showAppIcon(const QString& bundleIdentifier)
 
 void MusicManager::resetTrackInfo()
 {
+    forgetArtworkDecoding();
     m_debounceIdleTask.cancel();
     m_isPlaying = false;
     m_isPlayerIdle = true;

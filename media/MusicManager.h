@@ -156,7 +156,9 @@ signals:
     void lyricsChanged();
 
 private:
-    void applyArtwork(const QImage& image, bool isAppIcon);
+    void applyArtwork(const QImage& image, bool isAppIcon, std::optional<QColor> colour = std::nullopt);
+    void decodeArtwork(const QByteArray& bytes);
+    void forgetArtworkDecoding();
     void showAppIcon(const QString& bundleIdentifier);
     void changed();
     template<typename F>
@@ -199,6 +201,17 @@ private:
     QString m_lastArtworkArtist = placeholder::artist;
     QString m_lastArtworkAlbum = placeholder::album;
     std::optional<QString> m_lastArtworkBundleIdentifier;
+    // Covers are decoded on a worker thread. A state with new artwork bytes waits for its
+    // picture (the newest such state only), so the track and its cover change together.
+    struct DecodedArtwork {
+        QByteArray bytes;
+        QImage image;   // null: the bytes are no picture
+        std::optional<QColor> colour;
+    };
+    std::optional<DecodedArtwork> m_decoded;   // the last bytes decoded
+    std::optional<QByteArray> m_decodingBytes;
+    std::optional<PlaybackState> m_waitingState;
+    quint64 m_decodeGeneration = 0;
     bool m_scrubInFlight = false;
     std::optional<double> m_pendingScrubTarget;
     bool m_started = false;

@@ -1,5 +1,6 @@
 #include "YouTubeMusicController.h"
 
+#include "media/ArtworkLoader.h"
 #include "platform/ApplicationEvents.h"
 #include "platform/ApplicationRegistry.h"
 #include "platform/Diagnostics.h"
@@ -36,9 +37,9 @@ YouTubeMusicController::YouTubeMusicController(Options options, QObject* parent)
         m_options.launch = [](const QString& id) { ApplicationRegistry::shared().launch(id); };
     if (!m_options.fetchImage) {
         m_options.fetchImage = [](const QUrl& url, QObject* context, std::function<void(std::optional<QByteArray>)> done) {
-            ImageService::shared().fetchImage(url, context, [done](const ImageFetchResult& r) {
-                done(r.ok() ? std::optional<QByteArray>(r.data) : std::nullopt);
-            });
+            artwork::LoadOptions options;
+            options.network = ImageService::shared().network();
+            artwork::load(url, options, context, std::move(done));
         };
     }
     if (!YouTubeMusicHttpClient::isSafeBaseUrl(m_options.configuration.baseURL))

@@ -1,15 +1,14 @@
 #include "NowPlayingAdapter.h"
 
+#include "media/ArtworkLoader.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QTimeZone>
 #include <QUrl>
@@ -173,46 +172,11 @@ void NowPlayingStreamer::emitLine(const QJsonObject& payload, bool diff)
 void loadArtwork(QNetworkAccessManager& network, const QString& address, qint64 maxBytes, QObject* context,
                  std::function<void(const QByteArray&)> done)
 {
-    const QUrl url(address);
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("file")) {
-        const QFileInfo info(url.toLocalFile());
-        QByteArray bytes;
-        if (info.isFile() && info.size() <= maxBytes) {
-            QFile f(info.filePath());
-            if (f.open(QIODevice::ReadOnly))
-                bytes = f.read(maxBytes + 1);
-            if (bytes.size() > maxBytes)
-                bytes.clear();
-        }
-        QMetaObject::invokeMethod(context, [done = std::move(done), bytes] { done(bytes); }, Qt::QueuedConnection);
-        return;
-    }
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        QMetaObject::invokeMethod(context, [done = std::move(done)] { done({}); }, Qt::QueuedConnection);
-        return;
-    }
-    QNetworkRequest request(url);
-    request.setTransferTimeout(15000);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* reply = network.get(request);
-    auto tooLarge = std::make_shared<bool>(false);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, maxBytes, tooLarge](qint64 received, qint64 total) {
-        if (received > maxBytes || total > maxBytes) {
-            *tooLarge = true;
-            reply->abort();
-        }
-    });
-    QPointer<QObject> guard(context);
-    QObject::connect(reply, &QNetworkReply::finished, context, [reply, done = std::move(done), tooLarge, maxBytes] {
-        reply->deleteLater();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        QByteArray bytes;
-        if (!*tooLarge && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)
-            bytes = reply->readAll();
-        if (bytes.size() > maxBytes)
-            bytes.clear();
-        done(bytes);
+    artwork::LoadOptions options;
+    options.network = &network;
+    options.maxBytes = maxBytes;
+    artwork::load(QUrl(address), options, context, [done = std::move(done)](std::optional<QByteArray> bytes) {
+        done(bytes.value_or(QByteArray()));
     });
 }
 

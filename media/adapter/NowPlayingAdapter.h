@@ -48,8 +48,9 @@ private:
 // "seek": sets the followed player's position; true when the player accepted it.
 bool seekActivePlayer(const QDBusConnection& bus, qint64 microseconds);
 
-// Reads the artwork an MPRIS player names: file, http and https only, at most `maxBytes`.
-// Calls `done` with the bytes (empty when refused or failed); a file is read at once.
+// Reads the artwork an MPRIS player names through the artwork loader (media/ArtworkLoader.h):
+// regular files, http and https only, at most `maxBytes`. Calls `done` later with the bytes
+// (empty when refused or failed).
 void loadArtwork(QNetworkAccessManager& network, const QString& address, qint64 maxBytes, QObject* context,
                  std::function<void(const QByteArray&)> done);
 

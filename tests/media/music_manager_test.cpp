@@ -416,6 +416,28 @@ TEST_F(MusicManagerTest, ArtworkIconFlipAndPreview)
     EXPECT_FALSE(music->hasNowPlayingContent());
 }
 
+// A player's title, artist and album with terminal colours, controls and a direction
+// override reach the views without them.
+TEST_F(MusicManagerTest, OutsideControlsNeverReachTheViews)
+{
+    startWithController();
+    PlaybackState s = playing(QStringLiteral("\x1b[31mRed\x1b[0m Song\x07"),
+                              QStringLiteral("Band") + QChar(0x202E) + QStringLiteral("dnaB") + QChar(0x202C));
+    s.album = QStringLiteral("Line\nBreak") + QChar(0x2066) + QStringLiteral("Isolated") + QChar(0x2069);
+    deliver(s);
+    EXPECT_EQ(music->songTitle(), QStringLiteral("Red Song"));
+    EXPECT_EQ(music->artistName(), QStringLiteral("BanddnaB"));
+    EXPECT_EQ(music->album(), QStringLiteral("Line BreakIsolated"));
+    // The same state again is no new track.
+    bool changedTrack = false;
+    auto watch = QObject::connect(music.get(), &MusicManager::playbackChanged, [&] { changedTrack |= music->isFlipping(); });
+    clock.advance(0.3);
+    changedTrack = false;
+    deliver(s);
+    EXPECT_FALSE(changedTrack);
+    QObject::disconnect(watch);
+}
+
 TEST_F(MusicManagerTest, PausedStateKeepsWhatIsShown)
 {
     startWithController();

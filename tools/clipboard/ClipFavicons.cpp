@@ -7,10 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include <QHostInfo>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -37,6 +39,12 @@ ClipFavicons::ClipFavicons(const QString& folder, QObject* parent) : QObject(par
     QDir().mkpath(m_folder);
     QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m_hostFilter = &ClipFavicons::isPublicWebHost;
+    m_addressFilter = &ClipFavicons::isPublicAddress;
+    m_resolver = [](const QString& host, QObject* context, std::function<void(QList<QHostAddress>)> done) {
+        QHostInfo::lookupHost(host, context, [done = std::move(done)](const QHostInfo& info) {
+            done(info.error() == QHostInfo::NoError ? info.addresses() : QList<QHostAddress>());
+        });
+    };
 }
 
 ClipFavicons::~ClipFavicons() = default;
@@ -71,6 +79,59 @@ bool ClipFavicons::isPublicWebHost(const QString& host)
             return false;
     }
     return true;
+}
+
+bool ClipFavicons::isPublicAddress(const QHostAddress& address)
+{
+    if (address.isNull())
+        return false;
+    bool mapped = false;
+    const quint32 v4 = address.toIPv4Address(&mapped);
+    const QHostAddress a = mapped ? QHostAddress(v4) : QHostAddress(address.toString().section(QLatin1Char('%'), 0, 0));
+    static const QList<QPair<QHostAddress, int>> refused = [] {
+        QList<QPair<QHostAddress, int>> out;
+        for (const char* net :
+             {"0.0.0.0/8", "10.0.0.0/8", "100.64.0.0/10", "127.0.0.0/8", "169.254.0.0/16", "172.16.0.0/12",
+              "192.0.0.0/24", "192.0.2.0/24", "192.88.99.0/24", "192.168.0.0/16", "198.18.0.0/15",
+              "198.51.100.0/24", "203.0.113.0/24", "224.0.0.0/4", "240.0.0.0/4",
+              // IPv6: unspecified and loopback, IPv4-compatible and translated, discard,
+              // documentation, 6to4, unique-local, link-local, site-local, multicast.
+              "::/127", "::/96", "64:ff9b::/96", "64:ff9b:1::/48", "100::/64", "2001:db8::/32", "2002::/16",
+              "fc00::/7", "fe80::/10", "fec0::/10", "ff00::/8"})
+            out << QHostAddress::parseSubnet(QString::fromLatin1(net));
+        return out;
+    }();
+    if (a.protocol() != QAbstractSocket::IPv4Protocol && a.protocol() != QAbstractSocket::IPv6Protocol)
+        return false;
+    for (const auto& net : refused) {
+        if (net.first.protocol() == a.protocol() && a.isInSubnet(net))
+            return false;
+    }
+    return true;
+}
+
+void ClipFavicons::resolvePermittedAddress(const QString& host, std::function<void(std::optional<QHostAddress>)> done)
+{
+    QPointer<ClipFavicons> self(this);
+    const auto answer = [self, done = std::move(done)](const QList<QHostAddress>& addresses) {
+        if (!self)
+            return;
+        for (const QHostAddress& address : addresses) {
+            if (self->m_addressFilter && self->m_addressFilter(address)) {
+                done(address);
+                return;
+            }
+        }
+        done(std::nullopt);
+    };
+    const QHostAddress literal(host);
+    if (!literal.isNull() || !m_resolver) {
+        QMetaObject::invokeMethod(
+            this, [answer, literal] { answer(literal.isNull() ? QList<QHostAddress>() : QList<QHostAddress>{literal}); },
+            Qt::QueuedConnection);
+        return;
+    }
+    m_resolver(host, this, answer);
 }
 
 bool ClipFavicons::mayFetch(const QUrl& url) const
@@ -122,30 +183,46 @@ void ClipFavicons::request(const QString& host, const QString& scheme, int port)
     fetchPage(fetch);
 }
 
-QNetworkReply* ClipFavicons::get(const QUrl& url, qint64 limit,
-                                 std::function<void(bool, const QByteArray&, const QUrl&)> done)
+void ClipFavicons::get(const QUrl& url, qint64 limit, GetDone done, int redirectsLeft)
+{
+    QPointer<ClipFavicons> self(this);
+    resolvePermittedAddress(url.host(), [self, url, limit, done = std::move(done),
+                                         redirectsLeft](std::optional<QHostAddress> address) mutable {
+        if (!self)
+            return;
+        if (!address) {
+            done(false, {}, {});
+            return;
+        }
+        self->getFrom(url, *address, limit, std::move(done), redirectsLeft);
+    });
+}
+
+void ClipFavicons::getFrom(const QUrl& url, const QHostAddress& address, qint64 limit, GetDone done, int redirectsLeft)
 {
     if (!m_network) {
         m_network = new QNetworkAccessManager(this);
         m_network->setCookieJar(new NoCookieJar(m_network));
     }
-    QNetworkRequest request(url);
+    // The connection goes to the address that was checked, never to a second lookup of the
+    // name; the name still goes in the Host header and names the certificate.
+    QUrl direct = url;
+    direct.setHost(address.toString());
+    QNetworkRequest request(direct);
+    QByteArray hostHeader = url.host(QUrl::FullyEncoded).toLatin1();
+    if (url.port() != -1)
+        hostHeader += ':' + QByteArray::number(url.port());
+    request.setRawHeader("Host", hostHeader);
+    request.setPeerVerifyName(url.host());
     request.setRawHeader("User-Agent", userAgent);
     request.setTransferTimeout(timeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     ++m_requestCount;
     QNetworkReply* reply = m_network->get(request);
     auto body = std::make_shared<QByteArray>();
     auto over = std::make_shared<bool>(false);
-    connect(reply, &QNetworkReply::redirected, reply, [this, reply](const QUrl& target) {
-        if (mayFetch(target))
-            emit reply->redirectAllowed();
-        else
-            reply->abort();
-    });
     connect(reply, &QNetworkReply::readyRead, reply, [reply, body, over, limit] {
         body->append(reply->read(limit + 1 - body->size()));
         if (body->size() > limit) {
@@ -153,16 +230,25 @@ QNetworkReply* ClipFavicons::get(const QUrl& url, qint64 limit,
             reply->abort();
         }
     });
-    connect(reply, &QNetworkReply::finished, this, [reply, body, over, limit, done = std::move(done)] {
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, body, over, limit, url, redirectsLeft, done = std::move(done)]() mutable {
         reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status >= 300 && status < 400 && reply->hasRawHeader("Location")) {
+            // Each hop is checked as the first: its name, then its address.
+            const QUrl target = url.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
+            if (redirectsLeft > 0 && target.isValid() && mayFetch(target))
+                get(target, limit, std::move(done), redirectsLeft - 1);
+            else
+                done(false, {}, {});
+            return;
+        }
         if (!*over && reply->isOpen())
             body->append(reply->read(limit + 1 - body->size()));
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const bool truncated = *over || body->size() > limit;
         const bool ok = (reply->error() == QNetworkReply::NoError || truncated) && status < 400;
-        done(ok, truncated ? body->left(limit) : *body, truncated ? QUrl() : reply->url());
+        done(ok, truncated ? body->left(limit) : *body, truncated ? QUrl() : url);
     });
-    return reply;
 }
 
 void ClipFavicons::fetchPage(const std::shared_ptr<Fetch>& fetch)

@@ -3,12 +3,14 @@
 #include "platform/SharedInstance.h"
 
 #include <QHash>
+#include <QHostAddress>
 #include <QImage>
 #include <QObject>
 #include <QSet>
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -21,8 +23,12 @@ namespace tindral {
 // and downloads from the best score down until one is a picture.
 //
 // A copied link makes us contact its host, so only public web hosts are asked: http and
-// https only, no IP literals, no "localhost", ".local" or single-label names; redirects are
-// held to the same rules; a page is read up to 256 KiB and an icon up to 1 MiB.
+// https only, no IP literals, no "localhost", ".local" or single-label names. The name is
+// then resolved and the connection made to the address that was checked (the request keeps
+// the name for its Host header and the certificate): a name that resolves only to a
+// loopback, private, link-local, unique-local, unspecified or multicast address is not
+// asked. Redirects are followed here, each held to the same rules; a page is read up to
+// 256 KiB and an icon up to 1 MiB.
 class ClipFavicons : public QObject, public SharedInstance<ClipFavicons> {
     Q_OBJECT
     Q_PROPERTY(int revision READ revision NOTIFY iconsChanged)
@@ -57,6 +63,19 @@ public:
     static bool isPublicWebHost(const QString& host);
     bool mayFetch(const QUrl& url) const;
 
+    // The names' addresses: the system's resolver, or the tests' own.
+    using Resolver = std::function<void(const QString& host, QObject* context, std::function<void(QList<QHostAddress>)> done)>;
+    void setResolver(Resolver resolver) { m_resolver = std::move(resolver); }
+    // Which addresses may be connected to; tests let the loopback through.
+    void setAddressFilter(std::function<bool(const QHostAddress&)> filter) { m_addressFilter = std::move(filter); }
+    // Not loopback, private, shared (100.64/10), link-local, unique-local, site-local,
+    // unspecified, multicast, reserved or documentation space, in IPv4 or IPv6 (an IPv4
+    // address mapped into IPv6 is judged as IPv4).
+    static bool isPublicAddress(const QHostAddress& address);
+    // Resolves `host` and answers the first address the filter lets through; none when
+    // there is none. `done` runs later, on this object's thread.
+    void resolvePermittedAddress(const QString& host, std::function<void(std::optional<QHostAddress>)> done);
+
     // The icon links of a page, scored, in page order.
     static QList<Candidate> parseIconLinks(const QByteArray& page, const QUrl& base);
     // The page's candidates with the two fixed paths added, best first (stable).
@@ -75,7 +94,10 @@ private:
     void fetchPage(const std::shared_ptr<Fetch>& fetch);
     void tryNext(const std::shared_ptr<Fetch>& fetch);
     void finish(const std::shared_ptr<Fetch>& fetch, const QImage& icon);
-    QNetworkReply* get(const QUrl& url, qint64 limit, std::function<void(bool ok, const QByteArray& body, const QUrl& finalUrl)> done);
+    using GetDone = std::function<void(bool ok, const QByteArray& body, const QUrl& finalUrl)>;
+    void get(const QUrl& url, qint64 limit, GetDone done, int redirectsLeft = maxRedirects);
+    void getFrom(const QUrl& url, const QHostAddress& address, qint64 limit, GetDone done, int redirectsLeft);
+    static constexpr int maxRedirects = 5;
 
     QString m_folder;
     QHash<QString, QImage> m_icons;
@@ -83,6 +105,8 @@ private:
     int m_revision = 0;
     int m_requestCount = 0;
     std::function<bool(const QString&)> m_hostFilter;
+    std::function<bool(const QHostAddress&)> m_addressFilter;
+    Resolver m_resolver;
     QNetworkAccessManager* m_network = nullptr;
 };
 

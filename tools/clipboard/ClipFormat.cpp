@@ -1,5 +1,6 @@
 #include "ClipFormat.h"
 
+#include "platform/OutsideText.h"
 #include "shell/AppIcons.h"
 
 #include <QFileInfo>
@@ -219,7 +220,7 @@ bool looksLikeCode(const QString& t)
 
 QString previewText(const ClipItem& item)
 {
-    return item.text.value_or(QString()).trimmed().left(600);
+    return multiLineText(item.text.value_or(QString()).trimmed().left(600));
 }
 
 } // namespace tindral::clipformat

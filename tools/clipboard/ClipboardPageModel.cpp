@@ -5,6 +5,7 @@
 #include "ClipboardSettings.h"
 #include "ClipboardStore.h"
 
+#include "platform/OutsideText.h"
 #include "platform/Pasteboard.h"
 #include "shell/VessaViewCoordinator.h"
 
@@ -474,10 +475,10 @@ QVariantMap ClipboardPageModel::card(const ClipItem& item, const QString& select
     c["isCurrent"] = m_store && item.id == m_store->currentID();
     c["justCopied"] = item.id == m_copiedID;
     c["sourceID"] = item.sourceBundleID.value_or(QString());
-    c["sourceName"] = item.sourceName.value_or(QString());
+    c["sourceName"] = singleLineText(item.sourceName.value_or(QString()));
     c["tooltip"] = item.kind == ClipKind::link ? item.text.value_or(QString()) : QStringLiteral("Click to copy");
     c["accessibleName"] =
-        clipTitle(item) + QStringLiteral(" from ") + item.sourceName.value_or(QStringLiteral("unknown app"));
+        clipTitle(item) + QStringLiteral(" from ") + singleLineText(item.sourceName.value_or(QStringLiteral("unknown app")));
     switch (item.kind) {
     case ClipKind::link:
         c["openTitle"] = QStringLiteral("Open Link");
@@ -508,7 +509,7 @@ QVariantMap ClipboardPageModel::card(const ClipItem& item, const QString& select
         c["faviconUrl"] = host.isEmpty() ? QString() : text;
         const QString path = url.isValid() && !text.isEmpty() ? linkPathText(url) : QString();
         const QString decoded = QUrl::fromPercentEncoding(path.toUtf8());
-        c["pathText"] = decoded.isEmpty() ? path : decoded;
+        c["pathText"] = singleLineText(decoded.isEmpty() ? path : decoded);
         c["placeholderLetter"] = c["hostText"].toString().left(1).toUpper();
         break;
     }
@@ -531,7 +532,7 @@ QVariantMap ClipboardPageModel::card(const ClipItem& item, const QString& select
         QString label = paths.isEmpty() ? QString() : QFileInfo(paths.first()).fileName();
         if (paths.size() > 1)
             label += QStringLiteral(" + %1 more").arg(paths.size() - 1);
-        c["fileLabel"] = label;
+        c["fileLabel"] = singleLineText(label);
         break;
     }
     }

@@ -333,10 +333,17 @@ std::optional<ClipItem> ClipboardStore::capture()
     }
 
     std::optional<QString> string;
-    if (formats.contains(kUtf8Text))
-        string = QString::fromUtf8(m_pasteboard->data(kUtf8Text));
-    else if (formats.contains(kText))
-        string = QString::fromUtf8(m_pasteboard->data(kText));
+    if (formats.contains(kUtf8Text) || formats.contains(kText)) {
+        QByteArray raw = m_pasteboard->data(formats.contains(kUtf8Text) ? kUtf8Text : kText);
+        if (raw.size() > maxTextBytes) {
+            diag::warning(QStringLiteral("Clipboard history: a copied text of %1 bytes is over the limit of %2 and was "
+                                         "not recorded")
+                              .arg(raw.size())
+                              .arg(maxTextBytes));
+            return std::nullopt;
+        }
+        string = QString::fromUtf8(raw);
+    }
 
     const bool offersPng = formats.contains(kPng);
     QStringList otherImages;

@@ -35,6 +35,9 @@ public:
     ~ClipboardStore() override;
 
     static constexpr qint64 maxImageBytes = 26214400;   // 25 MiB; exactly 25 MiB is taken
+    // A copied text larger than this (its UTF-8 bytes) is not recorded: the history is kept
+    // in memory and written whole at every change.
+    static constexpr qint64 maxTextBytes = 4 * 1024 * 1024;   // exactly 4 MiB is taken
     static constexpr int thumbnailPixels = 480;
     static constexpr double saveDelay = 0.4;
 

@@ -222,6 +222,27 @@ TEST_F(ClipCapture, ImageSizeLimit)
     EXPECT_EQ(s.items().first().kind, ClipKind::file);
 }
 
+// A text over 4 MiB is not recorded, with one log line; exactly 4 MiB is. A 50 MB copy
+// leaves the history and its file as they were.
+TEST_F(ClipCapture, TextSizeLimit)
+{
+    ClipboardStore& s = makeStore();
+    copyText(QStringLiteral("small"));
+    ASSERT_EQ(s.items().size(), 1);
+    const int linesBefore = int(diagnostics.lines.size());
+    copy({{kText, QByteArray(50 * 1000 * 1000, 'a')}});
+    EXPECT_EQ(s.items().size(), 1);
+    EXPECT_EQ(s.items().first().text, QStringLiteral("small"));
+    ASSERT_EQ(diagnostics.lines.size(), linesBefore + 1);
+    EXPECT_TRUE(diagnostics.lines.last().contains(QStringLiteral("50000000 bytes"))) << diagnostics.lines.last().toStdString();
+
+    copy({{QStringLiteral("text/plain;charset=utf-8"), QByteArray(ClipboardStore::maxTextBytes + 1, 'b')}});
+    EXPECT_EQ(s.items().size(), 1);
+    copy({{kText, QByteArray(ClipboardStore::maxTextBytes, 'c')}});
+    ASSERT_EQ(s.items().size(), 2);
+    EXPECT_EQ(s.items().first().text->size(), ClipboardStore::maxTextBytes);
+}
+
 TEST_F(ClipCapture, FormatsAreReadOnlyAsTheRulesNeedThem)
 {
     makeStore();

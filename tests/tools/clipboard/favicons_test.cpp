@@ -70,8 +70,10 @@ public:
     {
         return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
     }
+    quint16 port() const { return m_server.serverPort(); }
     QHash<QString, Route> routes;
     QStringList log;
+    QStringList hosts;   // the Host header of each request
 
 private:
     void serve(QTcpSocket* socket)
@@ -84,6 +86,10 @@ private:
                 return;
             const QString path = QString::fromLatin1(buffer->split(' ').value(1));
             log << path;
+            for (const QByteArray& line : buffer->split('\n')) {
+                if (line.toLower().startsWith("host:"))
+                    hosts << QString::fromLatin1(line.mid(5).trimmed());
+            }
             Route route = routes.value(path, Route{"404 Not Found", "missing", {}});
             socket->write("HTTP/1.1 " + route.status + "\r\nContent-Length: " + QByteArray::number(route.body.size()) +
                           "\r\n" + route.extraHeaders + "Connection: close\r\n\r\n" + route.body);
@@ -101,6 +107,7 @@ protected:
     {
         auto f = std::make_unique<ClipFavicons>(dir.filePath(QStringLiteral("Favicons")));
         f->setHostFilter([](const QString& host) { return host == QLatin1String("127.0.0.1"); });
+        f->setAddressFilter([](const QHostAddress& address) { return address.isLoopback(); });
         return f;
     }
     bool waitForIcon(ClipFavicons& f, const QUrl& url)
@@ -175,6 +182,83 @@ TEST(ClipFaviconsScan, OnlyPublicWebHosts)
     EXPECT_FALSE(f.mayFetch(QUrl("qrc:/x.png")));
     EXPECT_FALSE(f.mayFetch(QUrl("data:image/png;base64,AAAA")));
     EXPECT_TRUE(f.mayFetch(QUrl("https://example.org/x.png")));
+}
+
+TEST(ClipFaviconsScan, OnlyPublicAddresses)
+{
+    struct Case {
+        const char* address;
+        bool allowed;
+    };
+    for (const Case& c : {Case{"93.184.216.34", true}, Case{"8.8.8.8", true}, Case{"2606:2800:220:1::1", true},
+                          Case{"127.0.0.1", false}, Case{"127.8.9.10", false}, Case{"10.0.0.1", false},
+                          Case{"172.16.5.4", false}, Case{"172.31.255.255", false}, Case{"172.32.0.1", true},
+                          Case{"192.168.1.1", false}, Case{"100.64.0.1", false}, Case{"169.254.169.254", false},
+                          Case{"0.0.0.0", false}, Case{"224.0.0.1", false}, Case{"255.255.255.255", false},
+                          Case{"::", false}, Case{"::1", false}, Case{"fe80::1", false}, Case{"fd00::1", false},
+                          Case{"fc00::1", false}, Case{"fec0::1", false}, Case{"ff02::1", false},
+                          Case{"::ffff:127.0.0.1", false}, Case{"::ffff:10.0.0.1", false},
+                          Case{"::ffff:93.184.216.34", true}, Case{"::127.0.0.1", false},
+                          Case{"64:ff9b::a00:1", false}, Case{"2002:a00:1::1", false}}) {
+        const QHostAddress address(QString::fromLatin1(c.address));
+        ASSERT_FALSE(address.isNull()) << c.address;
+        EXPECT_EQ(ClipFavicons::isPublicAddress(address), c.allowed) << c.address;
+    }
+    EXPECT_FALSE(ClipFavicons::isPublicAddress(QHostAddress()));
+}
+
+// A public name that resolves to this machine or the local network is never asked; the
+// check is on the address the connection then goes to.
+TEST_F(ClipFaviconsTest, NamesResolvingToPrivateAddressesAreNeverAsked)
+{
+    auto f = std::make_unique<ClipFavicons>(dir.filePath(QStringLiteral("Favicons")));   // the real filters
+    QString answer;
+    QStringList asked;
+    f->setResolver([&](const QString& host, QObject* context, std::function<void(QList<QHostAddress>)> done) {
+        asked << host;
+        QMetaObject::invokeMethod(context, [done, answer] { done({QHostAddress(answer)}); }, Qt::QueuedConnection);
+    });
+    for (const char* refused : {"127.0.0.1", "10.0.0.1", "::ffff:192.168.0.7"}) {
+        answer = QString::fromLatin1(refused);
+        std::optional<std::optional<QHostAddress>> permitted;
+        f->resolvePermittedAddress(QStringLiteral("icons.example.org"), [&](std::optional<QHostAddress> a) { permitted = a; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return permitted.has_value(); }, 5000)) << refused;
+        EXPECT_FALSE(permitted->has_value()) << refused;
+    }
+    answer = QStringLiteral("93.184.216.34");
+    std::optional<std::optional<QHostAddress>> permitted;
+    f->resolvePermittedAddress(QStringLiteral("icons.example.org"), [&](std::optional<QHostAddress> a) { permitted = a; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return permitted.has_value(); }, 5000));
+    EXPECT_EQ(permitted->value_or(QHostAddress()), QHostAddress(answer));
+
+    // A link whose name answers with the loopback: the page and both fixed icon paths are
+    // each resolved, none fetched.
+    answer = QStringLiteral("127.0.0.1");
+    asked.clear();
+    f->icon(QUrl(QStringLiteral("http://icons.example.org:%1/page").arg(server.port())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() >= 3; }, 5000));
+    QTest::qWait(200);
+    EXPECT_EQ(asked, QStringList(3, QStringLiteral("icons.example.org")));
+    EXPECT_EQ(f->requestCount(), 0);
+    EXPECT_TRUE(server.log.isEmpty());
+}
+
+// The connection goes to the address that was checked, the name travels in the Host header.
+TEST_F(ClipFaviconsTest, ConnectsToTheCheckedAddressUnderTheName)
+{
+    server.routes["/favicon.ico"] = Route{"200 OK", encodedImage(16, "PNG"), {}};
+    auto f = make();
+    f->setHostFilter(&ClipFavicons::isPublicWebHost);
+    f->setResolver([](const QString&, QObject* context, std::function<void(QList<QHostAddress>)> done) {
+        QMetaObject::invokeMethod(context, [done] { done({QHostAddress(QStringLiteral("10.1.2.3")), QHostAddress::LocalHost}); },
+                                  Qt::QueuedConnection);
+    });
+    const QUrl link(QStringLiteral("http://icons.example.org:%1/").arg(server.port()));
+    ASSERT_TRUE(waitForIcon(*f, link));
+    EXPECT_EQ(f->icon(link).width(), 16);
+    ASSERT_FALSE(server.hosts.isEmpty());
+    for (const QString& host : server.hosts)
+        EXPECT_EQ(host, QStringLiteral("icons.example.org:%1").arg(server.port()));
 }
 
 TEST(ClipFaviconsScan, WidestIcoFrameAndSvg)
