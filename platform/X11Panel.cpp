@@ -139,7 +139,28 @@ WId activeWindow()
         result = WId(*reinterpret_cast<unsigned long*>(data));
     if (data)
         XFree(data);
+    if (result == 0) {
+        // No window manager keeps the property: the server's own focus tells who types.
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(d, &focus, &revert);
+        if (focus != None && focus != PointerRoot)
+            result = WId(focus);
+    }
     return result;
+}
+
+void focusWindow(WId window)
+{
+    Display* d = display();
+    if (!d || window == 0)
+        return;
+    // Unmanaged windows are never activated by a window manager: the window takes the focus
+    // itself. Should it go away, the keyboard returns to the window under the pointer.
+    x11::ErrorTrap trap(d);
+    XSetInputFocus(d, Window(window), RevertToPointerRoot, CurrentTime);
+    trap.sync();
+    XFlush(d);
 }
 
 namespace {
