@@ -8,6 +8,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/NotchWindows.h"
+#include "duviv/PageHost.h"
 #include "calendar/CalendarService.h"
 #include "shell/AppIcons.h"
 #include "shell/DragDetector.h"
@@ -20,6 +21,7 @@
 #include "tasks/TaskStore.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,6 +29,7 @@
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -96,6 +99,16 @@ QQuickItem* findField(QQuickItem* root, const FieldRow& row)
     for (QQuickItem* child : root->childItems())
         if (QQuickItem* found = findField(child, row))
             return found;
+    return nullptr;
+}
+
+PageHost* findHost(QQuickItem* root)
+{
+    if (auto* host = qobject_cast<PageHost*>(root))
+        return host;
+    for (QQuickItem* child : root->childItems())
+        if (PageHost* host = findHost(child))
+            return host;
     return nullptr;
 }
 
@@ -212,9 +225,22 @@ protected:
         unsigned char* data = nullptr;
         XGetWindowProperty(client, DefaultRootWindow(client), XInternAtom(client, "_NET_SUPPORTING_WM_CHECK", False),
                            0, 1, False, AnyPropertyType, &type, &format, &n, &after, &data);
+        const Window check = data && n == 1 ? *reinterpret_cast<unsigned long*>(data) : 0;
         if (data)
             XFree(data);
-        return n == 1;
+        // A window manager that has gone leaves the property behind, naming a window that
+        // no longer exists.
+        if (!check)
+            return false;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        bool found = false;
+        if (XQueryTree(client, DefaultRootWindow(client), &root, &parent, &children, &count)) {
+            found = std::find(children, children + count, check) != children + count;
+            if (children)
+                XFree(children);
+        }
+        return found;
     }
 
     // Another program's window, away from the notch, holding the keyboard.
@@ -333,17 +359,28 @@ protected:
         ASSERT_TRUE(waitFor([&] { return vm->isOpen(); })) << "hovering did not open the notch";
         coordinator->setCurrentView(row.view);
 
+        // Whatever happens below, the panel is left and closes before the next row.
+        auto leave = qScopeGuard([&] {
+            moveTo(QPoint(1700, 1000));
+            waitFor([&] {
+                clock.advance(1);
+                return !vm->isOpen();
+            }, 15000);
+        });
+        auto* host = findHost(window->contentItem());
+        ASSERT_NE(host, nullptr);
+        auto page = [&] { return host->pageItem(); };
         QQuickItem* field = nullptr;
         bool revealed = !row.reveal;
         ASSERT_TRUE(waitFor([&] {
-            if (!revealed)
-                revealed = invokeUnder(window->contentItem(), row.reveal);
-            field = revealed ? findField(window->contentItem(), row) : nullptr;
+            if (!revealed && page() && !host->isPlaceholder())
+                revealed = invokeUnder(page(), row.reveal);
+            field = revealed ? findField(page(), row) : nullptr;
             return field != nullptr;
         })) << "the field is not on the page";
         // Let the panel's growth settle before aiming at the field.
         waitFor([] { return false; }, 600);
-        field = findField(window->contentItem(), row);
+        field = findField(page(), row);
         ASSERT_NE(field, nullptr);
         const QPoint centre = field->mapToGlobal(QPointF(std::min(20.0, field->width() / 2), field->height() / 2)).toPoint();
         ASSERT_TRUE(area.contains(centre)) << centre.x() << "," << centre.y();
@@ -355,7 +392,7 @@ protected:
         keysToOther = 0;
         type(text);
         EXPECT_TRUE(waitFor([&] {
-            field = findField(window->contentItem(), row);
+            field = findField(page(), row);
             return field && field->property("text").toString().contains(text);
         })) << "the field holds \"" << (field ? field->property("text").toString().toStdString() : "") << "\"";
         EXPECT_EQ(keysToOther, 0) << "keys went to the other program";
@@ -372,6 +409,7 @@ protected:
         }
 
         // Leaving the panel closes it and the keyboard goes back to the other program.
+        leave.dismiss();
         moveTo(QPoint(1700, 1000));
         EXPECT_TRUE(waitFor([&] {
             clock.advance(1);
@@ -431,6 +469,6 @@ TEST_F(X11TypingInPanelTest, EveryFieldTakesTheKeysUnderOpenbox)
 
 TEST_F(X11TypingInPanelTest, EveryFieldTakesTheKeysWithoutAWindowManager)
 {
-    ASSERT_FALSE(windowManagerRunning());
+    ASSERT_FALSE(windowManagerRunning()) << "a window manager runs on this display";
     everyField();
 }

@@ -24,6 +24,8 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTest>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -564,6 +566,13 @@ TEST_F(OpenPanelQmlTest, TheHomePageIsFittedAgainOnceItsTaskRowsArrive)
     ASSERT_TRUE(root);
     auto* host = root->findChild<PageHost*>();
     ASSERT_TRUE(host);
+    // In a window, as the panel always is (the page's shapes are laid out for one).
+    QQuickWindow window;
+    window.resize(640, 620);
+    qobject_cast<QQuickItem*>(root.get())->setParentItem(window.contentItem());
+    auto unparent = qScopeGuard([&] { qobject_cast<QQuickItem*>(root.get())->setParentItem(nullptr); });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     coordinator->setCurrentView(DuvivViews::home);
     vm->open();
     QCoreApplication::processEvents();
@@ -578,7 +587,8 @@ TEST_F(OpenPanelQmlTest, TheHomePageIsFittedAgainOnceItsTaskRowsArrive)
         clock.runPending();
         return tasks.todo().size() == 4;
     }));
-    ASSERT_GT(host->naturalHeight(), firstNatural);
+    EXPECT_TRUE(test::waitUntil([&] { return host->naturalHeight() > firstNatural; }))
+        << firstNatural << " " << host->naturalHeight();
     clock.advance(PanelHeightFitter::kSettleDelay + 0.05);
     QCoreApplication::processEvents();
 
