@@ -52,16 +52,18 @@ struct FieldRow {
     const char* insideType;    // the QML type the field sits in, or null
     const char* objectName;    // or null
     bool savesTask;            // Return adds the typed text as a task
+    const char* dismiss;       // what puts away what `reveal` showed (the editor holds the panel open)
 };
 
 const FieldRow kFields[] = {
-    {"home search", DuvivViews::home, nullptr, nullptr, "HomeSearchField", nullptr, false},
-    {"add a task", DuvivViews::home, nullptr, "Add a task…", nullptr, nullptr, true},
-    {"weather city search", DuvivViews::weather, "openSearch", "Search for a city", nullptr, nullptr, false},
-    {"event editor title", DuvivViews::calendarHub, "openNewEditor", "Title", nullptr, nullptr, false},
-    {"event editor location", DuvivViews::calendarHub, "openNewEditor", "Add location", nullptr, nullptr, false},
-    {"timers name", DuvivViews::timers, nullptr, nullptr, "TMComposer", nullptr, false},
-    {"clipboard search", DuvivViews::clipboard, nullptr, nullptr, nullptr, "searchField", false},
+    {"home search", DuvivViews::home, nullptr, nullptr, "HomeSearchField", nullptr, false, nullptr},
+    {"add a task", DuvivViews::home, nullptr, "Add a task…", nullptr, nullptr, true, nullptr},
+    {"weather city search", DuvivViews::weather, "openSearch", "Search for a city", nullptr, nullptr, false, nullptr},
+    {"event editor title", DuvivViews::calendarHub, "openAddEditor", "Title", nullptr, nullptr, false, "closeEditor"},
+    {"event editor location", DuvivViews::calendarHub, "openAddEditor", "Add location", nullptr, nullptr, false,
+     "closeEditor"},
+    {"timers name", DuvivViews::timers, nullptr, nullptr, "TMComposer", nullptr, false, nullptr},
+    {"clipboard search", DuvivViews::clipboard, nullptr, nullptr, nullptr, "searchField", false, nullptr},
 };
 
 bool isTextItem(const QQuickItem* item)
@@ -359,16 +361,19 @@ protected:
         ASSERT_TRUE(waitFor([&] { return vm->isOpen(); })) << "hovering did not open the notch";
         coordinator->setCurrentView(row.view);
 
+        PageHost* host = findHost(window->contentItem());
+        ASSERT_NE(host, nullptr);
         // Whatever happens below, the panel is left and closes before the next row.
         auto leave = qScopeGuard([&] {
+            if (row.dismiss && host && host->pageItem())
+                invokeUnder(host->pageItem(), row.dismiss);
             moveTo(QPoint(1700, 1000));
             waitFor([&] {
                 clock.advance(1);
                 return !vm->isOpen();
             }, 15000);
         });
-        auto* host = findHost(window->contentItem());
-        ASSERT_NE(host, nullptr);
+
         auto page = [&] { return host->pageItem(); };
         QQuickItem* field = nullptr;
         bool revealed = !row.reveal;
@@ -408,6 +413,8 @@ protected:
             EXPECT_TRUE(waitFor([&] { return savedOnDisk(text); })) << "the task is not in the reminders folder";
         }
 
+        if (row.dismiss)
+            EXPECT_TRUE(invokeUnder(page(), row.dismiss));
         // Leaving the panel closes it and the keyboard goes back to the other program.
         leave.dismiss();
         moveTo(QPoint(1700, 1000));
