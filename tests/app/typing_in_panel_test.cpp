@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -401,6 +402,11 @@ protected:
             return field && field->property("text").toString().contains(text);
         })) << "the field holds \"" << (field ? field->property("text").toString().toStdString() : "") << "\"";
         EXPECT_EQ(keysToOther, 0) << "keys went to the other program";
+        // With TINDRAL_RENDER_DIR set, what the panel shows now, for a look.
+        if (const QString dir = qEnvironmentVariable("TINDRAL_RENDER_DIR"); !dir.isEmpty())
+            window->grabWindow().save(QStringLiteral("%1/typing-%2-%3.png")
+                                          .arg(dir, text, windowManagerRunning() ? QStringLiteral("openbox")
+                                                                                 : QStringLiteral("bare")));
 
         if (row.savesTask) {
             press(XK_Return);
