@@ -70,6 +70,10 @@ void PanelHeightFitter::setPageHost(PageHost* host)
     if (m_pageHost == host)
         return;
     m_pageHost = host;
+    if (m_active) {
+        detachTriggers();
+        attachTriggers();
+    }
     emit pageHostChanged();
 }
 
@@ -99,6 +103,11 @@ void PanelHeightFitter::setActive(bool active)
 
 void PanelHeightFitter::attachTriggers()
 {
+    // The shown page grew or shrank after it was measured (rows that load later, a card
+    // that appears): once its height has settled, measure again.
+    if (m_pageHost)
+        m_triggers << connect(m_pageHost, &PageHost::naturalHeightChanged, this,
+                              &PanelHeightFitter::refitWhenSettled);
     if (!m_vm)
         return;
     VessaViewCoordinator* coordinator = m_vm->coordinator();
@@ -126,6 +135,19 @@ void PanelHeightFitter::detachTriggers()
     for (const auto& c : m_triggers)
         disconnect(c);
     m_triggers.clear();
+    m_settleTask.cancel();
+    m_settleTask = ScheduledWork();
+}
+
+void PanelHeightFitter::refitWhenSettled()
+{
+    // A burst of changes (a list filling row by row) gives one new fit after the last.
+    m_settleTask.cancel();
+    m_settleTask = Scheduler::shared().after(kSettleDelay, this, [this] {
+        m_settleTask = ScheduledWork();
+        if (m_active)
+            fitOpenHeight();
+    });
 }
 
 std::optional<double> PanelHeightFitter::measure(DuvivViews view, double width)

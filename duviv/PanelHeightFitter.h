@@ -51,8 +51,10 @@ Fit shelfFit();
 //   PanelHeightFitter { vm: panel.vm; active: router.active; pageHost: host }
 // While `active` (the page area is on screen) it re-fits: once when it becomes active (on
 // the next turn of the event loop), and on a change of the current page, of
-// "protoDockVertical", of whether any focus session runs, and of the timers' signature
-// while the timers page is shown. Changes present when it becomes active fire nothing.
+// "protoDockVertical", of whether any focus session runs, of the timers' signature
+// while the timers page is shown, and 0.15 s after the shown page's natural height last
+// changed (content that arrives after the first fit). Changes present when it becomes
+// active fire nothing.
 //
 // `fitting` is true while the new height is being applied, and `springResponse` /
 // `springDampingFraction` give the spring that change should take (timers 0.42 / 0.86,
@@ -68,6 +70,9 @@ class PanelHeightFitter : public QObject {
     Q_PROPERTY(double springDampingFraction READ springDampingFraction NOTIFY springChanged)
 
 public:
+    // How long the shown page's height must stay still before it is fitted again.
+    static constexpr double kSettleDelay = 0.15;
+
     using Measurer = std::function<std::optional<double>(DuvivViews view, double width)>;
 
     explicit PanelHeightFitter(QObject* parent = nullptr);
@@ -101,6 +106,7 @@ signals:
 private:
     void attachTriggers();
     void detachTriggers();
+    void refitWhenSettled();
     void apply(const panelfit::Fit& fit);
     std::optional<double> measure(DuvivViews view, double width);
 
@@ -112,6 +118,7 @@ private:
     SpringParameters m_spring{0.25, 1.0};
     QList<QMetaObject::Connection> m_triggers;
     quint64 m_activation = 0;
+    ScheduledWork m_settleTask;
 };
 
 } // namespace tindral

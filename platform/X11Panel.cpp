@@ -139,7 +139,28 @@ WId activeWindow()
         result = WId(*reinterpret_cast<unsigned long*>(data));
     if (data)
         XFree(data);
+    if (result == 0) {
+        // No window manager keeps the property: the server's own focus tells who types.
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(d, &focus, &revert);
+        if (focus != None && focus != PointerRoot)
+            result = WId(focus);
+    }
     return result;
+}
+
+void focusWindow(WId window)
+{
+    Display* d = display();
+    if (!d || window == 0)
+        return;
+    // Unmanaged windows are never activated by a window manager: the window takes the focus
+    // itself. Should it go away, the keyboard returns to the window under the pointer.
+    x11::ErrorTrap trap(d);
+    XSetInputFocus(d, Window(window), RevertToPointerRoot, CurrentTime);
+    trap.sync();
+    XFlush(d);
 }
 
 namespace {
@@ -150,12 +171,21 @@ bool windowManagerRunning(Display* d)
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    const bool found = XGetWindowProperty(d, DefaultRootWindow(d), atom(d, "_NET_SUPPORTING_WM_CHECK"), 0, 1, False,
-                                          XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-                       data && count == 1;
+    const Window check = XGetWindowProperty(d, DefaultRootWindow(d), atom(d, "_NET_SUPPORTING_WM_CHECK"), 0, 1,
+                                            False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+                                 data && count == 1 && format == 32
+                             ? Window(*reinterpret_cast<unsigned long*>(data))
+                             : None;
     if (data)
         XFree(data);
-    return found;
+    if (check == None)
+        return false;
+    // A window manager that has gone may leave the property behind, naming a window that no
+    // longer exists: then nobody would answer an activation request.
+    x11::ErrorTrap trap(d);
+    XWindowAttributes attributes;
+    const bool exists = XGetWindowAttributes(d, check, &attributes) != 0;
+    return trap.sync().isEmpty() && exists;
 }
 } // namespace
 

@@ -20,8 +20,12 @@ void setInputRegion(QWindow* window, const QRegion& region);
 // Whether a compositing manager runs (transparent window areas are blended).
 bool compositorRunning();
 
-// The window the window manager reports as active (_NET_ACTIVE_WINDOW), or 0.
+// The window the window manager reports as active (_NET_ACTIVE_WINDOW); without a window
+// manager, the window that has the input focus; 0 when none.
 WId activeWindow();
+// Gives the input focus to one of the application's own unmanaged windows (the notch
+// panels), with or without a window manager.
+void focusWindow(WId window);
 // Asks the window manager to activate a window (as a pager would); without a window
 // manager, gives it the input focus directly.
 void activateWindow(WId window);

@@ -27,6 +27,9 @@ TindralSkyLightWindow::TindralSkyLightWindow(QWindow* parent) : QQuickWindow(par
 {
     configure();
     observeScreenRecordingSetting();
+    // Whichever way a text input gets the focus (a click, a key, a view asking for it), the
+    // panel takes the keyboard, so that no field has to remember to ask.
+    connect(this, &QQuickWindow::activeFocusItemChanged, this, &TindralSkyLightWindow::takeKeyboardForTyping);
 }
 
 TindralSkyLightWindow::~TindralSkyLightWindow() = default;
@@ -162,9 +165,32 @@ void TindralSkyLightWindow::makeKey()
 {
     setFlag(Qt::WindowDoesNotAcceptFocus, false);
     requestActivate();
+    // The panel is not managed, so no window manager activates it: it takes the focus
+    // itself, at once (a request stamped with an older event's time may be refused).
     if (handle())
-        x11::activateWindow(winId());
+        x11::focusWindow(winId());
     emit becameKey();
+}
+
+bool TindralSkyLightWindow::isTextInput(const QQuickItem* item)
+{
+    if (!item)
+        return false;
+    if (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"))
+        return !item->property("readOnly").toBool();
+    return item->flags() & QQuickItem::ItemAcceptsInputMethod;
+}
+
+void TindralSkyLightWindow::takeKeyboardForTyping()
+{
+    QQuickItem* item = activeFocusItem();
+    // Copies of pages built off screen for measuring are never visible: their fields
+    // take nothing.
+    if (!item || !item->isVisible() || !isTextInput(item))
+        return;
+    if (!isVisible() || isActive() || !canBecomeKeyWindow())
+        return;
+    makeKey();
 }
 
 void TindralSkyLightWindow::mousePressEvent(QMouseEvent* event)
@@ -174,6 +200,8 @@ void TindralSkyLightWindow::mousePressEvent(QMouseEvent* event)
             makeKey();
     }
     QQuickWindow::mousePressEvent(event);
+    // A press on a field that already had the focus changes no focus: it still means typing.
+    takeKeyboardForTyping();
 }
 
 void TindralSkyLightWindow::focusOutEvent(QFocusEvent* event)

@@ -16,9 +16,9 @@ public:
 
 // The window of every notch panel: frameless, transparent, above other windows, on every
 // virtual desktop, out of taskbars and pagers, unmovable and without a shadow. It never
-// takes the keyboard, except for a press on a text input (and never while it is flagged
-// as being above the lock screen). Only the drawn notch takes pointer input; clicks on
-// the transparent rest reach the windows below.
+// takes the keyboard, except while a text input in it has the focus, gained by a press or
+// from code (and never while it is flagged as being above the lock screen). Only the drawn
+// notch takes pointer input; clicks on the transparent rest reach the windows below.
 class TindralSkyLightWindow : public QQuickWindow {
     Q_OBJECT
     Q_PROPERTY(bool isSkyLightEnabled READ isSkyLightEnabled WRITE setSkyLightEnabled NOTIFY skyLightEnabledChanged)
@@ -58,6 +58,8 @@ public:
 
     // Whether an item needs the keyboard when pressed (text inputs).
     static bool needsKeyboard(const QQuickItem* item);
+    // Whether an item that has the focus takes typing (an editable text input).
+    static bool isTextInput(const QQuickItem* item);
 
 signals:
     void skyLightEnabledChanged();
@@ -68,6 +70,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Makes the panel the key window while a visible text input in it has the active focus.
+    void takeKeyboardForTyping();
     void configure();
     void observeScreenRecordingSetting();
     void applyShape();

@@ -7,18 +7,25 @@
 #include "shell/FeatureRegistry.h"
 #include "support/PrivateServices.h"
 #include "shell/SymbolImageProvider.h"
+#include "calendar/CalendarService.h"
+#include "platform/VdirCalendarStore.h"
 #include "tasks/TaskFocusManager.h"
+#include "tasks/TaskStore.h"
 #include "tools/timers/TimersFeature.h"
 #include "tools/timers/TimersStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QScopeGuard>
 
 #include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTest>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -521,4 +528,75 @@ TEST_F(OpenPanelQmlTest, OpenPanelFitsTheShownPageFromItsNaturalHeight)
     coordinator->setHeaderSearchOpen(true);
     vm->close();
     EXPECT_FALSE(coordinator->headerSearchOpen());
+}
+
+// The home page's first opening after start: its task rows are read only after it was
+// first fitted. Once they are in, the panel is fitted again to the page as it now is, so
+// that its bottom row is not left below the panel's edge.
+TEST_F(OpenPanelQmlTest, TheHomePageIsFittedAgainOnceItsTaskRowsArrive)
+{
+    QTemporaryDir folder;
+    const QString list = folder.path() + QStringLiteral("/calendars/tasks");
+    QDir().mkpath(list);
+    auto write = [&](const QString& name, const QByteArray& text) {
+        QFile f(list + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(QStringLiteral("displayname"), "Duviv Tasks");
+    write(QStringLiteral("components"), "VTODO");
+    for (int i = 1; i <= 4; ++i)
+        write(QStringLiteral("t%1.ics").arg(i),
+              QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\nBEGIN:VTODO\r\nUID:t%1\r\n"
+                             "SUMMARY:Task number %1\r\nDTSTAMP:20260101T000000Z\r\nEND:VTODO\r\nEND:VCALENDAR\r\n")
+                  .arg(i)
+                  .toUtf8());
+    VdirCalendarStore calendars(folder.path() + QStringLiteral("/calendars"), folder.path() + QStringLiteral("/contacts"));
+    CalendarStore::setShared(&calendars);
+    TaskStore tasks(std::make_shared<CalendarService>(&calendars));
+    TaskStore::setShared(&tasks);
+    auto restore = qScopeGuard([] {
+        TaskStore::setShared(nullptr);
+        CalendarStore::setShared(nullptr);
+    });
+    coordinator->setFirstLaunch(false);
+
+    auto root = make("import QtQuick\nimport Tindral.Platform\nimport Tindral.Shell\nimport Tindral.Duviv\n"
+                     "OpenPanel { width: 578 }");
+    ASSERT_TRUE(root);
+    auto* host = root->findChild<PageHost*>();
+    ASSERT_TRUE(host);
+    // In a window, as the panel always is (the page's shapes are laid out for one).
+    QQuickWindow window;
+    window.resize(640, 620);
+    qobject_cast<QQuickItem*>(root.get())->setParentItem(window.contentItem());
+    auto unparent = qScopeGuard([&] { qobject_cast<QQuickItem*>(root.get())->setParentItem(nullptr); });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    coordinator->setCurrentView(DuvivViews::home);
+    vm->open();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(host->pageItem());
+    ASSERT_TRUE(tasks.todo().isEmpty());   // not read yet
+    const double first = height();
+    const double firstNatural = host->naturalHeight();
+
+    // The reads arrive; the page grows by its rows and settles.
+    clock.advance(1);
+    EXPECT_TRUE(test::waitUntil([&] {
+        clock.runPending();
+        return tasks.todo().size() == 4;
+    }));
+    EXPECT_TRUE(test::waitUntil([&] { return host->naturalHeight() > firstNatural; }))
+        << firstNatural << " " << host->naturalHeight();
+    clock.advance(PanelHeightFitter::kSettleDelay + 0.05);
+    QCoreApplication::processEvents();
+
+    const auto natural = host->measure(DuvivViews::home, 578);
+    ASSERT_TRUE(natural);
+    const auto expected = panelfit::fitFor(DuvivViews::home, *natural, vm->effectiveClosedDuvivHeight(), false);
+    ASSERT_TRUE(expected);
+    EXPECT_GT(expected->height, first);
+    EXPECT_EQ(height(), expected->height);
+    EXPECT_EQ(vm->fittedHeight(DuvivViews::home), expected->height);
 }
