@@ -125,27 +125,34 @@ void CalendarManager::requestCalendarAccess(Then then)
             return std::make_pair(a, service->store().diagnostic());
         },
         [this, then](std::pair<CalendarAccess, QString> result) {
-            diag::plain(QStringLiteral("📅 Current calendar authorization status: ") + statusText(result.first));
+            // Every page that shows the calendar asks again; the log hears of a state once.
+            const bool logIt = m_loggedCalendarAccess != result;
+            m_loggedCalendarAccess = result;
+            const auto log = [logIt](const QString& line) {
+                if (logIt)
+                    diag::plain(line);
+            };
+            log(QStringLiteral("📅 Current calendar authorization status: ") + statusText(result.first));
             m_calendarAccess = result.first;
             m_diagnostic = result.second;
             emit accessChanged();
             switch (result.first) {
             case CalendarAccess::fullAccess:
-                diag::plain(QStringLiteral("Full access"));
+                log(QStringLiteral("Full access"));
                 reloadAll(then);
                 return;
             case CalendarAccess::writeOnly:
-                diag::plain(QStringLiteral("Write only"));
+                log(QStringLiteral("Write only"));
                 break;
             case CalendarAccess::denied:
             case CalendarAccess::restricted:
-                diag::plain(QStringLiteral("Calendar access denied or restricted") +
-                            (result.second.isEmpty() ? QString() : QStringLiteral(": ") + result.second));
+                log(QStringLiteral("Calendar access denied or restricted") +
+                    (result.second.isEmpty() ? QString() : QStringLiteral(": ") + result.second));
                 // What was shown before goes at once.
                 loadWeekEvents([this, then] { loadEventMarkers(then); });
                 return;
             default:
-                diag::plain(QStringLiteral("Unknown authorization status"));
+                log(QStringLiteral("Unknown authorization status"));
                 break;
             }
             call(then);
@@ -157,16 +164,22 @@ void CalendarManager::requestReminderAccess(Then then)
     auto service = m_service;
     run<CalendarAccess>([service] { return service->store().requestAccess(); },
                         [this, then](CalendarAccess a) {
-                            diag::plain(QStringLiteral("📅 Current reminder authorization status: ") + statusText(a));
+                            const bool logIt = m_loggedReminderAccess != a;
+                            m_loggedReminderAccess = a;
+                            if (logIt)
+                                diag::plain(QStringLiteral("📅 Current reminder authorization status: ") + statusText(a));
                             m_reminderAccess = a;
                             emit accessChanged();
                             if (a == CalendarAccess::fullAccess) {
-                                diag::plain(QStringLiteral("Full access"));
+                                if (logIt)
+                                    diag::plain(QStringLiteral("Full access"));
                                 reloadCalendars(then);
                                 return;
                             }
-                            diag::plain(a == CalendarAccess::writeOnly ? QStringLiteral("Write only")
-                                                                       : QStringLiteral("Reminder access denied or restricted"));
+                            if (logIt)
+                                diag::plain(a == CalendarAccess::writeOnly
+                                                ? QStringLiteral("Write only")
+                                                : QStringLiteral("Reminder access denied or restricted"));
                             call(then);
                         });
 }

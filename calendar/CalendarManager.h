@@ -9,6 +9,8 @@
 #include <QSet>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace tindral {
 
@@ -91,6 +93,9 @@ private:
     CalendarAccess m_calendarAccess = CalendarAccess::notDetermined;
     CalendarAccess m_reminderAccess = CalendarAccess::notDetermined;
     QString m_diagnostic;
+    // The access states last written to the log: each state is logged once, when it changes.
+    std::optional<std::pair<CalendarAccess, QString>> m_loggedCalendarAccess;
+    std::optional<CalendarAccess> m_loggedReminderAccess;
     QList<CalendarModel> m_writable;
     QMap<QDate, QList<QColor>> m_markers;
     std::optional<std::pair<QDateTime, QDateTime>> m_markerRange;

@@ -16,9 +16,8 @@ struct LocationFix {
 };
 
 // This machine's position. On Linux: the GeoClue 2 service through Qt Positioning, asked as the
-// desktop entry "tindral". Nothing on the desktop names a position (no reverse geocoding), and
-// there is no permission prompt: the service's own agent decides, and a refusal arrives as
-// `denied`.
+// desktop entry "tindral". A position is named by PlaceNamer. There is no permission prompt:
+// the service's own agent decides, and a refusal arrives as `denied`.
 class LocationSource : public QObject, public SharedInstance<LocationSource> {
     Q_OBJECT
 public:

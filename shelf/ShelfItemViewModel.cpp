@@ -337,7 +337,7 @@ QList<ShelfMenuEntry> ShelfItemViewModel::makeContextMenuEntries()
         menu << openWith;
     }
     if (!fileURLs.isEmpty())
-        menu << E::action(QStringLiteral("Show in Finder"));
+        menu << E::action(QStringLiteral("Show in Folder"));
     if (!fileURLs.isEmpty() || !linkURLs.isEmpty())
         menu << E::action(QStringLiteral("Quick Look"));
     menu << E::separator() << E::action(QStringLiteral("Share\u2026"));

@@ -124,7 +124,7 @@ void MenuActionTarget::handle(const QString& title, const QVariant& represented)
     }
     if (title == QLatin1String("Rename"))
         return renameSelection();
-    if (title == QLatin1String("Show in Finder"))
+    if (title == QLatin1String("Show in Folder"))
         return showInFinder(shelfSelectionSnapshot());
     if (title == QLatin1String("Copy Path"))
         return copyPathOfSelection();

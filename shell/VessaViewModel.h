@@ -109,7 +109,7 @@ public:
     bool isCameraExpanded() const { return m_isCameraExpanded; }
     bool isRequestingAuthorization() const { return m_isRequestingAuthorization; }
     static QString cameraAlertTitle() { return QStringLiteral("Camera Access Required"); }
-    static QString cameraAlertMessage() { return QStringLiteral("Please allow camera access in System Settings."); }
+    static QString cameraAlertMessage() { return QStringLiteral("Please allow camera access in this computer’s privacy settings."); }
     static QString cameraAlertConfirm() { return QStringLiteral("Open Settings"); }
     static QString cameraAlertCancel() { return QStringLiteral("Cancel"); }
 

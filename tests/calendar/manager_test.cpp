@@ -3,6 +3,7 @@
 #include "calendar/CalendarManager.h"
 #include "calendar/CalendarSettings.h"
 
+#include <algorithm>
 #include <deque>
 
 namespace tindral::test {
@@ -268,6 +269,36 @@ TEST_F(CalendarManagerTest, DeniedStoreEmptiesTheLists)
     EXPECT_TRUE(m->events().isEmpty());
     EXPECT_TRUE(m->upcomingEvents().isEmpty());
     EXPECT_TRUE(diagnostics.contains(QStringLiteral("Calendar access denied or restricted")));
+}
+
+TEST_F(CalendarManagerTest, AccessIsLoggedOnceForEachChangeOfState)
+{
+    const auto countLines = [this](const QString& part) {
+        return int(std::count_if(diagnostics.lines.cbegin(), diagnostics.lines.cend(),
+                                 [&](const QString& l) { return l.contains(part); }));
+    };
+    auto m = make();
+    // Every page that shows the calendar asks again: the same state is written once.
+    for (int page = 0; page < 4; ++page) {
+        m->requestCalendarAccess();
+        m->requestReminderAccess();
+    }
+    EXPECT_EQ(countLines(QStringLiteral("Current calendar authorization status")), 1);
+    EXPECT_EQ(countLines(QStringLiteral("Current reminder authorization status")), 1);
+    EXPECT_EQ(countLines(QStringLiteral("Full access")), 2);
+
+    // A change is logged, and so is the way back.
+    fake->forcedAccess = CalendarAccess::denied;
+    m->requestCalendarAccess();
+    m->requestCalendarAccess();
+    m->requestReminderAccess();
+    EXPECT_EQ(countLines(QStringLiteral("Calendar access denied or restricted")), 1);
+    EXPECT_EQ(countLines(QStringLiteral("Reminder access denied or restricted")), 1);
+    fake->forcedAccess.reset();
+    m->requestCalendarAccess();
+    m->requestCalendarAccess();
+    EXPECT_EQ(countLines(QStringLiteral("Current calendar authorization status")), 3);
+    EXPECT_EQ(m->calendarAuthorizationStatus(), CalendarAccess::fullAccess);
 }
 
 TEST_F(CalendarManagerTest, FilterTable)

@@ -195,7 +195,7 @@ TEST_F(ShelfTiles, MenusFollowTheSelection)
     const ShelfItem missing = this->fileItem(missingPath);
     QFile::remove(missingPath);
 
-    const QStringList oneFile{"Open", "Open With >", "Show in Finder", "Quick Look", "-", "Share…", "Compress",
+    const QStringList oneFile{"Open", "Open With >", "Show in Folder", "Quick Look", "-", "Share…", "Compress",
                               "Rename", "Copy", "(alt) Copy Path", "-", "Remove"};
     struct Case {
         const char* name;
@@ -208,19 +208,19 @@ TEST_F(ShelfTiles, MenusFollowTheSelection)
     const QList<Case> cases{
         {"one file", {fileItem}, {}, 0, oneFile, {}},
         {"one image", {image}, {}, 0,
-         {"Open", "Open With >", "Show in Finder", "Quick Look", "-", "Share…", "-", "Image Actions >", "-",
+         {"Open", "Open With >", "Show in Folder", "Quick Look", "-", "Share…", "-", "Image Actions >", "-",
           "Compress", "Rename", "Copy", "(alt) Copy Path", "-", "Remove"},
          {"Remove Background", "Convert Image…", "Create PDF"}},
         {"two images", {image, image2}, {0, 1}, 0,
-         {"Open", "Open With >", "Show in Finder", "Quick Look", "-", "Share…", "-", "Image Actions >", "-",
+         {"Open", "Open With >", "Show in Folder", "Quick Look", "-", "Share…", "-", "Image Actions >", "-",
           "Compress", "Copy", "(alt) Copy Path", "-", "Remove"},
          {"Create PDF"}},
         {"an image and a file", {image, fileItem}, {0, 1}, 1,
-         {"Open", "Open With >", "Show in Finder", "Quick Look", "-", "Share…", "-", "Image Actions >", "-",
+         {"Open", "Open With >", "Show in Folder", "Quick Look", "-", "Share…", "-", "Image Actions >", "-",
           "Compress", "Copy", "(alt) Copy Path", "-", "Remove"},
          {"Remove Background", "Convert Image…", "Create PDF"}},
         {"one folder", {folderItem}, {}, 0,
-         {"Show in Finder", "Quick Look", "-", "Share…", "Compress", "Rename", "Copy", "(alt) Copy Path", "-",
+         {"Show in Folder", "Quick Look", "-", "Share…", "Compress", "Rename", "Copy", "(alt) Copy Path", "-",
           "Remove"},
          {}},
         {"one link", {link}, {}, 0, {"Open", "Open With >", "Quick Look", "-", "Share…", "Copy", "-", "Remove"}, {}},
@@ -228,7 +228,7 @@ TEST_F(ShelfTiles, MenusFollowTheSelection)
         {"an unresolvable file", {missing}, {}, 0, {"-", "Share…", "Rename", "Copy", "-", "Remove"}, {}},
         {"right click on an unselected tile: that tile alone", {fileItem, text}, {1}, 0, oneFile, {}},
         {"right click inside a multi-selection: no Rename", {fileItem, text}, {0, 1}, 0,
-         {"Open", "Open With >", "Show in Finder", "Quick Look", "-", "Share…", "Compress", "Copy", "(alt) Copy Path",
+         {"Open", "Open With >", "Show in Folder", "Quick Look", "-", "Share…", "Compress", "Copy", "(alt) Copy Path",
           "-", "Remove"},
          {}},
     };
@@ -315,7 +315,7 @@ TEST_F(ShelfTiles, DispatchGoesByRepresentedObjectThenExactTitle)
     target.handle("Copy Path", {});
     EXPECT_EQ(desktop.clipboard->text(), a + "\n" + b);
     target.handle("Nothing Like This", {});
-    target.handle("Show in Finder", {});
+    target.handle("Show in Folder", {});
     ASSERT_EQ(desktop.shown.size(), 1);
     EXPECT_EQ(desktop.shown[0], (QList<QUrl>{QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)}));
     // The image entries go to the image actions' handler with the selection.

@@ -484,10 +484,10 @@ QVariantMap ClipboardPageModel::card(const ClipItem& item, const QString& select
         c["openTitle"] = QStringLiteral("Open Link");
         break;
     case ClipKind::image:
-        c["openTitle"] = QStringLiteral("Open in Preview");
+        c["openTitle"] = QStringLiteral("Open in Image Viewer");
         break;
     case ClipKind::file:
-        c["openTitle"] = QStringLiteral("Open in Finder");
+        c["openTitle"] = QStringLiteral("Show in Folder");
         break;
     default:
         c["openTitle"] = QString();

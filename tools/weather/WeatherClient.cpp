@@ -377,8 +377,9 @@ WeatherRequest WeatherClient::search(const QString& text, SearchDone done)
     const QUrl url =
         weatherapi::searchUrl(serviceBaseUrl(m_hosts.geocoding), text, weatherapi::searchLanguage(m_locale));
     return get(url, [done = std::move(done)](QNetworkReply* reply) {
-        if (!reply || (reply->error() != QNetworkReply::NoError &&
-                       reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull()))
+        // A refused request or an HTTP error is a failed search, never "no matches".
+        const QVariant status = reply ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute) : QVariant();
+        if (!reply || status.isNull() || status.toInt() < 200 || status.toInt() > 299)
             return done(std::nullopt);
         done(weatherapi::searchResults(reply->readAll()));
     });
@@ -388,10 +389,12 @@ WeatherRequest WeatherClient::placeFromIP(PlaceDone done)
 {
     const QUrl url = weatherapi::ipLocationUrl(serviceBaseUrl(m_hosts.ipLocation));
     return get(url, [done = std::move(done)](QNetworkReply* reply) {
-        if (!reply || (reply->error() != QNetworkReply::NoError &&
-                       reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull()))
-            return done(std::nullopt);
-        done(weatherapi::ipPlace(reply->readAll()));
+        if (!reply)
+            return done(std::nullopt, Failure::other);
+        if (reply->error() != QNetworkReply::NoError &&
+            reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull())
+            return done(std::nullopt, meansOffline(reply->error()) ? Failure::offline : Failure::other);
+        done(weatherapi::ipPlace(reply->readAll()), Failure::none);
     });
 }
 

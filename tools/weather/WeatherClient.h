@@ -54,8 +54,12 @@ class WeatherService {
 public:
     enum class Failure { none, offline, other };
     using ForecastDone = std::function<void(std::optional<WeatherSnapshot>, Failure)>;
-    using SearchDone = std::function<void(std::optional<QVector<WeatherSearchResult>>)>;   // nothing on error
-    using PlaceDone = std::function<void(std::optional<WeatherPlace>)>;
+    // Nothing when the search failed (no answer, an HTTP error, a body that does not decode); an
+    // empty list when the service found no match.
+    using SearchDone = std::function<void(std::optional<QVector<WeatherSearchResult>>)>;
+    // Nothing with `none`: the service answered without a usable place; with `offline` or
+    // `other`: the request itself failed.
+    using PlaceDone = std::function<void(std::optional<WeatherPlace>, Failure)>;
 
     virtual ~WeatherService() = default;
     // Callbacks run on the main thread, never inside the call.

@@ -46,21 +46,23 @@ void WeatherCitySearchModel::setQuery(const QString& query)
         m_store->cancelSearch();
     const QString text = query.trimmed();
     if (text.size() < 2 || !m_store) {
-        apply({});
+        apply(QVector<WeatherSearchResult>{});
         return;
     }
     emit changed();
-    m_store->search(text, [self = QPointer(this)](const QVector<WeatherSearchResult>& results) {
+    m_store->search(text, [self = QPointer(this)](const std::optional<QVector<WeatherSearchResult>>& results) {
         if (self)
             self->apply(results);
     });
 }
 
-void WeatherCitySearchModel::apply(const QVector<WeatherSearchResult>& results)
+void WeatherCitySearchModel::apply(const std::optional<QVector<WeatherSearchResult>>& results)
 {
-    m_results = results;
+    // A failed search empties the list like one that found nothing, but says so.
+    m_failed = !results.has_value();
+    m_results = results.value_or(QVector<WeatherSearchResult>{});
     m_loading = false;
-    m_highlighted = results.isEmpty() ? 0 : 1;
+    m_highlighted = m_results.isEmpty() ? 0 : 1;
     emit changed();
 }
 
@@ -93,6 +95,8 @@ QString WeatherCitySearchModel::noMatchesText() const
 {
     if (!m_results.isEmpty() || withoutOuterSpaces(m_query).size() < 2 || m_loading)
         return {};
+    if (m_failed)
+        return QStringLiteral("Can’t search right now");
     return QStringLiteral("No matches for “") + m_query + QStringLiteral("”");
 }
 

@@ -24,6 +24,7 @@ class WeatherCitySearchModel : public QObject {
     Q_PROPERTY(int highlighted READ highlighted WRITE setHighlighted NOTIFY changed)
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
     Q_PROPERTY(QString noMatchesText READ noMatchesText NOTIFY changed)
+    Q_PROPERTY(bool searchFailed READ searchFailed NOTIFY changed)
 
 public:
     WeatherCitySearchModel(WeatherStore* store, std::optional<WeatherPlace> pinned, QObject* parent = nullptr);
@@ -36,8 +37,11 @@ public:
     int resultCount() const { return int(m_results.size()); }
     // Each row: symbol, title, subtitle (empty for none), checked.
     QVariantList rows() const;
-    // "No matches for “…”" when a search of 2 characters or more found nothing, else empty.
+    // The line under the rows once a search of 2 characters or more ends without results:
+    // "No matches for “…”" when the service found nothing, "Can’t search right now" when the
+    // search itself failed; else empty.
     QString noMatchesText() const;
+    bool searchFailed() const { return m_failed; }
 
     Q_INVOKABLE void moveDown();
     Q_INVOKABLE void moveUp();
@@ -53,13 +57,14 @@ signals:
     void closeRequested();
 
 private:
-    void apply(const QVector<WeatherSearchResult>& results);
+    void apply(const std::optional<QVector<WeatherSearchResult>>& results);
 
     QPointer<WeatherStore> m_store;
     std::optional<WeatherPlace> m_pinned;
     QString m_query;
     QVector<WeatherSearchResult> m_results;
     bool m_loading = false;
+    bool m_failed = false;   // the last search that ended failed
     int m_highlighted = 0;
 };
 

@@ -335,7 +335,7 @@ ErrorContent errorContent(const WeatherError& error)
 {
     if (error.kind == WeatherError::location)
         return {QStringLiteral("location.slash.fill"), QStringLiteral("Couldn’t find your location"),
-                QStringLiteral("Allow Location Services for Tindral, or pick a city.")};
+                QStringLiteral("Turn on location in this desktop’s privacy settings, or pick a city.")};
     return {QStringLiteral("wifi.exclamationmark"), error.text, QStringLiteral("Check your connection and try again.")};
 }
 

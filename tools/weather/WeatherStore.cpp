@@ -6,8 +6,11 @@
 
 namespace tindral {
 
-WeatherStore::WeatherStore(WeatherService* service, LocationSource* location, QObject* parent)
-    : QObject(parent), m_service(service), m_location(location ? location : &LocationSource::shared())
+WeatherStore::WeatherStore(WeatherService* service, LocationSource* location, PlaceNamer* places, QObject* parent)
+    : QObject(parent),
+      m_service(service),
+      m_location(location ? location : &LocationSource::shared()),
+      m_places(places ? places : &PlaceNamer::shared())
 {
     if (!m_service) {
         m_ownClient = std::make_unique<WeatherClient>();
@@ -85,11 +88,13 @@ void WeatherStore::runRefresh(quint64 generation)
 {
     if (generation != m_generation)
         return;
-    auto fetch = [this, generation](const std::optional<WeatherPlace>& place) {
+    auto fetch = [this, generation](const std::optional<WeatherPlace>& place, WeatherService::Failure failure) {
         if (generation != m_generation)
             return;
         if (!place) {
-            setError(WeatherError::noLocation());
+            // Without a network the IP lookup cannot answer: that is being offline, not a
+            // place that could not be found.
+            setError(failure == WeatherService::Failure::offline ? WeatherError::offline() : WeatherError::noLocation());
             finish(generation);
             return;
         }
@@ -110,7 +115,7 @@ void WeatherStore::runRefresh(quint64 generation)
             });
     };
     if (m_pinnedPlace)
-        fetch(m_pinnedPlace);
+        fetch(m_pinnedPlace, WeatherService::Failure::none);
     else
         resolvePlace(fetch);
 }
@@ -138,11 +143,20 @@ void WeatherStore::setPinnedPlace(const std::optional<WeatherPlace>& place)
     refresh(true);
 }
 
-void WeatherStore::resolvePlace(std::function<void(std::optional<WeatherPlace>)> done)
+void WeatherStore::resolvePlace(PlaceDone done)
 {
     currentLocation([this, done = std::move(done)](const std::optional<LocationFix>& fix) {
         if (fix) {
-            done(WeatherPlace{QStringLiteral("My Location"), std::nullopt, fix->latitude, fix->longitude, true});
+            // Named offline after the nearest city; "My Location" when none is near.
+            m_places->nameOf(fix->latitude, fix->longitude,
+                             [self = QPointer(this), done, fix = *fix](const std::optional<NamedPlace>& named) {
+                                 if (!self)
+                                     return;
+                                 done(WeatherPlace{named ? named->name : QStringLiteral("My Location"),
+                                                   named ? named->detail : std::nullopt, fix.latitude, fix.longitude,
+                                                   true},
+                                      WeatherService::Failure::none);
+                             });
             return;
         }
         m_ipRequest = m_service->placeFromIP(done);
@@ -192,7 +206,7 @@ void WeatherStore::search(const QString& text, SearchDone done)
                 if (generation != m_searchGeneration)
                     return;
                 m_searchRequest = {};
-                done(results.value_or(QVector<WeatherSearchResult>{}));
+                done(results);
             });
     });
 }

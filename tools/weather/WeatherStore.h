@@ -4,6 +4,7 @@
 #include "WeatherModel.h"
 
 #include "platform/LocationSource.h"
+#include "platform/PlaceNamer.h"
 #include "platform/Scheduler.h"
 #include "platform/SharedInstance.h"
 
@@ -31,9 +32,9 @@ public:
     static constexpr double reusableFixAge = 900;
     static constexpr double searchDebounce = 0.25;
 
-    // The service and location source default to the application's.
+    // The service, location source and place namer default to the application's.
     explicit WeatherStore(WeatherService* service = nullptr, LocationSource* location = nullptr,
-                          QObject* parent = nullptr);
+                          PlaceNamer* places = nullptr, QObject* parent = nullptr);
     ~WeatherStore() override;
 
     const std::optional<WeatherSnapshot>& snapshot() const { return m_snapshot; }
@@ -48,14 +49,17 @@ public:
     void setPinnedPlace(const std::optional<WeatherPlace>& place);
 
     // The debounced city search: a new call replaces the pending one; `done` runs once with the
-    // results (empty on any failure), never for a replaced or cancelled search.
-    using SearchDone = std::function<void(const QVector<WeatherSearchResult>&)>;
+    // results (an empty list when nothing matched, nothing when the search failed), never for a
+    // replaced or cancelled search.
+    using SearchDone = std::function<void(const std::optional<QVector<WeatherSearchResult>>&)>;
     void search(const QString& text, SearchDone done);
     void cancelSearch();
 
-    // This machine's place: its position as "My Location" (nothing on Linux names a position),
-    // else the IP place; nothing when both fail.
-    void resolvePlace(std::function<void(std::optional<WeatherPlace>)> done);
+    // This machine's place: its position, named after the nearest city (else "My Location"),
+    // else the IP place; nothing when both fail, with the IP request's failure (`offline` when
+    // the network is unreachable, `none` when the service answered without a place).
+    using PlaceDone = WeatherService::PlaceDone;
+    void resolvePlace(PlaceDone done);
     void currentLocation(std::function<void(std::optional<LocationFix>)> done);
 
 signals:
@@ -74,6 +78,7 @@ private:
     WeatherService* m_service;
     std::unique_ptr<WeatherClient> m_ownClient;
     LocationSource* m_location;
+    PlaceNamer* m_places;
 
     std::optional<WeatherSnapshot> m_snapshot;
     bool m_isLoading = false;

@@ -89,7 +89,7 @@ TEST(GeoClueLocation, ARefusalFallsToTheIPPlace)
         WeatherRequest placeFromIP(PlaceDone done) override
         {
             ++lookups;
-            done(WeatherPlace{QStringLiteral("Munich"), std::nullopt, 48.14, 11.58, true});
+            done(WeatherPlace{QStringLiteral("Munich"), std::nullopt, 48.14, 11.58, true}, Failure::none);
             return {};
         }
         int lookups = 0;
@@ -99,7 +99,7 @@ TEST(GeoClueLocation, ARefusalFallsToTheIPPlace)
     WeatherStore store(&service2, &LocationSource::shared());
     std::optional<WeatherPlace> place;
     bool done = false;
-    store.resolvePlace([&](std::optional<WeatherPlace> p) {
+    store.resolvePlace([&](std::optional<WeatherPlace> p, WeatherService::Failure) {
         place = p;
         done = true;
     });

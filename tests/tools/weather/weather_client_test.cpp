@@ -185,13 +185,16 @@ TEST_F(FixtureServer, SearchSendsTheTextAsOneValue)
 
 TEST_F(FixtureServer, PlaceFromIPWithoutCity)
 {
-    const auto place =
-        await<std::optional<WeatherPlace>>([&](auto done) { client->placeFromIP(done); });
-    ASSERT_TRUE(place && *place);
+    using Answer = std::pair<std::optional<WeatherPlace>, WeatherService::Failure>;
+    const auto answer = await<Answer>(
+        [&](auto done) { client->placeFromIP([done](auto p, auto f) { done(Answer{p, f}); }); });
+    ASSERT_TRUE(answer && answer->first);
+    EXPECT_EQ(answer->second, WeatherService::Failure::none);
     EXPECT_EQ(requests().value(0), QStringLiteral("/json/"));
-    EXPECT_EQ((*place)->name, QStringLiteral("My Location"));
-    EXPECT_EQ((*place)->detail, QStringLiteral("Bavaria, Germany"));
-    EXPECT_TRUE((*place)->isCurrent);
+    const WeatherPlace& place = *answer->first;
+    EXPECT_EQ(place.name, QStringLiteral("My Location"));
+    EXPECT_EQ(place.detail, QStringLiteral("Bavaria, Germany"));
+    EXPECT_TRUE(place.isCurrent);
 }
 
 TEST(WeatherClient, DecodingEdgeCases)
@@ -265,5 +268,105 @@ TEST(WeatherClient, OnlyStatus200IsAForecast)
         ASSERT_TRUE(answer) << status;
         EXPECT_FALSE(answer->first) << status;
         EXPECT_EQ(answer->second, WeatherService::Failure::other) << status;
+    }
+}
+
+namespace {
+
+// A server on this machine that answers every request with `status` and `body`; or, with no
+// server at all (`listening` false), a port where the connection is refused.
+class CannedServer {
+public:
+    CannedServer(int status, QByteArray body, bool listening = true)
+    {
+        if (!listening) {
+            // Take a free port and give it back: nothing listens there afterwards.
+            QTcpServer probe;
+            probe.listen(QHostAddress::LocalHost);
+            m_port = probe.serverPort();
+            return;
+        }
+        m_server.listen(QHostAddress::LocalHost);
+        m_port = m_server.serverPort();
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this, status, body] {
+            QTcpSocket* socket = m_server.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, status, body] {
+                socket->readAll();
+                socket->write(QStringLiteral("HTTP/1.1 %1 Canned\r\nContent-Type: application/json\r\n"
+                                             "Content-Length: %2\r\nConnection: close\r\n\r\n")
+                                  .arg(status)
+                                  .arg(body.size())
+                                  .toLatin1() +
+                              body);
+                socket->disconnectFromHost();
+            });
+        });
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+
+private:
+    QTcpServer m_server;
+    quint16 m_port = 0;
+};
+
+} // namespace
+
+// "No matches" only for an answer that lists none; a refused connection, an HTTP error (whose
+// body may well be JSON) or an unreadable body is a failed search.
+TEST(WeatherClient, AFailedSearchIsNotAnEmptyOne)
+{
+    struct Case {
+        const char* name;
+        int status;
+        QByteArray body;
+        bool listening;
+        std::optional<int> results;   // nothing: the search failed
+    };
+    const Case cases[] = {
+        {"an answer without results", 200, R"({"generationtime_ms": 0.4})", true, 0},
+        {"an answer with one", 200, R"({"results": [{"id": 1, "name": "Berlin", "latitude": 52.5, "longitude": 13.4}]})",
+         true, 1},
+        {"an HTTP error with a JSON body", 400, R"({"error": true, "reason": "Parameter count must be positive"})", true,
+         std::nullopt},
+        {"a server error", 503, "", true, std::nullopt},
+        {"a body that is not JSON", 200, "<html>captive portal</html>", true, std::nullopt},
+        {"no server", 0, "", false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CannedServer server(c.status, c.body, c.listening);
+        WeatherClient client(WeatherClient::Hosts{server.base(), server.base(), server.base()}, QLocale::c());
+        const auto answer = await<std::optional<QVector<WeatherSearchResult>>>(
+            [&](auto done) { client.search(QStringLiteral("Berlin"), done); });
+        ASSERT_TRUE(answer);   // answered at all
+        ASSERT_EQ(answer->has_value(), c.results.has_value());
+        if (c.results)
+            EXPECT_EQ((*answer)->size(), *c.results);
+    }
+}
+
+// The IP lookup tells a failed request from an answer without a place.
+TEST(WeatherClient, AFailedIPLookupSaysSo)
+{
+    using Answer = std::pair<std::optional<WeatherPlace>, WeatherService::Failure>;
+    struct Case {
+        const char* name;
+        bool listening;
+        QByteArray body;
+        WeatherService::Failure failure;
+    };
+    const Case cases[] = {
+        {"an answer without coordinates", true, R"({"city": "Munich"})", WeatherService::Failure::none},
+        {"no server", false, "", WeatherService::Failure::other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CannedServer server(200, c.body, c.listening);
+        WeatherClient client(WeatherClient::Hosts{server.base(), server.base(), server.base()}, QLocale::c());
+        const auto answer =
+            await<Answer>([&](auto done) { client.placeFromIP([done](auto p, auto f) { done(Answer{p, f}); }); });
+        ASSERT_TRUE(answer);
+        EXPECT_FALSE(answer->first);
+        EXPECT_EQ(answer->second, c.failure);
     }
 }

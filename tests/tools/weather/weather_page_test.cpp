@@ -297,6 +297,10 @@ TEST(WeatherPage, Texts)
     EXPECT_EQ(errorContent(WeatherError::offline()).symbol, QStringLiteral("wifi.exclamationmark"));
     EXPECT_EQ(errorContent(WeatherError::offline()).title, QStringLiteral("You’re offline"));
     EXPECT_EQ(errorContent(WeatherError::noLocation()).symbol, QStringLiteral("location.slash.fill"));
+    // Offline speaks of the network; only a missing place speaks of the location setting.
+    EXPECT_EQ(errorContent(WeatherError::offline()).message, QStringLiteral("Check your connection and try again."));
+    EXPECT_FALSE(errorContent(WeatherError::offline()).message.contains(QStringLiteral("location")));
+    EXPECT_TRUE(errorContent(WeatherError::noLocation()).message.contains(QStringLiteral("location")));
 }
 
 namespace {
@@ -313,15 +317,18 @@ public:
     {
         searches.append(text);
         Scheduler::shared().soon([done, text] {
-            done(text == "zz" ? QVector<WeatherSearchResult>{}
-                              : QVector<WeatherSearchResult>{{1, {"Rome", QStringLiteral("Lazio, Italy"), 41.9, 12.5, false}},
-                                                             {2, {"Romeo", std::nullopt, 1, 1, false}}});
+            if (text == "Berlin")   // the request failed (no network, an HTTP error)
+                done(std::nullopt);
+            else
+                done(text == "zz" ? QVector<WeatherSearchResult>{}
+                                  : QVector<WeatherSearchResult>{{1, {"Rome", QStringLiteral("Lazio, Italy"), 41.9, 12.5, false}},
+                                                                 {2, {"Romeo", std::nullopt, 1, 1, false}}});
         });
         return {};
     }
     WeatherRequest placeFromIP(PlaceDone done) override
     {
-        Scheduler::shared().soon([done] { done(std::nullopt); });
+        Scheduler::shared().soon([done] { done(std::nullopt, Failure::none); });
         return {};
     }
     QVector<WeatherPlace> places;
@@ -441,6 +448,18 @@ TEST_F(WeatherPageModelTest, CitySearchKeysAndChoice)
 
     page.openSearch();
     search = page.citySearch();
+    // A search that found nothing and one that failed end alike but say different things.
+    search->setQuery("zz");
+    clock.advance(0.3);
+    EXPECT_EQ(search->noMatchesText(), QStringLiteral("No matches for “zz”"));
+    EXPECT_FALSE(search->searchFailed());
+    search->setQuery("Berlin");
+    EXPECT_TRUE(search->noMatchesText().isEmpty());   // while it runs
+    clock.advance(0.3);
+    EXPECT_FALSE(search->loading());
+    EXPECT_TRUE(search->searchFailed());
+    EXPECT_EQ(search->noMatchesText(), QStringLiteral("Can’t search right now"));
+    EXPECT_EQ(search->rows().size(), 1);   // the current location stays choosable
     search->setQuery("zz");
     clock.advance(0.3);
     EXPECT_EQ(search->noMatchesText(), QStringLiteral("No matches for “zz”"));

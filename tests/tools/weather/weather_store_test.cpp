@@ -2,6 +2,7 @@
 
 #include "platform/SettingsStore.h"
 #include "support/FakeLocationSource.h"
+#include "support/FakePlaceNamer.h"
 #include "support/VirtualScheduler.h"
 
 #include <gtest/gtest.h>
@@ -28,15 +29,18 @@ public:
     WeatherRequest search(const QString& text, SearchDone done) override
     {
         searches.append(text);
-        Scheduler::shared().soon([done, text] {
-            done(QVector<WeatherSearchResult>{{1, {text, std::nullopt, 0, 0, false}}});
+        Scheduler::shared().soon([this, done, text] {
+            if (searchFails)
+                done(std::nullopt);
+            else
+                done(QVector<WeatherSearchResult>{{1, {text, std::nullopt, 0, 0, false}}});
         });
         return {};
     }
     WeatherRequest placeFromIP(PlaceDone done) override
     {
         ++ipLookups;
-        Scheduler::shared().soon([this, done] { done(ipPlace); });
+        Scheduler::shared().soon([this, done] { done(ipFailure == Failure::none ? ipPlace : std::nullopt, ipFailure); });
         return {};
     }
 
@@ -55,6 +59,8 @@ public:
     std::vector<std::shared_ptr<Pending>> forecasts;
     QStringList searches;
     int ipLookups = 0;
+    Failure ipFailure = Failure::none;   // how the IP lookup fails, if it does
+    bool searchFails = false;
     std::optional<WeatherPlace> ipPlace = WeatherPlace{QStringLiteral("Munich"), QStringLiteral("Bavaria, Germany"),
                                                        48.14, 11.58, true};
 };
@@ -66,7 +72,7 @@ protected:
 
     std::unique_ptr<WeatherStore> makeStore()
     {
-        return std::make_unique<WeatherStore>(&service, &location);
+        return std::make_unique<WeatherStore>(&service, &location, &places);
     }
     WeatherSnapshot storedSnapshot(const WeatherPlace& place, double ageSeconds)
     {
@@ -82,6 +88,7 @@ protected:
     SettingsStore settings;
     FakeWeatherService service;
     FakeLocationSource location;
+    FakePlaceNamer places;
     const WeatherPlace here{QStringLiteral("My Location"), std::nullopt, 1, 2, true};
     const WeatherPlace rome{QStringLiteral("Rome"), QStringLiteral("Lazio, Italy"), 41.9, 12.5, false};
 };
@@ -202,17 +209,37 @@ TEST_F(WeatherStoreTest, FailuresKeepTheOldSnapshot)
 
 TEST_F(WeatherStoreTest, NoPlaceAtAll)
 {
-    storedSnapshot(rome, 3600);
-    location.status = LocationSource::Authorization::denied;
-    service.ipPlace = std::nullopt;
-    auto store = makeStore();
-    store->refresh(false);
-    clock.runPending();
-    EXPECT_EQ(service.ipLookups, 1);
-    EXPECT_TRUE(service.forecasts.empty());
-    EXPECT_EQ(store->error(), WeatherError::noLocation());
-    EXPECT_FALSE(store->isLoading());
-    EXPECT_TRUE(store->snapshot());
+    // No position (location refused) and no IP place: why the IP lookup gave nothing decides
+    // what the page says. An unreachable network is being offline, not a missing permission.
+    struct Case {
+        const char* name;
+        WeatherService::Failure ipFailure;
+        WeatherError expected;
+    };
+    const Case cases[] = {
+        {"the service answered without coordinates", WeatherService::Failure::none, WeatherError::noLocation()},
+        {"the network is unreachable", WeatherService::Failure::offline, WeatherError::offline()},
+        {"the lookup failed otherwise", WeatherService::Failure::other, WeatherError::noLocation()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storedSnapshot(rome, 3600);
+        location.status = LocationSource::Authorization::denied;
+        service.ipPlace = std::nullopt;
+        service.ipFailure = c.ipFailure;
+        service.ipLookups = 0;
+        service.forecasts.clear();
+        auto store = makeStore();
+        store->refresh(false);
+        clock.runPending();
+        EXPECT_EQ(service.ipLookups, 1);
+        EXPECT_TRUE(service.forecasts.empty());
+        ASSERT_TRUE(store->error());
+        EXPECT_EQ(store->error()->kind, c.expected.kind);
+        EXPECT_EQ(store->error(), c.expected);
+        EXPECT_FALSE(store->isLoading());
+        EXPECT_TRUE(store->snapshot());
+    }
 }
 
 TEST_F(WeatherStoreTest, OneLocationRequestServesEveryWaiter)
@@ -257,12 +284,40 @@ TEST_F(WeatherStoreTest, NoFixWithin8SecondsFallsToTheIPPlace)
     ASSERT_EQ(service.forecasts.size(), 1u);
     EXPECT_EQ(service.forecasts[0]->place.name, QStringLiteral("Munich"));
 
-    // A position names no place on this system: "My Location" without detail.
-    location.deliver({45, 7, clock.wallNow()});
-    std::optional<WeatherPlace> place;
-    store->resolvePlace([&](std::optional<WeatherPlace> p) { place = p; });
+}
+
+TEST_F(WeatherStoreTest, APositionIsNamedAfterTheNearestCity)
+{
+    auto store = makeStore();
+    location.deliver({52.52, 13.405, clock.wallNow()});
+    struct Case {
+        const char* name;
+        std::optional<NamedPlace> named;
+        WeatherPlace expected;
+    };
+    const Case cases[] = {
+        {"a city nearby", NamedPlace{QStringLiteral("Berlin"), QStringLiteral("Germany")},
+         WeatherPlace{QStringLiteral("Berlin"), QStringLiteral("Germany"), 52.52, 13.405, true}},
+        {"no city near: the position alone", std::nullopt,
+         WeatherPlace{QStringLiteral("My Location"), std::nullopt, 52.52, 13.405, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        places.answer = c.named;
+        std::optional<WeatherPlace> place;
+        store->resolvePlace([&](std::optional<WeatherPlace> p, WeatherService::Failure) { place = p; });
+        clock.runPending();
+        EXPECT_EQ(place, c.expected);   // the coordinates stay the fix's, not the city's
+        EXPECT_EQ(places.asked.last(), QPointF(52.52, 13.405));
+    }
+
+    // A refresh forecasts for the named place, and the IP service is never asked.
+    places.answer = NamedPlace{QStringLiteral("Berlin"), QStringLiteral("Germany")};
+    store->refresh(true);
     clock.runPending();
-    EXPECT_EQ(place, (WeatherPlace{QStringLiteral("My Location"), std::nullopt, 45, 7, true}));
+    ASSERT_EQ(service.forecasts.size(), 1u);
+    EXPECT_EQ(service.forecasts[0]->place.name, QStringLiteral("Berlin"));
+    EXPECT_EQ(service.ipLookups, 0);
 }
 
 TEST_F(WeatherStoreTest, AutoRefreshRunsOnlyWhileStarted)
@@ -291,7 +346,7 @@ TEST_F(WeatherStoreTest, AutoRefreshRunsOnlyWhileStarted)
 TEST_F(WeatherStoreTest, DebouncedSearchAsksOnceForTheLastText)
 {
     auto store = makeStore();
-    QVector<QVector<WeatherSearchResult>> calls;
+    QVector<std::optional<QVector<WeatherSearchResult>>> calls;
     for (const char* text : {"R", "Ro", "Rom"}) {
         store->search(QString::fromLatin1(text), [&](const auto& r) { calls.append(r); });
         clock.advance(0.1);
@@ -299,7 +354,15 @@ TEST_F(WeatherStoreTest, DebouncedSearchAsksOnceForTheLastText)
     clock.advance(0.25);
     EXPECT_EQ(service.searches, QStringList{QStringLiteral("Rom")});
     ASSERT_EQ(calls.size(), 1);
-    EXPECT_EQ(calls[0].value(0).place.name, QStringLiteral("Rom"));
+    ASSERT_TRUE(calls[0]);
+    EXPECT_EQ(calls[0]->value(0).place.name, QStringLiteral("Rom"));
+
+    // A failed search reaches the caller as a failure, not as an empty list.
+    service.searchFails = true;
+    store->search(QStringLiteral("Berlin"), [&](const auto& r) { calls.append(r); });
+    clock.advance(0.3);
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_FALSE(calls[1].has_value());
 }
 
 TEST_F(WeatherStoreTest, UnreadableStoredValuesCountAsAbsentAndStay)
