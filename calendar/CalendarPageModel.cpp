@@ -3,6 +3,7 @@
 #include "calendar/CalendarDisplay.h"
 #include "platform/DateTemplates.h"
 #include "shell/ShellServices.h"
+#include "platform/OutsideText.h"
 
 namespace tindral {
 
@@ -67,7 +68,7 @@ QVariantList CalendarPageModel::items() const
                                           [&](const CalendarModel& c) { return c.id == e.calendar.id; });
         out.append(QVariantMap{
             {QStringLiteral("key"), itemKey(e)},
-            {QStringLiteral("title"), e.title.isEmpty() ? QStringLiteral("(No title)") : e.title},
+            {QStringLiteral("title"), e.title.isEmpty() ? QStringLiteral("(No title)") : singleLineText(e.title)},
             {QStringLiteral("time"), time},
             {QStringLiteral("location"), e.location.value_or(QString())},
             {QStringLiteral("color"), e.calendar.color},

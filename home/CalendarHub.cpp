@@ -6,6 +6,7 @@
 #include "platform/Scheduler.h"
 #include "shell/ShellServices.h"
 #include "shell/VessaViewCoordinator.h"
+#include "platform/OutsideText.h"
 
 #include <algorithm>
 
@@ -117,7 +118,7 @@ QVariantList CalendarHubModel::events() const
     for (const EventModel& e : shown().events) {
         out.append(QVariantMap{
             {QStringLiteral("id"), e.id},
-            {QStringLiteral("title"), e.title},
+            {QStringLiteral("title"), singleLineText(e.title)},
             {QStringLiteral("sub"), hub::eventTimeText(e, now)},
             {QStringLiteral("trailing"), hub::eventDetailText(e)},
             {QStringLiteral("icon"), e.isAllDay ? QStringLiteral("sun.max.fill") : QStringLiteral("calendar")},
@@ -134,7 +135,7 @@ QVariantList CalendarHubModel::reminders() const
     for (const EventModel& e : shown().reminders) {
         out.append(QVariantMap{
             {QStringLiteral("id"), e.id},
-            {QStringLiteral("title"), e.title},
+            {QStringLiteral("title"), singleLineText(e.title)},
             {QStringLiteral("completed"), e.type.completed},
             {QStringLiteral("time"), e.isAllDay ? QString() : datetemplates::shortTime(e.start.toLocalTime().time(), locale)},
             {QStringLiteral("color"), e.calendar.color},

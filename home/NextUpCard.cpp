@@ -5,6 +5,7 @@
 #include "home/NextUp.h"
 #include "shell/ShellServices.h"
 #include "shell/VessaViewCoordinator.h"
+#include "platform/OutsideText.h"
 
 #include <algorithm>
 #include <tuple>
@@ -173,7 +174,7 @@ QString NextUpCardModel::buttonTitle() const
 QString NextUpCardModel::eventTitle() const
 {
     const auto e = state() == nextup::CardState::event ? next() : std::nullopt;
-    return e ? e->title : QString();
+    return e ? singleLineText(e->title) : QString();
 }
 
 QString NextUpCardModel::timeText() const
@@ -199,7 +200,7 @@ QString NextUpCardModel::accessibleName() const
     const auto e = next();
     if (!e)
         return QStringLiteral("Next up: nothing scheduled");
-    return QStringLiteral("Next up: ") + e->title + QStringLiteral(", ") + eventTimeText(*e, now(), QTimeZone::systemTimeZone(), QLocale());
+    return QStringLiteral("Next up: ") + singleLineText(e->title) + QStringLiteral(", ") + eventTimeText(*e, now(), QTimeZone::systemTimeZone(), QLocale());
 }
 
 void NextUpCardModel::openCalendar()

@@ -142,6 +142,19 @@ TEST_F(CalendarHubStoreTest, AppearsWithTheDaysEventsAndReminders)
     EXPECT_EQ(model.dayTitle(), QStringLiteral("Today"));
 }
 
+TEST_F(CalendarHubStoreTest, AnInvitationsTitleIsShownWithoutControlsOrDirectionOverrides)
+{
+    writeItem(QStringLiteral("work"), QStringLiteral("invite.ics"),
+              {"BEGIN:VEVENT", "UID:invite", QStringLiteral("SUMMARY:\x1b[31mLunch\u202E\u0007 break"),
+               "DTSTART:" + day + "T120000", "DTEND:" + day + "T130000", "END:VEVENT"});
+    CalendarHubModel model;
+    model.appear();
+    QStringList titles;
+    for (const QVariant& e : model.events())
+        titles << e.toMap().value(QStringLiteral("title")).toString();
+    EXPECT_EQ(titles, (QStringList{"Standup", "Lunch break"}));
+}
+
 TEST_F(CalendarHubStoreTest, DeleteTakesOutThatOccurrenceOnlyAndReloadsInOrder)
 {
     CalendarHubModel model;
