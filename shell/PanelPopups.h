@@ -58,7 +58,8 @@ public:
     // Whether the pointer is on the drawn notch (false without a window).
     bool pointerOnNotch() const;
 
-    // Places a shown tooltip of the scene (also done by itself when one shows).
+public slots:
+    // Places the shown tooltips of the scene (also done by itself when one shows).
     void placeTooltips();
 
 signals:

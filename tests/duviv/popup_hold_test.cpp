@@ -15,6 +15,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 
 using namespace tindral;
 
@@ -84,8 +85,7 @@ TEST_F(PopupHoldTest, AShelfTilesMenuKeepsThePanelOpenUntilItCloses)
 TEST_F(PopupHoldTest, ASubmenuHoldsAsItsMenuDoesAndOtherWindowsPopupsDoNot)
 {
     openAndLeave();
-    QMenu* top = new QMenu;
-    top->setAttribute(Qt::WA_DeleteOnClose);
+    auto top = std::make_unique<QMenu>();
     QMenu* sub = top->addMenu(QStringLiteral("Share"));
     sub->addAction(QStringLiteral("Mail"));
     top->winId();
@@ -93,15 +93,19 @@ TEST_F(PopupHoldTest, ASubmenuHoldsAsItsMenuDoesAndOtherWindowsPopupsDoNot)
     top->popup(QPoint(700, 60));
     sub->popup(QPoint(800, 80));
     controller->handleHover(false);
-    top->close();   // the submenu stays a moment longer
-    EXPECT_EQ(controller->popupHoldsOpen(), sub->isVisible());
+    EXPECT_TRUE(controller->popupHoldsOpen());
+    top->hide();
     if (sub->isVisible()) {
+        // The submenu alone holds as well.
+        EXPECT_TRUE(controller->popupHoldsOpen());
         clock.advance(5);
         EXPECT_TRUE(isOpen());
-        sub->close();
+        sub->hide();
     }
+    EXPECT_FALSE(controller->popupHoldsOpen());
     clock.advance(0.2);
     EXPECT_FALSE(isOpen());
+    top.reset();
 
     // Another window's menu (the tray's, say) holds nothing.
     openAndLeave();
