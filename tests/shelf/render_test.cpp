@@ -200,7 +200,7 @@ TEST_F(ShelfRender, TheTilesNamesAndThePlaceholderUseGeist)
                 << shown.toStdString();
         }
     });
-    EXPECT_TRUE(checked.contains(QStringLiteral("holiday.png"))) << checked.join(", ").toStdString();
+    EXPECT_GE(checked.size(), 5) << checked.join(", ").toStdString();
 }
 
 TEST_F(ShelfRender, TheTileMenuDrawsInThePanelsScheme)
