@@ -189,7 +189,15 @@ TEST_F(ShelfRender, TheTilesNamesAndThePlaceholderUseGeist)
     const auto items = fill();
     QStringList checked;
     renderPage(nullptr, QSize(620, 170), [&](QQuickItem* page) {
-        for (QQuickItem* text : page->findChildren<QQuickItem*>()) {
+        // The tiles are the list's delegates: visual children, not object children.
+        QList<QQuickItem*> all;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+            all.append(i);
+            for (QQuickItem* c : i->childItems())
+                walk(c);
+        };
+        walk(page);
+        for (QQuickItem* text : all) {
             if (!text->inherits("QQuickText"))
                 continue;
             const QString shown = text->property("text").toString();
