@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tindral {
 
@@ -148,6 +149,12 @@ ContentViewController::ContentViewController(QObject* parent) : QObject(parent)
     m_sharingObserver = NotificationCenter::shared().addObserver(
         QStringLiteral("com.tindral.sharingDidFinish"), this, [this](const Notification&) { handleSharingDidFinish(); });
     m_derived = computeDerived();
+
+    m_popups = new PanelPopups(this);
+    m_popups->setDark(c->protoDarkMode());
+    connect(c, &VessaViewCoordinator::protoDarkModeChanged, this,
+            [this] { m_popups->setDark(coordinator()->protoDarkMode()); });
+    connect(m_popups, &PanelPopups::changed, this, &ContentViewController::onPopupsChanged);
 }
 
 ContentViewController::~ContentViewController()
@@ -199,6 +206,7 @@ void ContentViewController::setWindow(QQuickWindow* window)
         return;
     disconnect(m_windowConnection);
     m_window = window;
+    m_popups->setWindow(window);
     if (auto* panel = qobject_cast<TindralSkyLightWindow*>(window))
         m_windowConnection = connect(panel, &TindralSkyLightWindow::becameKey, this,
                                      &ContentViewController::rememberKeyboardOwner);
@@ -448,7 +456,7 @@ void ContentViewController::handleHover(bool hovering)
     m_hoverOpenHeld = false;
     m_hoverTask = Scheduler::shared().after(kLeaveDelay, this, [this] {
         setHovering(false);
-        if (!m_vm || !m_vm->isOpen() || m_vm->isBatteryPopoverActive() || m_contextMenuShown ||
+        if (!m_vm || !m_vm->isOpen() || m_vm->isBatteryPopoverActive() || popupHoldsOpen() ||
             ShellServices::shared().sharingPreventsClose())
             return;
         if (Scheduler::shared().wallNow() < coordinator()->suppressAutoCloseUntil())
@@ -475,7 +483,7 @@ void ContentViewController::scheduleHoldOpenClose()
 
 void ContentViewController::closeIfIdle()
 {
-    if (!m_vm || !m_vm->isOpen() || m_isHovering || m_vm->isBatteryPopoverActive() || m_contextMenuShown ||
+    if (!m_vm || !m_vm->isOpen() || m_isHovering || m_vm->isBatteryPopoverActive() || popupHoldsOpen() ||
         ShellServices::shared().sharingPreventsClose())
         return;
     m_vm->close();
@@ -585,6 +593,11 @@ void ContentViewController::showContextMenu(QPointF globalPosition)
     connect(menu, &QMenu::aboutToShow, this, [this] { setContextMenuShown(true); });
     connect(menu, &QMenu::aboutToHide, this, [this] { setContextMenuShown(false); });
     m_contextMenu = menu;
+    if (m_window) {
+        menu->winId();
+        if (menu->windowHandle())
+            menu->windowHandle()->setTransientParent(m_window);
+    }
     menu->popup(globalPosition.toPoint());
 }
 
@@ -600,13 +613,51 @@ void ContentViewController::setContextMenuShown(bool shown)
     }
     if (!m_vm || !m_vm->isOpen() || m_isHovering)
         return;
+    scheduleLeaveClose();
+}
+
+void ContentViewController::scheduleLeaveClose()
+{
     m_hoverTask.cancel();
     m_hoverTask = Scheduler::shared().after(kLeaveDelay, this, [this] {
+        setHovering(false);
         if (Scheduler::shared().wallNow() < coordinator()->suppressAutoCloseUntil())
             scheduleHoldOpenClose();
         else
             closeIfIdle();
     });
+}
+
+bool ContentViewController::popupHoldsOpen() const
+{
+    if (m_contextMenuShown || m_popups->windowPopupShown())
+        return true;
+    // A popup in the window covers the notch's hover area: it holds while the pointer is
+    // on the notch (a click off the notch never reaches it to close it).
+    return m_popups->scenePopupShown() && m_popups->pointerOnNotch();
+}
+
+void ContentViewController::onPopupsChanged()
+{
+    if (popupHoldsOpen()) {
+        // The popup takes the pointer: leaving the notch for it is no leave.
+        m_popupHeld = true;
+        m_hoverTask.cancel();
+        return;
+    }
+    const bool released = std::exchange(m_popupHeld, false);
+    if (!m_vm || !m_vm->isOpen())
+        return;
+    if (m_popups->pointerOnNotch()) {
+        // Closed over the notch: the pointer is on it, whatever the hover area last said.
+        if (released)
+            setHovering(true);
+        return;
+    }
+    // The pointer is off the notch: a released hold, or a leave the hover area did not see
+    // (the pointer left over a popup), closes the panel as after leaving it.
+    if (released || m_isHovering)
+        scheduleLeaveClose();
 }
 
 void ContentViewController::showSettings()
@@ -631,6 +682,7 @@ void ContentViewController::setNotchGeometry(const QRectF& outline, double topRa
         region += strip.toAlignedRect();
     if (hoverPadding.width() > 0 && hoverPadding.height() > 0)
         region += hoverPadding.toAlignedRect();
+    m_popups->setNotchRegion(region);
     if (region == m_notchRegion)
         return;
     m_notchRegion = region;

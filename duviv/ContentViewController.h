@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QEasingCurve>
 #include <QMenu>
+#include "shell/PanelPopups.h"
 #include <QObject>
 #include <QPointer>
 #include <QQuickWindow>
@@ -256,6 +257,12 @@ public:
     void setContextMenuShown(bool shown);
     bool contextMenuShown() const { return m_contextMenuShown; }
     QMenu* contextMenu() const { return m_contextMenu; }
+    // Every popup of the window (menus, boxes' lists, popovers): while one is shown the
+    // panel stays open, a popup drawn in the window only while the pointer is on the notch.
+    // When the last goes away with the pointer off the notch, the panel closes as after
+    // leaving it.
+    PanelPopups* popups() const { return m_popups; }
+    bool popupHoldsOpen() const;
 
     // The view reports where the outline is drawn (window coordinates, after scaling) and
     // with which radii; `strip` is the nearly invisible strip under the closed notch and
@@ -313,6 +320,8 @@ private:
     void onStateChanged();
     void onSizeChanged();
     void scheduleHoldOpenClose();
+    void scheduleLeaveClose();
+    void onPopupsChanged();
     void rememberKeyboardOwner();
     double gestureSensitivity() const;
     VessaViewCoordinator* coordinator() const;
@@ -329,6 +338,8 @@ private:
     ScheduledWork m_holdOpenTask;
     bool m_isHovering = false;
     bool m_contextMenuShown = false;
+    PanelPopups* m_popups = nullptr;
+    bool m_popupHeld = false;
     bool m_hoverOpenHeld = false;   // after Settings was chosen, until the pointer leaves
     QPointer<QMenu> m_contextMenu;
     double m_gestureProgress = 0;

@@ -3,6 +3,7 @@
 #include "platform/Diagnostics.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 
 namespace tindral {
 
@@ -36,6 +37,13 @@ QStringList registerBundledFonts()
             for (const QString& family : QFontDatabase::applicationFontFamilies(id))
                 if (!found.contains(family))
                     found.append(family);
+        }
+        if (found.contains(QStringLiteral("Geist"))) {
+            // Geist is the interface's face: every text that names no family of its own
+            // (labels, placeholders, menus, the controls' texts) is drawn in it.
+            QFont font = QGuiApplication::font();
+            font.setFamilies({QStringLiteral("Geist")});
+            QGuiApplication::setFont(font);
         }
         return found;
     }();

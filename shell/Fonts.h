@@ -9,7 +9,8 @@ namespace tindral {
 // Registers the bundled interface fonts (Geist Regular, Medium, SemiBold and Bold, from
 // :/resources/fonts, and the same four as "Geist Tabular", whose digits all have one width,
 // for times and counters) with the application's font database and returns their family
-// names. Registers once per run; later calls return the same families. A font that
+// names, and makes Geist the application's default face (so every text that names no
+// family is drawn in it). Registers once per run; later calls return the same families. A font that
 // fails to load is reported as a diagnostic line and left out. Needs a QGuiApplication.
 QStringList registerBundledFonts();
 

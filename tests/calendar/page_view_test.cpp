@@ -6,8 +6,11 @@
 #include "calendar/DateTimeField.h"
 #include "calendar/EventEditorModel.h"
 #include "shell/Fonts.h"
+#include "shell/PanelPopups.h"
 #include "shell/SymbolImageProvider.h"
 
+#include <QFontInfo>
+#include <optional>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -68,6 +71,10 @@ protected:
         QQuickWindow window;
         window.resize(600, 460);
         window.setColor(Qt::black);
+        if (panelScheme) {
+            applyPanelControlPalette(&window, *panelScheme);
+            window.setColor(*panelScheme ? Qt::black : Qt::white);
+        }
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Tindral/Calendar/CalendarPrototypeView.qml")));
         std::unique_ptr<QObject> object(component.beginCreate(engine.rootContext()));
         EXPECT_TRUE(object) << component.errorString().toStdString();
@@ -105,6 +112,7 @@ protected:
     }
 
     std::unique_ptr<CalendarManager> manager;
+    std::optional<bool> panelScheme;   // the panel's control style, dark or light
     QVariantList lastItems;
     QString editorTitle;
 };
@@ -123,6 +131,89 @@ TEST_F(CalendarPageViewTest, ShowsTheDaysItemsInEveryMode)
         EXPECT_EQ(titles, (QStringList{QStringLiteral("Design review <b>bold?</b>"), QStringLiteral("Send invoice"),
                                        QStringLiteral("Dinner with Sam")}));
     }
+}
+
+namespace {
+
+QQuickItem* firstOfType(QQuickItem* root, const char* className)
+{
+    for (QQuickItem* item : root->findChildren<QQuickItem*>())
+        if (item->inherits(className) && item->isVisible())
+            return item;
+    return nullptr;
+}
+
+QRect sceneRect(const QQuickItem* item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
+}
+
+double meanLightness(const QImage& image, const QRect& rect)
+{
+    double sum = 0;
+    int n = 0;
+    const QRect r = rect.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x, ++n)
+            sum += QColor(image.pixel(x, y)).lightnessF();
+    return n ? sum / n : -1;
+}
+
+} // namespace
+
+TEST_F(CalendarPageViewTest, TheEditorsSwitchBoxAndListDrawInThePanelsScheme)
+{
+    double darkSwitch = -1;
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        panelScheme = dark;
+        QRect switchRect, boxRect, listRect;
+        const QImage editor = render(QStringLiteral("week"), false,
+                                     dark ? QStringLiteral("editor-dark") : QStringLiteral("editor-light"), 1,
+                                     [&](QQuickItem* page, CalendarPageModel*) {
+                                         QQuickItem* toggle = firstOfType(page, "QQuickSwitch");
+                                         QQuickItem* box = firstOfType(page, "QQuickComboBox");
+                                         ASSERT_TRUE(toggle && box);
+                                         switchRect = sceneRect(toggle);
+                                         boxRect = sceneRect(box);
+                                         EXPECT_EQ(QFontInfo(box->property("font").value<QFont>()).family(),
+                                                   QStringLiteral("Geist"));
+                                     });
+        ASSERT_FALSE(editor.isNull());
+        ASSERT_FALSE(switchRect.isEmpty());
+        const double switchLight = meanLightness(editor, switchRect);
+        const double boxLight = meanLightness(editor, boxRect);
+
+        // The box's list, open.
+        const QImage open = render(QStringLiteral("week"), false,
+                                   dark ? QStringLiteral("editor-list-dark") : QStringLiteral("editor-list-light"), 1,
+                                   [&](QQuickItem* page, CalendarPageModel*) {
+                                       QQuickItem* box = firstOfType(page, "QQuickComboBox");
+                                       ASSERT_TRUE(box);
+                                       QObject* popup = box->property("popup").value<QObject*>();
+                                       ASSERT_TRUE(popup);
+                                       QMetaObject::invokeMethod(popup, "open");
+                                       for (int i = 0; i < 40; ++i)
+                                           QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                                       auto* background = popup->property("background").value<QQuickItem*>();
+                                       ASSERT_TRUE(background);
+                                       listRect = sceneRect(background);
+                                   });
+        ASSERT_FALSE(listRect.isEmpty());
+        const double listLight = meanLightness(open, listRect);
+        // The switch's rectangle also holds the page's card around the small switch.
+        if (dark) {
+            darkSwitch = switchLight;
+            EXPECT_LT(switchLight, 0.35);
+            EXPECT_LT(boxLight, 0.35);
+            EXPECT_LT(listLight, 0.4);
+        } else {
+            EXPECT_GT(switchLight, darkSwitch + 0.2);
+            EXPECT_GT(boxLight, 0.65);
+            EXPECT_GT(listLight, 0.65);
+        }
+    }
+    panelScheme.reset();
 }
 
 TEST_F(CalendarPageViewTest, TicksAddsAndDeletesOneOccurrenceWithTwoTaps)

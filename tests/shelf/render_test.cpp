@@ -5,6 +5,8 @@
 #include "ShareFakes.h"
 #include "ShelfFixture.h"
 
+#include "shell/Fonts.h"
+#include "shell/PanelPopups.h"
 #include "shell/SymbolImageProvider.h"
 #include "shell/VessaViewModel.h"
 #include "shelf/QuickShareService.h"
@@ -14,7 +16,10 @@
 #include "shelf/ShelfStateViewModel.h"
 #include "shelf/ThumbnailService.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <functional>
+#include <QFontInfo>
 #include <QMenu>
 #include <QPainter>
 #include <QQmlComponent>
@@ -73,7 +78,7 @@ protected:
             clock.runPending();
         }
     }
-    QImage renderPage(QObject* vm, QSize size = QSize(620, 170))
+    QImage renderPage(QObject* vm, QSize size = QSize(620, 170), const std::function<void(QQuickItem*)>& inspect = {})
     {
         QQuickWindow window;
         window.resize(size);
@@ -90,6 +95,8 @@ protected:
         item->setSize(QSizeF(size) - QSizeF(20, 20));
         window.show();
         settle();
+        if (inspect)
+            inspect(item);
         return window.grabWindow();
     }
     void save(const QImage& image, const QString& name)
@@ -163,6 +170,72 @@ TEST_F(ShelfRender, TheMenuAndTheChooser)
     dialog->adjustSize();
     save(dialog->grab().toImage(), "shelf-chooser");
     delete dialog;
+}
+
+// The mean lightness (0–1) of an image's pixels.
+double meanLightness(const QImage& image)
+{
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x, ++n)
+            sum += QColor(image.pixel(x, y)).lightnessF();
+    return n ? sum / n : 0;
+}
+
+TEST_F(ShelfRender, TheTilesNamesAndThePlaceholderUseGeist)
+{
+    registerBundledFonts();
+    const auto items = fill();
+    QStringList checked;
+    renderPage(nullptr, QSize(620, 170), [&](QQuickItem* page) {
+        // The tiles are the list's delegates: visual children, not object children.
+        QList<QQuickItem*> all;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+            all.append(i);
+            for (QQuickItem* c : i->childItems())
+                walk(c);
+        };
+        walk(page);
+        for (QQuickItem* text : all) {
+            if (!text->inherits("QQuickText"))
+                continue;
+            const QString shown = text->property("text").toString();
+            if (shown.isEmpty())
+                continue;
+            checked.append(shown);
+            EXPECT_EQ(QFontInfo(text->property("font").value<QFont>()).family(), QStringLiteral("Geist"))
+                << shown.toStdString();
+        }
+    });
+    EXPECT_GE(checked.size(), 5) << checked.join(", ").toStdString();
+}
+
+TEST_F(ShelfRender, TheTileMenuDrawsInThePanelsScheme)
+{
+    registerBundledFonts();
+    const auto items = fill();
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        QQuickWindow notch;
+        PanelPopups popups;
+        popups.setWindow(&notch);
+        popups.setDark(dark);
+        ShelfItemViewModel tile(items[0]);
+        tile.showContextMenu(QPoint(100, 60), &notch);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(popups.windowPopupShown());
+        EXPECT_EQ(QFontInfo(menu->font()).family(), QStringLiteral("Geist"));
+        const QImage image = menu->grab().toImage();
+        save(image, dark ? QStringLiteral("shelf-menu-dark") : QStringLiteral("shelf-menu-light"));
+        if (dark)
+            EXPECT_LT(meanLightness(image), 0.3);
+        else
+            EXPECT_GT(meanLightness(image), 0.75);
+        menu->close();
+        EXPECT_FALSE(popups.windowPopupShown());
+    }
 }
 
 } // namespace
