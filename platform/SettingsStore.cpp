@@ -165,8 +165,10 @@ void SettingsStore::noteUnreadable(const QString& name, int dropped)
     const QString what = dropped > 0
                              ? QStringLiteral("%1 unreadable element%2 left out").arg(dropped).arg(dropped == 1 ? "" : "s")
                              : QStringLiteral("unreadable, read as its default");
-    diag::warning(QStringLiteral("Settings: \"%1\": %2; the file as it was is kept at %3")
-                      .arg(name, what, copy.isEmpty() ? QStringLiteral("(no copy)") : copy));
+    QString message = QStringLiteral("Settings: \"%1\": %2").arg(name, what);
+    if (!copy.isEmpty())
+        message += QStringLiteral("; the file as it was is kept at ") + copy;
+    diag::warning(message);
 }
 
 QString SettingsStore::rawCopyPath() const
