@@ -4,8 +4,12 @@
 #include "JsonFile.h"
 #include "Paths.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMetaObject>
 
 namespace tindral {
 
@@ -96,11 +100,14 @@ bool SettingsStore::setObject(const QString& name, const QVariant& value)
         return false;
     {
         std::lock_guard lock(m_mutex);
+        if (m_unknown.contains(name))
+            keepRawCopy();   // the unreadable entry is about to go
         m_values.insert(name, value);
         m_unknown.remove(name);
+        m_reportedUnreadable.remove(name);
         save();
     }
-    emit valueChanged(name);
+    announce(name);
     return true;
 }
 
@@ -109,13 +116,65 @@ void SettingsStore::removeObject(const QString& name)
     {
         std::lock_guard lock(m_mutex);
         const bool hadUnknown = m_unknown.contains(name);
+        if (hadUnknown)
+            keepRawCopy();
         m_unknown.remove(name);
+        m_reportedUnreadable.remove(name);
         const bool hadValue = m_values.remove(name) > 0;
         if (!hadValue && !hadUnknown)
             return;
         save();
     }
+    announce(name);
+}
+
+void SettingsStore::announce(const QString& name)
+{
+    if (sharedInstanceBeingMade()) {
+        // Observers may ask for the very instance whose start-up made this change; they hear
+        // of it once that instance is in place.
+        QMetaObject::invokeMethod(this, [this, name] { emit valueChanged(name); }, Qt::QueuedConnection);
+        return;
+    }
     emit valueChanged(name);
+}
+
+QString SettingsStore::keepRawCopy()
+{
+    if (!m_rawCopy.isEmpty() || m_path.isEmpty() || !QFileInfo::exists(m_path))
+        return m_rawCopy;
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
+    QString target = m_path + QStringLiteral(".corrupt-") + stamp;
+    for (int n = 1; QFileInfo::exists(target); ++n)
+        target = m_path + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
+    if (!QFile::copy(m_path, target)) {
+        diag::failure(QStringLiteral("Settings: could not keep a copy of ") + m_path);
+        return {};
+    }
+    m_rawCopy = target;
+    return m_rawCopy;
+}
+
+void SettingsStore::noteUnreadable(const QString& name, int dropped)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_reportedUnreadable.contains(name))
+        return;
+    m_reportedUnreadable.insert(name);
+    const QString copy = keepRawCopy();
+    const QString what = dropped > 0
+                             ? QStringLiteral("%1 unreadable element%2 left out").arg(dropped).arg(dropped == 1 ? "" : "s")
+                             : QStringLiteral("unreadable, read as its default");
+    QString message = QStringLiteral("Settings: \"%1\": %2").arg(name, what);
+    if (!copy.isEmpty())
+        message += QStringLiteral("; the file as it was is kept at ") + copy;
+    diag::warning(message);
+}
+
+QString SettingsStore::rawCopyPath() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_rawCopy;
 }
 
 void SettingsStore::registerDefault(const QString& name, const QVariant& value)
@@ -195,7 +254,7 @@ QJsonValue encode(const QVariant& v)
     }
 }
 
-std::optional<QVariant> decode(const QJsonValue& value)
+std::optional<QVariant> decode(const QJsonValue& value, int* dropped)
 {
     if (!value.isObject())
         return std::nullopt;
@@ -227,10 +286,10 @@ std::optional<QVariant> decode(const QJsonValue& value)
     if (kind == QLatin1String("array") && v.isArray()) {
         QVariantList list;
         for (const QJsonValue& e : v.toArray()) {
-            auto d = decode(e);
-            if (!d)
-                return std::nullopt;
-            list.append(*d);
+            if (auto d = decode(e, dropped))
+                list.append(*d);
+            else if (dropped)
+                ++*dropped;
         }
         return QVariant(list);
     }
@@ -238,10 +297,10 @@ std::optional<QVariant> decode(const QJsonValue& value)
         QVariantMap map;
         const QJsonObject m = v.toObject();
         for (auto it = m.begin(); it != m.end(); ++it) {
-            auto d = decode(it.value());
-            if (!d)
-                return std::nullopt;
-            map.insert(it.key(), *d);
+            if (auto d = decode(it.value(), dropped))
+                map.insert(it.key(), *d);
+            else if (dropped)
+                ++*dropped;
         }
         return QVariant(map);
     }
@@ -255,20 +314,51 @@ void SettingsStore::load()
     if (m_path.isEmpty())
         return;
     json::Loaded loaded = json::load(m_path);
+    if (loaded.status == json::LoadStatus::SetAside)
+        diag::warning(QStringLiteral("Settings: %1 is not JSON; it is kept at %2 and the settings start empty")
+                          .arg(m_path, loaded.setAsidePath));
     if (loaded.status != json::LoadStatus::Loaded)
         return;
-    const QJsonObject values = loaded.document.object().value(QStringLiteral("values")).toObject();
-    int dropped = 0;
+    // The file holds {"version": 1, "values": {name: value, ...}}. Anything else is not ours
+    // to overwrite: it goes aside like a file that does not parse, and we start empty.
+    const QJsonObject root = loaded.document.object();
+    const QJsonValue valuesMember = root.value(QStringLiteral("values"));
+    const bool shaped = loaded.document.isObject() &&
+                        (valuesMember.isObject() ||
+                         (valuesMember.isUndefined() && (root.isEmpty() || root.keys() == QStringList{"version"})));
+    if (!shaped) {
+        const QString aside = json::setAside(m_path);
+        diag::warning(QStringLiteral("Settings: %1 does not hold a settings object; it is kept at %2 and the "
+                                     "settings start empty")
+                          .arg(m_path, aside.isEmpty() ? QStringLiteral("(could not be moved)") : aside));
+        return;
+    }
+    const QJsonObject values = valuesMember.toObject();
+    QStringList unreadable;
     for (auto it = values.begin(); it != values.end(); ++it) {
-        if (auto v = settingsfile::decode(it.value()))
+        int dropped = 0;
+        if (auto v = settingsfile::decode(it.value(), &dropped)) {
             m_values.insert(it.key(), *v);
-        else {
-            m_unknown.insert(it.key(), it.value());
-            ++dropped;
+            if (dropped > 0) {
+                // The readable elements stay; what was left out is kept in a copy of the
+                // file before anything is written.
+                const QString copy = keepRawCopy();
+                m_reportedUnreadable.insert(it.key());
+                diag::warning(QStringLiteral("Settings: \"%1\": %2 unreadable element%3 left out; the file as it "
+                                             "was is kept at %4")
+                                  .arg(it.key())
+                                  .arg(dropped)
+                                  .arg(dropped == 1 ? "" : "s")
+                                  .arg(copy.isEmpty() ? QStringLiteral("(no copy)") : copy));
+            }
+        } else {
+            m_unknown.insert(it.key(), it.value());   // kept as it was until the key is written
+            unreadable << QLatin1Char('"') + it.key() + QLatin1Char('"');
         }
     }
-    if (dropped > 0)
-        diag::warning(QStringLiteral("Settings: %1 unreadable entries ignored").arg(dropped));
+    if (!unreadable.isEmpty())
+        diag::warning(QStringLiteral("Settings: entries this build cannot read are kept as they are: ") +
+                      unreadable.join(QStringLiteral(", ")));
 }
 
 void SettingsStore::save() const

@@ -3,6 +3,7 @@
 #include "SharedInstance.h"
 
 #include <QHash>
+#include <QSet>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
@@ -56,17 +57,30 @@ public:
     std::any keyDefault(const QString& name, const std::function<std::any()>& compute,
                         const std::function<QVariant(const std::any&)>& storedForm);
 
+    // Reports that what is stored under `name` could not be read in full: `dropped` elements
+    // of a list (or entries of a map) were left out, or, when 0, the whole value. Logs one line
+    // naming the key (once until the key is next written) and, before anything is written over
+    // it, keeps a copy of the file as it was beside it (".corrupt-<time>", once per run).
+    void noteUnreadable(const QString& name, int dropped);
+    // Where the copy of the file as it was read was kept; empty while none was needed.
+    QString rawCopyPath() const;
+
     // Plain stored preferences (not typed keys): read with a fallback, never registered.
     bool boolPreference(const QString& name, bool fallback) const;
     QString stringPreference(const QString& name, const QString& fallback = {}) const;
 
 signals:
-    // Emitted on the thread that made the change, after it was made.
+    // Emitted on the thread that made the change, after it was made. A change made while a
+    // shared instance is being made (a migration in its start-up) is announced on the next
+    // turn of that thread's event loop instead, once the instance is in place.
     void valueChanged(const QString& name);
 
 private:
     void load();
     void save() const;
+    void announce(const QString& name);
+    // Copies the file as it is on disk aside, once per run; with the lock held.
+    QString keepRawCopy();
 
     QString m_path;
     mutable std::recursive_mutex m_mutex;
@@ -74,12 +88,16 @@ private:
     QVariantMap m_registered;
     QJsonObject m_unknown;   // entries this build cannot read, kept as they were
     QHash<QString, std::any> m_keyDefaults;
+    QSet<QString> m_reportedUnreadable;   // keys logged since they were last written
+    QString m_rawCopy;
 };
 
 namespace settingsfile {
 // The file form of one value: a one-member object naming the kind.
 QJsonValue encode(const QVariant& value);
-std::optional<QVariant> decode(const QJsonValue& value);
+// Reads one value. Inside an array or a dictionary, an element that cannot be read is left
+// out and counted in `dropped` (when given); the rest stays.
+std::optional<QVariant> decode(const QJsonValue& value, int* dropped = nullptr);
 } // namespace settingsfile
 
 } // namespace tindral

@@ -4,6 +4,19 @@
 
 namespace tindral {
 
+namespace detail {
+// How many shared instances this thread is making at the moment.
+inline thread_local int sharedInstancesBeingMade = 0;
+} // namespace detail
+
+// Whether this thread is inside the making of some shared instance. Change signals that such
+// a construction causes (a settings migration, say) wait for the next turn of the event loop
+// while this is true, so that no observer reaches an instance that is not finished yet.
+inline bool sharedInstanceBeingMade()
+{
+    return detail::sharedInstancesBeingMade > 0;
+}
+
 // The one shared instance of a class, for classes that derive from SharedInstance<T>:
 //
 //   class TimersStore : public QObject, public SharedInstance<TimersStore> { ... };
@@ -14,8 +27,9 @@ namespace tindral {
 // by `static T* createShared()` when T declares one (a different concrete type, such as an
 // X11 back end, or an instance that lives in static storage), else by `new T()`. It is kept
 // for the rest of the run. Use from the main thread. A constructor that reaches its own
-// shared() (through an observer it notifies, say) stops the program with a message rather
-// than waiting for itself for ever.
+// shared() directly stops the program with a message rather than waiting for itself for
+// ever; observers it notifies through the settings store hear of the change on the next turn
+// of the event loop (see sharedInstanceBeingMade()), when the instance is in place.
 template<typename T>
 class SharedInstance {
 public:
@@ -39,14 +53,14 @@ protected:
 private:
     static T* create()
     {
-        s_creating = true;
-        T* made = nullptr;
+        struct Making {
+            Making() { s_creating = true; ++detail::sharedInstancesBeingMade; }
+            ~Making() { s_creating = false; --detail::sharedInstancesBeingMade; }
+        } making;
         if constexpr (requires { T::createShared(); })
-            made = T::createShared();
+            return T::createShared();
         else
-            made = new T();
-        s_creating = false;
-        return made;
+            return new T();
     }
 
     static inline T* s_override = nullptr;

@@ -174,21 +174,36 @@ struct SettingCodec<QStringList> {
             out.append(s);
         return QVariant(out);
     }
-    static std::optional<QStringList> decode(const QVariant& v)
+    // An element that is not a string is left out (and counted in `dropped`); the rest stay.
+    static std::optional<QStringList> decode(const QVariant& v, int* dropped = nullptr)
     {
         if (v.typeId() != QMetaType::QVariantList)
             return std::nullopt;
         QStringList out;
         for (const QVariant& e : v.toList()) {
-            if (e.typeId() != QMetaType::QString)
-                return std::nullopt;
-            out.append(e.toString());
+            if (e.typeId() == QMetaType::QString)
+                out.append(e.toString());
+            else if (dropped)
+                ++*dropped;
         }
         return out;
     }
 };
 
-// Maps keyed by string: dictionaries whose every value converts.
+namespace detail {
+// Decodes with the codec's count of left-out elements where it keeps one.
+template<typename T>
+std::optional<T> decodeCounting(const QVariant& v, int* dropped)
+{
+    if constexpr (requires { SettingCodec<T>::decode(v, dropped); })
+        return SettingCodec<T>::decode(v, dropped);
+    else
+        return SettingCodec<T>::decode(v);
+}
+} // namespace detail
+
+// Maps keyed by string. An entry whose value does not convert is left out (and counted in
+// `dropped`); the others stay.
 template<typename V>
 struct SettingCodec<QMap<QString, V>> {
     static std::optional<QVariant> encode(const QMap<QString, V>& m)
@@ -202,17 +217,17 @@ struct SettingCodec<QMap<QString, V>> {
         }
         return QVariant(out);
     }
-    static std::optional<QMap<QString, V>> decode(const QVariant& v)
+    static std::optional<QMap<QString, V>> decode(const QVariant& v, int* dropped = nullptr)
     {
         if (v.typeId() != QMetaType::QVariantMap)
             return std::nullopt;
         QMap<QString, V> out;
         const QVariantMap m = v.toMap();
         for (auto it = m.cbegin(); it != m.cend(); ++it) {
-            auto e = SettingCodec<V>::decode(*it);
-            if (!e)
-                return std::nullopt;
-            out.insert(it.key(), *e);
+            if (auto e = detail::decodeCounting<V>(*it, dropped))
+                out.insert(it.key(), *e);
+            else if (dropped)
+                ++*dropped;
         }
         return out;
     }
@@ -228,16 +243,16 @@ struct SettingCodec<QList<double>> {
             out.append(d);
         return QVariant(out);
     }
-    static std::optional<QList<double>> decode(const QVariant& v)
+    static std::optional<QList<double>> decode(const QVariant& v, int* dropped = nullptr)
     {
         if (v.typeId() != QMetaType::QVariantList)
             return std::nullopt;
         QList<double> out;
         for (const QVariant& e : v.toList()) {
-            auto d = SettingCodec<double>::decode(e);
-            if (!d)
-                return std::nullopt;
-            out.append(*d);
+            if (auto d = SettingCodec<double>::decode(e))
+                out.append(*d);
+            else if (dropped)
+                ++*dropped;
         }
         return out;
     }
@@ -345,14 +360,17 @@ struct SettingCodec<QList<T>> {
                 out.append(*s);
         return QVariant(out);
     }
-    static std::optional<QList<T>> decode(const QVariant& v)
+    static std::optional<QList<T>> decode(const QVariant& v, int* dropped = nullptr)
     {
         if (v.typeId() != QMetaType::QVariantList)
             return std::nullopt;
         QList<T> out;
-        for (const QVariant& e : v.toList())
+        for (const QVariant& e : v.toList()) {
             if (auto d = SettingCodec<T>::decode(e))
                 out.append(*d);
+            else if (dropped)
+                ++*dropped;
+        }
         return out;
     }
 };
@@ -366,9 +384,9 @@ struct SettingCodec<std::optional<T>> {
             return QVariant();   // invalid: remove
         return SettingCodec<T>::encode(*v);
     }
-    static std::optional<std::optional<T>> decode(const QVariant& v)
+    static std::optional<std::optional<T>> decode(const QVariant& v, int* dropped = nullptr)
     {
-        auto d = SettingCodec<T>::decode(v);
+        auto d = detail::decodeCounting<T>(v, dropped);
         if (!d)
             return std::nullopt;
         return std::optional<T>(*d);
@@ -456,6 +474,37 @@ T keyDefault(const Key<T>& key, SettingsStore& store = SettingsStore::shared())
     return std::any_cast<T>(d);
 }
 
+namespace detail {
+// Reports a stored value of `key` that does not read back in full (see
+// SettingsStore::noteUnreadable). Only what is stored counts, not a registered default.
+template<typename T>
+void noteIfUnreadable(const Key<T>& key, const QVariant& stored, const std::optional<T>& decoded, int dropped,
+                      SettingsStore& store)
+{
+    if ((decoded && dropped == 0) || !stored.isValid() || !store.hasStored(key.name))
+        return;
+    store.noteUnreadable(key.name, decoded ? dropped : 0);
+}
+
+// Before a write replaces what is stored: while no copy of the file was needed yet, a stored
+// value that does not read back in full is reported, so the copy is made before it goes.
+template<typename T>
+void checkBeforeReplacing(const Key<T>& key, SettingsStore& store)
+{
+    if (!store.rawCopyPath().isEmpty())
+        return;
+    const QVariant stored = store.storedObject(key.name);
+    if (!stored.isValid())
+        return;
+    int dropped = 0;
+    const std::optional<T> decoded = decodeCounting<T>(stored, &dropped);
+    noteIfUnreadable(key, stored, decoded, dropped, store);
+}
+} // namespace detail
+
+// The key's value; elements of a list (entries of a map) that cannot be read are left out,
+// and a value that cannot be read at all gives the default. Either is logged once, naming
+// the key, and the file as it was is kept aside before anything is written over it.
 template<typename T>
 T read(const Key<T>& key, SettingsStore& store = SettingsStore::shared())
 {
@@ -463,8 +512,11 @@ T read(const Key<T>& key, SettingsStore& store = SettingsStore::shared())
     const QVariant stored = store.object(key.name);
     if (!stored.isValid())
         return fallback;
-    if (auto v = SettingCodec<T>::decode(stored))
-        return *v;
+    int dropped = 0;
+    std::optional<T> v = detail::decodeCounting<T>(stored, &dropped);
+    detail::noteIfUnreadable(key, stored, v, dropped, store);
+    if (v)
+        return std::move(*v);
     return fallback;
 }
 
@@ -475,6 +527,7 @@ template<typename T>
 bool write(const Key<T>& key, const T& value, SettingsStore& store = SettingsStore::shared())
 {
     keyDefault(key, store);
+    detail::checkBeforeReplacing(key, store);
     auto stored = SettingCodec<T>::encode(value);
     if (!stored) {
         diag::failure(QStringLiteral("Settings: could not convert the value for ") + key.name +
@@ -496,6 +549,7 @@ bool write(const Key<T>& key, const T& value, SettingsStore& store = SettingsSto
 template<typename T>
 void reset(const Key<T>& key, SettingsStore& store = SettingsStore::shared())
 {
+    detail::checkBeforeReplacing(key, store);
     store.removeObject(key.name);
 }
 

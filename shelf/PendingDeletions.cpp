@@ -1,5 +1,6 @@
 #include "PendingDeletions.h"
 
+#include "platform/Diagnostics.h"
 #include "platform/JsonFile.h"
 #include "shelf/TemporaryFileStorageService.h"
 
@@ -19,8 +20,14 @@ QStringList PendingDeletions::paths() const
 {
     const json::Loaded loaded = json::load(m_path);
     QStringList out;
-    if (loaded.status != json::LoadStatus::Loaded || !loaded.document.isArray())
+    if (loaded.status != json::LoadStatus::Loaded)
         return out;
+    if (!loaded.document.isArray()) {
+        // Valid JSON, but not a list of paths: not ours to write over or delete.
+        diag::warning(QStringLiteral("Shelf: %1 does not hold a list of paths").arg(m_path));
+        json::setAside(m_path);
+        return out;
+    }
     for (const QJsonValue& v : loaded.document.array())
         if (v.isString() && !v.toString().isEmpty())
             out << v.toString();

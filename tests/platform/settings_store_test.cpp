@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QPointF>
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace tindral;
 
@@ -98,4 +99,145 @@ TEST(SettingsStore, ChangesAreSignalledAfterTheyAreMade)
     store.removeObject("k");
     store.removeObject("k");   // nothing there: no signal
     EXPECT_EQ(spy.count(), 2);
+}
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QStringList corruptCopies(const QTemporaryDir& dir)
+{
+    return QDir(dir.path()).entryList({"settings.json.corrupt-*"});
+}
+
+int linesNaming(const test::DiagCapture& diag, const QString& part)
+{
+    int n = 0;
+    for (const QString& l : diag.lines)
+        n += l.contains(part) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+// A file that parses but is not the settings object goes aside whole, with a line saying so;
+// the store starts empty and its first write makes a new file beside the kept one.
+TEST(SettingsStore, AFileOfAnotherShapeIsSetAsideBeforeAnythingIsWritten)
+{
+    const std::vector<std::pair<const char*, QByteArray>> shapes{
+        {"array", R"(["firstLaunch", false])"},
+        {"number", "42"},
+        {"values as an array", R"({"values": []})"},
+        {"values as a string", R"({"version": 1, "values": "firstLaunch"})"},
+        {"members without values", R"({"firstLaunch": {"bool": false}})"},
+    };
+    for (const auto& [what, bytes] : shapes) {
+        SCOPED_TRACE(what);
+        test::DiagCapture diag;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settings.json");
+        writeFile(path, bytes);
+        SettingsStore store(path);
+        EXPECT_FALSE(store.hasStored("firstLaunch"));
+        ASSERT_EQ(corruptCopies(dir).size(), 1);
+        EXPECT_EQ(readAll(dir.filePath(corruptCopies(dir).first())), bytes);
+        EXPECT_EQ(linesNaming(diag, "and the settings start empty"), 1);
+        store.setObject("firstLaunch", true);
+        EXPECT_TRUE(readAll(path).contains("\"values\""));
+        EXPECT_EQ(corruptCopies(dir).size(), 1);
+    }
+    // An empty object, or one with only its version, is simply empty settings.
+    for (const QByteArray bytes : {QByteArray("{}"), QByteArray(R"({"version": 1})")}) {
+        QTemporaryDir dir;
+        writeFile(dir.filePath("settings.json"), bytes);
+        SettingsStore store(dir.filePath("settings.json"));
+        EXPECT_TRUE(corruptCopies(dir).isEmpty()) << bytes.constData();
+    }
+}
+
+// One element of a kind the file form does not know drops that element only: the rest of the
+// list (and of a dictionary) stays, the key is named once, and the file as it was is copied
+// aside before the first write.
+TEST(SettingsStore, AnUnreadableElementIsLeftOutAndTheFileAsItWasIsKept)
+{
+    test::DiagCapture diag;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.json");
+    const QByteArray bytes = R"({"version":1,"values":{
+        "timerItems":{"array":[{"string":"a"},{"integer":"not-a-number"},{"string":"b"}]},
+        "wellnessDoneCount":{"dictionary":{"walk":{"integer":"3"},"bad":{"colour":"red"}}},
+        "menubarIcon":{"bool":false}}})";
+    writeFile(path, bytes);
+    SettingsStore store(path);
+    EXPECT_EQ(store.object("timerItems"), QVariant(QVariantList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(store.object("wellnessDoneCount"), QVariant(QVariantMap{{"walk", qlonglong(3)}}));
+    EXPECT_EQ(linesNaming(diag, "\"timerItems\": 1 unreadable element left out"), 1);
+    EXPECT_EQ(linesNaming(diag, "\"wellnessDoneCount\""), 1);
+    ASSERT_EQ(corruptCopies(dir).size(), 1);
+    EXPECT_EQ(readAll(dir.filePath(corruptCopies(dir).first())), bytes);
+    EXPECT_EQ(store.rawCopyPath(), dir.filePath(corruptCopies(dir).first()));
+
+    store.setObject("menubarIcon", true);
+    SettingsStore reloaded(path);
+    EXPECT_EQ(reloaded.object("timerItems").toList().size(), 2);
+    EXPECT_EQ(corruptCopies(dir).size(), 1);   // one copy per run
+}
+
+// An entry this build cannot read at all is kept as it was; writing over it keeps a copy of
+// the file first.
+TEST(SettingsStore, WritingOverAnEntryItCannotReadKeepsACopyFirst)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.json");
+    const QByteArray bytes = R"({"version":1,"values":{"future":{"colour":"red"},"a":{"bool":true}}})";
+    writeFile(path, bytes);
+    SettingsStore store(path);
+    store.setObject("a", false);
+    EXPECT_TRUE(corruptCopies(dir).isEmpty());   // still in the file
+    store.setObject("future", QStringLiteral("blue"));
+    ASSERT_EQ(corruptCopies(dir).size(), 1);
+    EXPECT_TRUE(readAll(dir.filePath(corruptCopies(dir).first())).contains("\"colour\""));
+}
+
+namespace {
+
+// A shared instance whose start-up moves an older entry, observed by something that asks for
+// the instance again when the settings change, as the closed notch's refresh does.
+struct Migrating : QObject, SharedInstance<Migrating> {
+    static inline SettingsStore* store = nullptr;
+    Migrating() { store->removeObject(QStringLiteral("older")); }
+};
+
+} // namespace
+
+TEST(SettingsStore, ChangesMadeWhileASharedInstanceIsMadeAreAnnouncedOnceItIsInPlace)
+{
+    SettingsStore store;
+    store.setObject("older", true);
+    Migrating::store = &store;
+    int seen = 0;
+    QObject context;
+    QObject::connect(&store, &SettingsStore::valueChanged, &context, [&](const QString& name) {
+        EXPECT_EQ(name, QStringLiteral("older"));
+        (void)Migrating::shared();   // reaching the instance from the signal is safe
+        ++seen;
+    });
+    (void)Migrating::shared();
+    EXPECT_FALSE(store.hasStored("older"));
+    EXPECT_EQ(seen, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen == 1; }, 10000));
+    // Outside any making, a change is announced at once.
+    store.setObject("older", false);
+    EXPECT_EQ(seen, 2);
 }

@@ -1,9 +1,12 @@
 #include "tools/timers/TimersStore.h"
 
+#include "platform/Diagnostics.h"
 #include "platform/SettingsStore.h"
 #include "tools/timers/TimersSettings.h"
 #include "support/VirtualScheduler.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -356,4 +359,53 @@ TEST_F(TimersStoreTest, RestoreWritesOnlyOnceTheStoreIsMade)
     auto again = makeStore();
     clock.runPending();
     EXPECT_EQ(settingsChanged.count(), 0);
+}
+
+// A stored list with a garbled timer text and an element of another kind keeps every readable
+// timer (a running one included) in its order, names the key in one log line, and keeps the
+// file as it was beside it before the next change writes the list.
+TEST_F(TimersStoreTest, UnreadableStoredTimersAreLeftOutLoggedAndKeptAside)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.json");
+    TimerItem tea = TimerItem::make(TimerKind::countdown, "Tea", TimerAccent::indigo, 180);
+    tea.start(clock.wallNow());
+    const TimerItem bread = TimerItem::make(TimerKind::countdown, "Bread", TimerAccent::amber, 3600);
+    {
+        SettingsStore file(path);
+        QVariantList list = SettingCodec<QList<TimerItem>>::encode({tea})->toList();
+        list.append(QStringLiteral("{\"id\":\"x\",\"kind\":"));
+        list.append(SettingCodec<QList<TimerItem>>::encode({bread})->toList());
+        file.setObject("timerItems", list);
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    bytes.replace("\"array\": [", "\"array\": [{\"integer\": \"not-a-number\"},");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+
+    QStringList lines;
+    diag::setSink([&](const QString& l) { lines << l; });
+    SettingsStore damaged(path);
+    SettingsStore::setShared(&damaged);
+    auto store = makeStore();
+    store->add("Next", 60);   // the next write
+    diag::setSink(nullptr);
+
+    SettingsStore reloaded(path);
+    const QList<TimerItem> kept = read(keys::timerItems, reloaded);
+    ASSERT_GE(kept.size(), 3);
+    EXPECT_EQ(kept[0], tea);
+    EXPECT_EQ(kept[1], bread);
+    EXPECT_EQ(std::count_if(lines.cbegin(), lines.cend(), [](const QString& l) { return l.contains("\"timerItems\""); }),
+              1);
+    const QStringList aside = QDir(dir.path()).entryList({"settings.json.corrupt-*"});
+    ASSERT_EQ(aside.size(), 1);
+    QFile copy(dir.filePath(aside.first()));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), bytes);
+    SettingsStore::setShared(&settings);
 }
