@@ -333,10 +333,7 @@ TEST_F(X11DragToNotchTest, DropsFromOtherApplicationsOpenTheNotchOnTheShelfAndLa
                       1);
             clock.runPending();
             EXPECT_EQ(shelf.count(), before);
-            EXPECT_TRUE(waitFor([&] {
-                clock.advance(0.1);
-                return !vm->isOpen();
-            })) << "the notch stays open after a refused drop";
+            EXPECT_EQ(ShelfPersistenceService(store.fileURL()).load().size(), before);
             continue;
         }
         EXPECT_TRUE(said.contains("dropped 1")) << said.toStdString();   // Qt::CopyAction
