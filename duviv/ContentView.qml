@@ -44,6 +44,8 @@ Item {
             // What the drag carries is copied now; nothing is read from the drag later.
             if (controller.dropTarget.catcherDroppedEvent(drop))
                 drop.accept(Qt.CopyAction)
+            else
+                drop.accepted = false   // nothing taken: the source hears so
         }
     }
 
@@ -226,6 +228,8 @@ Item {
                                 // Copied now; nothing is read from the drag later.
                                 if (controller.dropTarget.zoneDroppedEvent(drop, Qt.point(drop.x, drop.y)))
                                     drop.accept(Qt.CopyAction)
+                                else
+                                    drop.accepted = false   // nothing taken: the source hears so
                             }
 
                             // The closed notch's content: the top row and the sneak row.

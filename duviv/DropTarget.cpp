@@ -41,11 +41,10 @@ DuvivDropTarget::DuvivDropTarget(VessaViewModel* vm, VessaViewCoordinator* coord
             m_vm->setGeneralDropOverShare(inside);
     };
     m_dropZone.onDrop = [this](const QList<ItemProvider>& providers, QPointF point) {
-        if (m_vm)
+        const bool taken = m_coordinator && m_coordinator->routeShelfDrop(providers, point);
+        if (taken && m_vm)
             m_vm->setDropEvent(true);
-        if (m_coordinator)
-            m_coordinator->routeShelfDrop(providers, point);
-        return true;
+        return taken;
     };
 
     if (m_vm) {
@@ -133,10 +132,10 @@ bool DuvivDropTarget::catcherDroppedEvent(QObject* dragEvent)
 bool DuvivDropTarget::catcherDropped(const DropInfo& info)
 {
     catcherExited();
-    if (m_vm)
+    const bool taken = ShellServices::shared().addShelfItems(info.allProviders());
+    if (taken && m_vm)
         m_vm->setDropEvent(true);
-    ShellServices::shared().addShelfItems(info.allProviders());
-    return true;
+    return taken;
 }
 
 void DuvivDropTarget::handleDropTargetingChange(bool targeting)

@@ -1,5 +1,9 @@
 #include "GeneralDropTargetDelegate.h"
 
+#include "platform/Diagnostics.h"
+#include "platform/X11DragData.h"
+
+#include <QGuiApplication>
 #include <QMimeData>
 
 namespace tindral {
@@ -27,18 +31,18 @@ bool carriesDuvivDropTypes(const QStringList& formats)
 
 DropInfo DropInfo::fromMimeData(const QMimeData* data, QPointF location)
 {
-    if (!data)
-        return DropInfo{location, {}, {}};
-    DropInfo info = fromParts(data->hasUrls() ? data->urls() : QList<QUrl>{},
-                              data->hasText() ? data->text() : QString(), location);
-    if (info.urls.isEmpty() && info.text.isEmpty()) {
-        // The same rules as every provider copy: the size limit and the choice of format.
-        const QList<ItemProvider> providers = ItemProvider::fromMimeData(data);
-        if (!providers.isEmpty() && !providers.first().data.isNull()) {
-            info.data = providers.first().data;
-            info.dataType = providers.first().dataType;
-            info.suggestedName = providers.first().suggestedName;
-        }
+    return fromContent(DraggedContent::read(data), location);
+}
+
+DropInfo DropInfo::fromContent(const DraggedContent& content, QPointF location)
+{
+    // The same reading as every provider copy: every format of files, links and text, the
+    // size limits and the choice of the raw format.
+    DropInfo info = fromParts(content.urls, content.text, location);
+    if (info.urls.isEmpty() && info.text.isEmpty() && !content.data.isNull()) {
+        info.data = content.data;
+        info.dataType = content.dataType;
+        info.suggestedName = content.suggestedName;
     }
     return info;
 }
@@ -79,7 +83,30 @@ DropInfo DropInfo::fromDragEvent(const QObject* event, QPointF location)
     if (!event)
         return DropInfo{location, {}, {}};
     const DragEventMimeData data(event);
-    return fromMimeData(&data, location);
+    // Raw data comes from another program's drag on X11 straight from its source, so that a
+    // size over the limit is refused before it is read (and a transfer stops at the limit);
+    // elsewhere, and for this application's own drags, through the event.
+    const DraggedContent::RawReader readRaw = [&data](const QString& format) -> std::optional<QByteArray> {
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            if (const auto read = x11::readDragData(format, ItemProvider::kMaxDataBytes)) {
+                switch (read->result) {
+                case x11::DragDataRead::Result::ok:
+                    return read->bytes;
+                case x11::DragDataRead::Result::tooLarge:
+                    diag::warning(QStringLiteral("Dropped data (") + format + QStringLiteral(") of ") +
+                                  QString::number(double(read->size) / (1024.0 * 1024.0), 'f', 1) +
+                                  QStringLiteral(" MiB or more is over the limit of ") +
+                                  QString::number(ItemProvider::kMaxDataBytes / (1024 * 1024)) +
+                                  QStringLiteral(" MiB; not read"));
+                    return std::nullopt;
+                case x11::DragDataRead::Result::unavailable:
+                    break;
+                }
+            }
+        }
+        return data.data(format);
+    };
+    return fromContent(DraggedContent::read(&data, readRaw), location);
 }
 
 DropInfo DropInfo::fromParts(const QList<QUrl>& urls, const QString& text, QPointF location)

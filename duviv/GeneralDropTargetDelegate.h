@@ -35,6 +35,7 @@ struct DropInfo {
     QString suggestedName;
 
     static DropInfo fromMimeData(const QMimeData* data, QPointF location);
+    static DropInfo fromContent(const DraggedContent& content, QPointF location);
     // The same from a QML drop area's drag event, read through its `formats` and
     // `getDataAsArrayBuffer(format)` while the drop happens: raw data (an image dragged out
     // of a browser, say) travels this way, which the event's `urls` and `text` do not carry.

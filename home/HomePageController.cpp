@@ -243,8 +243,10 @@ bool HomePageController::dropProviders(const QList<ItemProvider>& providers)
     if (!shelfEnabled())
         return false;
     // Handed over as they are; the toast waits for what the shelf actually added.
-    if (m_work.addToShelf && m_work.addToShelf(providers))
-        ++m_pendingLoads;
+    // A drop the shelf refuses (nothing in it can become an item) is refused to the source.
+    if (!m_work.addToShelf || !m_work.addToShelf(providers))
+        return false;
+    ++m_pendingLoads;
     return true;
 }
 

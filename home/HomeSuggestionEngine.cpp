@@ -3,6 +3,7 @@
 #include "calendar/CalendarDisplay.h"
 #include "home/HomeSettings.h"
 #include "platform/Scheduler.h"
+#include "shelf/ShelfStateViewModel.h"
 #include "shell/ShellSettings.h"
 
 #include <QJSEngine>
@@ -26,6 +27,25 @@ HomeSuggestionEngine* HomeSuggestionEngineForeign::create(QQmlEngine*, QJSEngine
 
 HomeSuggestionEngine::HomeSuggestionEngine(QObject* parent) : QObject(parent) {}
 
+HomeSuggestionEngine* HomeSuggestionEngine::createShared()
+{
+    auto* engine = new HomeSuggestionEngine;
+    ShelfStateViewModel* shelf = &ShelfStateViewModel::shared();
+    connect(shelf, &ShelfStateViewModel::itemsChanged, engine,
+            [engine, shelf] { engine->followShelfCount(shelf->count()); });
+    return engine;
+}
+
+void HomeSuggestionEngine::followShelfCount(int count)
+{
+    if (!m_current || m_current->kind != HomeSuggestion::Kind::shelf)
+        return;
+    std::optional<HomeSuggestion> now = shelfSuggestion(count);
+    if (now)
+        now->id = m_current->id;   // the same hint, with the shelf's count
+    setCurrent(now);
+}
+
 void HomeSuggestionEngine::recordAppLaunch(const QDateTime& when)
 {
     launchDate() = when;
@@ -46,8 +66,12 @@ void HomeSuggestionEngine::setCurrent(const std::optional<HomeSuggestion>& sugge
 
 void HomeSuggestionEngine::refresh(const QList<EventModel>& events, int shelfCount, const QDateTime& now)
 {
-    if (!read(keys::homeSmartSuggestions) || m_shownThisSession)
+    if (!read(keys::homeSmartSuggestions))
         return;
+    if (m_shownThisSession) {
+        followShelfCount(shelfCount);
+        return;
+    }
     std::optional<HomeSuggestion> s = meetingSuggestion(events, now);
     if (!s && !read(keys::wellnessNudges))
         s = hydrationSuggestion(now);

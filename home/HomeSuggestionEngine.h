@@ -49,6 +49,12 @@ class HomeSuggestionEngine : public QObject, public SharedInstance<HomeSuggestio
     Q_PROPERTY(QString target READ currentTarget NOTIFY currentChanged)
 public:
     explicit HomeSuggestionEngine(QObject* parent = nullptr);
+    // The application's engine, following the shared shelf's count.
+    static HomeSuggestionEngine* createShared();
+
+    // A shelf hint on show follows the shelf: its count is the shelf's, and it goes when the
+    // shelf falls below three items (or the shelf is switched off). Other hints stay.
+    void followShelfCount(int count);
 
     void refresh(const QList<EventModel>& events, int shelfCount, const QDateTime& now);
 

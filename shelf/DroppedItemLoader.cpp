@@ -110,6 +110,23 @@ std::optional<ShelfItem> DroppedItemLoader::loadData(ItemProvider& p) const
     return bookmarked(QUrl::fromLocalFile(*written), true);
 }
 
+bool DroppedItemLoader::promisesItem(const ItemProvider& p)
+{
+    if (p.url.isLocalFile()) {
+        const QFileInfo info(p.url.toLocalFile());
+        return info.exists() || info.isSymLink();
+    }
+    if (p.hasItemConformingTo(QStringLiteral("public.url")) && !p.url.scheme().isEmpty())
+        return true;
+    if (p.hasItemConformingTo(QStringLiteral("public.utf8-plain-text")))
+        return qint64(p.text.size()) <= ItemProvider::kMaxDataBytes;
+    if (!p.data.isNull())
+        return qint64(p.data.size()) <= ItemProvider::kMaxDataBytes;
+    if (p.promisedFile.isValid())
+        return p.promisedFile.isLocalFile() && isReceivedPromise(p.promisedFile.toLocalFile());
+    return false;
+}
+
 std::optional<ShelfItem> DroppedItemLoader::shelfItem(ItemProvider& p) const
 {
     if (const auto fileURL = loadFileURL(p))
@@ -119,8 +136,11 @@ std::optional<ShelfItem> DroppedItemLoader::shelfItem(ItemProvider& p) const
             return bookmarked(*url, false);
         return ShelfItem::link(*url);
     }
-    if (const auto text = loadPlainText(p))
+    if (const auto text = loadPlainText(p)) {
+        if (qint64(text->size()) > ItemProvider::kMaxDataBytes)
+            return std::nullopt;
         return ShelfItem::ofText(*text);
+    }
     if (p.hasItemConformingTo(QStringLiteral("public.data")))
         return loadData(p);
     return std::nullopt;

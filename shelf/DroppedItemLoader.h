@@ -18,6 +18,11 @@ public:
     QList<ShelfItem> shelfItems(QList<ItemProvider> providers) const;
     std::optional<ShelfItem> shelfItem(ItemProvider& provider) const;
 
+    // Whether the provider can become an item, decided at once without reading or writing
+    // files: the answer a drop gives its source before the items load. The same order as
+    // `shelfItem`; only a file that vanishes in between still yields nothing later.
+    static bool promisesItem(const ItemProvider& provider);
+
     // The folder in which promised files arrive; only files canonically below it are
     // treated as promises (moved into temporary storage, and their emptied folder deleted).
     static QString receiveFolder();

@@ -17,6 +17,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QUuid>
@@ -92,6 +93,18 @@ void LinuxShelfDesktop::chooseRenameTarget(const QString& path, const QPointer<Q
             done(std::nullopt);
     });
     dialog->open();
+}
+
+void LinuxShelfDesktop::showWarning(const QString& title, const QString& text, const QPointer<QWindow>& parent)
+{
+    auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    box->winId();
+    if (parent && box->windowHandle())
+        box->windowHandle()->setTransientParent(parent);
+    box->open();
 }
 
 void LinuxShelfDesktop::chooseApplication(const AppChooserRequest& request,

@@ -43,6 +43,8 @@ public:
     // "Choose Application": the chosen id and the "Always Open With" box. Modeless.
     virtual void chooseApplication(const AppChooserRequest& request,
                                    std::function<void(std::optional<QString> appId, bool always)> done) = 0;
+    // Tells the user why an action did not happen (a warning box, modeless).
+    virtual void showWarning(const QString& title, const QString& text, const QPointer<QWindow>& parent) = 0;
 };
 
 class LinuxShelfDesktop : public ShelfDesktop {
@@ -57,6 +59,7 @@ public:
                             std::function<void(std::optional<QString>)> done) override;
     void chooseApplication(const AppChooserRequest& request,
                            std::function<void(std::optional<QString> appId, bool always)> done) override;
+    void showWarning(const QString& title, const QString& text, const QPointer<QWindow>& parent) override;
 };
 
 // The state of the "Choose Application" dialog, without a window: the filter ("Recommended

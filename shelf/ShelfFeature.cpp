@@ -16,7 +16,7 @@ void registerShelfFeature(FeatureRegistry& registry)
     services.beginSharing = [] { SharingStateManager::shared().beginSharing(); };
     services.endSharing = [] { SharingStateManager::shared().endSharing(); };
     services.shelfHasItems = [] { return !ShelfStateViewModel::shared().isEmpty(); };
-    services.addShelfItems = [](const QList<ItemProvider>& providers) { ShelfStateViewModel::shared().addItems(providers); };
+    services.addShelfItems = [](const QList<ItemProvider>& providers) { return ShelfStateViewModel::shared().addItems(providers); };
 
     // The tiles' "Image Actions" submenu runs the image work on the selection it was opened for.
     MenuActionTarget::imageActionHandler() = [](const QString& title, const QList<ShelfItem>& selection) {

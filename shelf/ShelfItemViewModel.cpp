@@ -73,22 +73,37 @@ QString middleElidedTwoLines(const QString& text, const QFont& font, double widt
         layout.endLayout();
         return lines <= 2;
     };
-    if (fits(text))
+    // Two lines of a tile never hold more than a few hundred characters, so only a bounded
+    // head and tail of a long text are ever laid out (a text item can be hundreds of
+    // megabytes long).
+    constexpr qsizetype kBound = 512;
+    const bool bounded = text.size() <= 2 * kBound;
+    if (bounded && fits(text))
         return text;
+    // Cuts never split a surrogate pair.
+    auto headOf = [&](qsizetype n) {
+        if (n > 0 && n < text.size() && text.at(n - 1).isHighSurrogate())
+            --n;
+        return text.left(n);
+    };
+    auto tailOf = [&](qsizetype n) {
+        if (n > 0 && n < text.size() && text.at(text.size() - n).isLowSurrogate())
+            --n;
+        return text.right(n);
+    };
     // The longest head and tail around "…" that still fit, tail no shorter than head - 1.
     const QString ellipsis(QChar(0x2026));
-    qsizetype lo = 0, hi = text.size();
+    qsizetype lo = 0, hi = bounded ? text.size() : 2 * kBound;
     while (lo < hi) {
         const qsizetype keep = (lo + hi + 1) / 2;
         const qsizetype head = (keep + 1) / 2;
-        const QString candidate = text.left(head) + ellipsis + text.right(keep - head);
-        if (fits(candidate))
+        if (fits(headOf(head) + ellipsis + tailOf(keep - head)))
             lo = keep;
         else
             hi = keep - 1;
     }
     const qsizetype head = (lo + 1) / 2;
-    return text.left(head) + ellipsis + text.right(lo - head);
+    return headOf(head) + ellipsis + tailOf(lo - head);
 }
 
 ShelfItemViewModel::ShelfItemViewModel(ShelfItem item, QObject* parent)

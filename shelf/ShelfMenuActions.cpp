@@ -313,6 +313,15 @@ bool MenuActionTarget::moveFileForRename(const QString& from, const QString& to,
     QString error;
     if (!renameNoReplace(from, to, &error)) {
         diag::failure(QStringLiteral("Failed to rename file: ") + error);
+        // The file keeps its name; the user hears why.
+        const QString oldName = QFileInfo(from).fileName(), newName = QFileInfo(to).fileName();
+        const bool taken = QFileInfo::exists(to) || QFileInfo(to).isSymLink();
+        const QString text = taken ? QStringLiteral("\u201C%1\u201D could not be renamed: an item named \u201C%2\u201D "
+                                                    "already exists there. The file keeps its name.")
+                                         .arg(oldName, newName)
+                                   : QStringLiteral("\u201C%1\u201D could not be renamed to \u201C%2\u201D: %3")
+                                         .arg(oldName, newName, error);
+        ShelfDesktop::shared().showWarning(QStringLiteral("Rename File"), text, {});
         return false;
     }
     const BookmarkCreation made = createBookmark(QUrl::fromLocalFile(to));

@@ -181,9 +181,10 @@ bool ShelfPageModel::drop(const QList<ItemProvider>& providers)
 {
     if (isOwnDrag())
         return false;
+    if (!ShelfStateViewModel::shared().addItems(providers))
+        return false;
     if (m_vm)
         m_vm->setDropEvent(true);
-    ShelfStateViewModel::shared().addItems(providers);
     return true;
 }
 
@@ -445,12 +446,14 @@ void ShelfDropArea::dropEvent(QDropEvent* event)
         return;
     }
     const QList<ItemProvider> providers = ItemProvider::fromMimeData(event->mimeData());
-    if (m_share) {
+    if (m_share && !providers.isEmpty()) {
         m_share->drop(providers);
         event->acceptProposedAction();
         return;
     }
-    if (!m_page || !m_page->drop(providers)) {
+    if (m_share || !m_page || !m_page->drop(providers)) {
+        // Nothing taken: the source hears so.
+        event->setDropAction(Qt::IgnoreAction);
         event->ignore();
         return;
     }

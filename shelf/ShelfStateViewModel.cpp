@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSet>
+#include <algorithm>
 #include <memory>
 
 namespace tindral {
@@ -41,8 +42,11 @@ void ShelfStateViewModel::setItems(const QList<ShelfItem>& items)
 
 bool ShelfStateViewModel::addItems(const QList<ItemProvider>& providers)
 {
-    if (providers.isEmpty())
+    if (std::none_of(providers.begin(), providers.end(), &DroppedItemLoader::promisesItem)) {
+        diag::warning(QStringLiteral("Drop refused: nothing usable among ") + QString::number(providers.size()) +
+                      QStringLiteral(" dragged item(s)"));
         return false;
+    }
     setLoading(true);
     QPointer<ShelfStateViewModel> self(this);
     auto loaded = std::make_shared<QList<ShelfItem>>();

@@ -37,7 +37,9 @@ public:
     bool isEmpty() const { return m_items.isEmpty(); }
     bool isLoading() const { return m_loading; }
 
-    // The drop entry: false for an empty list. Otherwise marks the shelf as loading, loads
+    // The drop entry: false, with one log line, when no provider can become an item (an
+    // empty list, files that do not exist, nothing but unreadable formats): the drop is then
+    // refused to its source. Otherwise marks the shelf as loading, loads
     // the providers on a worker, adds the items back here, reports how many of them were
     // new to the shelf (providersLoaded), and returns true.
     bool addItems(const QList<ItemProvider>& providers);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
+#include <optional>
 
 class QMimeData;
 
@@ -26,7 +28,8 @@ struct ItemProvider {
     QString suggestedName;
     QUrl promisedFile;
 
-    // Raw data above this size is refused when a drop is copied.
+    // Raw data and texts above this size (in bytes, a text as UTF-8) are refused when a
+    // drop is copied.
     static constexpr qint64 kMaxDataBytes = qint64(256) * 1024 * 1024;
 
     bool isFile() const { return url.isLocalFile(); }
@@ -37,12 +40,36 @@ struct ItemProvider {
     bool hasItemConformingTo(const QString& typeIdentifier) const;
     QStringList registeredTypeIdentifiers() const;
 
-    // The providers of a drop: one per "text/uri-list" entry. The text ("text/plain;
-    // charset=utf-8", else "text/plain") and raw data join a provider only when the drag
-    // has at most one URL. Raw data (the first "image/*" format, else the first binary
-    // format, named by "application/x-kde-suggestedfilename") is fetched only when the drag
-    // has neither URL nor text, and refused above kMaxDataBytes.
+    // The providers of a drop: one per URL (see DraggedContent). The text and raw data
+    // join a provider only when the drag has at most one URL.
     static QList<ItemProvider> fromMimeData(const QMimeData* data);
+};
+
+// What a drag carries, read from every format that file managers, browsers and the Qt and
+// GTK toolkits offer for files, links and text:
+//  - URLs from "text/uri-list", else "text/x-moz-url" (UTF-16 or UTF-8, URL and title lines),
+//    "_NETSCAPE_URL", "x-special/gnome-copied-files" ("copy" or "cut", then URIs), and
+//    last a plain text made of nothing but `file:` URL lines (as some file managers drag);
+//  - the text from "text/plain;charset=utf-8", "text/plain", "UTF8_STRING", "STRING" or
+//    "TEXT", refused above kMaxDataBytes;
+//  - raw data (the first "image/*" format, else the first binary format, named by
+//    "application/x-kde-suggestedfilename"), fetched only when the drag has neither URL nor
+//    text, and refused above kMaxDataBytes.
+// Every refusal leaves one log line.
+struct DraggedContent {
+    QList<QUrl> urls;
+    QString text;   // null when the drag offers none
+    QByteArray data;
+    QString dataType;
+    QString suggestedName;
+
+    bool isEmpty() const { return urls.isEmpty() && text.isNull() && data.isNull(); }
+    // Reads the raw format's bytes where the drag's own reading can check the size first:
+    // none when it refused them (and said why).
+    using RawReader = std::function<std::optional<QByteArray>(const QString& format)>;
+    static DraggedContent read(const QMimeData* data, const RawReader& readRaw = {});
+    // The URLs of one URL format's bytes (exposed for tests).
+    static QList<QUrl> urlsFromFormat(const QString& format, const QByteArray& bytes);
 };
 
 } // namespace tindral

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
+#include <QSet>
 
 #include <cerrno>
 #include <cstring>
@@ -168,6 +170,23 @@ std::optional<QString> findRenamed(const QString& oldPath, const FileIdentity& i
     return found;
 }
 
+// A bookmark is resolved many times for one look at an item (its name, icon, key, preview):
+// each bookmark's state (stale with a new target, unresolvable) is logged once, not at every
+// resolution. Resolutions run on workers too.
+bool firstReportOf(const QByteArray& bookmark, const QByteArray& state)
+{
+    static QMutex mutex;
+    static QSet<QByteArray> reported;
+    const QByteArray key = bookmark + '\0' + state;
+    QMutexLocker lock(&mutex);
+    if (reported.contains(key))
+        return false;
+    if (reported.size() >= 4096)
+        reported.clear();
+    reported.insert(key);
+    return true;
+}
+
 } // namespace
 
 BookmarkCreation createBookmark(const QUrl& url)
@@ -202,19 +221,23 @@ ResolvedBookmark resolveBookmark(const QByteArray& data)
     if (!now) {
         // Renamed inside its folder: follow it, and hand back a bookmark of the new name.
         if (const auto renamed = findRenamed(path, id)) {
-            diag::warning(QStringLiteral("Bookmark was stale for ") + *renamed + QStringLiteral(", refreshed"));
+            if (firstReportOf(data, "renamed:" + renamed->toUtf8()))
+                diag::warning(QStringLiteral("Bookmark was stale for ") + *renamed + QStringLiteral(", refreshed"));
             return {QUrl::fromLocalFile(*renamed), encode(*renamed, id)};
         }
-        diag::failure(QStringLiteral("Failed to resolve bookmark: ") +
-                      badInputDescription(QUrl::fromLocalFile(path)));
+        if (firstReportOf(data, "missing"))
+            diag::failure(QStringLiteral("Failed to resolve bookmark: ") +
+                          badInputDescription(QUrl::fromLocalFile(path)));
         return {};
     }
     const QUrl url = QUrl::fromLocalFile(path);
     if (now->device == id.device && now->inode == id.inode)
         return {url, std::nullopt};
     // The path now names another file (replaced, as an atomic save does): refresh.
-    diag::warning(QStringLiteral("Bookmark was stale for ") + path + QStringLiteral(", refreshed"));
-    return {url, encode(path, *now)};
+    const QByteArray refreshed = encode(path, *now);
+    if (firstReportOf(data, "replaced:" + refreshed))
+        diag::warning(QStringLiteral("Bookmark was stale for ") + path + QStringLiteral(", refreshed"));
+    return {url, refreshed};
 }
 
 bool startAccessingSecurityScopedResource(const QUrl&)

@@ -29,8 +29,9 @@ struct ShellServices {
     std::function<void()> refreshPlaybackState = [] {};
     // A page other than home was shown on request (quick-access usage).
     std::function<void(DuvivViews)> recordPageUse = [](DuvivViews) {};
-    // Dropped items for the shelf and for the file press.
-    std::function<void(const QList<ItemProvider>&)> addShelfItems = [](const QList<ItemProvider>&) {};
+    // Dropped items for the shelf and for the file press. The shelf answers whether it
+    // takes the drop (false when nothing in it can become an item: the drop is refused).
+    std::function<bool(const QList<ItemProvider>&)> addShelfItems = [](const QList<ItemProvider>&) { return false; };
     std::function<void(const QList<ItemProvider>&)> addPressFiles = [](const QList<ItemProvider>&) {};
     // Replacing the system's level indicators: the media-key interception and the
     // accessibility trust it needs.

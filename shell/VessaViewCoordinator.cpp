@@ -260,33 +260,41 @@ bool VessaViewCoordinator::acceptsShelfDrops() const
     }
 }
 
-void VessaViewCoordinator::routeShelfDrop(const QList<ItemProvider>& providers, QPointF point)
+bool VessaViewCoordinator::routeShelfDrop(const QList<ItemProvider>& providers, QPointF point)
 {
     switch (m_currentView.value()) {
-    case DuvivViews::home:
-        ShellServices::shared().addShelfItems(providers);
+    case DuvivViews::home: {
+        const bool taken = ShellServices::shared().addShelfItems(providers);
         emit homeShelfDropped(int(providers.size()));
-        break;
+        return taken;
+    }
     case DuvivViews::files: {
+        bool files = false;
+        for (const ItemProvider& p : providers)
+            files = files || p.isFile();
+        if (!files)
+            return false;
         QPointer<VessaViewCoordinator> self(this);
         Scheduler::shared().soon([self, providers] {
             if (self)
                 ShellServices::shared().addPressFiles(providers);
         });
-        break;
+        return true;
     }
     case DuvivViews::shelf:
-        if (rectContains(m_shelfShareFrame, point))
+        if (rectContains(m_shelfShareFrame, point)) {
+            if (providers.isEmpty())
+                return false;
             emit shelfShareDropped(providers);
-        else
-            ShellServices::shared().addShelfItems(providers);
-        break;
+            return true;
+        }
+        return ShellServices::shared().addShelfItems(providers);
     default:
-        break;
+        return false;
     }
 }
 
-void VessaViewCoordinator::routeShelfDrop(const QList<QUrl>& urls, const QString& text, QPointF point)
+bool VessaViewCoordinator::routeShelfDrop(const QList<QUrl>& urls, const QString& text, QPointF point)
 {
     QList<ItemProvider> providers;
     for (const QUrl& url : urls)
@@ -294,7 +302,7 @@ void VessaViewCoordinator::routeShelfDrop(const QList<QUrl>& urls, const QString
             providers.append(ItemProvider{url, {}});
     if (providers.isEmpty() && !text.isEmpty())
         providers.append(ItemProvider{{}, text});
-    routeShelfDrop(providers, point);
+    return routeShelfDrop(providers, point);
 }
 
 // ---- search focus -------------------------------------------------------------------

@@ -96,8 +96,9 @@ public:
     std::optional<DuvivViews> dropTargetView(bool duvivIsOpen) const;
     bool acceptsShelfDrops() const;
     // Delivers items dropped on the open notch; `point` is in the notch body's coordinates.
-    void routeShelfDrop(const QList<ItemProvider>& providers, QPointF point);
-    Q_INVOKABLE void routeShelfDrop(const QList<QUrl>& urls, const QString& text, QPointF point);
+    // Whether the drop was taken: false when the current page takes nothing of it.
+    bool routeShelfDrop(const QList<ItemProvider>& providers, QPointF point);
+    Q_INVOKABLE bool routeShelfDrop(const QList<QUrl>& urls, const QString& text, QPointF point);
 
     // ---- search focus ----
     Q_INVOKABLE void openHeaderSearch();

@@ -1,9 +1,12 @@
 // A file dragged from another application over the closed notch's 640 by 620 area opens
 // that notch on the shelf: while the drag runs the window takes input over its whole
-// area, so the drag's own messages (which carry the offered types) reach it.
+// area, so the drag's own messages (which carry the offered types) reach it. What is
+// dropped lands on the shelf and in its "items.json"; a drop of nothing usable is refused
+// to its source.
 //
-// The drag source is a child process of this test binary (a small Qt window that drags one
-// file); the pointer is moved with XTest, as a person would move it.
+// The drag source is a child process of this test binary (a small Qt window that drags
+// what a Qt program, a GTK file manager, a browser or an image editor offers); the pointer
+// is moved with XTest, as a person would move it.
 
 #include "duviv/ContentViewFixture.h"
 #include "support/FakeDragEventSource.h"
@@ -18,8 +21,14 @@
 #include "platform/ScreenLockMonitor.h"
 #include "platform/X11DragEventSource.h"
 #include "platform/X11Panel.h"
+#include "platform/Diagnostics.h"
+#include "shelf/ShelfPersistenceService.h"
+#include "shelf/ShelfStateViewModel.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QImage>
 #include <QDrag>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -29,6 +38,8 @@
 #include <QQmlApplicationEngine>
 #include <QRasterWindow>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -46,10 +57,43 @@ bool waitFor(const std::function<bool()>& done, int ms = 8000, test::ShellFixtur
     return done();
 }
 
-// The child's window: a press and a move start a drag of one file.
+// The formats a drag source of each kind offers for `file`.
+QMimeData* dragData(const QByteArray& kind, const QString& file)
+{
+    auto* data = new QMimeData;
+    const QUrl url = QUrl::fromLocalFile(file);
+    if (kind == "qt") {
+        // A Qt program's file drag: Qt offers "text/uri-list", "text/x-moz-url" and "text/plain".
+        data->setUrls({url});
+    } else if (kind == "gtk") {
+        // A GTK file manager's: its icon list, the URI list and the path as strings.
+        data->setData(QStringLiteral("x-special/gnome-icon-list"), url.toEncoded() + "\r\n0:0:32:32\r\n");
+        data->setData(QStringLiteral("text/uri-list"), url.toEncoded() + "\r\n");
+        data->setData(QStringLiteral("UTF8_STRING"), file.toUtf8());
+    } else if (kind == "browser") {
+        // A link from a browser: "text/x-moz-url" in UTF-16, "_NETSCAPE_URL" and the text.
+        const QString moz = QStringLiteral("https://example.org/page\nExample page");
+        data->setData(QStringLiteral("text/x-moz-url"),
+                      QByteArray(reinterpret_cast<const char*>(moz.utf16()), moz.size() * 2));
+        data->setData(QStringLiteral("_NETSCAPE_URL"), moz.toUtf8());
+        data->setData(QStringLiteral("text/plain"), "https://example.org/page");
+    } else if (kind == "data") {
+        // A picture with no file behind it.
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        data->setData(QStringLiteral("image/png"), f.readAll());
+    } else {
+        // "nothing": a file that is gone by the time it is dropped.
+        data->setUrls({QUrl::fromLocalFile(file + QStringLiteral(".gone"))});
+    }
+    return data;
+}
+
+// The child's window: a press and a move start a drag of what its kind offers.
 class DragSourceWindow : public QRasterWindow {
 public:
-    QUrl file;
+    QString file;
+    QByteArray kind;
     bool dragging = false;
 
 protected:
@@ -62,9 +106,7 @@ protected:
         printf("dragging\n");
         fflush(stdout);
         auto* drag = new QDrag(this);
-        auto* data = new QMimeData;
-        data->setUrls({file});
-        drag->setMimeData(data);
+        drag->setMimeData(dragData(kind, file));
         const Qt::DropAction result = drag->exec(Qt::CopyAction);
         printf("dropped %d\n", int(result));
         fflush(stdout);
@@ -79,7 +121,10 @@ TEST(DragSourceChild, DragsOneFile)
     if (qEnvironmentVariableIsEmpty("TINDRAL_DRAG_CHILD"))
         GTEST_SKIP() << "started by X11DragToNotchTest";
     DragSourceWindow window;
-    window.file = QUrl::fromLocalFile(qEnvironmentVariable("TINDRAL_DRAG_CHILD"));
+    window.file = qEnvironmentVariable("TINDRAL_DRAG_CHILD");
+    window.kind = qgetenv("TINDRAL_DRAG_KIND");
+    if (window.kind.isEmpty())
+        window.kind = "qt";
     window.setFlags(Qt::FramelessWindowHint);
     window.setGeometry(100, 700, 200, 200);
     window.show();
@@ -147,6 +192,69 @@ protected:
         }
     }
 
+    // Starts a drag source of `kind` (see dragData), drags from it over the closed notch
+    // (which opens on the shelf) and drops on the open panel. What the source said.
+    QByteArray dragFromChild(const QByteArray& kind, const QString& file, QRect area, VessaViewModel* vm)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TINDRAL_DRAG_CHILD"), file);
+        env.insert(QStringLiteral("TINDRAL_DRAG_KIND"), QString::fromLatin1(kind));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        source.setProcessEnvironment(env);
+        source.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DragSourceChild.DragsOneFile")});
+        QByteArray said;
+        const bool ready = waitFor([&] {
+            said += source.readAllStandardOutput();
+            return said.contains("ready\n") || source.state() == QProcess::NotRunning;
+        }, 15000);
+        EXPECT_TRUE(ready && said.contains("ready\n")) << said.toStdString() << source.readAllStandardError().toStdString();
+
+        // Press in the source's window and drag up into the area, well below the notch's strip.
+        at = QPoint(200, 800);
+        XTestFakeMotionEvent(pointer, -1, at.x(), at.y(), 0);
+        XTestFakeButtonEvent(pointer, 1, True, 0);
+        XFlush(pointer);
+        moveTo(QPoint(260, 760));   // the drag starts
+        // A busy machine may take a while to turn the press and the move into a drag.
+        EXPECT_TRUE(waitFor([&] {
+            said += source.readAllStandardOutput();
+            return said.contains("dragging\n") || source.state() == QProcess::NotRunning;
+        }, 15000)) << said.toStdString();
+        const QPoint target(area.center().x(), area.top() + 300);
+        moveTo(target);
+        // The drag is seen on the pointer's moves: on a busy machine the source may take the
+        // drag's selection only after the moves above, so the pointer keeps moving a little, as
+        // a hand does, until the notch opens.
+        QElapsedTimer nudged;
+        nudged.start();
+        int nudge = 1;
+        EXPECT_TRUE(waitFor([&] {
+            clock.runPending();
+            if (!vm->isOpen() && nudged.elapsed() > 100) {
+                nudge = -nudge;
+                at = target + QPoint(nudge, 0);
+                XTestFakeMotionEvent(pointer, -1, at.x(), at.y(), 0);
+                XFlush(pointer);
+                nudged.restart();
+            }
+            return vm->isOpen();
+        })) << "the notch did not open for the drag";
+        EXPECT_EQ(coordinator->currentView(), DuvivViews::shelf);
+        EXPECT_TRUE(delegate->dropAreasOpen());
+
+        // Dropped on the open panel.
+        moveTo(target + QPoint(5, -100));
+        XTestFakeButtonEvent(pointer, 1, False, 0);
+        XFlush(pointer);
+        EXPECT_TRUE(waitFor([&] {
+            clock.runPending();
+            said += source.readAllStandardOutput();
+            return said.contains("dropped");
+        }));
+        waitFor([&] { return source.state() == QProcess::NotRunning; }, 8000);
+        return said;
+    }
+
     Display* pointer = nullptr;
     QPoint at;
     ScreenLockMonitor lock;
@@ -157,8 +265,23 @@ protected:
 
 } // namespace
 
-TEST_F(X11DragToNotchTest, AOneFileDragFromAnotherApplicationOpensTheNotchOnTheShelf)
+TEST_F(X11DragToNotchTest, DropsFromOtherApplicationsOpenTheNotchOnTheShelfAndLandThere)
 {
+    // The shelf the drops reach, on its own store file.
+    QTemporaryDir dir;
+    ShelfPersistenceService store(dir.filePath(QStringLiteral("Shelf/items.json")));
+    ShelfStateViewModel shelf(&store);
+    ShelfStateViewModel::setShared(&shelf);
+    std::vector<QString> lines;
+    diag::setSink([&](const QString& line) { lines.push_back(line); });
+    struct Restore {
+        ~Restore()
+        {
+            diag::setSink(nullptr);
+            ShelfStateViewModel::setShared(nullptr);
+        }
+    } restore;
+
     launch();
     auto* window = qobject_cast<TindralSkyLightWindow*>(delegate->window()->window());
     ASSERT_NE(window, nullptr);
@@ -169,67 +292,80 @@ TEST_F(X11DragToNotchTest, AOneFileDragFromAnotherApplicationOpensTheNotchOnTheS
     // The closed notch takes input only on its strip.
     EXPECT_LT(x11::inputRegion(window).boundingRect().height(), 100);
 
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("notes.txt"));
-    QFile(file).open(QIODevice::WriteOnly);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TINDRAL_DRAG_CHILD"), file);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    source.setProcessEnvironment(env);
-    source.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DragSourceChild.DragsOneFile")});
-    QByteArray said;
-    ASSERT_TRUE(waitFor([&] {
-        said += source.readAllStandardOutput();
-        return said.contains("ready\n") || source.state() == QProcess::NotRunning;
-    }, 15000));
-    ASSERT_TRUE(said.contains("ready\n")) << said.toStdString() << source.readAllStandardError().toStdString();
+    auto fileNamed = [&](const QString& name, const QByteArray& bytes) {
+        const QString file = dir.filePath(name);
+        QFile f(file);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return file;
+    };
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
 
-    // Press in the source's window and drag up into the area, well below the notch's strip.
-    at = QPoint(200, 800);
-    XTestFakeMotionEvent(pointer, -1, at.x(), at.y(), 0);
-    XTestFakeButtonEvent(pointer, 1, True, 0);
-    XFlush(pointer);
-    moveTo(QPoint(260, 760));   // the drag starts
-    // A busy machine may take a while to turn the press and the move into a drag.
-    ASSERT_TRUE(waitFor([&] {
-        said += source.readAllStandardOutput();
-        return said.contains("dragging\n") || source.state() == QProcess::NotRunning;
-    }, 15000)) << said.toStdString();
-    waitFor([] { return false; }, 200);
-    const QPoint target(area.center().x(), area.top() + 300);
-    moveTo(target);
-    // The drag is seen on the pointer's moves: on a busy machine the source may take the
-    // drag's selection only after the moves above, so the pointer keeps moving a little, as a
-    // hand does, until the notch opens.
-    QElapsedTimer nudged;
-    nudged.start();
-    int nudge = 1;
-    EXPECT_TRUE(waitFor([&] {
-        clock.runPending();
-        if (!vm->isOpen() && nudged.elapsed() > 100) {
-            nudge = -nudge;
-            at = target + QPoint(nudge, 0);
-            XTestFakeMotionEvent(pointer, -1, at.x(), at.y(), 0);
-            XFlush(pointer);
-            nudged.restart();
+    // What each kind of source leaves on the shelf ("" for nothing: refused).
+    struct Case {
+        const char* kind;
+        QString file;
+        QString landed;
+    };
+    const Case cases[] = {
+        {"qt", fileNamed(QStringLiteral("notes.txt"), "notes"), QStringLiteral("file:notes.txt")},
+        {"gtk", fileNamed(QStringLiteral("from gtk.txt"), "gtk"), QStringLiteral("file:from gtk.txt")},
+        {"browser", dir.filePath(QStringLiteral("unused")), QStringLiteral("link:https://example.org/page")},
+        {"data", fileNamed(QStringLiteral("picture.png"), png), QStringLiteral("temp:picture")},
+        {"nothing", dir.filePath(QStringLiteral("gone.txt")), QString()},
+    };
+    int expected = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const int before = shelf.count();
+        lines.clear();
+        const QByteArray said = dragFromChild(c.kind, c.file, area, vm);
+        if (c.landed.isEmpty()) {
+            // Refused: the source hears no copy, one line says why, nothing changes.
+            EXPECT_TRUE(said.contains("dropped 0")) << said.toStdString();   // Qt::IgnoreAction
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                    [](const QString& l) { return l.contains(QLatin1String("Drop refused")); }),
+                      1);
+            clock.runPending();
+            EXPECT_EQ(shelf.count(), before);
+            EXPECT_EQ(ShelfPersistenceService(store.fileURL()).load().size(), before);
+            continue;
         }
-        return vm->isOpen();
-    })) << "the notch did not open for the drag";
-    EXPECT_EQ(coordinator->currentView(), DuvivViews::shelf);
-    EXPECT_TRUE(delegate->dropAreasOpen());
-
-    // Dropped on the open panel: the notch takes it (the source hears a copy), and the
-    // area closes again.
-    moveTo(target + QPoint(5, -100));
-    XTestFakeButtonEvent(pointer, 1, False, 0);
-    XFlush(pointer);
-    EXPECT_TRUE(waitFor([&] {
-        clock.runPending();
-        said += source.readAllStandardOutput();
-        return said.contains("dropped");
-    }));
-    EXPECT_TRUE(said.contains("dropped 1")) << said.toStdString();   // Qt::CopyAction
-    EXPECT_TRUE(vm->isOpen());
+        EXPECT_TRUE(said.contains("dropped 1")) << said.toStdString();   // Qt::CopyAction
+        ++expected;
+        ASSERT_TRUE(waitFor([&] {
+            clock.runPending();
+            return shelf.count() == expected;
+        })) << "nothing reached the shelf";
+        const ShelfItem& item = shelf.items().last();
+        QString landed;
+        switch (item.kind) {
+        case ShelfItemKind::file:
+            // A temporary file is named by the storage; its bytes are the dragged ones.
+            if (item.isTemporary) {
+                QFile f(item.fileURL().toLocalFile());
+                f.open(QIODevice::ReadOnly);
+                landed = f.readAll() == png ? QStringLiteral("temp:picture") : QStringLiteral("temp:other bytes");
+            } else {
+                landed = QStringLiteral("file:") + QFileInfo(item.fileURL().toLocalFile()).fileName();
+            }
+            break;
+        case ShelfItemKind::link: landed = QStringLiteral("link:") + item.url.toString(); break;
+        case ShelfItemKind::text: landed = QStringLiteral("text:") + item.text; break;
+        }
+        EXPECT_EQ(landed, c.landed);
+        // And in the store file.
+        const QList<ShelfItem> saved = ShelfPersistenceService(store.fileURL()).load();
+        ASSERT_EQ(saved.size(), expected);
+        EXPECT_EQ(saved.last(), item);
+        EXPECT_TRUE(vm->isOpen());
+        EXPECT_EQ(coordinator->currentView(), DuvivViews::shelf);
+    }
     EXPECT_TRUE(waitFor([&] { return !delegate->dropAreasOpen(); }));
 }
 

@@ -356,17 +356,47 @@ TEST_F(DropTargetTest, ADragThatLeavesClosesHalfASecondLater)
 
 TEST_F(DropTargetTest, ADropKeepsThePanelOpen)
 {
+    QTemporaryDir folder;
+    const QString report = folder.filePath(QStringLiteral("report.pdf"));
+    QFile(report).open(QIODevice::WriteOnly);
     openNow();
     coordinator->setCurrentView(DuvivViews::shelf);
     drop().zoneEntered(QPointF(10, 10));
     drop().zoneMoved(QPointF(10, 12));
-    EXPECT_TRUE(drop().zoneDropped({kFile}, {}, QPointF(10, 12)));
+    EXPECT_TRUE(drop().zoneDropped({QUrl::fromLocalFile(report)}, {}, QPointF(10, 12)));
     EXPECT_TRUE(vm->dropEvent());
     clock.advance(0.49);
     EXPECT_TRUE(vm->dropEvent());
     clock.advance(0.02);
     EXPECT_FALSE(vm->dropEvent());
     EXPECT_TRUE(isOpen());
+}
+
+TEST_F(DropTargetTest, ADropThatAddsNothingIsRefusedAndLetsThePanelClose)
+{
+    // Files that are gone, nothing at all: the zone and the catcher answer no (the source
+    // hears that nothing was taken), the shelf is unchanged and the notch closes as after a
+    // drag that left.
+    QMimeData nothing;
+    nothing.setData(QStringLiteral("text/uri-list"), "\r\n");
+    const DropInfo empty = DropInfo::fromMimeData(&nothing, {});
+    EXPECT_TRUE(drop().catcherActive());
+    EXPECT_FALSE(drop().catcherDropped({kFile}, {}));
+    EXPECT_FALSE(drop().catcherDropped(empty));
+    EXPECT_FALSE(vm->dropEvent());
+
+    openNow();
+    coordinator->setCurrentView(DuvivViews::shelf);
+    drop().zoneEntered(QPointF(10, 10));
+    EXPECT_TRUE(drop().zoneMoved(QPointF(10, 12)));
+    EXPECT_FALSE(drop().zoneDropped({kFile, kOtherFile}, {}, QPointF(10, 12)));
+    EXPECT_FALSE(vm->dropEvent());
+    clock.runPending();
+    EXPECT_TRUE(shelfItems().isEmpty());
+    drop().zoneEntered(QPointF(10, 10));
+    EXPECT_FALSE(drop().zoneDropped(empty));
+    clock.advance(0.6);
+    EXPECT_FALSE(isOpen());
 }
 
 #include "drop_target_test.moc"

@@ -166,9 +166,9 @@ TEST_F(HomePageControllerTest, ToastCountsWhatTheShelfAdded)
         if (c.added > 0)
             EXPECT_EQ(coordinator->suppressAutoCloseUntil(), clock.wallNow().addSecs(3));
     }
-    // An empty drop reaches no load and shows nothing.
+    // An empty drop reaches no load, shows nothing and is refused to its source.
     clock.advance(10);
-    EXPECT_TRUE(home.drop({}, {}));
+    EXPECT_FALSE(home.drop({}, {}));
     EXPECT_EQ(home.shelfToast(), QString());
 }
 

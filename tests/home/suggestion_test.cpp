@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "home/HomeSettings.h"
 #include "home/HomeSuggestionEngine.h"
+#include "shelf/ShelfStateViewModel.h"
 #include "shell/ShellSettings.h"
 
 #include <QSignalSpy>
@@ -127,6 +128,38 @@ TEST_F(SuggestionTest, SwitchedOffNothingNewAndNothingCleared)
     HomeSuggestionEngine fresh;
     fresh.refresh({}, 4, at(10, 0));
     EXPECT_FALSE(fresh.hasCurrent());
+}
+
+TEST_F(SuggestionTest, TheShelfHintFollowsTheShelf)
+{
+    // The engine of the application follows the shared shelf; the shelf's count changes
+    // under the hint shown, through later refreshes and through the shelf itself.
+    ShelfStateViewModel shelf;
+    ShelfStateViewModel::setShared(&shelf);
+    HomeSuggestionEngine engine;
+    QObject::connect(&shelf, &ShelfStateViewModel::itemsChanged, &engine,
+                     [&] { engine.followShelfCount(shelf.count()); });
+    shelf.setItems({ShelfItem::ofText("a"), ShelfItem::ofText("b"), ShelfItem::ofText("c")});
+    engine.refresh({}, shelf.count(), at(10, 0));
+    ASSERT_EQ(engine.currentText(), QStringLiteral("Shelf has 3 items"));
+    const QUuid id = engine.current()->id;
+
+    shelf.addItems(QList<ShelfItem>{ShelfItem::ofText("d"), ShelfItem::ofText("e")});
+    EXPECT_EQ(engine.currentText(), QStringLiteral("Shelf has 5 items"));
+    EXPECT_EQ(engine.current()->id, id);   // the same hint, not a new one
+    engine.refresh({}, 4, at(10, 5));       // a later appearance of the page
+    EXPECT_EQ(engine.currentText(), QStringLiteral("Shelf has 4 items"));
+    shelf.setItems({ShelfItem::ofText("a"), ShelfItem::ofText("b")});
+    EXPECT_FALSE(engine.hasCurrent());      // below three: the hint goes
+    shelf.setItems({ShelfItem::ofText("a"), ShelfItem::ofText("b"), ShelfItem::ofText("c")});
+    EXPECT_FALSE(engine.hasCurrent());      // and one hint per run still holds
+
+    // Another kind of hint is left alone.
+    HomeSuggestionEngine meeting;
+    meeting.refresh({event(QStringLiteral("Sync"), at(10, 1))}, 3, at(10, 0));
+    meeting.followShelfCount(1);
+    EXPECT_EQ(meeting.currentText(), QStringLiteral("Sync in 1 min"));
+    ShelfStateViewModel::setShared(nullptr);
 }
 
 } // namespace

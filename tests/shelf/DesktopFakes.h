@@ -73,6 +73,10 @@ public:
         chooserRequests << request;
         done(chooserAnswer, chooserAlways);
     }
+    void showWarning(const QString& title, const QString& text, const QPointer<QWindow>&) override
+    {
+        warnings << title + QStringLiteral(": ") + text;
+    }
 
     QList<QList<QUrl>> shown;
     std::unique_ptr<QMimeData> clipboard;
@@ -82,6 +86,7 @@ public:
     QList<AppChooserRequest> chooserRequests;
     std::optional<QString> chooserAnswer;
     bool chooserAlways = false;
+    QStringList warnings;
 };
 
 } // namespace tindral::test

@@ -379,6 +379,13 @@ TEST_F(ShelfTiles, RenameNeverReplacesAndFollowsTheFile)
     EXPECT_TRUE(diagnostics.contains("Failed to rename file: "));
     EXPECT_EQ(readFile(taken), "other");
     EXPECT_EQ(readFile(from), "old");
+    // The user hears why, and the item keeps its old name.
+    ASSERT_EQ(desktop.warnings.size(), 1);
+    EXPECT_TRUE(desktop.warnings[0].startsWith("Rename File: \u201Cold.txt\u201D could not be renamed: an item named "
+                                               "\u201Ctaken.txt\u201D already exists"))
+        << desktop.warnings[0].toStdString();
+    EXPECT_EQ(shelf.items()[0].fileURL(), QUrl::fromLocalFile(from));
+    EXPECT_EQ(ShelfItemViewModel(shelf.items()[0]).displayName(), "old.txt");
     desktop.renameAnswer = path("new.txt");
     target.renameSelection();
     EXPECT_FALSE(QFileInfo::exists(from));

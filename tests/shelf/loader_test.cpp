@@ -1,6 +1,7 @@
 #include "shelf/ShelfFixture.h"
 
 #include "shelf/DroppedItemLoader.h"
+#include "shelf/ShelfStateViewModel.h"
 #include "shelf/TemporaryFileStorageService.h"
 
 #include <QMimeData>
@@ -88,6 +89,88 @@ TEST_F(LoaderTest, ProvidersFromRealDragData)
         for (const ShelfItem& item : load(mime))
             got.append(describe(item));
         EXPECT_EQ(got, c.expected) << c.what;
+    }
+}
+
+TEST_F(LoaderTest, EveryToolkitsFormatsForFilesLinksAndText)
+{
+    // What file managers, browsers and the Qt and GTK toolkits offer, format by format, as
+    // the X11 drop hands it over (an atom's name is the format's).
+    const QString a = writeFile(QStringLiteral("a.txt"));
+    const QString b = writeFile(QStringLiteral("b c.txt"));
+    const QByteArray aUri = QUrl::fromLocalFile(a).toEncoded(), bUri = QUrl::fromLocalFile(b).toEncoded();
+    auto utf16 = [](const QString& s, bool bom) {
+        QByteArray out = bom ? QByteArray("\xFF\xFE", 2) : QByteArray();
+        return out + QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+    };
+    struct Case {
+        const char* what;
+        QList<QPair<QString, QByteArray>> formats;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"Qt: uri-list, moz-url and text",
+         {{"text/uri-list", aUri + "\r\n"},
+          {"text/x-moz-url", utf16(QString::fromUtf8(aUri) + "\n" + a, false)},
+          {"text/plain", aUri}},
+         {"file:a.txt"}},
+        {"moz-url alone, UTF-16 with a mark", {{"text/x-moz-url", utf16("https://example.org/x\nTitle", true)}},
+         {"link:https://example.org/x"}},
+        {"moz-url alone, two links", {{"text/x-moz-url", utf16("https://a.example/\nA\nhttps://b.example/\nB", false)}},
+         {"link:https://a.example/", "link:https://b.example/"}},
+        {"moz-url in UTF-8", {{"text/x-moz-url", "https://example.org/u\nTitle"}}, {"link:https://example.org/u"}},
+        {"_NETSCAPE_URL", {{"_NETSCAPE_URL", "https://example.org/n\nTitle"}}, {"link:https://example.org/n"}},
+        {"GNOME copied files", {{"x-special/gnome-copied-files", "copy\n" + aUri + "\n" + bUri}},
+         {"file:a.txt", "file:b c.txt"}},
+        {"uri-list with a comment, raw spaces and no line end",
+         {{"text/uri-list", "# dragged\r\nfile://" + b.toUtf8()}}, {"file:b c.txt"}},
+        {"plain text of file URLs", {{"text/plain", aUri + "\n" + bUri + "\n"}}, {"file:a.txt", "file:b c.txt"}},
+        {"plain text with a file URL among words stays text", {{"text/plain", "see " + aUri}},
+         {"text:see " + QString::fromUtf8(aUri)}},
+        {"UTF8_STRING", {{"UTF8_STRING", QStringLiteral("grüße").toUtf8()}}, {QStringLiteral("text:grüße")}},
+        {"GTK file manager: icon list, uri-list and the path",
+         {{"x-special/gnome-icon-list", aUri + "\r\n0:0:32:32\r\n"}, {"text/uri-list", aUri + "\r\n"},
+          {"UTF8_STRING", a.toUtf8()}},
+         {"file:a.txt"}},
+        {"an empty uri-list falls back to the text", {{"text/uri-list", ""}, {"text/plain", "words"}}, {"text:words"}},
+    };
+    for (const Case& c : cases) {
+        QMimeData mime;
+        for (const auto& [format, bytes] : c.formats)
+            mime.setData(format, bytes);
+        QStringList got;
+        for (const ShelfItem& item : load(mime))
+            got.append(describe(item));
+        EXPECT_EQ(got, c.expected) << c.what;
+    }
+}
+
+TEST_F(LoaderTest, ADropThatCanAddNothingIsRefusedWithOneLine)
+{
+    ShelfStateViewModel shelf;
+    const QString a = writeFile(QStringLiteral("a.txt"));
+    ItemProvider gone;
+    gone.url = QUrl::fromLocalFile(path(QStringLiteral("gone.txt")));
+    ItemProvider noScheme;
+    noScheme.url = QUrl(QStringLiteral("example.org"));
+    struct Case {
+        const char* what;
+        QList<ItemProvider> providers;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"nothing", {}, false},
+        {"a file that is gone", {gone}, false},
+        {"a URL without a scheme and no text", {noScheme}, false},
+        {"a gone file beside a present one", {gone, ItemProvider{QUrl::fromLocalFile(a), {}}}, true},
+        {"an empty text", {ItemProvider{{}, QStringLiteral("")}}, true},
+    };
+    for (const Case& c : cases) {
+        diagnostics.lines.clear();
+        EXPECT_EQ(shelf.addItems(c.providers), c.taken) << c.what;
+        EXPECT_EQ(diagnostics.lines.filter(QStringLiteral("Drop refused")).size(), c.taken ? 0 : 1) << c.what;
+        EXPECT_EQ(shelf.isLoading(), c.taken) << c.what;
+        clock.runPending();
     }
 }
 

@@ -25,6 +25,8 @@
 #include <QMimeData>
 #include <QStandardPaths>
 
+#include <sys/file.h>
+
 namespace tindral {
 namespace {
 
@@ -58,10 +60,26 @@ protected:
         QFile::setPermissions(p, QFile::permissions(p) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
         return p;
     }
+    // The record as it stands between two calls: read under the lock the stand-ins write it
+    // under, so a call is never seen half written.
+    static QByteArray readRecord(const QString& record)
+    {
+        QFile f(record);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        if (::flock(f.handle(), LOCK_SH) != 0)
+            return {};
+        const QByteArray bytes = f.readAll();
+        ::flock(f.handle(), LOCK_UN);
+        return bytes;
+    }
+    // The complete calls of a record (each ends with \1).
     static QList<QStringList> calls(const QByteArray& record)
     {
         QList<QStringList> out;
-        for (const QByteArray& line : record.split('\1')) {
+        QList<QByteArray> lines = record.split('\1');
+        lines.removeLast();   // what follows the last complete call
+        for (const QByteArray& line : lines) {
             if (line.isEmpty())
                 continue;
             QStringList args;
@@ -103,7 +121,7 @@ TEST_F(RealDesktop, KdeConnectSendsReachArgumentsIntactAndTheTextFileOutlivesThe
     auto session = manager.makeLifecycleDelegate();
     phone->perform({ShareItem::ofText(awkward)}, session, std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return session->finished; }));
-    const QList<QStringList> sent = calls(readFile(record)).mid(2);   // after -a and --help
+    const QList<QStringList> sent = calls(readRecord(record)).mid(2);   // after -a and --help
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0], (QStringList{"--device=dev_1", "--share-text=" + awkward}));
     EXPECT_FALSE(QFileInfo::exists(path("pwned")));
@@ -129,8 +147,8 @@ TEST_F(RealDesktop, KdeConnectSendsReachArgumentsIntactAndTheTextFileOutlivesThe
     withPhone.shareDroppedItems({ItemProvider{{}, "dropped words"}}, withPhone.availableProviders()[0], std::nullopt);
     clock.advance(2);   // the session ends at its timeout
     EXPECT_EQ(manager.activeSessions(), 0);
-    ASSERT_TRUE(waitUntil([&] { return calls(readFile(record)).size() == 4; }));   // the reader started
-    const QList<QStringList> all = calls(readFile(record));
+    ASSERT_TRUE(waitUntil([&] { return calls(readRecord(record)).size() == 4; }));   // the reader started
+    const QList<QStringList> all = calls(readRecord(record));
     const QString shared = all.last().value(1).mid(QStringLiteral("--share=").size());
     const QString txt = QUrl(shared).toLocalFile();
     EXPECT_TRUE(txt.endsWith(".txt"));
@@ -155,7 +173,7 @@ TEST_F(RealDesktop, XdgEmailGetsAttachmentsOnlyAndRefusesPathsItWouldQuoteBadly)
     auto session = manager.makeLifecycleDelegate();
     mail.perform({ShareItem::ofUrl(QUrl::fromLocalFile(plain))}, session, std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return session->finished; }));
-    EXPECT_EQ(calls(readFile(record)), QList<QStringList>{(QStringList{"--attach", plain})});
+    EXPECT_EQ(calls(readRecord(record)), QList<QStringList>{(QStringList{"--attach", plain})});
 }
 
 TEST_F(RealDesktop, CopyToFolderNeverReplaces)
@@ -222,8 +240,8 @@ TEST_F(RealDesktop, OpenWithOverRealDesktopEntries)
     QString error;
     ASSERT_TRUE(launcher.launch(viewer.id, {QUrl::fromLocalFile(odd), QUrl::fromLocalFile(plain)}, &error))
         << error.toStdString();
-    ASSERT_TRUE(waitUntil([&] { return !readFile(record).isEmpty(); }));
-    const QList<QStringList> launched = calls(readFile(record));
+    ASSERT_TRUE(waitUntil([&] { return !calls(readRecord(record)).isEmpty(); }));
+    const QList<QStringList> launched = calls(readRecord(record));
     ASSERT_EQ(launched.size(), 1);
     QStringList got;
     for (const QString& a : launched[0])

@@ -149,6 +149,26 @@ TEST_F(ShelfRender, PageEmptyFilledSelectedAndHovered)
     vm.setDragDetectorTargeting(false);
 }
 
+TEST_F(ShelfRender, AShelfWithAHugeTextOpensAndItsTileNameIsBounded)
+{
+    // 200 million characters dropped as one text: the tile shows a short head and tail, laid
+    // out from a bounded part of the text, and the page opens.
+    const QString word = QStringLiteral("lorem ipsum dolor ");
+    const QString huge = QStringLiteral("Start ") + word.repeated(200'000'000 / word.size()) + QStringLiteral("end");
+    ASSERT_GE(huge.size(), 200'000'000);
+    shelf.setItems({ShelfItem::ofText(huge), ShelfItem::ofText(QStringLiteral("short note"))});
+    ShelfItemViewModel tile(shelf.items().first());
+    const QString shown = tile.shownName();
+    EXPECT_LT(shown.size(), 1100);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Start lorem"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026)));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("dolor end"))) << shown.toStdString();
+
+    const QImage page = renderPage(nullptr);
+    ASSERT_FALSE(page.isNull());
+    save(page, "shelf-huge-text");
+}
+
 TEST_F(ShelfRender, TheMenuAndTheChooser)
 {
     const auto items = fill();
