@@ -36,8 +36,10 @@ Item {
         enabled: controller.dropTarget !== null && controller.dropTarget.catcherActive
         onEntered: (drag) => {
             drag.accepted = controller.dropTarget.carriesDropTypes(drag.formats)
-            if (drag.accepted)
+            if (drag.accepted) {
+                controller.dropTarget.dragEntered(drag)
                 controller.dropTarget.catcherEntered()
+            }
         }
         onExited: controller.dropTarget.catcherExited()
         onDropped: (drop) => {
@@ -217,8 +219,10 @@ Item {
                             height: Math.max(0, body.height - controller.edgePadding)
                             onEntered: (drag) => {
                                 drag.accepted = controller.dropTarget.carriesDropTypes(drag.formats)
-                                if (drag.accepted)
+                                if (drag.accepted) {
+                                    controller.dropTarget.dragEntered(drag)
                                     controller.dropTarget.zoneEntered(Qt.point(drag.x, drag.y))
+                                }
                             }
                             onPositionChanged: (drag) => {
                                 drag.accepted = controller.dropTarget.zoneMoved(Qt.point(drag.x, drag.y))

@@ -72,7 +72,7 @@ void DuvivDropTarget::refreshCatcher()
     m_catcherActive = active;
     // A catcher that goes away while a drag is over it no longer targets anything.
     if (!active && m_catcherTargeted)
-        catcherExited();
+        catcherUntargeted();
     emit catcherActiveChanged();
 }
 
@@ -88,6 +88,7 @@ bool DuvivDropTarget::zoneMoved(QPointF position)
 
 void DuvivDropTarget::zoneExited()
 {
+    m_enteredDrag.reset();
     m_dropZone.dropExited();
 }
 
@@ -96,9 +97,32 @@ bool DuvivDropTarget::zoneDropped(const QList<QUrl>& urls, const QString& text, 
     return zoneDropped(DropInfo::fromParts(urls, text, position));
 }
 
+void DuvivDropTarget::dragEntered(QObject* dragEvent)
+{
+    DropInfo info = DropInfo::urlsAndTextOfDragEvent(dragEvent);
+    if (info.isEmpty()) {
+        // Raw data alone (a picture): read once while the drag stays over the notch.
+        if (m_enteredDrag && !m_enteredDrag->isEmpty())
+            return;
+        info = DropInfo::fromDragEvent(dragEvent, {});
+    }
+    m_enteredDrag = info;
+}
+
+DropInfo DuvivDropTarget::dropped(QObject* dragEvent, QPointF position)
+{
+    DropInfo info = DropInfo::fromDragEvent(dragEvent, position);
+    if (info.isEmpty() && m_enteredDrag && !m_enteredDrag->isEmpty()) {
+        info = *m_enteredDrag;
+        info.location = position;
+    }
+    m_enteredDrag.reset();
+    return info;
+}
+
 bool DuvivDropTarget::zoneDroppedEvent(QObject* dragEvent, QPointF position)
 {
-    return zoneDropped(DropInfo::fromDragEvent(dragEvent, position));
+    return zoneDropped(dropped(dragEvent, position));
 }
 
 void DuvivDropTarget::catcherEntered()
@@ -111,6 +135,12 @@ void DuvivDropTarget::catcherEntered()
 }
 
 void DuvivDropTarget::catcherExited()
+{
+    m_enteredDrag.reset();
+    catcherUntargeted();
+}
+
+void DuvivDropTarget::catcherUntargeted()
 {
     if (!m_catcherTargeted)
         return;
@@ -126,12 +156,12 @@ bool DuvivDropTarget::catcherDropped(const QList<QUrl>& urls, const QString& tex
 
 bool DuvivDropTarget::catcherDroppedEvent(QObject* dragEvent)
 {
-    return catcherDropped(DropInfo::fromDragEvent(dragEvent, {}));
+    return catcherDropped(dropped(dragEvent, {}));
 }
 
 bool DuvivDropTarget::catcherDropped(const DropInfo& info)
 {
-    catcherExited();
+    catcherUntargeted();
     const bool taken = ShellServices::shared().addShelfItems(info.allProviders());
     if (taken && m_vm)
         m_vm->setDropEvent(true);

@@ -11,6 +11,8 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 namespace tindral {
 
 class VessaViewModel;
@@ -57,6 +59,12 @@ public:
     // Drop zone events (positions in the zone's coordinates). zoneMoved answers whether a
     // drop would be taken there (a copy) or refused (cancel).
     Q_INVOKABLE void zoneEntered(QPointF position);
+    // A drag entering the zone or the catcher: its files, links and text (else its raw
+    // data) are read now and kept until it leaves or is dropped.
+    // Some sources (Qt's own, on X11) answer the data request of the drop itself with
+    // nothing, because they look the drop up by a time stamp the target cannot match; what
+    // was read while the drag moved over the notch then stands in for it.
+    Q_INVOKABLE void dragEntered(QObject* dragEvent);
     Q_INVOKABLE bool zoneMoved(QPointF position);
     Q_INVOKABLE void zoneExited();
     Q_INVOKABLE bool zoneDropped(const QList<QUrl>& urls, const QString& text, QPointF position);
@@ -78,6 +86,11 @@ signals:
     void catcherActiveChanged();
 
 private:
+    // The drop's own reading, else what the same drag carried when it entered.
+    DropInfo dropped(QObject* dragEvent, QPointF position);
+    // The catcher no longer targeted (the drag left it, or it went away under the drag).
+    void catcherUntargeted();
+    std::optional<DropInfo> m_enteredDrag;
     void refreshCatcher();
 
     QPointer<VessaViewModel> m_vm;

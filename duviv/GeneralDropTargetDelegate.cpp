@@ -109,6 +109,14 @@ DropInfo DropInfo::fromDragEvent(const QObject* event, QPointF location)
     return fromContent(DraggedContent::read(&data, readRaw), location);
 }
 
+DropInfo DropInfo::urlsAndTextOfDragEvent(const QObject* event)
+{
+    if (!event)
+        return {};
+    const DragEventMimeData data(event);
+    return fromContent(DraggedContent::read(&data, [](const QString&) { return std::optional<QByteArray>(); }), {});
+}
+
 DropInfo DropInfo::fromParts(const QList<QUrl>& urls, const QString& text, QPointF location)
 {
     DropInfo info;

@@ -41,6 +41,11 @@ struct DropInfo {
     // of a browser, say) travels this way, which the event's `urls` and `text` do not carry.
     static DropInfo fromDragEvent(const QObject* event, QPointF location);
     static DropInfo fromParts(const QList<QUrl>& urls, const QString& text, QPointF location);
+    // The drag's files, links and text alone (never raw data), read while it moves over a
+    // target: what the drop falls back on when the source answers nothing at the drop itself.
+    static DropInfo urlsAndTextOfDragEvent(const QObject* event);
+    // Whether nothing at all was read (empty raw data counts as nothing).
+    bool isEmpty() const { return urls.isEmpty() && text.isEmpty() && data.isEmpty(); }
 
     // One provider per local file URL.
     QList<ItemProvider> fileProviders() const;

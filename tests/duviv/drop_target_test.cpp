@@ -257,6 +257,32 @@ TEST_F(DropTargetTest, TheClosedCatcherPutsDropsOnTheShelf)
     EXPECT_EQ(active.count(), 3);
 }
 
+TEST_F(DropTargetTest, ADropWhoseSourceAnswersNothingTakesWhatTheDragCarriedOnEntering)
+{
+    // While the drag moves, the source hands over its link; at the drop it answers every
+    // format with nothing (as Qt's own sources do on X11).
+    QMimeData moving;
+    moving.setData(QStringLiteral("text/uri-list"), kLink.toEncoded() + "\r\n");
+    moving.setData(QStringLiteral("text/plain"), kLink.toEncoded());
+    QMimeData atDrop;
+    atDrop.setData(QStringLiteral("text/uri-list"), QByteArray());
+    atDrop.setData(QStringLiteral("text/plain"), QByteArray());
+    FakeDragEvent entering(&moving), dropping(&atDrop);
+
+    drop().dragEntered(&entering);
+    drop().catcherEntered();
+    EXPECT_TRUE(drop().catcherDroppedEvent(&dropping));
+    QList<ShelfItem> items = shelfItems();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].kind, ShelfItemKind::link);
+    EXPECT_EQ(items[0].url, kLink);
+
+    // What was read on entering serves that one drop only: an empty drop without an entry
+    // of its own is refused.
+    EXPECT_FALSE(drop().catcherDroppedEvent(&dropping));
+    EXPECT_EQ(shelfItems().size(), 1);
+}
+
 TEST_F(DropTargetTest, AnImageAloneBecomesATemporaryFileOnTheShelf)
 {
     const QByteArray png = pngBytes();
