@@ -7,6 +7,7 @@
 #include "shelf/ShelfSelectionModel.h"
 #include "shelf/ShelfStateViewModel.h"
 #include "shelf/ThumbnailService.h"
+#include "platform/OutsideText.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -145,7 +146,20 @@ QString ShelfItemViewModel::shownName() const
     QFont font = QGuiApplication::font();
     font.setPixelSize(kNamePixelSize);
     font.setWeight(QFont::Medium);
-    return middleElidedTwoLines(m_displayName, font, kTileWidth);
+    // Control characters and direction overrides of an outside name go before it is laid
+    // out; a name far longer than two lines is cut to its ends first, so the cleaning never
+    // walks a huge text.
+    constexpr qsizetype kEnd = 2048;
+    QString name = m_displayName;
+    if (name.size() > 2 * kEnd) {
+        qsizetype head = kEnd, tail = kEnd;
+        if (name.at(head - 1).isHighSurrogate())
+            --head;
+        if (name.at(name.size() - tail).isLowSurrogate())
+            --tail;
+        name = name.left(head) + name.right(tail);
+    }
+    return middleElidedTwoLines(singleLineText(name), font, kTileWidth);
 }
 
 QString ShelfItemViewModel::iconName() const

@@ -169,6 +169,13 @@ TEST_F(ShelfRender, AShelfWithAHugeTextOpensAndItsTileNameIsBounded)
     save(page, "shelf-huge-text");
 }
 
+TEST_F(ShelfRender, ATileNameShowsNoControlsOrDirectionOverrides)
+{
+    // A text pasted from a terminal: a colour sequence, a bell and a right-to-left override.
+    ShelfItemViewModel tile(ShelfItem::ofText(QStringLiteral("\x1b[31mbuild\x1b[0m \u202Eok\u0007 done")));
+    EXPECT_EQ(tile.shownName(), QStringLiteral("build ok done"));
+}
+
 TEST_F(ShelfRender, TheMenuAndTheChooser)
 {
     const auto items = fill();
