@@ -12,6 +12,7 @@
 #include "support/FakeDragEventSource.h"
 
 #include "app/AppDelegate.h"
+#include "app/RealWindowsLaunch.h"
 #include "shell/AppIcons.h"
 #include "shell/DragDetector.h"
 #include "shell/DuvivSpace.h"
@@ -171,11 +172,7 @@ protected:
     }
     void launch()
     {
-        AppDelegate::Services s;
-        s.makeDragDetector = [](QRectF region) { return std::make_unique<DragDetector>(region); };
-        s.dragEvents = &DragEventSource::shared();
-        delegate = std::make_unique<AppDelegate>(std::make_unique<SkyLightWindowFactory>(&engine), &lock, &engine, s);
-        delegate->applicationDidFinishLaunching();
+        delegate = test::launchWithRealWindows(engine, lock);
         clock.runPending();
     }
     // Moves the pointer in small steps, letting both applications follow.

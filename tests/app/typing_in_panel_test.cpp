@@ -7,6 +7,7 @@
 #include "duviv/ContentViewFixture.h"
 
 #include "app/AppDelegate.h"
+#include "app/RealWindowsLaunch.h"
 #include "app/NotchWindows.h"
 #include "duviv/PageHost.h"
 #include "calendar/CalendarService.h"
@@ -297,11 +298,7 @@ protected:
 
     void launch()
     {
-        AppDelegate::Services s;
-        s.makeDragDetector = [](QRectF region) { return std::make_unique<DragDetector>(region); };
-        s.dragEvents = &DragEventSource::shared();
-        delegate = std::make_unique<AppDelegate>(std::make_unique<SkyLightWindowFactory>(&engine), &lock, &engine, s);
-        delegate->applicationDidFinishLaunching();
+        delegate = test::launchWithRealWindows(engine, lock);
         clock.runPending();
     }
 
