@@ -72,7 +72,7 @@ void DuvivDropTarget::refreshCatcher()
     m_catcherActive = active;
     // A catcher that goes away while a drag is over it no longer targets anything.
     if (!active && m_catcherTargeted)
-        catcherUntargeted();
+        catcherExited();
     emit catcherActiveChanged();
 }
 
@@ -100,13 +100,12 @@ bool DuvivDropTarget::zoneDropped(const QList<QUrl>& urls, const QString& text, 
 void DuvivDropTarget::dragEntered(QObject* dragEvent)
 {
     DropInfo info = DropInfo::urlsAndTextOfDragEvent(dragEvent);
-    if (info.isEmpty()) {
-        // Raw data alone (a picture): read once while the drag stays over the notch.
-        if (m_enteredDrag && !m_enteredDrag->isEmpty())
-            return;
-        info = DropInfo::fromDragEvent(dragEvent, {});
-    }
-    m_enteredDrag = info;
+    if (info.isEmpty())
+        info = DropInfo::fromDragEvent(dragEvent, {});   // raw data alone (a picture)
+    // A source that answers nothing now keeps what an earlier entry of the same drag read
+    // (the catcher's, before the notch opened under it).
+    if (!info.isEmpty() || !m_enteredDrag)
+        m_enteredDrag = info;
 }
 
 DropInfo DuvivDropTarget::dropped(QObject* dragEvent, QPointF position)
@@ -136,12 +135,9 @@ void DuvivDropTarget::catcherEntered()
 
 void DuvivDropTarget::catcherExited()
 {
-    m_enteredDrag.reset();
-    catcherUntargeted();
-}
-
-void DuvivDropTarget::catcherUntargeted()
-{
+    // What the drag carried is kept here: the catcher goes away under a drag when the notch
+    // opens for it, and the drop then lands on the open panel. A drag that leaves the open
+    // panel, or a new drag's entry, replaces it.
     if (!m_catcherTargeted)
         return;
     m_catcherTargeted = false;
@@ -161,7 +157,7 @@ bool DuvivDropTarget::catcherDroppedEvent(QObject* dragEvent)
 
 bool DuvivDropTarget::catcherDropped(const DropInfo& info)
 {
-    catcherUntargeted();
+    catcherExited();
     const bool taken = ShellServices::shared().addShelfItems(info.allProviders());
     if (taken && m_vm)
         m_vm->setDropEvent(true);

@@ -88,8 +88,6 @@ signals:
 private:
     // The drop's own reading, else what the same drag carried when it entered.
     DropInfo dropped(QObject* dragEvent, QPointF position);
-    // The catcher no longer targeted (the drag left it, or it went away under the drag).
-    void catcherUntargeted();
     std::optional<DropInfo> m_enteredDrag;
     void refreshCatcher();
 

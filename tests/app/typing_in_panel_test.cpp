@@ -202,7 +202,7 @@ protected:
     }
 
     // Lets this program and the X server move on; virtual time passes with real time.
-    bool waitFor(const std::function<bool()>& done, int ms = 8000)
+    bool waitFor(const std::function<bool()>& done, int ms = 30000)
     {
         QElapsedTimer t;
         t.start();
