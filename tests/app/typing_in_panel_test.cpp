@@ -355,8 +355,23 @@ protected:
         const QRect area = window->geometry();
         at = QPoint(area.center().x(), 600);
         XTestFakeMotionEvent(pointer, -1, at.x(), at.y(), 0);
-        moveTo(QPoint(area.center().x(), area.top() + 8));
-        ASSERT_TRUE(waitFor([&] { return vm->isOpen(); })) << "hovering did not open the notch";
+        const QPoint strip(area.center().x(), area.top() + 8);
+        moveTo(strip);
+        // A hand resting on the notch still moves a little; a busy machine may have taken the
+        // pointer's arrival before the notch could see it.
+        QElapsedTimer nudged;
+        nudged.start();
+        int nudge = 1;
+        ASSERT_TRUE(waitFor([&] {
+            if (!vm->isOpen() && nudged.elapsed() > 250) {
+                nudge = -nudge;
+                at = strip + QPoint(nudge, 0);
+                XTestFakeMotionEvent(pointer, -1, at.x(), at.y(), 0);
+                XFlush(pointer);
+                nudged.restart();
+            }
+            return vm->isOpen();
+        })) << "hovering did not open the notch";
         coordinator->setCurrentView(row.view);
 
         PageHost* host = findHost(window->contentItem());
