@@ -1,6 +1,7 @@
 #include "platform/Haptics.h"
 #include "platform/RelativeTimeText.h"
 
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 namespace tindral {

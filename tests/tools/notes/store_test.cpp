@@ -215,7 +215,7 @@ TEST_F(NotesStoreTest, StreaksAndTheActivitySeries)
         }
         writeFile("{\"notes\":[],\"activity\":{" + activity + "}}");
         NotesStore& store = makeStore();
-        EXPECT_EQ(store.streak(), c.streak) << testing::PrintToString(c.lastDays.toVector().toStdVector());
+        EXPECT_EQ(store.streak(), c.streak) << "case with " << c.lastDays.size() << " days, streak " << c.streak;
     }
 
     // Sixty days of writing, today included, is the longest streak; without today, 59.
