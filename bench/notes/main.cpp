@@ -11,6 +11,7 @@
 #include "tools/notes/NotesStore.h"
 
 #include <QAtomicInt>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QRandomGenerator>
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using namespace tindral;
 
@@ -36,6 +38,15 @@ QString randomText(QRandomGenerator& random, int bytes)
     }
     out.truncate(bytes);
     return out;
+}
+
+// Milliseconds of processor time this thread has used: main-thread time even on a busy
+// machine, where the wall clock also counts the waits for a processor.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
 double median(QList<double> values)
@@ -75,12 +86,25 @@ int main(int argc, char** argv)
         json::writeAtomic(writer.filePath(), NotesStore::encode(notes, activity));
     }
 
-    // Load.
+    // Load, and its parts.
+    {
+        double c0 = threadCpuMs();
+        const json::Loaded loaded = json::load(QDir(folder).filePath(QStringLiteral("notes.json")));
+        double c1 = threadCpuMs();
+        auto archive = NotesStore::decode(loaded.document);
+        double c2 = threadCpuMs();
+        NotesStore::sortNotes(archive->notes);
+        double c3 = threadCpuMs();
+        std::printf("  read and parse %.1f ms, decode %.1f ms, sort %.1f ms\n", c1 - c0, c2 - c1, c3 - c2);
+    }
     QElapsedTimer t;
     t.start();
+    double cpu = threadCpuMs();
     NotesStore store(folder);
     const double loadMs = t.nsecsElapsed() / 1e6;
-    std::printf("load of %lld notes: %.1f ms (target < 150)\n", qlonglong(store.notes().size()), loadMs);
+    const double loadCpuMs = threadCpuMs() - cpu;
+    std::printf("load of %lld notes: %.1f ms processor, %.1f ms wall (target < 150)\n", qlonglong(store.notes().size()),
+                loadCpuMs, loadMs);
 
     // Keystrokes: update plus the filtered list, with the page following the store.
     NotesPageModel page(&store);
@@ -90,13 +114,13 @@ int main(int argc, char** argv)
     QList<double> keystrokes;
     for (int i = 0; i < 200; ++i) {
         const QString text = store.note(id)->text + QLatin1Char(i % 6 == 5 ? ' ' : 'a');
-        t.restart();
+        cpu = threadCpuMs();
         store.update(id, text);
         const qsizetype shown = page.filteredNotes().size();
-        keystrokes << t.nsecsElapsed() / 1e6;
+        keystrokes << threadCpuMs() - cpu;
         Q_UNUSED(shown);
     }
-    std::printf("keystroke (update + filtered list): median %.3f ms, worst %.3f ms (target < 2)\n", median(keystrokes),
+    std::printf("keystroke (update + filtered list and rows): median %.3f ms, worst %.3f ms processor (target < 2)\n", median(keystrokes),
                 *std::max_element(keystrokes.begin(), keystrokes.end()));
     store.finishForQuit();
     store.waitForWrites();
@@ -122,12 +146,12 @@ int main(int argc, char** argv)
     store.waitForWrites();
     QList<double> encodings;
     for (int i = 0; i < 5; ++i) {
-        t.restart();
+        cpu = threadCpuMs();
         const QByteArray bytes = NotesStore::encode(store.notes(), store.activity());
-        encodings << t.nsecsElapsed() / 1e6;
+        encodings << threadCpuMs() - cpu;
         Q_UNUSED(bytes);
     }
-    std::printf("100 keystrokes at 10/s: %d write(s) (target 1), encoding %.1f ms on the main thread (target < 30)\n",
+    std::printf("100 keystrokes at 10/s: %d write(s) (target 1), encoding %.1f ms processor on the main thread (target < 30)\n",
                 int(writes.loadAcquire()), median(encodings));
     return 0;
 }

@@ -173,9 +173,10 @@ void NotesPageModel::refreshRows()
     const QLocale locale;
     QList<QVariantMap> rows;
     rows.reserve(shown.size());
-    QSet<QString> seen;
+    QStringList ids;
+    ids.reserve(shown.size());
     for (const Note& n : shown) {
-        seen.insert(n.id);
+        ids.push_back(n.id);
         const bool selected = n.id == m_selectedID;
         auto cached = m_rowCache.find(n.id);
         if (cached != m_rowCache.end() && cached->note == n && cached->selected == selected && cached->today == today) {
@@ -196,11 +197,12 @@ void NotesPageModel::refreshRows()
         m_rowCache.insert(n.id, {n, selected, today, row});
         rows.push_back(std::move(row));
     }
-    if (m_rowCache.size() > seen.size() + 64) {
+    if (m_rowCache.size() > ids.size() + 64) {
+        const QSet<QString> seen(ids.begin(), ids.end());
         for (auto it = m_rowCache.begin(); it != m_rowCache.end();)
             it = seen.contains(it.key()) ? std::next(it) : m_rowCache.erase(it);
     }
-    m_rows.apply(rows);
+    m_rows.apply(ids, rows);
 }
 
 QVariantMap NotesPageModel::emptyList() const

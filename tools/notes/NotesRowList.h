@@ -21,12 +21,13 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // Makes the list equal to `rows` (each a map with an "id").
-    void apply(const QList<QVariantMap>& rows);
+    // Makes the list equal to `rows`, whose ids are `ids` (one each, in order).
+    void apply(const QStringList& ids, const QList<QVariantMap>& rows);
     Q_INVOKABLE int indexOf(const QString& id) const;
-    QStringList ids() const;
+    const QStringList& ids() const { return m_ids; }
 
 private:
+    QStringList m_ids;
     QList<QVariantMap> m_rows;
 };
 

@@ -32,14 +32,22 @@ QDate today()
     return now().toLocalTime().date();
 }
 
-// A JSON string: quotes, backslashes and control characters escaped, the rest as UTF-8.
+// A JSON string: quotes, backslashes and control characters escaped, the rest as UTF-8,
+// copied in runs.
 void appendString(QByteArray& out, const QString& s)
 {
+    static const char hex[] = "0123456789abcdef";
     out += '"';
     const QByteArray utf8 = s.toUtf8();
-    static const char hex[] = "0123456789abcdef";
-    for (char c : utf8) {
-        const auto u = static_cast<unsigned char>(c);
+    const char* p = utf8.constData();
+    const char* const end = p + utf8.size();
+    const char* run = p;
+    for (; p < end; ++p) {
+        const auto u = static_cast<unsigned char>(*p);
+        if (u >= 0x20 && u != '"' && u != '\\')
+            continue;
+        out.append(run, p - run);
+        run = p + 1;
         switch (u) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -49,15 +57,12 @@ void appendString(QByteArray& out, const QString& s)
         case '\b': out += "\\b"; break;
         case '\f': out += "\\f"; break;
         default:
-            if (u < 0x20) {
-                out += "\\u00";
-                out += hex[u >> 4];
-                out += hex[u & 0xf];
-            } else {
-                out += c;
-            }
+            out += "\\u00";
+            out += hex[u >> 4];
+            out += hex[u & 0xf];
         }
     }
+    out.append(run, end - run);
     out += '"';
 }
 
