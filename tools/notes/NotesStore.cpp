@@ -257,14 +257,16 @@ void NotesStore::update(const QString& id, const QString& text)
     if (sameText(note.text, text))
         return;
     const qint64 added = wordCount(text) - wordCount(note.text);
-    if (added > 0) {
+    if (added > 0)
         m_activity[dayKey(today())] += added;
-        emit activityChanged();
-    }
     note.text = text;
     note.updatedAt = now();
     m_notes.removeAt(i);
     m_notes.insert(note.pinned ? 0 : firstUnpinnedIndex(), std::move(note));
+    // Observers hear of the change once the store is whole again: an editor that reads the
+    // text back when the record grows must find the new text.
+    if (added > 0)
+        emit activityChanged();
     emit notesChanged();
     scheduleSave();
 }
@@ -296,17 +298,20 @@ void NotesStore::deleteNote(const QString& id)
     if (i < 0)
         return;
     Note removed = m_notes.takeAt(i);
+    // A blank note cannot be restored; an earlier deleted one stays restorable.
+    const bool restorable = !removed.isBlank();
+    if (restorable) {
+        m_recentlyDeleted = std::move(removed);
+        m_undoWork.cancel();
+        m_undoWork = Scheduler::shared().after(undoSeconds, this, [this] {
+            m_recentlyDeleted.reset();
+            emit recentlyDeletedChanged();
+        });
+    }
     emit notesChanged();
-    scheduleSave();
-    if (removed.isBlank())
-        return;
-    m_recentlyDeleted = std::move(removed);
-    m_undoWork.cancel();
-    m_undoWork = Scheduler::shared().after(undoSeconds, this, [this] {
-        m_recentlyDeleted.reset();
+    if (restorable)
         emit recentlyDeletedChanged();
-    });
-    emit recentlyDeletedChanged();
+    scheduleSave();
 }
 
 void NotesStore::undoDelete()

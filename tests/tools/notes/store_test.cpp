@@ -87,6 +87,13 @@ TEST_F(NotesStoreTest, UpdateChangesOnlyRealEditsAndTheRecordOnlyGrows)
     store.update(id, QStringLiteral("two words"));
     EXPECT_EQ(store.activity().value(key), before + 1);
 
+    // Whoever hears of the record's growth finds the new text already in place (an editor
+    // reading its text back must not get the old one).
+    QStringList heard;
+    QObject::connect(&store, &NotesStore::activityChanged, [&] { heard << store.note(id)->text; });
+    store.update(id, QStringLiteral("two words more"));
+    EXPECT_EQ(heard, QStringList{QStringLiteral("two words more")});
+
     // An unknown id does nothing.
     store.update(QStringLiteral("NOPE"), QStringLiteral("x"));
     EXPECT_EQ(store.notes().size(), 1);
