@@ -137,7 +137,14 @@ void NotesStore::load()
     QDir().mkpath(m_folder);
     const QString path = filePath();
     const json::Loaded loaded = json::load(path);
-    if (loaded.status == json::LoadStatus::Loaded) {
+    if (loaded.status == json::LoadStatus::Unreadable) {
+        // There but unreadable: moved aside so that no save replaces it. When even that
+        // fails, this run writes nothing over it.
+        if (json::setAside(path).isEmpty()) {
+            diag::failure(QStringLiteral("The notes file can be neither read nor moved aside; notes will not be saved: ") + path);
+            m_writeBlocked = true;
+        }
+    } else if (loaded.status == json::LoadStatus::Loaded) {
         // Decoded as a whole: one unreadable note and nothing is taken. The file is kept
         // aside, so the next save cannot replace notes this run could not read.
         if (auto archive = decode(loaded.document)) {
@@ -145,7 +152,8 @@ void NotesStore::load()
             m_activity = std::move(archive->activity);
         } else {
             diag::warning(QStringLiteral("The notes file could not be decoded: ") + path);
-            json::setAside(path);
+            if (json::setAside(path).isEmpty())
+                m_writeBlocked = true;
         }
     }
     sortNotes(m_notes);
@@ -382,8 +390,9 @@ void NotesStore::save()
     QByteArray bytes = encode(m_notes, m_activity);
     ++m_writesInFlight;
     QPointer<NotesStore> self(this);
-    m_writerPool.start([self, writer = m_writer, path = filePath(), bytes = std::move(bytes)] {
-        (*writer)(path, bytes);
+    m_writerPool.start([self, writer = m_writer, path = filePath(), bytes = std::move(bytes), blocked = m_writeBlocked] {
+        if (!blocked)
+            (*writer)(path, bytes);
         // The end of the write goes back to the main thread; a store that is gone hears
         // nothing.
         QMetaObject::invokeMethod(

@@ -123,6 +123,7 @@ private:
     QThreadPool m_writerPool;   // one thread: the writes in the order of the saves
     std::shared_ptr<Writer> m_writer;
     int m_writesInFlight = 0;
+    bool m_writeBlocked = false;   // a file this run could not read nor move aside
 };
 
 } // namespace tindral

@@ -108,6 +108,27 @@ TEST_F(NotesFileTest, AnUndecodableFileGivesAnEmptyStoreAndIsSetAside)
     }
 }
 
+// A notes file that cannot even be opened goes aside too, before any save.
+TEST_F(NotesFileTest, AnUnreadableFileIsSetAsideNotOverwritten)
+{
+    ASSERT_TRUE(QDir().mkpath(filePath()));   // "notes.json" that cannot be read as a file
+    QFile inside(QDir(filePath()).filePath(QStringLiteral("kept")));
+    ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+    inside.write("precious");
+    inside.close();
+
+    NotesStore& store = makeStore();
+    EXPECT_TRUE(store.notes().isEmpty());
+    const QStringList aside = QDir(folder()).entryList({QStringLiteral("notes.json.corrupt-*")}, QDir::Dirs);
+    ASSERT_EQ(aside.size(), 1);
+    const QString asidePath = QDir(folder()).filePath(aside.first());
+    const QString id = addNote(QString());
+    store.update(id, QStringLiteral("new"));
+    settle();
+    EXPECT_EQ(readFile(QDir(asidePath).filePath(QStringLiteral("kept"))), QByteArray("precious"));
+    EXPECT_TRUE(readFile(filePath()).contains("\"text\":\"new\""));
+}
+
 // Two saves in a row with a slow disk: the writes run one after the other, in order.
 TEST_F(NotesFileTest, ASlowWriterLeavesTheNewerContent)
 {
