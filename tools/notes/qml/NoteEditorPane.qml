@@ -37,6 +37,22 @@ Item {
         }
     }
 
+    // Another note shown: a fresh editor (no selection, scrolled to the top) that scales in
+    // from 0.98 with a fade.
+    readonly property string shownID: model ? model.selectedID : ""
+    onShownIDChanged: {
+        titleInput.deselect()
+        bodyArea.deselect()
+        bodyFlick.contentY = 0
+        if (shownID.length > 0)
+            enterAnimation.restart()
+    }
+    ParallelAnimation {
+        id: enterAnimation
+        NumberAnimation { target: editor; property: "scale"; from: 0.98; to: 1; duration: Spring.durationMs(0.35, 0.85); easing: Spring.easing(0.35, 0.85) }
+        NumberAnimation { target: editor; property: "opacity"; from: 0.4; to: 1; duration: 180 }
+    }
+
     // The editor.
     Rectangle {
         id: editor
@@ -143,7 +159,6 @@ Item {
                     TextArea.flickable: TextArea {
                         id: bodyArea
                         objectName: "bodyField"
-                        leftInset: -5
                         leftPadding: 0; rightPadding: 0; topPadding: 6; bottomPadding: 6
                         background: null
                         textFormat: TextEdit.PlainText
