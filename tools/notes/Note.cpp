@@ -40,8 +40,8 @@ QString Note::newID()
 
 QString Note::title() const
 {
-    for (QStringView piece : QStringView(text).split(u'\n', Qt::SkipEmptyParts)) {
-        const QStringView trimmed = trimBlanks(piece);
+    for (QStringView line : QStringView(text).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringView trimmed = trimBlanks(line);
         return trimmed.isEmpty() ? QStringLiteral("New note") : trimmed.toString();
     }
     return QStringLiteral("New note");
@@ -51,12 +51,12 @@ QString Note::preview() const
 {
     QString out;
     bool first = true;
-    for (QStringView piece : QStringView(text).split(u'\n', Qt::SkipEmptyParts)) {
+    for (QStringView line : QStringView(text).split(u'\n', Qt::SkipEmptyParts)) {
         if (first) {
             first = false;
             continue;
         }
-        const QStringView trimmed = trimBlanks(piece);
+        const QStringView trimmed = trimBlanks(line);
         if (trimmed.isEmpty())
             continue;
         if (!out.isEmpty())
