@@ -49,6 +49,7 @@ class EmojiPageModel : public QObject {
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
     Q_PROPERTY(bool isSearching READ isSearching NOTIFY changed)
     Q_PROPERTY(QString category READ categoryName NOTIFY changed)
+    Q_PROPERTY(int categoryIndex READ categoryIndex NOTIFY changed)
     Q_PROPERTY(QVariantList categories READ categories CONSTANT)
     Q_PROPERTY(QString resultsKey READ resultsKey NOTIFY changed)
     Q_PROPERTY(QStringList results READ results NOTIFY changed)
@@ -94,6 +95,8 @@ public:
     bool isSearching() const;
     EmojiCategory category() const { return m_category; }
     QString categoryName() const { return emojiCategoryRawValue(m_category); }
+    // The tab's place in the row.
+    int categoryIndex() const { return int(m_category); }
     QVariantList categories() const;
     QString resultsKey() const;
     const QStringList& results() const { return m_results; }

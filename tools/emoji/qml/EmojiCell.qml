@@ -68,7 +68,7 @@ Item {
         visible: cell.favorite
         anchors.top: parent.top; anchors.right: parent.right
         anchors.margins: 3
-        name: "star.fill"; size: 6; color: "#FFCC00"
+        name: cell.favorite ? "star.fill" : ""; size: 6; color: "#FFCC00"
     }
 
     // The launch: a copy rises 34 points, swells to 1.5 and settles to 0.9, tilts 14° by the

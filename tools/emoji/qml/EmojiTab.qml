@@ -8,12 +8,12 @@ import Tindral.Home
 HomeTileButtonStyle {
     id: tab
 
-    property string icon
-    property string selectedIcon
+    property string symbolName
+    property string selectedSymbolName
     property string title
     property bool selected: false
     property color primary: "white"
-    property color background: "black"
+    property color selectedColor: "black"
 
     implicitHeight: 22
     scale: hovered && !selected ? 1.06 : 1
@@ -31,9 +31,9 @@ HomeTileButtonStyle {
         Symbol {
             id: symbol
             anchors.centerIn: parent
-            name: tab.selected ? tab.selectedIcon : tab.icon
+            name: tab.selected ? tab.selectedSymbolName : tab.symbolName
             size: 11
-            color: tab.selected ? tab.background
+            color: tab.selected ? tab.selectedColor
                                 : Qt.rgba(tab.primary.r, tab.primary.g, tab.primary.b, tab.hovered ? 0.9 : 0.55)
         }
         // The bounce when the selection changes.

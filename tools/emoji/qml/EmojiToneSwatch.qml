@@ -5,7 +5,7 @@ import Tindral.Home
 // A skin-tone swatch: ✋ in one tone over the row's one sliding highlight; the hand grows
 // while selected (1.12) or hovered (1.15).
 HomeTileButtonStyle {
-    id: swatch
+    id: control
 
     property string swatch
     property bool selected: false
@@ -15,11 +15,11 @@ HomeTileButtonStyle {
         implicitHeight: 24
         Text {
             anchors.centerIn: parent
-            text: swatch.swatch
+            text: control.swatch
             textFormat: Text.PlainText
             font.family: "Noto Color Emoji"
             font.pixelSize: 13
-            scale: swatch.selected ? 1.12 : swatch.hovered ? 1.15 : 1
+            scale: control.selected ? 1.12 : control.hovered ? 1.15 : 1
             Behavior on scale { NumberAnimation { duration: Spring.durationMs(0.25, 0.6); easing: Spring.easing(0.25, 0.6) } }
         }
     }

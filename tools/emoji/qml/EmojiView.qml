@@ -369,13 +369,7 @@ Item {
                     opacity: page.model.isSearching ? 0.55 : 1
                     Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
                     readonly property real tabWidth: (width - 4 - 2 * 9) / 10
-                    readonly property int current: {
-                        const list = page.model.categories
-                        for (let i = 0; i < list.length; ++i)
-                            if (list[i].name === page.model.category)
-                                return i
-                        return 0
-                    }
+                    readonly property int current: page.model.categoryIndex
                     Rectangle {
                         visible: !page.model.isSearching
                         x: 2 + tabRow.current * (tabRow.tabWidth + 2)
@@ -394,12 +388,12 @@ Item {
                                 required property var modelData
                                 objectName: "tab_" + modelData.name
                                 width: tabRow.tabWidth
-                                icon: modelData.icon
-                                selectedIcon: modelData.selectedIcon
+                                symbolName: modelData.icon
+                                selectedSymbolName: modelData.selectedIcon
                                 title: modelData.title
                                 selected: !page.model.isSearching && page.model.category === modelData.name
                                 primary: page.primary
-                                background: PanelPalette.windowBackground
+                                selectedColor: PanelPalette.windowBackground
                                 onClicked: page.model.selectCategory(modelData.name)
                             }
                         }
