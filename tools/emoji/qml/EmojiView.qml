@@ -213,7 +213,7 @@ Item {
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         color: "gray"
-                        font.family: "monospace"; font.weight: Font.Medium; font.pixelSize: 8.5
+                        font.family: "monospace"; font.weight: Font.Medium; font.pixelSize: 9
                     }
                 }
 
@@ -434,7 +434,7 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: "Right-click to star"
                                 color: "gray"
-                                font.family: "Geist"; font.pixelSize: 8.5
+                                font.family: "Geist"; font.pixelSize: 9
                             }
                         }
                         delegate: Item {
@@ -531,7 +531,7 @@ Item {
                             text: page.model.emptyState.subtitle
                             textFormat: Text.PlainText
                             color: "gray"
-                            font.family: "Geist"; font.pixelSize: 9.5
+                            font.family: "Geist"; font.pixelSize: 10
                         }
                     }
 
@@ -583,7 +583,7 @@ Item {
                                     anchors.centerIn: parent
                                     text: page.model.toastKeyCap
                                     color: PanelPalette.windowBackground
-                                    font.pixelSize: 8.5; font.bold: true
+                                    font.pixelSize: 9; font.bold: true
                                 }
                             }
                         }
