@@ -81,6 +81,7 @@ Item {
         font.family: "Noto Color Emoji"
         font.pixelSize: 19
         opacity: 0
+        visible: opacity > 0
         transform: Translate { id: rise; y: 0 }
     }
     ParallelAnimation {
@@ -133,8 +134,12 @@ Item {
         onCanceled: cell.pressed = false
     }
 
-    EmojiTooltip {
-        visible: area.containsMouse && cell.tooltip.length > 0
-        text: cell.tooltip
+    // Made only while the pointer is on the cell.
+    Loader {
+        active: area.containsMouse && cell.tooltip.length > 0
+        sourceComponent: EmojiTooltip {
+            visible: true
+            text: cell.tooltip
+        }
     }
 }

@@ -45,8 +45,11 @@ HomeTileButtonStyle {
     }
     onSelectedChanged: bounce.restart()
 
-    EmojiTooltip {
-        visible: tab.hovered
-        text: tab.title
+    Loader {
+        active: tab.hovered
+        sourceComponent: EmojiTooltip {
+            visible: true
+            text: tab.title
+        }
     }
 }

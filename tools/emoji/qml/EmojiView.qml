@@ -84,34 +84,7 @@ Item {
                             color: PanelPalette.tertiaryFill
                             Symbol { anchors.centerIn: parent; name: "ellipsis"; color: page.primary; size: 10 }
                         }
-                        onClicked: pageMenu.popup()
-                        Menu {
-                            id: pageMenu
-                            MenuItem {
-                                text: page.model.copyMenuTitle
-                                contentItem: Text {
-                                    text: page.model.copyMenuTitle
-                                    textFormat: Text.PlainText
-                                    font.family: page.emojiFont
-                                    leftPadding: 8
-                                    verticalAlignment: Text.AlignVCenter
-                                }
-                                onTriggered: page.model.pickPreview()
-                            }
-                            MenuItem { text: page.model.favoriteMenuTitle; onTriggered: page.model.toggleStar() }
-                            MenuSeparator {}
-                            MenuItem {
-                                text: "Clear Recents"
-                                enabled: page.model.canClearRecents
-                                onTriggered: page.model.clearRecents()
-                            }
-                            MenuItem {
-                                text: "Open Character Viewer"
-                                visible: page.model.characterViewerAvailable
-                                height: visible ? implicitHeight : 0
-                                onTriggered: page.model.openCharacterViewer()
-                            }
-                        }
+                        onClicked: page.openMenu(pageMenuComponent, "")
                     }
                 }
             }
@@ -458,10 +431,7 @@ Item {
                                 tooltip: containsMouse ? page.model.displayName(slot.emoji) : ""
                                 onHoverChanged: (hovering) => page.model.hover(slot.entry, hovering)
                                 onPicked: page.model.pickCell(slot.index)
-                                onMenuRequested: {
-                                    cellMenu.entry = slot.entry
-                                    cellMenu.popup()
-                                }
+                                onMenuRequested: page.openMenu(cellMenuComponent, slot.entry)
                             }
                         }
 
@@ -593,19 +563,62 @@ Item {
         }
     }
 
-    Menu {
-        id: cellMenu
-        property string entry
-        MenuItem { text: "Copy"; onTriggered: page.model.pick(cellMenu.entry) }
-        MenuItem {
-            text: page.model.cellMenu(cellMenu.entry).favoriteTitle
-            onTriggered: page.model.toggleFavorite(cellMenu.entry)
+    // The menus are made when first opened.
+    property var menus: ({})
+    function openMenu(component, entry) {
+        let menu = page.menus[component]
+        if (!menu) {
+            menu = component.createObject(page)
+            page.menus[component] = menu
         }
-        MenuItem {
-            text: "Remove from Recents"
-            visible: page.model.cellMenu(cellMenu.entry).showsRemoveRecent
-            height: visible ? implicitHeight : 0
-            onTriggered: page.model.removeRecent(cellMenu.entry)
+        menu.entry = entry
+        menu.popup()
+    }
+    Component {
+        id: pageMenuComponent
+        Menu {
+            property string entry
+            MenuItem {
+                text: page.model.copyMenuTitle
+                contentItem: Text {
+                    text: page.model.copyMenuTitle
+                    textFormat: Text.PlainText
+                    font.family: page.emojiFont
+                    leftPadding: 8
+                    verticalAlignment: Text.AlignVCenter
+                }
+                onTriggered: page.model.pickPreview()
+            }
+            MenuItem { text: page.model.favoriteMenuTitle; onTriggered: page.model.toggleStar() }
+            MenuSeparator {}
+            MenuItem {
+                text: "Clear Recents"
+                enabled: page.model.canClearRecents
+                onTriggered: page.model.clearRecents()
+            }
+            MenuItem {
+                text: "Open Character Viewer"
+                visible: page.model.characterViewerAvailable
+                height: visible ? implicitHeight : 0
+                onTriggered: page.model.openCharacterViewer()
+            }
+        }
+    }
+    Component {
+        id: cellMenuComponent
+        Menu {
+            property string entry
+            MenuItem { text: "Copy"; onTriggered: page.model.pick(entry) }
+            MenuItem {
+                text: page.model.cellMenu(entry).favoriteTitle
+                onTriggered: page.model.toggleFavorite(entry)
+            }
+            MenuItem {
+                text: "Remove from Recents"
+                visible: page.model.cellMenu(entry).showsRemoveRecent
+                height: visible ? implicitHeight : 0
+                onTriggered: page.model.removeRecent(entry)
+            }
         }
     }
 }
