@@ -338,8 +338,10 @@ void EmojiPageModel::pickCell(int index)
     pick(m_results.at(index));
 }
 
-void EmojiPageModel::pick(const QString& entry)
+void EmojiPageModel::pick(const QString& picked)
 {
+    // A copy: the argument may live in the results, which the copy below recomputes.
+    const QString entry = picked;
     if (entry.isEmpty())
         return;
     const QString copied = m_store->copy(entry);
