@@ -63,6 +63,13 @@ TEST_F(EmojiPageTest, RecentsTabShowsFavouritesThenOtherRecents)
     EXPECT_TRUE(page.cellMenu(D).value(QStringLiteral("showsRemoveRecent")).toBool());
     EXPECT_FALSE(page.cellMenu(u(U"\U0001F436")).value(QStringLiteral("showsRemoveRecent")).toBool());
 
+    // A click on a recent: the copy reorders the very list the cell came from.
+    page.pickCell(3);
+    EXPECT_EQ(page.lastCopied(), D);
+    EXPECT_EQ(emoji.recents().first(), D);
+    EXPECT_EQ(page.results(), (QStringList{A, B, D, C}));
+    EXPECT_EQ(clipboardText(), D);
+
     // "Clear Recents" leaves the favourites and writes an empty list.
     page.clearRecents();
     EXPECT_EQ(page.results(), (QStringList{A, B}));
