@@ -208,6 +208,8 @@ void CalendarHubModel::showEditor(const CalendarEditorTarget& target)
 {
     if (m_editor)
         m_editor->deleteLater();
+    // The editor takes the page's place: the navigator's popover goes with the page.
+    m_navigator.setShowYearPicker(false);
     m_editor = new EventEditorModel(manager(), target, this);
     // A close request from an editor that has since been replaced changes nothing.
     connect(m_editor, &EventEditorModel::closeRequested, this, [this](const QString& targetId) {

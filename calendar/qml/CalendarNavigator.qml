@@ -72,10 +72,13 @@ Column {
         ToolTip.delay: 500
     }
 
+    // The day's dots; without any it keeps its place (a positioner skips an empty item),
+    // so that cells with and without dots line up.
     component Dots: Row {
         property var colors: []
         spacing: 2
         height: 4
+        width: Math.max(1, implicitWidth)
         Repeater {
             model: parent.colors
             Rectangle { required property var modelData; width: 4; height: 4; radius: 2; color: modelData }

@@ -186,7 +186,8 @@ Item {
                             }
                             TapHandler {
                                 acceptedButtons: Qt.RightButton
-                                onTapped: menu.popup()
+                                // At the pointer, in the row's coordinates.
+                                onTapped: eventPoint => menu.popup(eventPoint.position.x, eventPoint.position.y)
                             }
                             Menu {
                                 id: menu

@@ -245,6 +245,7 @@ TEST_F(EventEditorTest, SaveRunsAwayFromTheCallerAndKeepsTheEditorSaving)
 TEST_F(EventEditorTest, TheAccentIsTheCalendarsColour)
 {
     writeFile(root + QStringLiteral("/c-home/color"), "#30D158FF");
+    vdir->setSyncConfigPath(dir.path() + QStringLiteral("/no-sync-config"));   // read the folders again
     manager->reloadCalendars();
     EventEditorModel maker(*manager, CalendarEditorTarget::add(local(2024, 1, 11)));
     maker.setCalendarID(QStringLiteral("c-home"));

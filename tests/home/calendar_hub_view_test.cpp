@@ -13,6 +13,7 @@
 #include "shell/SymbolImageProvider.h"
 #include "shell/VessaViewCoordinator.h"
 
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -184,9 +185,12 @@ protected:
         settle();
         return item;
     }
+    // Lets the page settle: its transitions (half a second at most) run on real time.
     static void settle(int rounds = 30)
     {
-        for (int i = 0; i < rounds; ++i)
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < rounds || t.elapsed() < 700; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     CalendarHubModel* hub() const { return page ? page->property("hub").value<CalendarHubModel*>() : nullptr; }
@@ -254,9 +258,15 @@ TEST_F(CalendarHubViewTest, DrawsTheRegisteredPageInEveryModeAndScheme)
             EXPECT_EQ(nav()->yearText(), QString::number(QDate::currentDate().year()));
             // Today is selected: no "Today" capsule.
             EXPECT_EQ(visibleNamed(scene(), QStringLiteral("navigatorToday")), nullptr);
-            QQuickItem* header = visibleNamed(scene(), QStringLiteral("weekdayHeader"));
-            EXPECT_EQ(header != nullptr && header->height() > 0 && visibleNamed(scene(), QStringLiteral("monthPanel")),
-                      mode == QLatin1String("month"));
+            if (mode == QLatin1String("month")) {
+                QTRY_VERIFY_WITH_TIMEOUT(visibleNamed(scene(), QStringLiteral("monthPanel")) &&
+                                             visibleNamed(scene(), QStringLiteral("monthPanel"))->opacity() == 1.0, 10000);
+                QQuickItem* header = visibleNamed(scene(), QStringLiteral("weekdayHeader"));
+                ASSERT_NE(header, nullptr);
+                EXPECT_GT(header->height(), 0);
+            } else {
+                EXPECT_EQ(visibleNamed(scene(), QStringLiteral("monthPanel")), nullptr);
+            }
             EXPECT_EQ(visibleNamed(scene(), QStringLiteral("weekPager")) != nullptr, mode == QLatin1String("week"));
             EXPECT_EQ(titles(hub()->events()), (QStringList{QStringLiteral("Public holiday"),
                                                             QStringLiteral("Design review <b>bold?</b>"),
@@ -441,7 +451,7 @@ TEST_F(CalendarHubViewTest, TheEditorsSwitchBoxAndListDrawInThePanelsScheme)
         auto* indicator = toggle->property("indicator").value<QQuickItem*>();
         ASSERT_NE(indicator, nullptr);
         const QImage editor = shot(dark ? QStringLiteral("editor-dark") : QStringLiteral("editor-light"));
-        const double switchLight = meanLightness(editor, sceneRect(indicator).adjusted(1, 1, -14, -1));
+        const double switchLight = meanLightness(editor, sceneRect(indicator).adjusted(14, 2, -2, -2));
         const double boxLight = meanLightness(editor, sceneRect(box));
         QObject* popup = box->property("popup").value<QObject*>();
         ASSERT_TRUE(popup);
@@ -473,7 +483,8 @@ TEST_F(CalendarHubViewTest, ANewEventTakesTypingInItsTitleAtOnce)
     QTRY_VERIFY_WITH_TIMEOUT(window->isActive() || QGuiApplication::platformName() == QLatin1String("offscreen"), 5000);
     hub()->openAddEditor();
     // No settling, no click: the keys follow at once.
-    QTest::keyClicks(window.get(), QStringLiteral("Lunch"));
+    for (const char c : QByteArrayLiteral("Lunch"))
+        QTest::keyClick(window.get(), c);
     settle();
     ASSERT_TRUE(hub()->editor());
     EXPECT_EQ(hub()->editor()->title(), QStringLiteral("Lunch"));
