@@ -39,6 +39,14 @@ void SettingsWindowController::setUpdater(UpdateController* updater)
         g_controller->setUpdaterController(updater);
 }
 
+UpdateController* SettingsWindowController::effectiveUpdater(UpdateController* given)
+{
+    if (given)
+        return given;
+    static UpdateController* fallback = new UpdateController(QString(), QString());
+    return fallback;
+}
+
 void SettingsWindowController::setEngine(QQmlEngine* engine)
 {
     g_engine = engine;
@@ -89,7 +97,7 @@ void SettingsWindowController::buildWindow()
     // A fresh settings view: general tab, a new accent trigger, the updater.
     QMetaObject::invokeMethod(m_window, "rebuildView", Q_ARG(QVariant, QStringLiteral("General")),
                               Q_ARG(QVariant, QUuid::createUuid().toString(QUuid::WithoutBraces)),
-                              Q_ARG(QVariant, QVariant::fromValue<QObject*>(m_updater.data())));
+                              Q_ARG(QVariant, QVariant::fromValue<QObject*>(effectiveUpdater(m_updater.data()))));
 }
 
 namespace {
@@ -110,14 +118,20 @@ void SettingsWindowController::showSettings()
     ensureWindow();
     if (!m_window)
         return;
-    if (m_window->isVisible()) {
-        bringToFront(m_window);
-        return;
-    }
-    // Centred on the display under the pointer (the one the user is looking at).
+    // On the display under the pointer (the one the user is looking at).
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
+    if (m_window->isVisible()) {
+        // Open on another display: it comes over to this one, centred there.
+        if (screen && !screen->geometry().contains(m_window->geometry().center())) {
+            const QRect area = screen->availableGeometry();
+            m_window->setScreen(screen);
+            m_window->setPosition(area.center() - QPoint(m_window->width() / 2, m_window->height() / 2));
+        }
+        bringToFront(m_window);
+        return;
+    }
     if (screen) {
         m_window->setScreen(screen);
         const QRect area = screen->availableGeometry();

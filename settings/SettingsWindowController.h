@@ -31,6 +31,9 @@ public:
     static void setUpdater(UpdateController* updater);
 
     UpdateController* updaterController() const { return m_updater; }
+    // The updater the About pane acts on: the application's, else one that was never
+    // started (no feed), made once for the whole run.
+    static UpdateController* effectiveUpdater(UpdateController* given);
     void setUpdaterController(UpdateController* updater) { m_updater = updater; }
 
     // (Re)configures the window and gives it a fresh settings view.

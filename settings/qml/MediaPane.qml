@@ -1,0 +1,140 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tindral.Platform
+import Tindral.Media
+import Tindral.Settings
+
+// Where now playing comes from, how it shows, and the player's buttons.
+PaneScaffold {
+    id: pane
+    title: "Media"
+    MediaPaneModel { id: model }
+    MusicControlSlots { id: slots }
+    Setting { id: peekStyle; key: "sneakPeekStyles" }
+    Setting { id: hideOption; key: "hideDuvivOption" }
+
+    FormSection {
+        title: "Media Source"
+        FormRow {
+            label: "Music Source"
+            SettingsPicker {
+                objectName: "musicSource"
+                model: model.sources
+                textRole: "title"
+                currentIndex: model.sourceIndex
+                onActivated: (index) => model.chooseSource(index)
+            }
+        }
+    }
+    Text {
+        visible: !model.nowPlayingDeprecated
+        Layout.fillWidth: true
+        Layout.topMargin: -12
+        Layout.leftMargin: 4
+        text: "'Now Playing' was the only option on previous versions and works with all media apps."
+        textFormat: Text.PlainText
+        wrapMode: Text.WordWrap
+        font.pixelSize: 11
+        color: SettingsTheme.secondaryText
+    }
+    RowLayout {
+        visible: model.nowPlayingDeprecated
+        Layout.fillWidth: true
+        Layout.topMargin: -12
+        Layout.leftMargin: 4
+        Text {
+            text: "YouTube Music requires this third-party app to be installed: "
+            textFormat: Text.PlainText
+            font.pixelSize: 11
+            color: SettingsTheme.secondaryText
+        }
+        Text {
+            Layout.fillWidth: true
+            text: model.youtubeMusicProjectUrl
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font.pixelSize: 11
+            font.underline: link.containsMouse
+            color: "#0a84ff"
+            MouseArea {
+                id: link
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: model.openYoutubeMusicProject()
+            }
+        }
+    }
+
+    FormSection {
+        title: "Media playback live activity"
+        FormRow {
+            label: "Show music live activity"
+            SettingsSwitch {
+                checked: model.liveActivity
+                onToggled: model.liveActivity = checked
+            }
+        }
+        ToggleRow { label: "Show sneak peek on playback changes"; key: "enableSneakPeek" }
+        FormRow {
+            label: "Sneak Peek Style"
+            SettingsPicker {
+                model: ["Default", "Inline"]
+                currentIndex: ["Default", "Inline"].indexOf(peekStyle.value)
+                onActivated: (index) => peekStyle.value = ["Default", "Inline"][index]
+            }
+        }
+        FormRow {
+            label: "Media inactivity timeout"
+            detail: model.waitIntervalText
+            RowLayout {
+                spacing: 0
+                SettingsButton {
+                    objectName: "waitDown"
+                    text: "−"
+                    enabled: model.canDecreaseWait
+                    onClicked: model.stepWait(-1)
+                }
+                SettingsButton {
+                    objectName: "waitUp"
+                    text: "+"
+                    enabled: model.canIncreaseWait
+                    onClicked: model.stepWait(1)
+                }
+            }
+        }
+        FormRow {
+            label: "Full screen behavior"
+            labelItem.Layout.fillWidth: false
+            SettingsBadge { text: "Beta"; Layout.fillWidth: false }
+            SettingsPicker {
+                readonly property var raws: ["always", "nowPlayingOnly", "never"]
+                model: ["Hide for all apps", "Hide for media app only", "Never hide"]
+                currentIndex: raws.indexOf(hideOption.value)
+                onActivated: (index) => hideOption.value = raws[index]
+            }
+        }
+    }
+
+    FormSection {
+        title: "Media controls"
+        footer: "Customize which controls appear in the music player. Volume expands when active."
+        MusicSlotEditorView {
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            Layout.bottomMargin: 4
+            implicitWidth: 400
+            slotModel: slots
+            radius: 8
+        }
+        FormRow {
+            label: "Show lyrics below artist name"
+            Setting { id: lyrics; key: "enableLyrics" }
+            SettingsSwitch {
+                checked: lyrics.value === true
+                onToggled: lyrics.value = checked
+            }
+        }
+    }
+}
