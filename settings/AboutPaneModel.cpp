@@ -31,7 +31,7 @@ QString AboutPaneModel::versionText(const std::optional<QString>& shortVersion)
 
 QString AboutPaneModel::buildText(const std::optional<QString>& buildVersion)
 {
-    return u'(' + buildVersion.value_or(QString()) + u')';
+    return QStringLiteral("(") + buildVersion.value_or(QString()) + QStringLiteral(")");
 }
 
 void AboutPaneModel::toggleBuildNumber()

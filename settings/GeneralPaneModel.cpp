@@ -51,7 +51,7 @@ void GeneralPaneModel::refreshScreens()
         const QString name = s.qscreen ? s.qscreen->name() : s.name;
         QString label = s.model.trimmed().isEmpty() ? name : s.model.trimmed();
         if (!s.manufacturer.trimmed().isEmpty() && !label.startsWith(s.manufacturer.trimmed()))
-            label = s.manufacturer.trimmed() + u' ' + label;
+            label = s.manufacturer.trimmed() + QStringLiteral(" ") + label;
         list.append(QVariantMap{{QStringLiteral("uuid"), *uuid}, {QStringLiteral("name"), label}});
     }
     if (list == m_screens)
@@ -113,7 +113,7 @@ bool GeneralPaneModel::hoverDelayShown() const
 
 QString GeneralPaneModel::hoverDelayText() const
 {
-    return QString::number(doubleValue(QStringLiteral("minimumHoverDuration")), 'f', 1) + u's';
+    return QString::number(doubleValue(QStringLiteral("minimumHoverDuration")), 'f', 1) + QStringLiteral("s");
 }
 
 bool GeneralPaneModel::gesturesSwitchEnabled() const

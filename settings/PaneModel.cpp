@@ -4,6 +4,8 @@
 #include "platform/SettingsStore.h"
 #include "platform/TypedSettings.h"
 
+#include <utility>
+
 namespace tindral {
 
 PaneModel::PaneModel(QStringList watched, QObject* parent) : QObject(parent), m_watched(std::move(watched))

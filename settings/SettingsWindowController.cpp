@@ -15,6 +15,8 @@
 #include <QScreen>
 #include <QUuid>
 
+#include <malloc.h>
+
 namespace tindral {
 
 std::optional<QString> SettingsWindowController::pendingTab;
@@ -65,11 +67,11 @@ void SettingsWindowController::resetForTesting()
 SettingsWindowController::SettingsWindowController() : m_updater(g_updater)
 {
     ensureWindow();
-    buildWindow();
 }
 
 void SettingsWindowController::ensureWindow()
 {
+    m_release.cancel();
     if (m_window || !g_engine)
         return;
     QQmlComponent component(g_engine, QUrl(QStringLiteral("qrc:/qt/qml/Tindral/Settings/SettingsWindow.qml")));
@@ -81,11 +83,17 @@ void SettingsWindowController::ensureWindow()
         return;
     }
     m_window->installEventFilter(this);
+    configure(m_lastTab);
 }
 
 void SettingsWindowController::buildWindow()
 {
     ensureWindow();
+    configure(QStringLiteral("General"));
+}
+
+void SettingsWindowController::configure(const QString& tab)
+{
     if (!m_window)
         return;
     m_window->setTitle(QStringLiteral("Tindral Settings"));
@@ -94,8 +102,8 @@ void SettingsWindowController::buildWindow()
                        Qt::WindowMaximizeButtonHint);
     if (m_window->width() != 700 || m_window->height() != 600)
         m_window->resize(700, 600);
-    // A fresh settings view: general tab, a new accent trigger, the updater.
-    QMetaObject::invokeMethod(m_window, "rebuildView", Q_ARG(QVariant, QStringLiteral("General")),
+    // A fresh settings view: the tab, a new accent trigger, the updater.
+    QMetaObject::invokeMethod(m_window, "rebuildView", Q_ARG(QVariant, tab),
                               Q_ARG(QVariant, QUuid::createUuid().toString(QUuid::WithoutBraces)),
                               Q_ARG(QVariant, QVariant::fromValue<QObject*>(effectiveUpdater(m_updater.data()))));
 }
@@ -114,6 +122,7 @@ void bringToFront(QWindow* window)
 
 void SettingsWindowController::showSettings()
 {
+    m_release.cancel();
     ActivationPolicy::shared().setRegular(true);
     ensureWindow();
     if (!m_window)
@@ -164,6 +173,25 @@ void SettingsWindowController::close()
     if (m_window)
         m_window->hide();
     ActivationPolicy::shared().setRegular(false);
+    // A closed window gives its memory back after a while; the selected pane is kept for
+    // the next opening.
+    m_release.cancel();
+    m_release = Scheduler::shared().after(kReleaseDelay, this, [this] { release(); });
+}
+
+void SettingsWindowController::release()
+{
+    if (!m_window || m_window->isVisible())
+        return;
+    if (auto* view = m_window->findChild<SettingsViewState*>())
+        m_lastTab = view->selectedTab();
+    delete m_window.data();
+    if (g_engine) {
+        g_engine->collectGarbage();
+        g_engine->trimComponentCache();
+    }
+    // Hand the freed pages back to the system.
+    malloc_trim(0);
 }
 
 bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event)

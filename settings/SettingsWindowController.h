@@ -7,6 +7,7 @@
 
 class QQmlEngine;
 #include <QQuickWindow>
+#include "platform/Scheduler.h"
 #include "settings/UpdateController.h"
 
 namespace tindral {
@@ -46,13 +47,20 @@ public:
 
     static void resetForTesting();
 
+    // How long a closed window is kept for a quick reopening before it is released.
+    static constexpr double kReleaseDelay = 10.0;
+
 private:
     SettingsWindowController();
     void ensureWindow();
+    void configure(const QString& tab);
+    void release();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QPointer<QQuickWindow> m_window;
     QPointer<UpdateController> m_updater;
+    QString m_lastTab = QStringLiteral("General");
+    ScheduledWork m_release;
 };
 
 } // namespace tindral

@@ -2,12 +2,13 @@ import QtQuick
 import QtQuick.Layouts
 import Tindral.Settings
 
-// One row of a section: a label on the left, its control on the right.
+// One row of a section: a label (with an optional badge) on the left, secondary text and
+// the row's control on the right.
 RowLayout {
     id: row
     property string label
-    property string detail          // secondary text after the label's spacer
-    property alias labelItem: labelText
+    property string badge
+    property string detail
     default property alias control: holder.data
     Layout.fillWidth: true
     Layout.minimumHeight: 36
@@ -15,13 +16,21 @@ RowLayout {
     opacity: enabled ? 1 : 0.45
 
     Text {
-        id: labelText
         text: row.label
         textFormat: Text.PlainText
         font.pixelSize: 13
         color: SettingsTheme.text
-        Layout.fillWidth: true
+        Layout.fillWidth: row.badge.length === 0
+        Layout.maximumWidth: row.width - holder.implicitWidth - 24
         elide: Text.ElideRight
+    }
+    SettingsBadge {
+        visible: row.badge.length > 0
+        text: row.badge
+    }
+    Item {
+        visible: row.badge.length > 0
+        Layout.fillWidth: true
     }
     Text {
         visible: row.detail.length > 0

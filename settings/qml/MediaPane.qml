@@ -106,8 +106,7 @@ PaneScaffold {
         }
         FormRow {
             label: "Full screen behavior"
-            labelItem.Layout.fillWidth: false
-            SettingsBadge { text: "Beta"; Layout.fillWidth: false }
+            badge: "Beta"
             SettingsPicker {
                 readonly property var raws: ["always", "nowPlayingOnly", "never"]
                 model: ["Hide for all apps", "Hide for media app only", "Never hide"]
@@ -128,13 +127,10 @@ PaneScaffold {
             slotModel: slots
             radius: 8
         }
-        FormRow {
+        ToggleRow {
             label: "Show lyrics below artist name"
-            Setting { id: lyrics; key: "enableLyrics" }
-            SettingsSwitch {
-                checked: lyrics.value === true
-                onToggled: lyrics.value = checked
-            }
+            badge: "Beta"
+            key: "enableLyrics"
         }
     }
 }

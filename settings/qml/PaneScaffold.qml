@@ -36,6 +36,7 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             contentWidth: availableWidth
+            contentHeight: form.implicitHeight + 24
             clip: true
             ColumnLayout {
                 id: form

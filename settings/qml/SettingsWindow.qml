@@ -32,6 +32,7 @@ Window {
     Loader {
         id: viewLoader
         anchors.fill: parent
+        active: false   // built by rebuildView()
         sourceComponent: SettingsView {
             startTab: root.startTab
             updater: root.updater

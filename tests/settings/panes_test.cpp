@@ -52,8 +52,8 @@ protected:
         SettingsWindowController::pendingTab.reset();
         ShellFixture::TearDown();
     }
-    QVariant get(const QString& key) const { return PaneModel({}).value(key); }
-    void set(const QString& key, const QVariant& v) { ASSERT_TRUE(PaneModel({}).setValue(key, v)) << key.toStdString(); }
+    QVariant get(const QString& key) const { return PaneModel(QStringList()).value(key); }
+    void set(const QString& key, const QVariant& v) { ASSERT_TRUE(PaneModel(QStringList()).setValue(key, v)) << key.toStdString(); }
 };
 
 } // namespace
