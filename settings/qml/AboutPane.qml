@@ -8,7 +8,7 @@ PaneScaffold {
     id: pane
     title: "About"
     property QtObject updater: null
-    AboutPaneModel { id: model }
+    AboutPaneModel { id: rules }
 
     toolbar: SettingsButton {
         objectName: "checkForUpdates"
@@ -21,13 +21,13 @@ PaneScaffold {
         title: "Version info"
         FormRow {
             label: "Release name"
-            detail: model.releaseName
+            detail: rules.releaseName
         }
         FormRow {
             objectName: "versionRow"
             label: "Version"
-            detail: (model.showBuildNumber ? model.buildText + " " : "") + model.versionText
-            TapHandler { onTapped: model.toggleBuildNumber() }
+            detail: (rules.showBuildNumber ? rules.buildText + " " : "") + rules.versionText
+            TapHandler { onTapped: rules.toggleBuildNumber() }
         }
     }
 
@@ -71,7 +71,7 @@ PaneScaffold {
             Layout.bottomMargin: 7
             Layout.leftMargin: 10
             Layout.rightMargin: 10
-            text: model.creditText
+            text: rules.creditText
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap

@@ -4,8 +4,8 @@ import Tindral.Settings
 // The battery indicator and the power notices.
 PaneScaffold {
     title: "Battery"
-    BatteryPaneModel { id: model }
-    Component.onCompleted: model.appeared()
+    BatteryPaneModel { id: rules }
+    Component.onCompleted: rules.appeared()
 
     FormSection {
         title: "General"

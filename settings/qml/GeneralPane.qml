@@ -9,7 +9,7 @@ PaneScaffold {
     id: pane
     title: "General"
 
-    GeneralPaneModel { id: model }
+    GeneralPaneModel { id: rules }
     Setting { id: notchMode; key: "duvivHeightMode" }
     Setting { id: otherMode; key: "nonDuvivHeightMode" }
     Setting { id: notchHeight; key: "duvivHeight" }
@@ -20,7 +20,7 @@ PaneScaffold {
     toolbar: SettingsButton {
         objectName: "quitButton"
         text: "Quit app"
-        onClicked: model.quit()
+        onClicked: rules.quit()
     }
 
     FormSection {
@@ -30,26 +30,26 @@ PaneScaffold {
             label: "Launch at login"
             SettingsSwitch {
                 objectName: "launchAtLogin"
-                checked: model.launchAtLogin
-                onToggled: { model.launchAtLogin = checked; checked = Qt.binding(() => model.launchAtLogin) }
+                checked: rules.launchAtLogin
+                onToggled: { rules.launchAtLogin = checked; checked = Qt.binding(() => rules.launchAtLogin) }
             }
         }
         ToggleRow { label: "Show on all displays"; key: "showOnAllDisplays" }
         FormRow {
             label: "Preferred display"
-            enabled: model.displayChoiceEnabled
+            enabled: rules.displayChoiceEnabled
             SettingsPicker {
                 objectName: "preferredDisplay"
-                model: model.screens
+                model: rules.screens
                 textRole: "name"
-                currentIndex: model.preferredScreenIndex
-                onActivated: (index) => model.choosePreferredScreen(index)
+                currentIndex: rules.preferredScreenIndex
+                onActivated: (index) => rules.choosePreferredScreen(index)
             }
         }
         ToggleRow {
             label: "Automatically switch displays"
             key: "automaticallySwitchDisplay"
-            enabled: model.displayChoiceEnabled
+            enabled: rules.displayChoiceEnabled
         }
     }
 
@@ -65,8 +65,8 @@ PaneScaffold {
             }
         }
         FormRow {
-            visible: model.customDuvivHeightShown
-            label: model.duvivHeightLabel
+            visible: rules.customDuvivHeightShown
+            label: rules.duvivHeightLabel
             SettingsSlider {
                 from: 15; to: 45; stepSize: 1; snapMode: Slider.SnapAlways
                 value: notchHeight.value
@@ -83,8 +83,8 @@ PaneScaffold {
             }
         }
         FormRow {
-            visible: model.customNonDuvivHeightShown
-            label: model.nonDuvivHeightLabel
+            visible: rules.customNonDuvivHeightShown
+            label: rules.nonDuvivHeightLabel
             SettingsSlider {
                 from: 0; to: 40; stepSize: 1; snapMode: Slider.SnapAlways
                 value: otherHeight.value
@@ -100,14 +100,14 @@ PaneScaffold {
         FormRow {
             label: "Remember last tab"
             SettingsSwitch {
-                checked: model.rememberLastTab
-                onToggled: model.rememberLastTab = checked
+                checked: rules.rememberLastTab
+                onToggled: rules.rememberLastTab = checked
             }
         }
         FormRow {
-            visible: model.hoverDelayShown
+            visible: rules.hoverDelayShown
             label: "Hover delay"
-            detail: model.hoverDelayText
+            detail: rules.hoverDelayText
             SettingsSlider {
                 implicitWidth: 160
                 from: 0; to: 1; stepSize: 0.1; snapMode: Slider.SnapAlways
@@ -125,23 +125,23 @@ PaneScaffold {
         ToggleRow {
             label: "Enable gestures"
             key: "enableGestures"
-            enabled: model.gesturesSwitchEnabled
+            enabled: rules.gesturesSwitchEnabled
         }
         FormRow {
-            visible: model.gestureRowsShown
+            visible: rules.gestureRowsShown
             enabled: false
             label: "Change media with horizontal gestures"
             SettingsSwitch { checked: false }
         }
         ToggleRow {
-            visible: model.gestureRowsShown
+            visible: rules.gestureRowsShown
             label: "Close gesture"
             key: "closeGestureEnabled"
         }
         FormRow {
-            visible: model.gestureRowsShown
+            visible: rules.gestureRowsShown
             label: "Gesture sensitivity"
-            detail: model.sensitivityText
+            detail: rules.sensitivityText
             SettingsSlider {
                 implicitWidth: 160
                 from: 100; to: 300; stepSize: 100; snapMode: Slider.SnapAlways

@@ -9,7 +9,7 @@ PaneScaffold {
     id: pane
     title: "HUDs"
     HudPaneModel {
-        id: model
+        id: rules
         // Asks the helper only while the pane is on screen.
         shown: pane.visible && pane.Window.window !== null && pane.Window.window.visible
     }
@@ -43,14 +43,14 @@ PaneScaffold {
             SettingsSwitch {
                 objectName: "hudReplacement"
                 Layout.leftMargin: 28
-                enabled: model.accessibilityAuthorized
+                enabled: rules.accessibilityAuthorized
                 opacity: enabled ? 1 : 0.45
-                checked: model.hudReplacement
-                onToggled: { model.hudReplacement = checked; checked = Qt.binding(() => model.hudReplacement) }
+                checked: rules.hudReplacement
+                onToggled: { rules.hudReplacement = checked; checked = Qt.binding(() => rules.hudReplacement) }
             }
         }
         ColumnLayout {
-            visible: !model.accessibilityAuthorized
+            visible: !rules.accessibilityAuthorized
             Layout.fillWidth: true
             Layout.topMargin: 6
             Layout.bottomMargin: 10
@@ -67,7 +67,7 @@ PaneScaffold {
                 SettingsButton {
                     text: "Request Accessibility"
                     prominent: true
-                    onClicked: model.requestAccessibility()
+                    onClicked: rules.requestAccessibility()
                 }
             }
         }
@@ -75,7 +75,7 @@ PaneScaffold {
 
     FormSection {
         title: "General"
-        enabled: model.sectionsEnabled
+        enabled: rules.sectionsEnabled
         FormRow {
             label: "Alt key behaviour"
             SettingsPicker {
@@ -100,18 +100,18 @@ PaneScaffold {
     FormSection {
         title: "Open Duviv"
         badge: "Beta"
-        enabled: model.sectionsEnabled
+        enabled: rules.sectionsEnabled
         ToggleRow { label: "Show HUD in open notch"; key: "showOpenDuvivHUD" }
         ToggleRow {
             label: "Show percentage"
             key: "showOpenDuvivHUDPercentage"
-            enabled: model.openPercentageEnabled
+            enabled: rules.openPercentageEnabled
         }
     }
 
     FormSection {
         title: "Closed Duviv"
-        enabled: model.sectionsEnabled
+        enabled: rules.sectionsEnabled
         FormRow {
             label: "HUD style"
             SettingsPicker {

@@ -9,7 +9,7 @@ import Tindral.Settings
 PaneScaffold {
     id: pane
     title: "Media"
-    MediaPaneModel { id: model }
+    MediaPaneModel { id: rules }
     MusicControlSlots { id: slots }
     Setting { id: peekStyle; key: "sneakPeekStyles" }
     Setting { id: hideOption; key: "hideDuvivOption" }
@@ -20,15 +20,15 @@ PaneScaffold {
             label: "Music Source"
             SettingsPicker {
                 objectName: "musicSource"
-                model: model.sources
+                model: rules.sources
                 textRole: "title"
-                currentIndex: model.sourceIndex
-                onActivated: (index) => model.chooseSource(index)
+                currentIndex: rules.sourceIndex
+                onActivated: (index) => rules.chooseSource(index)
             }
         }
     }
     Text {
-        visible: !model.nowPlayingDeprecated
+        visible: !rules.nowPlayingDeprecated
         Layout.fillWidth: true
         Layout.topMargin: -12
         Layout.leftMargin: 4
@@ -39,7 +39,7 @@ PaneScaffold {
         color: SettingsTheme.secondaryText
     }
     RowLayout {
-        visible: model.nowPlayingDeprecated
+        visible: rules.nowPlayingDeprecated
         Layout.fillWidth: true
         Layout.topMargin: -12
         Layout.leftMargin: 4
@@ -51,7 +51,7 @@ PaneScaffold {
         }
         Text {
             Layout.fillWidth: true
-            text: model.youtubeMusicProjectUrl
+            text: rules.youtubeMusicProjectUrl
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font.pixelSize: 11
@@ -62,7 +62,7 @@ PaneScaffold {
                 anchors.fill: parent
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor
-                onClicked: model.openYoutubeMusicProject()
+                onClicked: rules.openYoutubeMusicProject()
             }
         }
     }
@@ -72,8 +72,8 @@ PaneScaffold {
         FormRow {
             label: "Show music live activity"
             SettingsSwitch {
-                checked: model.liveActivity
-                onToggled: model.liveActivity = checked
+                checked: rules.liveActivity
+                onToggled: rules.liveActivity = checked
             }
         }
         ToggleRow { label: "Show sneak peek on playback changes"; key: "enableSneakPeek" }
@@ -87,20 +87,20 @@ PaneScaffold {
         }
         FormRow {
             label: "Media inactivity timeout"
-            detail: model.waitIntervalText
+            detail: rules.waitIntervalText
             RowLayout {
                 spacing: 0
                 SettingsButton {
                     objectName: "waitDown"
                     text: "−"
-                    enabled: model.canDecreaseWait
-                    onClicked: model.stepWait(-1)
+                    enabled: rules.canDecreaseWait
+                    onClicked: rules.stepWait(-1)
                 }
                 SettingsButton {
                     objectName: "waitUp"
                     text: "+"
-                    enabled: model.canIncreaseWait
-                    onClicked: model.stepWait(1)
+                    enabled: rules.canIncreaseWait
+                    onClicked: rules.stepWait(1)
                 }
             }
         }

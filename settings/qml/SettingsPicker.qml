@@ -34,7 +34,8 @@ ComboBox {
         width: control.width
         highlighted: control.highlightedIndex === index
         contentItem: Text {
-            text: control.textRole ? (Array.isArray(control.model) ? modelData[control.textRole] : model[control.textRole]) : modelData
+            text: !control.textRole ? modelData
+                : (modelData && modelData[control.textRole] !== undefined ? modelData[control.textRole] : model[control.textRole])
             textFormat: Text.PlainText
             color: highlighted ? "white" : SettingsTheme.text
             font: control.font
