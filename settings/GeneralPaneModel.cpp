@@ -87,12 +87,12 @@ bool GeneralPaneModel::displayChoiceEnabled() const
 
 bool GeneralPaneModel::customDuvivHeightShown() const
 {
-    return stringValue(QStringLiteral("duvivHeightMode")) == QLatin1String("custom");
+    return stringValue(QStringLiteral("duvivHeightMode")) == kCustomHeight;
 }
 
 bool GeneralPaneModel::customNonDuvivHeightShown() const
 {
-    return stringValue(QStringLiteral("nonDuvivHeightMode")) == QLatin1String("custom");
+    return stringValue(QStringLiteral("nonDuvivHeightMode")) == kCustomHeight;
 }
 
 QString GeneralPaneModel::duvivHeightLabel() const
@@ -142,12 +142,12 @@ QString GeneralPaneModel::sensitivityText() const
 
 double GeneralPaneModel::duvivHeightFor(const QString& mode)
 {
-    return mode == QLatin1String("matchMenuBar") ? 44 : 38;
+    return mode == kMatchMenuBar ? 44 : 38;
 }
 
 double GeneralPaneModel::nonDuvivHeightFor(const QString& mode)
 {
-    return mode == QLatin1String("matchMenuBar") ? 24 : 32;
+    return mode == kMatchMenuBar ? 24 : 32;
 }
 
 bool GeneralPaneModel::rememberLastTab() const

@@ -55,6 +55,10 @@ public:
     bool gestureRowsShown() const;
     QString sensitivityText() const;
     static QString sensitivityLabel(double value);
+    // The stored values of the height modes.
+    static inline const QString kMatchMenuBar = QStringLiteral("Match menubar height");
+    static inline const QString kMatchRealNotch = QStringLiteral("Match real notch height");
+    static inline const QString kCustomHeight = QStringLiteral("Custom height");
     // The height a mode resets its key to.
     static double duvivHeightFor(const QString& mode);
     static double nonDuvivHeightFor(const QString& mode);

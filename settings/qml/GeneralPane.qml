@@ -58,7 +58,7 @@ PaneScaffold {
         FormRow {
             label: "Duviv height on notch displays"
             SettingsPicker {
-                readonly property var modes: ["matchRealDuvivSize", "matchMenuBar", "custom"]
+                readonly property var modes: ["Match real notch height", "Match menubar height", "Custom height"]
                 model: ["Match real notch height", "Match menu bar height", "Custom height"]
                 currentIndex: modes.indexOf(notchMode.value)
                 onActivated: (index) => notchMode.value = modes[index]
@@ -76,7 +76,7 @@ PaneScaffold {
         FormRow {
             label: "Duviv height on non-notch displays"
             SettingsPicker {
-                readonly property var modes: ["matchMenuBar", "matchRealDuvivSize", "custom"]
+                readonly property var modes: ["Match menubar height", "Match real notch height", "Custom height"]
                 model: ["Match menubar height", "Match real notch height", "Custom height"]
                 currentIndex: modes.indexOf(otherMode.value)
                 onActivated: (index) => otherMode.value = modes[index]

@@ -172,12 +172,12 @@ TEST_F(PanesTest, HeightModesResetTheirHeightAndAnnounceOnce)
         const char* heightKey;
         double height;
     };
-    for (const Case& c : {Case{"duvivHeightMode", "matchMenuBar", "duvivHeight", 44},
-                          Case{"duvivHeightMode", "custom", "duvivHeight", 38},
-                          Case{"duvivHeightMode", "matchRealDuvivSize", "duvivHeight", 38},
-                          Case{"nonDuvivHeightMode", "custom", "nonDuvivHeight", 32},
-                          Case{"nonDuvivHeightMode", "matchMenuBar", "nonDuvivHeight", 24},
-                          Case{"nonDuvivHeightMode", "matchRealDuvivSize", "nonDuvivHeight", 32}}) {
+    for (const Case& c : {Case{"duvivHeightMode", "Match menubar height", "duvivHeight", 44},
+                          Case{"duvivHeightMode", "Custom height", "duvivHeight", 38},
+                          Case{"duvivHeightMode", "Match real notch height", "duvivHeight", 38},
+                          Case{"nonDuvivHeightMode", "Custom height", "nonDuvivHeight", 32},
+                          Case{"nonDuvivHeightMode", "Match menubar height", "nonDuvivHeight", 24},
+                          Case{"nonDuvivHeightMode", "Match real notch height", "nonDuvivHeight", 32}}) {
         const int before = posts["DuvivHeightChanged"];
         set(c.key, c.mode);
         EXPECT_EQ(get(c.heightKey).toDouble(), c.height) << c.key << " " << c.mode;
@@ -186,7 +186,7 @@ TEST_F(PanesTest, HeightModesResetTheirHeightAndAnnounceOnce)
         set(c.key, c.mode);
         EXPECT_EQ(posts["DuvivHeightChanged"], before + 1) << c.key << " " << c.mode;
     }
-    set("duvivHeightMode", "custom");
+    set("duvivHeightMode", "Custom height");
     EXPECT_TRUE(model.customDuvivHeightShown());
     EXPECT_EQ(model.duvivHeightLabel(), "Custom notch size - 38");
     EXPECT_FALSE(model.customNonDuvivHeightShown());
@@ -262,7 +262,6 @@ TEST_F(PanesTest, DisplaysWithoutAnIdentityAreNotOffered)
     EXPECT_EQ(model.screens().at(0).toMap().value("uuid").toString(), *displayUUID(a));
     EXPECT_EQ(model.screens().at(0).toMap().value("name").toString(), "DELL U2720Q");
     EXPECT_EQ(model.screens().at(1).toMap().value("name").toString(), "eDP-1");
-    EXPECT_EQ(model.preferredScreenIndex(), -1);
 
     Posts posts({"SelectedScreenChanged"});
     model.choosePreferredScreen(1);

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "settings/UpdateController.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSslKey>
@@ -87,7 +88,12 @@ Outcome check(UpdateController& updater)
     QObject::connect(&updater, &UpdateController::upToDate, [&] { out = {"current", {}}; });
     QObject::connect(&updater, &UpdateController::checkFailed, [&](const QString&) { out = {"failed", {}}; });
     updater.checkForUpdates();
-    QTRY_VERIFY_WITH_TIMEOUT(!out.kind.isEmpty(), 30000);
+    QElapsedTimer t;
+    t.start();
+    while (out.kind.isEmpty() && t.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (out.kind.isEmpty())
+        out.kind = "no answer";
     return out;
 }
 
