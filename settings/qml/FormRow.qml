@@ -21,7 +21,6 @@ RowLayout {
         font.pixelSize: 13
         color: SettingsTheme.text
         Layout.fillWidth: row.badge.length === 0
-        Layout.maximumWidth: row.width - holder.implicitWidth - 24
         elide: Text.ElideRight
     }
     SettingsBadge {

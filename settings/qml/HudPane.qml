@@ -25,6 +25,7 @@ PaneScaffold {
             spacing: 12
             ColumnLayout {
                 Layout.fillWidth: true
+                Layout.preferredWidth: 0   // the description wraps; the switch keeps its place
                 spacing: 2
                 Text {
                     text: "Replace system HUD"

@@ -7,8 +7,12 @@ Switch {
     id: control
     padding: 0
     spacing: 0
+    implicitWidth: 34
+    implicitHeight: 20
     text: ""
     indicator: Rectangle {
+        x: 0
+        y: 0
         implicitWidth: 34
         implicitHeight: 20
         radius: 10
