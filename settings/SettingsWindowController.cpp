@@ -74,6 +74,9 @@ void SettingsWindowController::ensureWindow()
     m_release.cancel();
     if (m_window || !g_engine)
         return;
+    // The window uses the modules' QML-file types (Symbol …), found through their qmldir.
+    if (!g_engine->importPathList().contains(QStringLiteral("qrc:/qt/qml")))
+        g_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlComponent component(g_engine, QUrl(QStringLiteral("qrc:/qt/qml/Tindral/Settings/SettingsWindow.qml")));
     QObject* object = component.create();
     m_window = qobject_cast<QQuickWindow*>(object);
