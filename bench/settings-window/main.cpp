@@ -6,7 +6,12 @@
 #include "../BenchSupport.h"
 #include "settings/SettingsViewState.h"
 #include "settings/SettingsWindowController.h"
+#include "hud/XPCHelperClient.h"
+#include "media/MusicManager.h"
+#include "platform/KeyboardShortcuts.h"
+#include "platform/ScreenInfo.h"
 #include "shell/FeatureRegistry.h"
+#include "shell/VessaViewCoordinator.h"
 #include "shell/SymbolImageProvider.h"
 
 #include <QApplication>
@@ -56,7 +61,13 @@ int main(int argc, char** argv)
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
     SettingsWindowController::setEngine(&engine);
-    bench::pumpEvents(500);
+    // What the running application has made before anyone opens its settings.
+    MusicManager::shared();
+    XPCHelperClient::shared();
+    VessaViewCoordinator::shared();
+    ScreenProvider::shared();
+    KeyboardShortcuts::shared();
+    bench::pumpEvents(1000);
     const long before = bench::rssKiB();
 
     bool ok = true;
@@ -98,6 +109,7 @@ int main(int argc, char** argv)
     controller.close();
     bench::pumpEvents(30000);
     const long after = bench::rssKiB();
+    std::printf("window %s after closing\n", controller.window() ? "still kept" : "released");
     std::printf("memory: %ld KiB before, %ld KiB open, %ld KiB 30 s after closing: %+ld KiB (goal within 5120)\n",
                 before, open, after, after - before);
     ok = ok && after - before <= 5120;
