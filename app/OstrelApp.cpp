@@ -92,7 +92,11 @@ void OstrelApp::buildMenu()
     update->setEnabled(m_updater->canCheckForUpdates());
     connect(m_updater.get(), &UpdateController::canCheckForUpdatesChanged, update,
             [this, update] { update->setEnabled(m_updater->canCheckForUpdates()); });
-    connect(update, &QAction::triggered, m_updater.get(), &UpdateController::checkForUpdates);
+    connect(update, &QAction::triggered, this, [this] {
+        // The answer shows in the About pane, with the release page when there is one.
+        m_updater->checkForUpdates();
+        Scheduler::shared().soon([] { SettingsWindowController::shared().showSettings(QStringLiteral("About")); });
+    });
 
     m_menu->addSeparator();
     QAction* restart = m_menu->addAction(QStringLiteral("Restart Tindral"));

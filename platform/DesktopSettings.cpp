@@ -120,6 +120,45 @@ std::optional<bool> gsettingsBoolean(const char* schemaId, const char* key)
     return value;
 }
 
+std::optional<QString> gsettingsString(const char* schemaId, const char* key)
+{
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    if (!source)
+        return std::nullopt;
+    GSettingsSchema* schema = g_settings_schema_source_lookup(source, schemaId, TRUE);
+    if (!schema)
+        return std::nullopt;
+    bool usable = g_settings_schema_has_key(schema, key);
+    if (usable) {
+        GSettingsSchemaKey* k = g_settings_schema_get_key(schema, key);
+        const GVariantType* type = g_settings_schema_key_get_value_type(k);
+        // An enumeration reads as its nick, a string.
+        usable = g_variant_type_equal(type, G_VARIANT_TYPE_STRING);
+        g_settings_schema_key_unref(k);
+    }
+    if (!usable) {
+        g_settings_schema_unref(schema);
+        return std::nullopt;
+    }
+    GSettings* settings = g_settings_new_full(schema, nullptr, nullptr);
+    gchar* raw = g_settings_get_string(settings, key);
+    const QString value = QString::fromUtf8(raw);
+    g_free(raw);
+    g_object_unref(settings);
+    g_settings_schema_unref(schema);
+    return value;
+}
+
+bool prefersDarkColors()
+{
+    if (const auto scheme = gsettingsString("org.gnome.desktop.interface", "color-scheme"))
+        if (*scheme == QLatin1String("prefer-dark"))
+            return true;
+    if (const auto theme = gsettingsString("org.gnome.desktop.interface", "gtk-theme"))
+        return theme->endsWith(QLatin1String("-dark"), Qt::CaseInsensitive);
+    return false;
+}
+
 bool eventSoundsEnabled(const QString& currentDesktop)
 {
     struct Switch {

@@ -36,6 +36,12 @@ bool eventSoundsEnabled();
 // A boolean GSettings key; nothing when the schema is not installed or has no such key (the
 // schema is looked up first: creating settings for a missing schema would end the program).
 std::optional<bool> gsettingsBoolean(const char* schemaId, const char* key);
+// The same for a string key.
+std::optional<QString> gsettingsString(const char* schemaId, const char* key);
+
+// Whether the desktop asks applications for dark colours: GNOME's `org.gnome.desktop.interface`
+// "color-scheme" ("prefer-dark"), else a GTK theme whose name ends in "-dark". Read at each call.
+bool prefersDarkColors();
 
 } // namespace desktopsettings
 

@@ -15,6 +15,8 @@
 #include <QScreen>
 #include <QUuid>
 
+#include <malloc.h>
+
 namespace tindral {
 
 std::optional<QString> SettingsWindowController::pendingTab;
@@ -39,6 +41,14 @@ void SettingsWindowController::setUpdater(UpdateController* updater)
         g_controller->setUpdaterController(updater);
 }
 
+UpdateController* SettingsWindowController::effectiveUpdater(UpdateController* given)
+{
+    if (given)
+        return given;
+    static UpdateController* fallback = new UpdateController(QString(), QString());
+    return fallback;
+}
+
 void SettingsWindowController::setEngine(QQmlEngine* engine)
 {
     g_engine = engine;
@@ -57,13 +67,16 @@ void SettingsWindowController::resetForTesting()
 SettingsWindowController::SettingsWindowController() : m_updater(g_updater)
 {
     ensureWindow();
-    buildWindow();
 }
 
 void SettingsWindowController::ensureWindow()
 {
+    m_release.cancel();
     if (m_window || !g_engine)
         return;
+    // The window uses the modules' QML-file types (Symbol …), found through their qmldir.
+    if (!g_engine->importPathList().contains(QStringLiteral("qrc:/qt/qml")))
+        g_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlComponent component(g_engine, QUrl(QStringLiteral("qrc:/qt/qml/Tindral/Settings/SettingsWindow.qml")));
     QObject* object = component.create();
     m_window = qobject_cast<QQuickWindow*>(object);
@@ -73,11 +86,17 @@ void SettingsWindowController::ensureWindow()
         return;
     }
     m_window->installEventFilter(this);
+    configure(m_lastTab);
 }
 
 void SettingsWindowController::buildWindow()
 {
     ensureWindow();
+    configure(QStringLiteral("General"));
+}
+
+void SettingsWindowController::configure(const QString& tab)
+{
     if (!m_window)
         return;
     m_window->setTitle(QStringLiteral("Tindral Settings"));
@@ -86,10 +105,10 @@ void SettingsWindowController::buildWindow()
                        Qt::WindowMaximizeButtonHint);
     if (m_window->width() != 700 || m_window->height() != 600)
         m_window->resize(700, 600);
-    // A fresh settings view: general tab, a new accent trigger, the updater.
-    QMetaObject::invokeMethod(m_window, "rebuildView", Q_ARG(QVariant, QStringLiteral("General")),
+    // A fresh settings view: the tab, a new accent trigger, the updater.
+    QMetaObject::invokeMethod(m_window, "rebuildView", Q_ARG(QVariant, tab),
                               Q_ARG(QVariant, QUuid::createUuid().toString(QUuid::WithoutBraces)),
-                              Q_ARG(QVariant, QVariant::fromValue<QObject*>(m_updater.data())));
+                              Q_ARG(QVariant, QVariant::fromValue<QObject*>(effectiveUpdater(m_updater.data()))));
 }
 
 namespace {
@@ -106,18 +125,25 @@ void bringToFront(QWindow* window)
 
 void SettingsWindowController::showSettings()
 {
+    m_release.cancel();
     ActivationPolicy::shared().setRegular(true);
     ensureWindow();
     if (!m_window)
         return;
-    if (m_window->isVisible()) {
-        bringToFront(m_window);
-        return;
-    }
-    // Centred on the display under the pointer (the one the user is looking at).
+    // On the display under the pointer (the one the user is looking at).
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
+    if (m_window->isVisible()) {
+        // Open on another display: it comes over to this one, centred there.
+        if (screen && !screen->geometry().contains(m_window->geometry().center())) {
+            const QRect area = screen->availableGeometry();
+            m_window->setScreen(screen);
+            m_window->setPosition(area.center() - QPoint(m_window->width() / 2, m_window->height() / 2));
+        }
+        bringToFront(m_window);
+        return;
+    }
     if (screen) {
         m_window->setScreen(screen);
         const QRect area = screen->availableGeometry();
@@ -150,6 +176,25 @@ void SettingsWindowController::close()
     if (m_window)
         m_window->hide();
     ActivationPolicy::shared().setRegular(false);
+    // A closed window gives its memory back after a while; the selected pane is kept for
+    // the next opening.
+    m_release.cancel();
+    m_release = Scheduler::shared().after(kReleaseDelay, this, [this] { release(); });
+}
+
+void SettingsWindowController::release()
+{
+    if (!m_window || m_window->isVisible())
+        return;
+    if (auto* view = m_window->findChild<SettingsViewState*>())
+        m_lastTab = view->selectedTab();
+    delete m_window.data();
+    if (g_engine) {
+        g_engine->collectGarbage();
+        g_engine->trimComponentCache();
+    }
+    // Hand the freed pages back to the system.
+    malloc_trim(0);
 }
 
 bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event)

@@ -7,6 +7,7 @@
 
 class QQmlEngine;
 #include <QQuickWindow>
+#include "platform/Scheduler.h"
 #include "settings/UpdateController.h"
 
 namespace tindral {
@@ -31,6 +32,9 @@ public:
     static void setUpdater(UpdateController* updater);
 
     UpdateController* updaterController() const { return m_updater; }
+    // The updater the About pane acts on: the application's, else one that was never
+    // started (no feed), made once for the whole run.
+    static UpdateController* effectiveUpdater(UpdateController* given);
     void setUpdaterController(UpdateController* updater) { m_updater = updater; }
 
     // (Re)configures the window and gives it a fresh settings view.
@@ -43,13 +47,20 @@ public:
 
     static void resetForTesting();
 
+    // How long a closed window is kept for a quick reopening before it is released.
+    static constexpr double kReleaseDelay = 10.0;
+
 private:
     SettingsWindowController();
     void ensureWindow();
+    void configure(const QString& tab);
+    void release();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QPointer<QQuickWindow> m_window;
     QPointer<UpdateController> m_updater;
+    QString m_lastTab = QStringLiteral("General");
+    ScheduledWork m_release;
 };
 
 } // namespace tindral

@@ -14,6 +14,9 @@ const Functions* load()
 {
     static const QString name = QStringLiteral("tindral-imaging.so");
     QStringList candidates{QCoreApplication::applicationDirPath() + QLatin1Char('/') + name};
+#ifdef TINDRAL_IMAGING_INSTALL_DIR
+    candidates << QStringLiteral(TINDRAL_IMAGING_INSTALL_DIR) + QLatin1Char('/') + name;
+#endif
 #ifdef TINDRAL_IMAGING_BUILD_DIR
     candidates << QStringLiteral(TINDRAL_IMAGING_BUILD_DIR) + QLatin1Char('/') + name;
 #endif

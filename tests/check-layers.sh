@@ -20,6 +20,7 @@ git ls-files 'platform/*' 'shell/*' 'duviv/*' 'media/*' 'hud/*' 'helper/*' 'shel
         if (folder == "duviv") return " platform shell media hud shelf tasks calendar "
         if (folder == "home") return " platform shell media shelf calendar tasks tools/stats "
         if (folder == "tasks") return " platform shell calendar "
+        if (folder == "settings") return " platform shell media hud "
         return " platform shell "
     }
     {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Tindral.Platform
 import Tindral.Shell
 import Tindral.Settings
@@ -10,9 +9,11 @@ Window {
     id: root
     width: 700
     height: 600
+    minimumWidth: 700
+    minimumHeight: 400
     visible: false
     title: "Tindral Settings"
-    color: palette.window
+    color: SettingsTheme.window
 
     property string startTab: "General"
     property string accentTrigger: ""
@@ -26,9 +27,12 @@ Window {
         viewLoader.active = true
     }
 
+    onVisibleChanged: if (visible) SettingsTheme.refresh()
+
     Loader {
         id: viewLoader
         anchors.fill: parent
+        active: false   // built by rebuildView()
         sourceComponent: SettingsView {
             startTab: root.startTab
             updater: root.updater

@@ -65,3 +65,42 @@ TEST_F(X11SettingsWindowTest, OpensCentredOnThePointersDisplayInFront)
         }, 5000));
     }
 }
+
+TEST_F(X11SettingsWindowTest, ARequestBringsTheOpenWindowToThePointersDisplay)
+{
+    const bool managed = session.startWindowManager();
+    session.settings().setObject(QStringLiteral("firstLaunch"), false);
+    session.startApp();
+    ASSERT_TRUE(DesktopSession::waitFor([&] { return session.anyViewable("Tindral"); }))
+        << session.app().readAll().toStdString();
+    auto ask = [&] {
+        QProcess again;
+        session.startApp(again);
+        return DesktopSession::waitFor([&] { return again.state() == QProcess::NotRunning; }) && again.exitCode() == 0;
+    };
+    auto centre = [&] {
+        for (const auto& w : session.windowsTitled("Tindral Settings"))
+            if (w.viewable)
+                return w.geometry.center();
+        return QPoint(-1, -1);
+    };
+
+    // Open on B, then asked for again while the pointer is on A: it comes over to A.
+    session.warpPointer(1920 + 300, 700);
+    ASSERT_TRUE(ask());
+    ASSERT_TRUE(DesktopSession::waitFor([&] { return session.anyViewable("Tindral Settings"); }));
+    ASSERT_TRUE(DesktopSession::waitFor([&] { return centre().x() > 1920; }));
+    session.warpPointer(300, 700);
+    ASSERT_TRUE(ask());
+    EXPECT_TRUE(DesktopSession::waitFor([&] { return std::abs(centre().x() - 960) <= 12; }))
+        << centre().x() << "," << centre().y();
+    if (managed) {
+        EXPECT_TRUE(DesktopSession::waitFor([&] {
+            const unsigned long active = session.rootWindowProperty("_NET_ACTIVE_WINDOW");
+            for (const auto& w : session.windowsTitled("Tindral Settings"))
+                if (w.id == active)
+                    return true;
+            return false;
+        }, 5000));
+    }
+}

@@ -1,0 +1,126 @@
+// Settings window benchmark on the software renderer. Goals: the window's first frame under
+// 250 ms after it is asked for (the window is made on demand), a pane switch under 30 ms of
+// main-thread time up to its frame, and resident memory back within 5 MB of its level before
+// the window was opened, 30 s after it is closed. Prints each measure and exits 1 when one
+// misses.
+#include "../BenchSupport.h"
+#include "settings/SettingsViewState.h"
+#include "settings/SettingsWindowController.h"
+#include "hud/XPCHelperClient.h"
+#include "media/MusicManager.h"
+#include "platform/KeyboardShortcuts.h"
+#include "platform/ScreenInfo.h"
+#include "shell/FeatureRegistry.h"
+#include "shell/VessaViewCoordinator.h"
+#include "shell/SymbolImageProvider.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <ctime>
+
+using namespace tindral;
+
+namespace {
+double threadMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+// Runs the loop until the window has drawn a frame after this call; false after 5 s.
+bool waitForFrame(QQuickWindow* window)
+{
+    bool drawn = false;
+    auto c = QObject::connect(window, &QQuickWindow::frameSwapped, [&] { drawn = true; });
+    QElapsedTimer t;
+    t.start();
+    while (!drawn && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    QObject::disconnect(c);
+    return drawn;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(var, (home.path() + QLatin1Char('/') + QLatin1String(var)).toUtf8());
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QApplication app(argc, argv);
+    registerFeatures();
+
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+    SettingsWindowController::setEngine(&engine);
+    // What the running application has made before anyone opens its settings.
+    MusicManager::shared();
+    XPCHelperClient::shared();
+    VessaViewCoordinator::shared();
+    ScreenProvider::shared();
+    KeyboardShortcuts::shared();
+    bench::pumpEvents(1000);
+    const long before = bench::rssKiB();
+
+    bool ok = true;
+    QElapsedTimer t;
+    t.start();
+    SettingsWindowController& controller = SettingsWindowController::shared();
+    controller.showSettings();
+    QQuickWindow* window = controller.window();
+    if (!window || !waitForFrame(window)) {
+        std::printf("the settings window did not draw\n");
+        return 1;
+    }
+    const double firstFrame = t.nsecsElapsed() / 1e6;
+    std::printf("first frame: %.1f ms (goal < 250)\n", firstFrame);
+    ok = ok && firstFrame < 250;
+    const long open = bench::rssKiB();
+
+    auto* view = window->findChild<SettingsViewState*>();
+    double worst = 0;
+    QString worstPane;
+    const QStringList panes{"Media", "HUD", "Battery", "Shortcuts", "About", "General", "Media", "About"};
+    for (const QString& pane : panes) {
+        bench::pumpEvents(100);
+        const double start = threadMs();
+        view->setSelectedTab(pane);
+        if (!waitForFrame(window)) {
+            std::printf("no frame after switching to %s\n", qPrintable(pane));
+            return 1;
+        }
+        const double spent = threadMs() - start;
+        if (spent > worst) {
+            worst = spent;
+            worstPane = pane;
+        }
+    }
+    std::printf("pane switch: worst %.1f ms of main-thread time (%s) (goal < 30)\n", worst, qPrintable(worstPane));
+    ok = ok && worst < 30;
+
+    controller.close();
+    bench::pumpEvents(30000);
+    const long after = bench::rssKiB();
+    std::printf("window %s after closing\n", controller.window() ? "still kept" : "released");
+    std::printf("memory: %ld KiB before, %ld KiB open, %ld KiB 30 s after closing: %+ld KiB (goal within 5120)\n",
+                before, open, after, after - before);
+    ok = ok && after - before <= 5120;
+    // Reopened, it shows the pane it had.
+    controller.showSettings();
+    window = controller.window();
+    view = window ? window->findChild<SettingsViewState*>() : nullptr;
+    if (!view || view->selectedTab() != QLatin1String("About")) {
+        std::printf("the reopened window lost its pane\n");
+        ok = false;
+    }
+    std::printf("%s\n", ok ? "all goals met" : "a goal was missed");
+    return ok ? 0 : 1;
+}

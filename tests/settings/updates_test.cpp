@@ -1,0 +1,194 @@
+#include "TestSupport.h"
+#include "settings/UpdateController.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tindral;
+
+namespace {
+
+// A release feed on the loopback interface over TLS, with a certificate made for the test.
+class FeedServer : public QObject {
+public:
+    bool start()
+    {
+        if (QStandardPaths::findExecutable("openssl").isEmpty() || !QSslSocket::supportsSsl())
+            return false;
+        QProcess openssl;
+        openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                                  "/CN=localhost", "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1",
+                                  "-keyout", dir.filePath("key.pem"), "-out", dir.filePath("cert.pem")});
+        if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+            return false;
+        const auto certs = QSslCertificate::fromPath(dir.filePath("cert.pem"));
+        QFile keyFile(dir.filePath("key.pem"));
+        if (certs.isEmpty() || !keyFile.open(QIODevice::ReadOnly))
+            return false;
+        certificate = certs.first();
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setLocalCertificate(certificate);
+        config.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+        server.setSslConfiguration(config);
+        connect(&server, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (auto* socket = qobject_cast<QSslSocket*>(server.nextPendingConnection())) {
+                connect(socket, &QSslSocket::readyRead, socket, [this, socket] {
+                    request += socket->readAll();
+                    if (!request.contains("\r\n\r\n"))
+                        return;
+                    ++requests;
+                    request.clear();
+                    if (!redirectTo.isEmpty()) {
+                        socket->write("HTTP/1.1 302 Found\r\nLocation: " + redirectTo +
+                                      "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                        socket->disconnectFromHost();
+                        return;
+                    }
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n");
+                    if (!withoutLength)
+                        socket->write("Content-Length: " + QByteArray::number(body.size()) + "\r\n");
+                    socket->write("\r\n");
+                    socket->write(body);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        return server.listen(QHostAddress::LocalHost);
+    }
+    QString url() const { return QStringLiteral("https://localhost:%1/feed.json").arg(server.serverPort()); }
+
+    QTemporaryDir dir;
+    QSslServer server;
+    QSslCertificate certificate;
+    QByteArray body;
+    QByteArray request;
+    bool withoutLength = false;
+    QByteArray redirectTo;
+    int requests = 0;
+};
+
+struct Outcome {
+    QString kind;   // "found", "current", "failed"
+    QString version;
+};
+
+Outcome check(UpdateController& updater)
+{
+    Outcome out;
+    QObject::connect(&updater, &UpdateController::updateFound, [&](const QString& v, const QUrl&) {
+        out = {"found", v};
+    });
+    QObject::connect(&updater, &UpdateController::upToDate, [&] { out = {"current", {}}; });
+    QObject::connect(&updater, &UpdateController::checkFailed, [&](const QString&) { out = {"failed", {}}; });
+    updater.checkForUpdates();
+    QElapsedTimer t;
+    t.start();
+    while (out.kind.isEmpty() && t.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (out.kind.isEmpty())
+        out.kind = "no answer";
+    return out;
+}
+
+class UpdatesTest : public test::ShellFixture {};
+
+} // namespace
+
+TEST_F(UpdatesTest, FeedAnswersAreComparedAndNothingElseIsFetched)
+{
+    FeedServer feed;
+    if (!feed.start())
+        GTEST_SKIP() << "needs openssl and TLS support";
+    struct Case {
+        const char* what;
+        QByteArray body;
+        bool withoutLength;
+        const char* kind;
+    };
+    const QByteArray huge = "{\"version\": \"9.0\", \"url\": \"https://example.org/\", \"pad\": \"" +
+                            QByteArray(UpdateController::kMaxFeedBytes + 10, 'x') + "\"}";
+    const std::vector<Case> cases{
+        {"newer", R"({"version": "1.3.0", "url": "https://example.org/releases/1.3.0"})", false, "found"},
+        {"same", R"({"version": "1.2.0", "url": "https://example.org/releases/1.2.0"})", false, "current"},
+        {"older", R"({"version": "1.1.9", "url": "https://example.org/releases/1.1.9"})", false, "current"},
+        {"garbage", "<html>not a feed</html>", false, "failed"},
+        {"version that does not parse", R"({"version": "2.0-beta; rm -rf", "url": "https://example.org/"})", false,
+         "failed"},
+        {"page that is not https", R"({"version": "3.0", "url": "http://example.org/"})", false, "failed"},
+        {"oversized", huge, false, "failed"},
+        {"oversized without a length", huge, true, "failed"},
+    };
+    for (const Case& c : cases) {
+        feed.body = c.body;
+        feed.withoutLength = c.withoutLength;
+        UpdateController updater(feed.url(), "1.2.0");
+        updater.addTrustedCertificates({feed.certificate});
+        ASSERT_TRUE(updater.canCheckForUpdates()) << c.what;
+        const Outcome out = check(updater);
+        EXPECT_EQ(out.kind, c.kind) << c.what << ": " << updater.statusText().toStdString();
+        EXPECT_TRUE(updater.canCheckForUpdates()) << c.what;   // ready for the next check
+        if (out.kind == "found") {
+            EXPECT_EQ(out.version, "1.3.0");
+            EXPECT_EQ(updater.availableVersion(), "1.3.0");
+            EXPECT_EQ(updater.releasePage(), QUrl("https://example.org/releases/1.3.0"));
+        } else {
+            EXPECT_TRUE(updater.availableVersion().isEmpty()) << c.what;
+        }
+    }
+
+    // A redirect to a less safe scheme is not followed.
+    feed.redirectTo = "http://127.0.0.1:" + QByteArray::number(feed.server.serverPort()) + "/feed.json";
+    {
+        UpdateController updater(feed.url(), "1.2.0");
+        updater.addTrustedCertificates({feed.certificate});
+        const int before = feed.requests;
+        EXPECT_EQ(check(updater).kind, "failed");
+        EXPECT_EQ(feed.requests, before + 1);
+    }
+    feed.redirectTo.clear();
+
+    // A certificate nobody vouches for is refused.
+    feed.body = cases.front().body;
+    UpdateController untrusting(feed.url(), "1.2.0");
+    EXPECT_EQ(check(untrusting).kind, "failed");
+}
+
+TEST_F(UpdatesTest, OnlyAnHttpsFeedIsUsed)
+{
+    for (const char* feed : {"http://127.0.0.1:9/feed.json", "ftp://example.org/feed", "file:///etc/passwd",
+                             "https://", "not a url"}) {
+        UpdateController updater(QString::fromUtf8(feed), "1.0");
+        EXPECT_FALSE(updater.isStarted()) << feed;
+        EXPECT_FALSE(updater.canCheckForUpdates()) << feed;
+        EXPECT_FALSE(updater.unavailableReason().isEmpty()) << feed;
+        updater.checkForUpdates();   // does nothing
+        EXPECT_TRUE(updater.statusText().isEmpty()) << feed;
+    }
+    UpdateController none(QString(), "1.0");
+    EXPECT_TRUE(none.unavailableReason().contains("no release feed"));
+}
+
+TEST_F(UpdatesTest, VersionsAndSwitches)
+{
+    for (const char* v : {"1", "1.2", "1.2.3", "10.0.1"})
+        EXPECT_TRUE(UpdateController::isVersion(v)) << v;
+    for (const char* v : {"", "v1.2", "1.2-beta", "1..2", "1.2.", " 1.2", "abc"})
+        EXPECT_FALSE(UpdateController::isVersion(v)) << v;
+
+    UpdateController updater(QString(), "1.0");
+    EXPECT_TRUE(updater.automaticallyChecksForUpdates());
+    EXPECT_FALSE(updater.automaticallyDownloadsUpdates());
+    updater.setAutomaticallyDownloadsUpdates(true);
+    updater.setAutomaticallyChecksForUpdates(false);
+    // Stored, and read back by another controller.
+    UpdateController other(QString(), "1.0");
+    EXPECT_FALSE(other.automaticallyChecksForUpdates());
+    EXPECT_TRUE(other.automaticallyDownloadsUpdates());
+}
