@@ -632,9 +632,16 @@ void WindowExpansion::note(const Series& series, const QString& what)
     diag::warning(QStringLiteral("Repeating event \"%1\" %2").arg(uid, what));
 }
 
-void WindowExpansion::addFile(const QList<Series>& series, icalcomponent* vcal, const QString& calendarId,
-                              QList<StoredItem>& out)
+void WindowExpansion::addKnown(const QList<StoredItem>& items, QList<StoredItem>& out)
 {
+    m_taken += items.size();
+    out += items;
+}
+
+WindowExpansion::FileOutcome WindowExpansion::addFile(const QList<Series>& series, icalcomponent* vcal,
+                                                      const QString& calendarId, QList<StoredItem>& out)
+{
+    FileOutcome outcome;
     QList<int> order;
     order.reserve(series.size());
     QList<qint64> rank(series.size(), 0);
@@ -650,15 +657,22 @@ void WindowExpansion::addFile(const QList<Series>& series, icalcomponent* vcal, 
     fileClock.start();
     QList<QList<StoredItem>> found(series.size());
     for (int i : std::as_const(order)) {
-        if (full())
+        if (full()) {
+            outcome.repeatable = outcome.whole = false;
             break;
+        }
         const Series& s = series[i];
         if (repeats(s) && (fileClock.elapsed() > fileAllowanceMs || m_readClock.elapsed() > readAllowanceMs)) {
+            outcome.repeatable = outcome.whole = false;
             ++m_skipped;
             note(s, QStringLiteral("skipped: the time allowed for reading its calendar file ran out"));
             continue;
         }
         SeriesExpansion e = expandSeries(s, vcal, calendarId, m_from, m_to, m_budget);
+        if (!e.repeatable())
+            outcome.repeatable = false;
+        if (e.outcome != ExpansionOutcome::complete)
+            outcome.whole = false;
         switch (e.outcome) {
         case ExpansionOutcome::complete:
             break;
@@ -681,6 +695,7 @@ void WindowExpansion::addFile(const QList<Series>& series, icalcomponent* vcal, 
     }
     for (const QList<StoredItem>& items : std::as_const(found))
         out += items;
+    return outcome;
 }
 
 StoredItem todoItem(icalcomponent* comp, const QString& calendarId, icalcomponent* vcal)
