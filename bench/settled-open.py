@@ -69,17 +69,13 @@ class Screen:
 
 
 def cpu_ns(pid):
-    total = 0
+    """Processor time of the whole process so far (threads that ended included), in ns."""
     try:
-        for task in os.listdir("/proc/%d/task" % pid):
-            try:
-                with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
-                    total += int(f.read().split()[0])
-            except OSError:
-                pass
-    except OSError:
-        pass
-    return total
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) * 1e9 / os.sysconf("SC_CLK_TCK")
+    except (OSError, IndexError, ValueError):
+        return 0
 
 
 class StallSampler:
@@ -199,7 +195,10 @@ def main():
         # Past the onboarding, and opening on home although the shelf holds items.
         os.makedirs(work + "/config/Tindral", exist_ok=True)
         with open(work + "/config/Tindral/settings.json", "w") as f:
-            f.write('{"version":1,"values":{"firstLaunch":{"bool":false},"openShelfByDefault":{"bool":false}}}\n')
+            # The calendar page is measured alone: home without its tasks card on the way.
+            tasks = ',"homeShowTasks":{"bool":false}' if args.page == "calendar" else ""
+            f.write('{"version":1,"values":{"firstLaunch":{"bool":false},"openShelfByDefault":{"bool":false}%s}}\n'
+                    % tasks)
         log = work + "/app.log"
         with open(log, "w") as err:
             app = subprocess.Popen([args.app], env=env, stdout=subprocess.DEVNULL, stderr=err)
@@ -259,7 +258,7 @@ def main():
             results.append(row)
             print("%s opening %d: first changed pixel %s, last change %s, %slongest main-thread stall %.0f ms "
                   "(event loop busy %.0f ms), processor %.0f ms" % (
-                      label, n, "%.0f ms" % row["first"] if row["first"] is not None else "none in 10 s",
+                      label, n, "%.0f ms" % row["first"] if row["first"] is not None else "none in 60 s",
                       "%.0f ms" % row["still"] if row["still"] is not None else "-",
                       ("events shown %.0f ms, " % row["shown"]) if row["shown"] is not None else
                       ("events shown: no mark, " if args.page == "calendar" else ""), stall, busy, cpu), flush=True)
