@@ -148,8 +148,9 @@ struct VdirCalendarStore::Impl {
     QStringList subscribed;    // the folders it fills from web addresses, read at each refresh
     // `mutex` guards the index (folders, files, flags); `expandMutex` the use of parsed
     // components shared with readers (their property iterators are not for two threads) and
-    // the window caches. Taken in that order; events are expanded under `expandMutex` alone,
-    // so that a read of the calendars or of access never waits for an expansion.
+    // the window caches. Never held together: readers take what they need from the index,
+    // let go of it, then read the components, so that a read of the calendars or of access
+    // never waits for an expansion.
     mutable QMutex mutex;
     mutable QMutex expandMutex;
     mutable QMutex stateMutex;          // `diagnostic`
@@ -698,29 +699,36 @@ QList<StoredItem> VdirCalendarStore::events(const QDateTime& from, const QDateTi
 QList<StoredItem> VdirCalendarStore::todos(const QStringList& calendarIds)
 {
     calendars();
-    QMutexLocker lock(&d->mutex);
-    QMutexLocker expandLock(&d->expandMutex);
     QList<StoredItem> out;
     const QSet<QString> wanted(calendarIds.cbegin(), calendarIds.cend());
-    // In folder order, then file name order.
-    for (const Impl::Folder& folder : d->folders) {
-        if (!wanted.contains(folder.calendar.id))
-            continue;
-        QStringList paths;
-        for (auto it = d->files.cbegin(); it != d->files.cend(); ++it)
-            if (it->root && it->hasTodos && it->calendarId == folder.calendar.id)
-                paths.append(it.key());
-        paths.sort();
-        for (const QString& path : paths) {
-            icalcomponent* vcal = d->files.value(path).root.get();
-            for (icalcomponent* c = icalcomponent_get_first_component(vcal, ICAL_VTODO_COMPONENT); c;
-                 c = icalcomponent_get_next_component(vcal, ICAL_VTODO_COMPONENT)) {
-                if (icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY))
-                    continue;
-                StoredItem item = todoItem(c, folder.calendar.id, vcal);
-                if (!item.uid.isEmpty())
-                    out.append(item);
-            }
+    // The files, in folder order then file name order, taken under the index's lock; their
+    // components are read under the expansion lock alone, so that the index is never held
+    // while an expansion runs.
+    QList<std::pair<QString, std::shared_ptr<icalcomponent>>> roots;
+    {
+        QMutexLocker lock(&d->mutex);
+        for (const Impl::Folder& folder : d->folders) {
+            if (!wanted.contains(folder.calendar.id))
+                continue;
+            QStringList paths;
+            for (auto it = d->files.cbegin(); it != d->files.cend(); ++it)
+                if (it->root && it->hasTodos && it->calendarId == folder.calendar.id)
+                    paths.append(it.key());
+            paths.sort();
+            for (const QString& path : paths)
+                roots.append({folder.calendar.id, d->files.value(path).root});
+        }
+    }
+    QMutexLocker expandLock(&d->expandMutex);
+    for (const auto& [calendarId, root] : roots) {
+        icalcomponent* vcal = root.get();
+        for (icalcomponent* c = icalcomponent_get_first_component(vcal, ICAL_VTODO_COMPONENT); c;
+             c = icalcomponent_get_next_component(vcal, ICAL_VTODO_COMPONENT)) {
+            if (icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY))
+                continue;
+            StoredItem item = todoItem(c, calendarId, vcal);
+            if (!item.uid.isEmpty())
+                out.append(item);
         }
     }
     return out;
@@ -729,12 +737,17 @@ QList<StoredItem> VdirCalendarStore::todos(const QStringList& calendarIds)
 std::optional<StoredItem> VdirCalendarStore::item(const QString& uid, const std::optional<QDateTime>& originalStart)
 {
     calendars();
-    QMutexLocker lock(&d->mutex);
-    QMutexLocker expandLock(&d->expandMutex);
-    const QString path = d->fileOfUid.value(uid);
-    if (path.isEmpty())
+    Impl::ParsedFile pf;
+    {
+        QMutexLocker lock(&d->mutex);
+        const QString path = d->fileOfUid.value(uid);
+        if (path.isEmpty())
+            return std::nullopt;
+        pf = d->files.value(path);
+    }
+    if (!pf.root)
         return std::nullopt;
-    const Impl::ParsedFile& pf = d->files[path];
+    QMutexLocker expandLock(&d->expandMutex);
     icalcomponent* vcal = pf.root.get();
     for (icalcomponent* c = icalcomponent_get_first_component(vcal, ICAL_VTODO_COMPONENT); c;
          c = icalcomponent_get_next_component(vcal, ICAL_VTODO_COMPONENT))
