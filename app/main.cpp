@@ -7,7 +7,6 @@
 #include "app/OstrelApp.h"
 #include "app/ShortcutHandlers.h"
 #include "shell/SymbolImageProvider.h"
-#include "platform/BenchTrace.h"
 #include "platform/Diagnostics.h"
 #include "platform/FrameAnimationDriver.h"
 #include "platform/GraphicsBackend.h"
@@ -51,8 +50,6 @@ int main(int argc, char* argv[])
     // Closing the settings or onboarding window never ends the application.
     QApplication::setQuitOnLastWindowClosed(false);
     UnixSignals::quitOnTermination(&app);
-    // With TINDRAL_BENCH_TRACE=1, the main thread's long stretches without waiting.
-    trace::watchEventLoop();
 
     // One instance per session: a second start brings the first one's settings forward.
     SessionInstance instance;

@@ -166,14 +166,6 @@ def marks(log, name):
     return out
 
 
-def longest_busy(log, start, end):
-    longest = 0.0
-    for begin, length in marks(log, "busy"):
-        if begin + length >= start and begin <= end:
-            longest = max(longest, length)
-    return longest
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("app")
@@ -246,7 +238,6 @@ def main():
             t1 = time.monotonic()
             cpu = (cpu_ns(app.pid) - c0) / 1e6
             stall = sampler.longest(click, t1) * 1000
-            busy = longest_busy(log, click, t1) * 1000
             if args.shots and n == 1:
                 os.makedirs(args.shots, exist_ok=True)
                 subprocess.run(["import", "-window", "root", os.path.join(args.shots, "%s-x%g.png" % (args.page, args.scale))])
@@ -256,12 +247,12 @@ def main():
             row = {"first": first * 1000 if first is not None else None, "stall": stall, "cpu": cpu,
                    "shown": shown * 1000 if shown is not None else None, "still": still * 1000 if still else None}
             results.append(row)
-            print("%s opening %d: first changed pixel %s, last change %s, %slongest main-thread stall %.0f ms "
-                  "(event loop busy %.0f ms), processor %.0f ms" % (
+            print("%s opening %d: first changed pixel %s, last change %s, %slongest main-thread stall %.0f ms, "
+                  "processor %.0f ms" % (
                       label, n, "%.0f ms" % row["first"] if row["first"] is not None else "none in 60 s",
                       "%.0f ms" % row["still"] if row["still"] is not None else "-",
                       ("events shown %.0f ms, " % row["shown"]) if row["shown"] is not None else
-                      ("events shown: no mark, " if args.page == "calendar" else ""), stall, busy, cpu), flush=True)
+                      ("events shown: no mark, " if args.page == "calendar" else ""), stall, cpu), flush=True)
 
         def median(key):
             values = [r[key] for r in results[1:] if r[key] is not None]

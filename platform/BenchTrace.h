@@ -38,11 +38,4 @@ inline void mark(const char* name)
         detail::print(name);
 }
 
-// With marks on, every stretch of at least `minimumMs` that the calling thread's event loop
-// spends without waiting (from waking to going back to wait) prints one line,
-//   trace busy <monotonic seconds at its start> <its length in seconds>
-// so that a benchmark can find the longest stall of the main thread. Without marks it does
-// nothing. Call once, on the thread to watch, after its event dispatcher exists.
-void watchEventLoop(double minimumMs = 8);
-
 } // namespace tindral::trace
