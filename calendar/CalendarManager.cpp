@@ -2,6 +2,7 @@
 
 #include "calendar/CalendarDisplay.h"
 #include "calendar/CalendarSettings.h"
+#include "platform/BenchTrace.h"
 #include "platform/Diagnostics.h"
 #include "platform/Scheduler.h"
 
@@ -240,7 +241,13 @@ void CalendarManager::setCalendarSelected(const CalendarModel& calendar, bool se
 
 void CalendarManager::setWeekStart(const QDateTime& date, Then then)
 {
-    m_weekStart = CalendarService::startOfDay(date);
+    const QDateTime start = CalendarService::startOfDay(date);
+    if (start != m_weekStart && m_eventsAnswered) {
+        // Another day: loading until its first answer.
+        m_eventsAnswered = false;
+        emit eventsChanged();
+    }
+    m_weekStart = start;
     loadWeekEvents([this, then] { loadUpcomingEvents(then); });
 }
 
@@ -249,6 +256,7 @@ void CalendarManager::loadWeekEvents(Then then)
     const quint64 generation = ++m_weekGeneration;
     if (!fullEventAccess()) {
         m_events.clear();
+        m_eventsAnswered = true;
         m_upcoming.clear();
         ++m_upcomingGeneration;
         emit eventsChanged();
@@ -265,6 +273,8 @@ void CalendarManager::loadWeekEvents(Then then)
                                // A result for a day no longer shown, or overtaken by a newer load, is dropped.
                                if (start == m_weekStart && generation == m_weekGeneration) {
                                    m_events = std::move(items);
+                                   m_eventsAnswered = true;
+                                   trace::mark("calendar-events");
                                    emit eventsChanged();
                                }
                                call(then);

@@ -35,6 +35,13 @@ public:
 
     QDateTime currentWeekStartDate() const { return m_weekStart; }
     const QList<EventModel>& events() const { return m_events; }
+    // No answer yet for the displayed day: access is not known yet, or the day's first read
+    // is under way. Never while access is refused.
+    bool eventsLoading() const
+    {
+        return !m_eventsAnswered &&
+               (m_calendarAccess == CalendarAccess::notDetermined || m_calendarAccess == CalendarAccess::fullAccess);
+    }
     const QList<EventModel>& upcomingEvents() const { return m_upcoming; }
     const QList<CalendarModel>& allCalendars() const { return m_all; }
     const QList<CalendarModel>& eventCalendars() const { return m_eventCalendars; }
@@ -88,6 +95,7 @@ private:
     Runner m_runner;
     QDateTime m_weekStart;
     QList<EventModel> m_events;
+    bool m_eventsAnswered = false;
     QList<EventModel> m_upcoming;
     QList<CalendarModel> m_all;
     QList<CalendarModel> m_eventCalendars;

@@ -89,6 +89,7 @@ CalendarHubModel::CalendarHubModel(CalendarManager* manager, QObject* parent)
             });
     connect(m_manager, &CalendarManager::eventsChanged, this, &CalendarHubModel::itemsChanged);
     connect(m_manager, &CalendarManager::accessChanged, this, &CalendarHubModel::accessChanged);
+    connect(m_manager, &CalendarManager::accessChanged, this, &CalendarHubModel::itemsChanged);
     connect(m_manager, &CalendarManager::calendarsChanged, this, &CalendarHubModel::accessChanged);
     connect(m_manager, &CalendarManager::markersChanged, this, [this] {
         ++m_markersRevision;
@@ -104,6 +105,11 @@ CalendarHubModel::~CalendarHubModel()
 QString CalendarHubModel::dayTitle() const
 {
     return relativeDayTitle(m_navigator.selectedDate(), m_navigator.now());
+}
+
+bool CalendarHubModel::loading() const
+{
+    return m_manager && m_manager->eventsLoading();
 }
 
 hub::Split CalendarHubModel::shown() const

@@ -46,6 +46,9 @@ class CalendarHubModel : public QObject {
     Q_PROPERTY(QString dayTitle READ dayTitle NOTIFY dayChanged)
     Q_PROPERTY(QVariantList events READ events NOTIFY itemsChanged)
     Q_PROPERTY(QVariantList reminders READ reminders NOTIFY itemsChanged)
+    // The selected day's first answer has not come yet: the page says it is loading, never
+    // that the day has no events.
+    Q_PROPERTY(bool loading READ loading NOTIFY itemsChanged)
     Q_PROPERTY(bool accessBlocked READ accessBlocked NOTIFY accessChanged)
     Q_PROPERTY(bool fullAccess READ fullAccess NOTIFY accessChanged)
     Q_PROPERTY(bool canAdd READ canAdd NOTIFY accessChanged)
@@ -64,6 +67,7 @@ public:
     QString dayTitle() const;
     QVariantList events() const;
     QVariantList reminders() const;
+    bool loading() const;
     bool accessBlocked() const;
     bool fullAccess() const;
     bool canAdd() const;

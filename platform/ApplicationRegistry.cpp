@@ -1,5 +1,6 @@
 #include "ApplicationRegistry.h"
 
+#include "platform/DesktopEntryIndex.h"
 #include "platform/MediaPlayerBus.h"
 
 #include <QDir>
@@ -171,12 +172,23 @@ ApplicationRegistry* ApplicationRegistry::createShared()
     return new XdgApplicationRegistry();
 }
 
+DesktopEntryIndex& XdgApplicationRegistry::index() const
+{
+    return m_index ? *m_index : DesktopEntryIndex::shared();
+}
+
 std::optional<DesktopApplication> XdgApplicationRegistry::application(const QString& id) const
 {
-    const QString path = desktopentry::entryPath(id);
-    if (path.isEmpty())
+    const std::optional<DesktopEntry> entry = index().entry(id);
+    if (!entry || entry->hidden)
         return std::nullopt;
-    return desktopentry::readEntry(id, path);
+    DesktopApplication app;
+    app.id = entry->id;
+    app.path = entry->path;
+    app.name = entry->name;
+    app.iconName = entry->iconName;
+    app.exec = desktopentry::parseExec(entry->exec, app.name, app.iconName).value_or(QStringList());
+    return app;
 }
 
 std::optional<QIcon> XdgApplicationRegistry::icon(const QString& id) const

@@ -38,13 +38,22 @@ public:
     static ApplicationRegistry* createShared();
 };
 
-// The desktop entries of the XDG data folders and the processes of /proc.
+class DesktopEntryIndex;
+
+// The desktop entries of the XDG data folders, through the desktop-entry index (read once,
+// refreshed when the folders change), and the processes of /proc.
 class XdgApplicationRegistry : public ApplicationRegistry {
 public:
+    // `index` nullptr: the shared index.
+    explicit XdgApplicationRegistry(DesktopEntryIndex* index = nullptr) : m_index(index) {}
     std::optional<DesktopApplication> application(const QString& id) const override;
     std::optional<QIcon> icon(const QString& id) const override;
     bool launch(const QString& id) override;
     bool isRunning(const QString& id) const override;
+
+private:
+    DesktopEntryIndex& index() const;
+    DesktopEntryIndex* m_index = nullptr;
 };
 
 namespace desktopentry {
@@ -52,7 +61,7 @@ namespace desktopentry {
 // drops the field codes (%f %u …; %% is a percent sign, %c the name, %i the icon).
 // nullopt when the value is malformed (an unclosed quote).
 std::optional<QStringList> parseExec(const QString& exec, const QString& name = {}, const QString& icon = {});
-// The entry file of an id, or empty.
+// The entry file of an id, or empty. Reads the folders: lookups go through the registry.
 QString entryPath(const QString& id);
 std::optional<DesktopApplication> readEntry(const QString& id, const QString& path);
 } // namespace desktopentry

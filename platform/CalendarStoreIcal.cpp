@@ -415,6 +415,30 @@ qint64 foreseenCost(const Series& series, icalcomponent* vcal, qint64 from, qint
     return cost;
 }
 
+// One occurrence of a series from the series' own item (its texts, zone name, people: read
+// once per series): its start `t`, whose instant `secs` was worked out once, and its length.
+StoredItem placed(const StoredItem& base, const icaltimetype& t, qint64 secs, qint64 duration)
+{
+    StoredItem item = base;
+    item.isAllDay = t.is_date;
+    if (t.is_date) {
+        item.timeZone.clear();
+        const QDate day(t.year, t.month, t.day);
+        item.start = QDateTime(day, QTime(0, 0));
+        const qint64 days = std::max<qint64>(1, duration / kDay);
+        item.end = QDateTime(day.addDays(days), QTime(0, 0)).addSecs(-1);
+    } else if (t.zone || icaltime_is_utc(t)) {
+        // The instant is the one secsOf gave: no second conversion through the zone.
+        item.start = QDateTime::fromSecsSinceEpoch(secs);
+        item.end = QDateTime::fromSecsSinceEpoch(secs + duration);
+    } else {
+        item.start = toDateTime(t);
+        item.end = item.start.addSecs(duration);
+    }
+    item.originalStart = item.start;
+    return item;
+}
+
 QString printable(const QString& text)
 {
     QString out;
@@ -488,18 +512,18 @@ SeriesExpansion expandSeries(const Series& series, icalcomponent* vcal, const QS
     const qint64 startSecs = secsOf(start);
     // No rule needs to run past this: occurrences from `to` on are not asked for.
     const qint64 stop = to + 2 * kDay;
-    QList<icaltimetype> starts;
+    // Each start with its instant, converted from its zone once.
+    QList<std::pair<icaltimetype, qint64>> starts;
     qint64 iterations = 0;
     bool capped = false;
-    auto keep = [&](const icaltimetype& t) {
-        const qint64 secs = secsOf(t);
+    auto keep = [&](const icaltimetype& t, qint64 secs) {
         if (secs >= to || secs < from - margin)
             return true;
         if (starts.size() >= budget.maxOccurrences) {
             capped = true;
             return false;
         }
-        starts.append(t);
+        starts.append({t, secs});
         return true;
     };
     for (icalproperty* p = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY); p && !capped;
@@ -544,9 +568,10 @@ SeriesExpansion expandSeries(const Series& series, icalcomponent* vcal, const QS
             }
             t.zone = start.zone;
             t.is_date = start.is_date;
-            if (secsOf(t) >= to)
+            const qint64 secs = secsOf(t);
+            if (secs >= to)
                 break;
-            if (!keep(t))
+            if (!keep(t, secs))
                 break;
         }
         icalrecur_iterator_free(it);
@@ -557,19 +582,22 @@ SeriesExpansion expandSeries(const Series& series, icalcomponent* vcal, const QS
     for (icalproperty* p = icalcomponent_get_first_property(master, ICAL_RDATE_PROPERTY); p && !capped;
          p = icalcomponent_get_next_property(master, ICAL_RDATE_PROPERTY)) {
         const icaldatetimeperiodtype rd = icalproperty_get_rdate(p);
-        if (!icaltime_is_null_time(rd.time))
-            keep(resolveZone(rd.time, p, vcal));
+        if (!icaltime_is_null_time(rd.time)) {
+            const icaltimetype t = resolveZone(rd.time, p, vcal);
+            keep(t, secsOf(t));
+        }
     }
+    // What every occurrence shares is read from the series once.
+    StoredItem base = eventItem(master, vcal, calendarId, start, duration);
+    base.recurring = true;
     QSet<qint64> done;
-    for (const icaltimetype& t : std::as_const(starts)) {
-        const qint64 key = secsOf(t);
+    for (const auto& [t, key] : std::as_const(starts)) {
         if (excluded.contains(key) || done.contains(key))
             continue;
         done.insert(key);
         if (overridden.contains(key))
             continue;   // the override stands for it
-        StoredItem item = eventItem(master, vcal, calendarId, t, duration);
-        item.recurring = true;
+        StoredItem item = placed(base, t, key, duration);
         if (overlaps(item, from, to))
             out.append(item);
     }
@@ -632,9 +660,16 @@ void WindowExpansion::note(const Series& series, const QString& what)
     diag::warning(QStringLiteral("Repeating event \"%1\" %2").arg(uid, what));
 }
 
-void WindowExpansion::addFile(const QList<Series>& series, icalcomponent* vcal, const QString& calendarId,
-                              QList<StoredItem>& out)
+void WindowExpansion::addKnown(const QList<StoredItem>& items, QList<StoredItem>& out)
 {
+    m_taken += items.size();
+    out += items;
+}
+
+WindowExpansion::FileOutcome WindowExpansion::addFile(const QList<Series>& series, icalcomponent* vcal,
+                                                      const QString& calendarId, QList<StoredItem>& out)
+{
+    FileOutcome outcome;
     QList<int> order;
     order.reserve(series.size());
     QList<qint64> rank(series.size(), 0);
@@ -650,15 +685,22 @@ void WindowExpansion::addFile(const QList<Series>& series, icalcomponent* vcal, 
     fileClock.start();
     QList<QList<StoredItem>> found(series.size());
     for (int i : std::as_const(order)) {
-        if (full())
+        if (full()) {
+            outcome.repeatable = outcome.whole = false;
             break;
+        }
         const Series& s = series[i];
         if (repeats(s) && (fileClock.elapsed() > fileAllowanceMs || m_readClock.elapsed() > readAllowanceMs)) {
+            outcome.repeatable = outcome.whole = false;
             ++m_skipped;
             note(s, QStringLiteral("skipped: the time allowed for reading its calendar file ran out"));
             continue;
         }
         SeriesExpansion e = expandSeries(s, vcal, calendarId, m_from, m_to, m_budget);
+        if (!e.repeatable())
+            outcome.repeatable = false;
+        if (e.outcome != ExpansionOutcome::complete)
+            outcome.whole = false;
         switch (e.outcome) {
         case ExpansionOutcome::complete:
             break;
@@ -681,6 +723,7 @@ void WindowExpansion::addFile(const QList<Series>& series, icalcomponent* vcal, 
     }
     for (const QList<StoredItem>& items : std::as_const(found))
         out += items;
+    return outcome;
 }
 
 StoredItem todoItem(icalcomponent* comp, const QString& calendarId, icalcomponent* vcal)

@@ -127,8 +127,18 @@ public:
     // series' order. Single events always come through; repeating series are expanded the
     // cheapest foreseen first (rule steps through the span, monthly and yearly day searches
     // last), so that a file's ordinary series come through when its allowance runs out on
-    // hostile ones.
-    void addFile(const QList<Series>& series, icalcomponent* vcal, const QString& calendarId, QList<StoredItem>& out);
+    // hostile ones. Says whether the file's items follow from its series and the span alone
+    // (`repeatable`: nothing was stopped by a clock or by the read being full) and whether
+    // every series came through whole (`whole`: none cut or skipped).
+    struct FileOutcome {
+        bool repeatable = true;
+        bool whole = true;
+    };
+    FileOutcome addFile(const QList<Series>& series, icalcomponent* vcal, const QString& calendarId,
+                        QList<StoredItem>& out);
+    // Appends items known from an earlier expansion of the same file and span, counting them
+    // against the read's limit.
+    void addKnown(const QList<StoredItem>& items, QList<StoredItem>& out);
     bool full() const { return m_taken >= m_maxOccurrences; }
     int skipped() const { return m_skipped; }
     int cut() const { return m_cut; }

@@ -66,6 +66,59 @@ bool writeSmallText(const QString& path, const QString& text)
 } // namespace
 
 struct VdirCalendarStore::Impl {
+    // One file's occurrences per asked span, kept until the file is parsed again (a new
+    // parse starts an empty one). Used under `expandMutex`.
+    struct WindowCache {
+        struct Window {
+            qint64 from = 0;
+            qint64 to = 0;
+            bool whole = false;   // every series came through uncut: smaller spans are read from it
+            QList<StoredItem> items;
+            quint64 used = 0;
+        };
+        QList<Window> windows;
+        qsizetype itemCount = 0;
+
+        std::optional<QList<StoredItem>> find(qint64 from, qint64 to, quint64 tick)
+        {
+            for (Window& w : windows) {
+                if (w.from == from && w.to == to) {
+                    w.used = tick;
+                    return w.items;
+                }
+            }
+            for (Window& w : windows) {
+                if (!w.whole || w.from > from || w.to < to)
+                    continue;
+                // A span inside one read whole: its items are those of the larger span that
+                // overlap it, in the same order.
+                w.used = tick;
+                QList<StoredItem> items;
+                for (const StoredItem& item : std::as_const(w.items))
+                    if (overlaps(item, from, to))
+                        items.append(item);
+                return items;
+            }
+            return std::nullopt;
+        }
+
+        void remember(qint64 from, qint64 to, bool whole, const QList<StoredItem>& items, quint64 tick)
+        {
+            if (items.size() > VdirCalendarStore::maxCachedItemsPerFile)
+                return;
+            while (!windows.isEmpty() &&
+                   (windows.size() >= VdirCalendarStore::maxCachedWindowsPerFile ||
+                    itemCount + items.size() > VdirCalendarStore::maxCachedItemsPerFile)) {
+                auto oldest = std::min_element(windows.begin(), windows.end(),
+                                               [](const Window& a, const Window& b) { return a.used < b.used; });
+                itemCount -= oldest->items.size();
+                windows.erase(oldest);
+            }
+            windows.append(Window{from, to, whole, items, tick});
+            itemCount += items.size();
+        }
+    };
+
     struct ParsedFile {
         QString calendarId;
         QDateTime mtime;
@@ -79,6 +132,8 @@ struct VdirCalendarStore::Impl {
         qint64 spanEnd = 0;
         bool unbounded = false;
         QList<Series> series;   // the file's events by UID (into `root`)
+        QStringList uids;       // its events' and reminders' UIDs, in file order
+        std::shared_ptr<WindowCache> cache = std::make_shared<WindowCache>();
     };
     struct Folder {
         StoredCalendar calendar;
@@ -92,7 +147,16 @@ struct VdirCalendarStore::Impl {
     QString syncConfig;        // the sync tool's configuration file
     QStringList subscribed;    // the folders it fills from web addresses, read at each refresh
     QStringList readOnly;      // the folders it fills from sources that take no changes
+    // `mutex` guards the index (folders, files, flags); `expandMutex` the use of parsed
+    // components shared with readers (their property iterators are not for two threads) and
+    // the window caches. Never held together: readers take what they need from the index,
+    // let go of it, then read the components, so that a read of the calendars or of access
+    // never waits for an expansion.
     mutable QMutex mutex;
+    mutable QMutex expandMutex;
+    mutable QMutex stateMutex;          // `diagnostic`
+    quint64 cacheClock = 0;             // under expandMutex
+    std::atomic<int> expansions{0};
     QHash<QString, ParsedFile> files;   // by path
     QHash<QString, QString> fileOfUid;  // uid → path
     QList<Folder> folders;
@@ -178,6 +242,7 @@ struct VdirCalendarStore::Impl {
                 if (propText(e, ICAL_UID_PROPERTY).isEmpty())
                     continue;
                 (k == ICAL_VEVENT_COMPONENT ? pf.hasEvents : pf.hasTodos) = true;
+                pf.uids.append(propText(e, ICAL_UID_PROPERTY));
                 if (k != ICAL_VEVENT_COMPONENT)
                     continue;
                 const icaltimetype start = dtstartOf(e, pf.root.get());
@@ -352,19 +417,14 @@ struct VdirCalendarStore::Impl {
             else
                 ++it;
         }
+        // From the UIDs noted at parsing: the shared components are not walked here.
         fileOfUid.clear();
         for (auto it = files.cbegin(); it != files.cend(); ++it) {
             if (!it->root)
                 continue;
-            for (icalcomponent* e = icalcomponent_get_first_component(it->root.get(), ICAL_ANY_COMPONENT); e;
-                 e = icalcomponent_get_next_component(it->root.get(), ICAL_ANY_COMPONENT)) {
-                const icalcomponent_kind k = icalcomponent_isa(e);
-                if (k == ICAL_VEVENT_COMPONENT || k == ICAL_VTODO_COMPONENT) {
-                    const QString uid = propText(e, ICAL_UID_PROPERTY);
-                    if (!uid.isEmpty() && !fileOfUid.contains(uid))
-                        fileOfUid.insert(uid, it.key());
-                }
-            }
+            for (const QString& uid : it->uids)
+                if (!uid.isEmpty() && !fileOfUid.contains(uid))
+                    fileOfUid.insert(uid, it.key());
         }
         // Event calendars first, then reminders lists.
         std::stable_sort(folders.begin(), folders.end(), [](const Folder& a, const Folder& b) {
@@ -507,7 +567,8 @@ void VdirCalendarStore::noteChange()
 
 CalendarAccess VdirCalendarStore::access()
 {
-    QMutexLocker lock(&d->mutex);
+    // Asked on the main thread: it never waits for a read under way.
+    QMutexLocker lock(&d->stateMutex);
     const QFileInfo info(d->root);
     if (!info.exists()) {
         d->diagnostic.clear();
@@ -527,6 +588,7 @@ CalendarAccess VdirCalendarStore::requestAccess()
         QMutexLocker lock(&d->mutex);
         QDir dir;
         if (!dir.mkpath(d->root)) {
+            QMutexLocker state(&d->stateMutex);
             d->diagnostic = QStringLiteral("The calendars folder cannot be made: ") + d->root;
             diag::failure(d->diagnostic);
             return CalendarAccess::denied;
@@ -558,7 +620,7 @@ CalendarAccess VdirCalendarStore::requestAccess()
 
 QString VdirCalendarStore::diagnostic() const
 {
-    QMutexLocker lock(&d->mutex);
+    QMutexLocker lock(&d->stateMutex);
     return d->diagnostic;
 }
 
@@ -599,30 +661,61 @@ QList<StoredCalendar> VdirCalendarStore::calendars()
     return out;
 }
 
+int VdirCalendarStore::expansionCount() const
+{
+    return d->expansions.load();
+}
+
 QList<StoredItem> VdirCalendarStore::events(const QDateTime& from, const QDateTime& to, const QStringList& calendarIds)
 {
     calendars();
-    QMutexLocker lock(&d->mutex);
     QList<StoredItem> out;
     if (calendarIds.isEmpty() || !from.isValid() || !to.isValid())
         return out;
     const QSet<QString> wanted(calendarIds.cbegin(), calendarIds.cend());
     const qint64 f = from.toSecsSinceEpoch(), t = to.toSecsSinceEpoch();
-    ExpansionBudget budget;
-    budget.maxOccurrences = maxOccurrencesPerSeries;
-    WindowExpansion expansion(f, t, maxOccurrencesPerQuery, budget);
-    for (auto it = d->files.cbegin(); it != d->files.cend(); ++it) {
-        if (!it->root || !it->hasEvents || !wanted.contains(it->calendarId))
-            continue;
-        // A day of slack either side covers local dates of all-day items.
-        if (!it->unbounded && (it->spanEnd < f - 86400 || it->spanStart > t + 86400))
-            continue;
-        expansion.addFile(it->series, it->root.get(), it->calendarId, out);
-        if (expansion.full())
-            break;
+    // The files that may hold occurrences, taken from the index under its lock; their parsed
+    // components stay alive with them while they are expanded without it.
+    QList<Impl::ParsedFile> candidates;
+    QList<StoredItem> birthdays;
+    {
+        QMutexLocker lock(&d->mutex);
+        for (auto it = d->files.cbegin(); it != d->files.cend(); ++it) {
+            if (!it->root || !it->hasEvents || !wanted.contains(it->calendarId))
+                continue;
+            // A day of slack either side covers local dates of all-day items.
+            if (!it->unbounded && (it->spanEnd < f - 86400 || it->spanStart > t + 86400))
+                continue;
+            candidates.append(*it);
+        }
+        if (wanted.contains(kBirthdaysId))
+            birthdays = d->birthdays;
     }
-    if (wanted.contains(kBirthdaysId)) {
-        for (const StoredItem& b : d->birthdays) {
+    {
+        QMutexLocker expandLock(&d->expandMutex);
+        ExpansionBudget budget;
+        budget.maxOccurrences = maxOccurrencesPerSeries;
+        WindowExpansion expansion(f, t, maxOccurrencesPerQuery, budget);
+        for (const Impl::ParsedFile& file : std::as_const(candidates)) {
+            if (expansion.full())
+                break;
+            const quint64 tick = ++d->cacheClock;
+            if (std::optional<QList<StoredItem>> known = file.cache->find(f, t, tick)) {
+                expansion.addKnown(*known, out);
+                continue;
+            }
+            // Only this span is expanded, and kept for the next read of it while the file stays.
+            QList<StoredItem> items;
+            const WindowExpansion::FileOutcome outcome =
+                expansion.addFile(file.series, file.root.get(), file.calendarId, items);
+            ++d->expansions;
+            if (outcome.repeatable)
+                file.cache->remember(f, t, outcome.whole, items, tick);
+            out += items;
+        }
+    }
+    if (!birthdays.isEmpty()) {
+        for (const StoredItem& b : std::as_const(birthdays)) {
             const QDate born = b.start.date();
             for (int year = from.date().year() - 1; year <= to.date().year(); ++year) {
                 if (year < born.year())
@@ -648,28 +741,36 @@ QList<StoredItem> VdirCalendarStore::events(const QDateTime& from, const QDateTi
 QList<StoredItem> VdirCalendarStore::todos(const QStringList& calendarIds)
 {
     calendars();
-    QMutexLocker lock(&d->mutex);
     QList<StoredItem> out;
     const QSet<QString> wanted(calendarIds.cbegin(), calendarIds.cend());
-    // In folder order, then file name order.
-    for (const Impl::Folder& folder : d->folders) {
-        if (!wanted.contains(folder.calendar.id))
-            continue;
-        QStringList paths;
-        for (auto it = d->files.cbegin(); it != d->files.cend(); ++it)
-            if (it->root && it->hasTodos && it->calendarId == folder.calendar.id)
-                paths.append(it.key());
-        paths.sort();
-        for (const QString& path : paths) {
-            icalcomponent* vcal = d->files.value(path).root.get();
-            for (icalcomponent* c = icalcomponent_get_first_component(vcal, ICAL_VTODO_COMPONENT); c;
-                 c = icalcomponent_get_next_component(vcal, ICAL_VTODO_COMPONENT)) {
-                if (icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY))
-                    continue;
-                StoredItem item = todoItem(c, folder.calendar.id, vcal);
-                if (!item.uid.isEmpty())
-                    out.append(item);
-            }
+    // The files, in folder order then file name order, taken under the index's lock; their
+    // components are read under the expansion lock alone, so that the index is never held
+    // while an expansion runs.
+    QList<std::pair<QString, std::shared_ptr<icalcomponent>>> roots;
+    {
+        QMutexLocker lock(&d->mutex);
+        for (const Impl::Folder& folder : d->folders) {
+            if (!wanted.contains(folder.calendar.id))
+                continue;
+            QStringList paths;
+            for (auto it = d->files.cbegin(); it != d->files.cend(); ++it)
+                if (it->root && it->hasTodos && it->calendarId == folder.calendar.id)
+                    paths.append(it.key());
+            paths.sort();
+            for (const QString& path : paths)
+                roots.append({folder.calendar.id, d->files.value(path).root});
+        }
+    }
+    QMutexLocker expandLock(&d->expandMutex);
+    for (const auto& [calendarId, root] : roots) {
+        icalcomponent* vcal = root.get();
+        for (icalcomponent* c = icalcomponent_get_first_component(vcal, ICAL_VTODO_COMPONENT); c;
+             c = icalcomponent_get_next_component(vcal, ICAL_VTODO_COMPONENT)) {
+            if (icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY))
+                continue;
+            StoredItem item = todoItem(c, calendarId, vcal);
+            if (!item.uid.isEmpty())
+                out.append(item);
         }
     }
     return out;
@@ -678,11 +779,17 @@ QList<StoredItem> VdirCalendarStore::todos(const QStringList& calendarIds)
 std::optional<StoredItem> VdirCalendarStore::item(const QString& uid, const std::optional<QDateTime>& originalStart)
 {
     calendars();
-    QMutexLocker lock(&d->mutex);
-    const QString path = d->fileOfUid.value(uid);
-    if (path.isEmpty())
+    Impl::ParsedFile pf;
+    {
+        QMutexLocker lock(&d->mutex);
+        const QString path = d->fileOfUid.value(uid);
+        if (path.isEmpty())
+            return std::nullopt;
+        pf = d->files.value(path);
+    }
+    if (!pf.root)
         return std::nullopt;
-    const Impl::ParsedFile& pf = d->files[path];
+    QMutexLocker expandLock(&d->expandMutex);
     icalcomponent* vcal = pf.root.get();
     for (icalcomponent* c = icalcomponent_get_first_component(vcal, ICAL_VTODO_COMPONENT); c;
          c = icalcomponent_get_next_component(vcal, ICAL_VTODO_COMPONENT))

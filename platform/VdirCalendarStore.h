@@ -17,8 +17,11 @@ namespace tindral {
 // throw our edits away). Birthdays come from the BDAY of the vCards under the contacts folder.
 //
 // Files are parsed with libical into an index kept per file (modification time and size),
-// so that a changed file is parsed again alone. Outside files over 4 MiB or that do not
-// parse are skipped and never written. Calendar ids are looked up among the enumerated
+// so that a changed file is parsed again alone. A read expands only the span it asks for,
+// and each file's occurrences are kept per span until the file changes: a span asked again,
+// or one inside a span read whole, is answered without expanding; a changed file is
+// expanded again alone. Reads of the calendars and of access never wait for an expansion.
+// Outside files over 4 MiB or that do not parse are skipped and never written. Calendar ids are looked up among the enumerated
 // folders and item ids among the indexed UIDs; neither is ever joined into a path.
 class VdirCalendarStore : public CalendarStore {
     Q_OBJECT
@@ -38,6 +41,9 @@ public:
     static constexpr qint64 maxFileSize = 4 * 1024 * 1024;
     static constexpr int maxOccurrencesPerSeries = 5000;
     static constexpr int maxOccurrencesPerQuery = 20000;
+    // What is kept of one file's expansions: spans, and occurrences over all its spans.
+    static constexpr int maxCachedWindowsPerFile = 8;
+    static constexpr qsizetype maxCachedItemsPerFile = 20000;
     // The quiet time that ends a burst of changes before `changed` is emitted.
     static constexpr double burstDelay = 0.1;
 
@@ -59,6 +65,8 @@ public:
     void setSyncConfigPath(const QString& path);
     // How many files have been parsed so far (the index re-parses only what changed).
     int parseCount() const;
+    // How many times a file's events have been expanded for a span (a kept span not counted).
+    int expansionCount() const;
 
 private:
     struct Impl;

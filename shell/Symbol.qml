@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Tindral.Platform
 import Tindral.Shell
 
@@ -13,11 +12,22 @@ Image {
     property color color: "white"
     property real size: 14
 
+    // The sharpest display's device pixels per point, from the application's list of screens:
+    // each icon's own `Screen` attachment would tie every icon to its display, and a page of
+    // many icons (a list of tasks) pays for each one whenever it is made, moved or released.
+    readonly property real pixelRatio: {
+        let ratio = 1
+        const screens = Qt.application.screens
+        for (let i = 0; i < screens.length; ++i)
+            ratio = Math.max(ratio, screens[i].devicePixelRatio)
+        return ratio
+    }
+
     width: size
     height: size
     // Rendered at device pixels, shown at `size` points.
-    sourceSize.width: Math.ceil(size * Screen.devicePixelRatio)
-    sourceSize.height: Math.ceil(size * Screen.devicePixelRatio)
+    sourceSize.width: Math.ceil(size * pixelRatio)
+    sourceSize.height: Math.ceil(size * pixelRatio)
     fillMode: Image.PreserveAspectFit
     smooth: true
     cache: true

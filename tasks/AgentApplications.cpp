@@ -1,16 +1,13 @@
 #include "AgentApplications.h"
 
 #include "platform/ApplicationRegistry.h"
-#include "platform/DefaultApplications.h"
+#include "platform/DesktopEntryIndex.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QDirIterator>
-#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 namespace tindral {
 
@@ -19,53 +16,11 @@ namespace {
 // A word no Exec line holds, standing for the link while the line is split.
 const QString kLinkWord = QStringLiteral("TINDRAL-LINK-ARGUMENT-5b1e9c");
 
-struct EntryFields {
-    QString name;
-    QString exec;
-    QStringList mimeTypes;
-    bool hidden = false;
-};
-
-std::optional<EntryFields> readFields(const QString& path)
+std::optional<SchemeHandler> handlerFrom(const std::optional<DesktopEntry>& entry)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!entry || entry->hidden || entry->exec.isEmpty())
         return std::nullopt;
-    EntryFields f;
-    bool inGroup = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inGroup = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (!inGroup || eq <= 0)
-            continue;
-        const QString key = line.left(eq).trimmed(), value = line.mid(eq + 1).trimmed();
-        if (key == QLatin1String("Name"))
-            f.name = value;
-        else if (key == QLatin1String("Exec"))
-            f.exec = value;
-        else if (key == QLatin1String("MimeType"))
-            f.mimeTypes = value.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        else if (key == QLatin1String("Hidden") && value == QLatin1String("true"))
-            f.hidden = true;
-    }
-    if (f.hidden || f.exec.isEmpty())
-        return std::nullopt;
-    return f;
-}
-
-std::optional<SchemeHandler> handlerFromEntry(const QString& id)
-{
-    const QString path = desktopentry::entryPath(id);
-    if (path.isEmpty())
-        return std::nullopt;
-    const auto fields = readFields(path);
-    if (!fields)
-        return std::nullopt;
-    return SchemeHandler{id, fields->name.isEmpty() ? id : fields->name, fields->exec};
+    return SchemeHandler{entry->id, entry->name.isEmpty() ? entry->id : entry->name, entry->exec};
 }
 
 } // namespace
@@ -94,33 +49,20 @@ AgentApplications* AgentApplications::createShared()
     return new XdgAgentApplications();
 }
 
+XdgAgentApplications::XdgAgentApplications(DesktopEntryIndex* index) : m_index(index) {}
+
 std::optional<SchemeHandler> XdgAgentApplications::handler(const QString& scheme) const
 {
+    // Every answer comes from the desktop-entry index: no file is opened here.
+    DesktopEntryIndex& index = m_index ? *m_index : DesktopEntryIndex::shared();
     const QString type = QStringLiteral("x-scheme-handler/") + scheme;
-    const auto usable = [](const QString& id) { return handlerFromEntry(id).has_value(); };
-    const QString chosen = defaultApplicationFor(type, usable);
-    if (!chosen.isEmpty())
-        return handlerFromEntry(chosen);
-    // No choice made: the first entry that says it handles the type, folders in XDG order.
-    for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
-        QDirIterator it(dir, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
-        QStringList paths;
-        while (it.hasNext())
-            paths << it.next();
-        paths.sort();
-        for (const QString& path : paths) {
-            QString id = path.mid(dir.size() + 1);
-            id.chop(8);
-            id.replace(QLatin1Char('/'), QLatin1Char('-'));
-            const auto fields = readFields(path);
-            if (!fields || !fields->mimeTypes.contains(type))
-                continue;
-            // The entry that wins for this id (an earlier folder may hide it).
-            if (auto h = handlerFromEntry(id))
-                return h;
-        }
+    // The user's choice in the mimeapps.list files: the first chosen entry that is usable.
+    for (const QString& id : index.defaults(type)) {
+        if (auto chosen = handlerFrom(index.entry(id)))
+            return chosen;
     }
-    return std::nullopt;
+    // No choice made: the first entry that says it handles the type, folders in XDG order.
+    return handlerFrom(index.firstHandler(type));
 }
 
 bool XdgAgentApplications::openLink(const SchemeHandler& app, const QString& link)

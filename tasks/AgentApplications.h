@@ -43,15 +43,22 @@ public:
     static std::optional<QStringList> commandFor(const QString& exec, const QString& link);
 };
 
-// The desktop entries of the XDG application folders, QProcess, QDesktopServices and
-// QClipboard.
+class DesktopEntryIndex;
+
+// The desktop entries of the XDG application folders (through the desktop-entry index),
+// QProcess, QDesktopServices and QClipboard.
 class XdgAgentApplications : public AgentApplications {
 public:
+    // `index` nullptr: the shared index.
+    explicit XdgAgentApplications(DesktopEntryIndex* index = nullptr);
     std::optional<SchemeHandler> handler(const QString& scheme) const override;
     bool openLink(const SchemeHandler& app, const QString& link) override;
     bool launch(const SchemeHandler& app) override;
     bool openUrl(const QUrl& url) override;
     void copy(const QString& text) override;
+
+private:
+    DesktopEntryIndex* m_index = nullptr;
 };
 
 } // namespace tindral

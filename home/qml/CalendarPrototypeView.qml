@@ -145,7 +145,7 @@ Item {
                     darkMode: page.darkMode
                     Text {
                         width: parent.width
-                        text: "No events"
+                        text: hub.loading ? "Loading…" : "No events"
                         font.family: "Geist"; font.pixelSize: 11
                         color: ps.grey
                     }

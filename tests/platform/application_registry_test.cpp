@@ -1,8 +1,12 @@
 #include "platform/ApplicationRegistry.h"
+#include "platform/DefaultApplications.h"
+#include "platform/DesktopEntryIndex.h"
+#include "support/PrivateServices.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace tindral;
@@ -66,4 +70,129 @@ TEST(ApplicationRegistry, FindsEntriesByDesktopId)
     EXPECT_FALSE(registry.launch(QStringLiteral("nothing-here")));
     EXPECT_FALSE(registry.isRunning(QStringLiteral("org.tindral.TestPlayer")));
     qputenv("XDG_DATA_HOME", saved);
+}
+
+namespace {
+
+// Private XDG folders for one test: the user's data and configuration, and one system data
+// folder; the variables are put back afterwards.
+class XdgFolders {
+public:
+    XdgFolders()
+    {
+        for (const char* v : kVars)
+            m_saved.append(qgetenv(v));
+        qputenv("XDG_DATA_HOME", path("data").toUtf8());
+        qputenv("XDG_DATA_DIRS", path("share").toUtf8());
+        qputenv("XDG_CONFIG_HOME", path("config").toUtf8());
+        qputenv("XDG_CONFIG_DIRS", path("etc").toUtf8());
+        for (const char* folder : {"data/applications", "share/applications", "config", "etc"})
+            QDir().mkpath(path(folder));
+    }
+    ~XdgFolders()
+    {
+        for (int i = 0; i < 4; ++i)
+            qputenv(kVars[i], m_saved.at(i));
+    }
+    QString path(const char* relative) const { return m_home.path() + QLatin1Char('/') + QLatin1String(relative); }
+    void put(const char* relative, const QByteArray& text) const
+    {
+        QDir().mkpath(QFileInfo(path(relative)).absolutePath());
+        QFile f(path(relative));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+
+private:
+    static constexpr const char* kVars[4] = {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"};
+    QTemporaryDir m_home;
+    QByteArrayList m_saved;
+};
+
+QByteArray entryText(const char* name, const char* mime = "", const char* extra = "")
+{
+    return QByteArray("[Desktop Entry]\nType=Application\nName=") + name + "\nName[de]=" + name +
+           " (de)\nExec=" + name + " %u\nMimeType=" + mime + "\n" + extra;
+}
+
+} // namespace
+
+// The index is read once; every later lookup, whatever it asks, opens no file.
+TEST(DesktopEntryIndex, LookupsAfterTheIndexIsBuiltOpenNoFile)
+{
+    XdgFolders xdg;
+    xdg.put("data/applications/org.example.Editor.desktop", entryText("Editor", "text/plain;x-scheme-handler/codex;"));
+    xdg.put("data/applications/vendor/viewer.desktop", entryText("Viewer", "image/png;"));
+    xdg.put("share/applications/org.example.Editor.desktop", entryText("System Editor"));
+    xdg.put("share/applications/gone.desktop", entryText("Gone", "text/plain;", "Hidden=true\n"));
+    xdg.put("config/mimeapps.list", "[Default Applications]\ntext/plain=gone.desktop;org.example.Editor.desktop;\n");
+    for (int i = 0; i < 40; ++i)
+        xdg.put(QByteArray("share/applications/filler" + QByteArray::number(i) + ".desktop").constData(),
+                entryText("Filler", "audio/mpeg;"));
+
+    std::atomic<int> opened{0};
+    DesktopEntryIndex index([&](const QString& path) -> std::optional<QByteArray> {
+        ++opened;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return f.readAll();
+    });
+    XdgApplicationRegistry registry(&index);
+    ASSERT_TRUE(registry.application(QStringLiteral("org.example.Editor")));
+    const int afterBuild = opened;
+    EXPECT_EQ(afterBuild, 45);   // every entry and the one list, once
+    EXPECT_EQ(index.builds(), 1);
+
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        const auto editor = registry.application(QStringLiteral("org.example.Editor.desktop"));
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->name, "Editor");   // the user's folder wins over the system's
+        EXPECT_EQ(editor->exec, QStringList{"Editor"});
+        EXPECT_EQ(registry.application(QStringLiteral("vendor-viewer"))->name, "Viewer");
+        EXPECT_FALSE(registry.application(QStringLiteral("gone")));
+        EXPECT_FALSE(registry.application(QStringLiteral("../share/applications/gone")));
+        EXPECT_FALSE(registry.application(QStringLiteral("nothing")));
+        EXPECT_EQ(index.defaults(QStringLiteral("text/plain")), (QStringList{"gone", "org.example.Editor"}));
+        EXPECT_EQ(index.firstHandler(QStringLiteral("x-scheme-handler/codex"))->id, "org.example.Editor");
+        EXPECT_EQ(index.firstHandler(QStringLiteral("image/png"))->id, "vendor-viewer");
+        // The hidden entry lists text/plain, but a hidden id handles nothing.
+        EXPECT_EQ(index.firstHandler(QStringLiteral("text/plain"))->id, "org.example.Editor");
+        EXPECT_FALSE(index.firstHandler(QStringLiteral("x-scheme-handler/claude")));
+    }
+    EXPECT_EQ(opened, afterBuild);
+    EXPECT_EQ(index.builds(), 1);
+}
+
+// The folders and the list files are watched: an entry added, a subfolder made, an entry
+// removed and a default chosen are all seen without asking.
+TEST(DesktopEntryIndex, SeesEntriesAddedAndRemovedInWatchedFolders)
+{
+    XdgFolders xdg;
+    xdg.put("data/applications/first.desktop", entryText("First", "x-scheme-handler/cursor;"));
+    DesktopEntryIndex index;
+    XdgApplicationRegistry registry(&index);
+    ASSERT_TRUE(registry.application(QStringLiteral("first")));
+    EXPECT_FALSE(registry.application(QStringLiteral("added")));
+
+    xdg.put("data/applications/added.desktop", entryText("Added", "x-scheme-handler/cursor;"));
+    ASSERT_TRUE(test::waitUntil([&] { return registry.application(QStringLiteral("added")).has_value(); }));
+    EXPECT_EQ(registry.application(QStringLiteral("added"))->name, "Added");
+
+    xdg.put("share/applications/tools/deep.desktop", entryText("Deep"));
+    ASSERT_TRUE(test::waitUntil([&] { return registry.application(QStringLiteral("tools-deep")).has_value(); }));
+
+    ASSERT_TRUE(QFile::remove(xdg.path("data/applications/first.desktop")));
+    ASSERT_TRUE(test::waitUntil([&] { return !registry.application(QStringLiteral("first")).has_value(); }));
+    EXPECT_EQ(index.firstHandler(QStringLiteral("x-scheme-handler/cursor"))->id, "added");
+
+    xdg.put("config/mimeapps.list", "[Default Applications]\nx-scheme-handler/cursor=tools-deep.desktop\n");
+    ASSERT_TRUE(test::waitUntil([&] {
+        return defaultApplicationFor(QStringLiteral("x-scheme-handler/cursor"), [](const QString&) { return true; }) ==
+               QLatin1String("tools-deep");
+    }));
+    // An edit in place (the same file written again) is seen too.
+    xdg.put("data/applications/added.desktop", entryText("Renamed"));
+    ASSERT_TRUE(test::waitUntil([&] { return registry.application(QStringLiteral("added"))->name == "Renamed"; }));
 }

@@ -1,4 +1,5 @@
 #include "TasksFixture.h"
+#include "platform/DesktopEntryIndex.h"
 #include "tasks/AgentHandoff.h"
 
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QUrlQuery>
+#include <atomic>
 
 namespace tindral::test {
 namespace {
@@ -187,6 +189,58 @@ TEST(AgentApplicationsXdg, InstalledFromDesktopEntriesAndStartedWithTheLink)
         QThread::msleep(20);
     }
     EXPECT_EQ(argv, link + QLatin1Char('\n'));
+
+    qputenv("XDG_DATA_HOME", oldData);
+    qputenv("XDG_DATA_DIRS", oldDirs);
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+}
+
+// A task row asks for every target's handler each time it is made: among many desktop
+// entries, none of which handles an agent's links, those questions open no file once the
+// entries have been read.
+TEST(AgentApplicationsXdg, HandlersAreLookedUpWithoutOpeningEntries)
+{
+    QTemporaryDir home;
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME"), oldDirs = qgetenv("XDG_DATA_DIRS"),
+                     oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(home.filePath(QStringLiteral("none"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    const QString apps = home.filePath(QStringLiteral("data/applications"));
+    QDir().mkpath(apps);
+    QDir().mkpath(home.filePath(QStringLiteral("config")));
+    for (int i = 0; i < 150; ++i) {
+        QFile f(apps + QStringLiteral("/org.example.App%1.desktop").arg(i));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=App %1\nExec=app%1 %U\nMimeType=text/plain;\n")
+                    .arg(i)
+                    .toUtf8());
+    }
+    {
+        QFile f(apps + QStringLiteral("/Codex.desktop"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Desktop Entry]\nType=Application\nName=Codex\nExec=codex %u\nMimeType=x-scheme-handler/codex;\n");
+    }
+    {
+        QFile f(home.filePath(QStringLiteral("config/mimeapps.list")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Default Applications]\ntext/plain=org.example.App3.desktop\n");
+    }
+    std::atomic<int> opened{0};
+    DesktopEntryIndex index([&](const QString& path) -> std::optional<QByteArray> {
+        ++opened;
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? std::optional<QByteArray>(f.readAll()) : std::nullopt;
+    });
+    XdgAgentApplications xdg(&index);
+    ASSERT_TRUE(xdg.handler(QStringLiteral("codex")));
+    const int afterBuild = opened;
+    for (int row = 0; row < 300; ++row) {
+        EXPECT_FALSE(xdg.handler(QStringLiteral("claude")));
+        EXPECT_EQ(xdg.handler(QStringLiteral("codex"))->name, QStringLiteral("Codex"));
+        EXPECT_FALSE(xdg.handler(QStringLiteral("cursor")));
+    }
+    EXPECT_EQ(opened, afterBuild);
 
     qputenv("XDG_DATA_HOME", oldData);
     qputenv("XDG_DATA_DIRS", oldDirs);

@@ -1,0 +1,280 @@
+#!/usr/bin/env python3
+"""Opens the panel of a settled user, again and again, and measures each opening.
+
+Writes the settled user's data at a scale (bench/fixtures/settled_user.py), starts the app
+with its timing marks on (TINDRAL_BENCH_TRACE=1), waits until it has settled, then opens the
+panel by moving the pointer onto the notch (home, with today's tasks), or opens home and then
+the calendar page by clicking its tile. For each opening it prints:
+  - the first changed pixel: from the pointer's move (or the click) to the first change of the
+    panel on screen;
+  - for the calendar page, its events: from the click to the first frame drawn after the
+    day's events were published;
+  - the longest stretch the main thread spent without waiting during the opening;
+  - the processor time of every thread of the app over the opening.
+The first opening builds the views; it is reported on its own and left out of the medians.
+
+Run inside an X server and a session bus (bench/settled-open.sh does both):
+  bench/settled-open.py APP --scale 1 --page home|calendar [--openings 5]
+"""
+
+import argparse
+import ctypes
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x11.XGetImage.restype = ctypes.c_void_p
+x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                          ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+x11.XGetPixel.restype = ctypes.c_ulong
+x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+x11.XDestroyImage = None   # freed with the process; the probes are few and small
+
+
+class Screen:
+    def __init__(self):
+        self.display = x11.XOpenDisplay(None)
+        if not self.display:
+            sys.exit("no X display")
+        self.root = x11.XDefaultRootWindow(self.display)
+
+    def rows(self, ys, x=560, width=800, step=4):
+        out = []
+        for y in ys:
+            image = x11.XGetImage(self.display, self.root, x, y, width, 1, 0xffffffff, 2)
+            if not image:
+                return None
+            out.extend(x11.XGetPixel(image, i, 0) & 0xffffff for i in range(0, width, step))
+        return tuple(out)
+
+    def wait_change(self, probe, before, start, limit=60.0):
+        """Seconds from `start` to the first change of `probe()` from `before`, or None."""
+        while time.monotonic() - start < limit:
+            if probe() != before:
+                return time.monotonic() - start
+            time.sleep(0.002)
+        return None
+
+
+def cpu_ns(pid):
+    """Processor time of the whole process so far (threads that ended included), in ns."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) * 1e9 / os.sysconf("SC_CLK_TCK")
+    except (OSError, IndexError, ValueError):
+        return 0
+
+
+class StallSampler:
+    """Samples what the main thread does every 2 ms (/proc/PID/task/PID/syscall): waiting in
+    the event loop's poll, or anything else (running, or blocked on a lock or a read). The
+    longest stretch of samples not in poll is the longest stall, seen from outside, so that
+    builds without timing marks compare too."""
+
+    WAITS = {"7", "271", "232", "281"}   # poll, ppoll, epoll_wait, epoll_pwait
+
+    def __init__(self, pid):
+        self.path = "/proc/%d/task/%d/syscall" % (pid, pid)
+        self.samples = []
+        self.stop = threading.Event()
+        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.thread.start()
+
+    def run(self):
+        while not self.stop.is_set():
+            try:
+                with open(self.path) as f:
+                    word = f.read().split(" ", 1)[0].strip()
+            except OSError:
+                word = "?"
+            self.samples.append((time.monotonic(), word not in self.WAITS))
+            time.sleep(0.002)
+
+    def longest(self, start, end):
+        longest, since = 0.0, None
+        for t, busy in list(self.samples):
+            if t < start or t > end:
+                continue
+            if busy:
+                since = t if since is None else since
+                longest = max(longest, t - since)
+            else:
+                since = None
+        return longest
+
+    def wait_idle(self, quiet=0.5, limit=180.0):
+        """Waits until the main thread has waited in poll for `quiet` seconds on end."""
+        start = time.monotonic()
+        while time.monotonic() - start < limit:
+            recent = [busy for t, busy in list(self.samples)[-400:] if t > time.monotonic() - quiet]
+            if len(recent) > 20 and not any(recent):
+                return
+            time.sleep(0.05)
+
+    def close(self):
+        self.stop.set()
+        self.thread.join()
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool"] + [str(a) for a in args], check=True)
+
+
+def settle(pid, quiet_share=0.03, window=1.0, limit=90.0):
+    """Waits until the app takes under `quiet_share` of a core over `window` seconds."""
+    start = time.monotonic()
+    while time.monotonic() - start < limit:
+        a = cpu_ns(pid)
+        time.sleep(window)
+        if (cpu_ns(pid) - a) / 1e9 / window < quiet_share:
+            return time.monotonic() - start
+    return None
+
+
+def last_change(probe, start, hold):
+    """Watches `probe()` until `hold` seconds after `start`; the seconds from `start` to its
+    last change (when the page stopped changing: its content has come)."""
+    last, previous = None, probe()
+    while time.monotonic() - start < hold:
+        now = probe()
+        if now != previous:
+            last, previous = time.monotonic() - start, now
+        time.sleep(0.005)
+    return last
+
+
+def marks(log, name):
+    out = []
+    with open(log, errors="replace") as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) >= 3 and parts[0] == "trace" and parts[1] == name:
+                out.append(tuple(float(p) for p in parts[2:]))
+    return out
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("app")
+    parser.add_argument("--scale", type=float, default=1.0)
+    parser.add_argument("--page", choices=["home", "calendar"], default="home")
+    parser.add_argument("--openings", type=int, default=5)
+    parser.add_argument("--hold", type=float, default=2.0, help="seconds each opening is held")
+    parser.add_argument("--tile", default="", help="x,y of the calendar page's tile on the open home page")
+    parser.add_argument("--shots", default="", help="folder for a screenshot of each page")
+    args = parser.parse_args()
+
+    work = tempfile.mkdtemp(prefix="tindral-settled-")
+    try:
+        env = dict(os.environ)
+        env.update(XDG_DATA_HOME=work + "/data", XDG_CONFIG_HOME=work + "/config", XDG_CACHE_HOME=work + "/cache",
+                   TINDRAL_BENCH_TRACE="1")
+        subprocess.run([sys.executable, os.path.join(HERE, "fixtures", "settled_user.py"), "--scale",
+                        str(args.scale)], env=env, check=True, stdout=subprocess.DEVNULL)
+        # Past the onboarding, and opening on home although the shelf holds items.
+        os.makedirs(work + "/config/Tindral", exist_ok=True)
+        with open(work + "/config/Tindral/settings.json", "w") as f:
+            # The calendar page is measured alone: home without its tasks card on the way.
+            tasks = ',"homeShowTasks":{"bool":false}' if args.page == "calendar" else ""
+            f.write('{"version":1,"values":{"firstLaunch":{"bool":false},"openShelfByDefault":{"bool":false}%s}}\n'
+                    % tasks)
+        log = work + "/app.log"
+        with open(log, "w") as err:
+            app = subprocess.Popen([args.app], env=env, stdout=subprocess.DEVNULL, stderr=err)
+        screen = Screen()
+        sampler = StallSampler(app.pid)
+        for _ in range(300):
+            if marks(log, "frame"):
+                break
+            time.sleep(0.1)
+        settled = settle(app.pid)
+        xdotool("mousemove", 960, 900)
+        time.sleep(1)
+
+        label = "%s x%g" % (args.page, args.scale)
+        notch = lambda: screen.rows((34, 60, 120, 200))
+        tile = tuple(int(v) for v in args.tile.split(",")) if args.tile else (0, 0)
+        results = []
+        for n in range(args.openings + 1):
+            sampler.wait_idle()
+            before = notch()
+            c0 = cpu_ns(app.pid)
+            t0 = time.monotonic()
+            xdotool("mousemove", 960, 4)
+            xdotool("mousemove", 961, 6)
+            first = screen.wait_change(notch, before, t0)
+            shown = None
+            click = t0
+            if args.page == "calendar":
+                time.sleep(1.2)   # home open and still
+                page = lambda: screen.rows((150, 200, 250, 300, 350))
+                before_page = page()
+                click = time.monotonic()
+                c0 = cpu_ns(app.pid)   # the page's own cost, from the click
+                xdotool("mousemove", *tile)
+                xdotool("click", 1)
+                first = screen.wait_change(page, before_page, click)
+                still_page = last_change(page, click, args.hold)
+                published = [m[0] for m in marks(log, "calendar-events") if m[0] >= click]
+                frames = [m[0] for m in marks(log, "frame") if published and m[0] >= published[0]]
+                shown = (frames[0] - click) if frames else None
+                still = still_page
+            else:
+                still = last_change(notch, t0, args.hold)
+            sampler.wait_idle()   # an opening lasts until the main thread waits again
+            t1 = time.monotonic()
+            cpu = (cpu_ns(app.pid) - c0) / 1e6
+            stall = sampler.longest(click, t1) * 1000
+            if args.shots and n == 1:
+                os.makedirs(args.shots, exist_ok=True)
+                subprocess.run(["import", "-window", "root", os.path.join(args.shots, "%s-x%g.png" % (args.page, args.scale))])
+            xdotool("mousemove", 960, 900)
+            time.sleep(2.0)
+            sampler.wait_idle()
+            row = {"first": first * 1000 if first is not None else None, "stall": stall, "cpu": cpu,
+                   "shown": shown * 1000 if shown is not None else None, "still": still * 1000 if still else None}
+            results.append(row)
+            print("%s opening %d: first changed pixel %s, last change %s, %slongest main-thread stall %.0f ms, "
+                  "processor %.0f ms" % (
+                      label, n, "%.0f ms" % row["first"] if row["first"] is not None else "none in 60 s",
+                      "%.0f ms" % row["still"] if row["still"] is not None else "-",
+                      ("events shown %.0f ms, " % row["shown"]) if row["shown"] is not None else
+                      ("events shown: no mark, " if args.page == "calendar" else ""), stall, cpu), flush=True)
+
+        def median(key):
+            values = [r[key] for r in results[1:] if r[key] is not None]
+            return "%.0f" % statistics.median(values) if values else "-"
+
+        print("%s (settled after %s s): median of %d openings after the first: first changed pixel %s ms, "
+              "last change %s ms, %slongest stall %s ms (worst %.0f ms), processor %s ms per opening; "
+              "first opening: %s ms to the first pixel, stall %.0f ms, processor %.0f ms" % (
+                  label, "%.1f" % settled if settled is not None else "?", args.openings, median("first"),
+                  median("still"), ("events shown %s ms, " % median("shown")) if args.page == "calendar" else "",
+                  median("stall"), max(r["stall"] for r in results[1:]), median("cpu"),
+                  "%.0f" % results[0]["first"] if results[0]["first"] is not None else "-",
+                  results[0]["stall"], results[0]["cpu"]))
+        sampler.close()
+        app.terminate()
+        try:
+            app.wait(10)
+        except subprocess.TimeoutExpired:
+            app.kill()
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
