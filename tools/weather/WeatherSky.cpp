@@ -129,7 +129,7 @@ void drawMoon(QPainter& p, const QPointF& m)
     p.drawImage(QRectF(m.x() - 20, m.y() - 20, 40, 40), layer);
 }
 
-void drawStars(QPainter& p, int n, double W, double H, double t)
+void drawStarField(QPainter& p, int n, double W, double H, double t)
 {
     p.setPen(Qt::NoPen);
     for (int i = 0; i < n; ++i) {
@@ -140,13 +140,24 @@ void drawStars(QPainter& p, int n, double W, double H, double t)
         p.setBrush(white(0.9 * twinkle));
         p.drawEllipse(at, r, r);
     }
-    const QPointF m(0.86 * W, 0.16 * H);
+}
+
+// The moon's glow and the moon, centred on `m`.
+void drawMoonAndGlow(QPainter& p, const QPointF& m)
+{
+    p.setPen(Qt::NoPen);
     QRadialGradient glow(m, 60);
     glow.setColorAt(0, white(0.16));
     glow.setColorAt(1, white(0));
     p.setBrush(glow);
     p.drawEllipse(m, 60, 60);
     drawMoon(p, m);
+}
+
+void drawStars(QPainter& p, int n, double W, double H, double t)
+{
+    drawStarField(p, n, W, H, t);
+    drawMoonAndGlow(p, QPointF(0.86 * W, 0.16 * H));
 }
 
 // One cloud's four ellipses with its top-left corner at `at`.
@@ -349,16 +360,6 @@ void drawForeground(QPainter& p, WeatherScene scene, double W, double H, double 
     }
 }
 
-// What a scene draws behind its clouds: the sun, or the stars and the moon.
-void drawBehindClouds(QPainter& p, WeatherScene scene, bool isDay, double W, double H, double t)
-{
-    if (scene != WeatherScene::clear && scene != WeatherScene::partlyCloudy)
-        return;
-    if (isDay)
-        drawSun(p, W, H, t);
-    else
-        drawStars(p, scene == WeatherScene::clear ? 70 : 40, W, H, t);
-}
 } // namespace
 
 void drawSky(QPainter& p, WeatherScene scene, bool isDay, const QSizeF& size, double t)
@@ -514,6 +515,7 @@ void CachedSky::clear()
     m_clouds.shrink_to_fit();
     m_fog = {};
     m_sun = {};
+    m_moon = {};
 }
 
 qsizetype CachedSky::bytes() const
@@ -523,7 +525,7 @@ qsizetype CachedSky::bytes() const
         total += corner.sizeInBytes();
     for (const Sprite& cloud : m_clouds)
         total += cloud.image.sizeInBytes();
-    total += m_sun.image.sizeInBytes() + m_sun.disc.sizeInBytes() +
+    total += m_moon.image.sizeInBytes() + m_sun.image.sizeInBytes() + m_sun.disc.sizeInBytes() +
              qsizetype((m_sun.radius.capacity() + m_sun.angle.capacity()) * sizeof(float));
     return total;
 }
@@ -606,7 +608,8 @@ void CachedSky::rebuild(WeatherScene scene, bool isDay, const QSizeF& size, doub
             QPainter p(&m_sun.disc);
             p.setRenderHint(QPainter::Antialiasing);
             p.scale(dpr, dpr);
-            const QPointF centre(28, 28);
+            m_sun.discAt = QPointF(std::floor(c.x() * dpr) / dpr, std::floor(c.y() * dpr) / dpr) - QPointF(28, 28);
+            const QPointF centre = c - m_sun.discAt;
             QRadialGradient disc(centre, 26);
             disc.setColorAt(0, white(0.95));
             disc.setColorAt(4.0 / 26.0, white(0.95));
@@ -616,7 +619,20 @@ void CachedSky::rebuild(WeatherScene scene, bool isDay, const QSizeF& size, doub
             p.drawEllipse(centre, 26, 26);
         }
         m_sun.disc.setDevicePixelRatio(dpr);
-        m_sun.discAt = c - QPointF(28, 28);
+    }
+    if (!isDay && (scene == WeatherScene::clear || scene == WeatherScene::partlyCloudy)) {
+        m_moon.image = QImage(int(std::ceil(124 * dpr)), int(std::ceil(124 * dpr)), QImage::Format_ARGB32_Premultiplied);
+        m_moon.image.fill(Qt::transparent);
+        {
+            QPainter p(&m_moon.image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(dpr, dpr);
+            // The sprite goes on whole pixels: the moon's place within a pixel is drawn into it.
+            const QPointF m(0.86 * size.width(), 0.16 * size.height());
+            m_moon.offset = QPointF(std::floor(m.x() * dpr) / dpr, std::floor(m.y() * dpr) / dpr) - QPointF(62, 62);
+            drawMoonAndGlow(p, m - m_moon.offset);
+        }
+        m_moon.image.setDevicePixelRatio(dpr);
     }
 
     const CloudRecipe clouds = cloudRecipe(scene, isDay);
@@ -713,10 +729,12 @@ void CachedSky::draw(QPainter& p, WeatherScene scene, bool isDay, const QSizeF& 
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     p.drawImage(QPointF(0, 0), m_background);
     p.setRenderHint(QPainter::Antialiasing);
-    if (!m_sun.image.isNull())
+    if (!m_sun.image.isNull()) {
         drawSun(p, t);
-    else
-        drawBehindClouds(p, scene, isDay, W, H, t);
+    } else if (!m_moon.image.isNull()) {
+        drawStarField(p, scene == WeatherScene::clear ? 70 : 40, W, H, t);
+        blit(p, m_moon.offset, m_moon.image, m_dpr);
+    }
     drawClouds(p, W, H, t);
     drawFog(p, W, H, t);
     drawForeground(p, scene, W, H, t);

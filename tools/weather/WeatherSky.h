@@ -78,6 +78,7 @@ private:
     std::array<QImage, 4> m_corners;   // coverage of the corners: top left, top right, bottom left, bottom right
     std::vector<Sprite> m_clouds;
     Sprite m_fog;
+    Sprite m_moon;   // its glow and the moon; offset: where its top-left corner goes
 };
 
 } // namespace weathersky
