@@ -141,10 +141,10 @@ void DuvivShadowItem::paint(QPainter* painter)
         m_cacheTint = tint;
     }
     const QSize corner = patchCorner();
-    const int w = int(std::ceil(width()));
-    const int h = int(std::ceil(height()));
+    const double w = width();
+    const double h = height();
     painter->setOpacity(m_color.alphaF());
-    if (w >= 2 * corner.width() + 1 && h >= 2 * corner.height() + 1 && w == width() && h == height()) {
+    if (w >= 2 * corner.width() + 1 && h >= 2 * corner.height() + 1) {
         // Nine pieces of one small shadow: while the notch opens or closes its shadow is not
         // blurred again at every size.
         if (m_patch.isNull())
@@ -153,14 +153,15 @@ void DuvivShadowItem::paint(QPainter* painter)
             return;
         const int cw = corner.width();
         const int ch = corner.height();
-        const int xs[] = {0, cw, w - cw, w};             // target columns
-        const int sxs[] = {0, cw, cw + 1, 2 * cw + 1};   // source columns
-        const int ys[] = {0, ch, h - ch, h};
+        // The far corners sit at the item's (fractional) size, as the outline does.
+        const double xs[] = {0, double(cw), w - cw, w};   // target columns
+        const int sxs[] = {0, cw, cw + 1, 2 * cw + 1};     // source columns
+        const double ys[] = {0, double(ch), h - ch, h};
         const int sys[] = {0, ch, ch + 1, 2 * ch + 1};
         for (int row = 0; row < 3; ++row) {
             for (int col = 0; col < 3; ++col) {
-                const QRect target(QPoint(xs[col], ys[row]), QPoint(xs[col + 1] - 1, ys[row + 1] - 1));
-                const QRect source(QPoint(sxs[col], sys[row]), QPoint(sxs[col + 1] - 1, sys[row + 1] - 1));
+                const QRectF target(QPointF(xs[col], ys[row]), QPointF(xs[col + 1], ys[row + 1]));
+                const QRectF source(QPointF(sxs[col], sys[row]), QPointF(sxs[col + 1], sys[row + 1]));
                 if (!target.isEmpty())
                     painter->drawImage(target, m_patch, source);
             }

@@ -1,5 +1,6 @@
 #include "WeatherSky.h"
 
+#include "platform/AnimationBeat.h"
 #include "platform/ImageBlur.h"
 #include "platform/ReduceMotion.h"
 
@@ -767,6 +768,7 @@ WeatherSkyItem::~WeatherSkyItem()
     m_tick.cancel();
 }
 
+
 void WeatherSkyItem::setSceneName(const QString& name)
 {
     const WeatherScene scene = weatherScene(name).value_or(WeatherScene::partlyCloudy);
@@ -822,8 +824,9 @@ void WeatherSkyItem::updateTicking()
     m_tick.cancel();
     m_tick = {};
     m_tickRate = rate;
+    // On the shared beat: the page's other small animations step in the same frames.
     if (wanted)
-        m_tick = Scheduler::shared().every(1.0 / rate, 0, this, [this] { update(); });
+        m_tick = AnimationBeat::shared().join(rate, this, [this] { update(); });
 }
 
 void WeatherSkyItem::setCornerRadius(double radius)

@@ -2,6 +2,7 @@
 
 #include "WeatherModel.h"
 
+#include "platform/AnimationBeat.h"
 #include "platform/Scheduler.h"
 
 #include <QColor>
@@ -128,7 +129,7 @@ private:
     bool m_isDay = true;
     bool m_running = true;
     double m_cornerRadius = 0;
-    ScheduledWork m_tick;
+    AnimationBeat::Membership m_tick;
     double m_tickRate = 0;
     weathersky::CachedSky m_cache;
 };

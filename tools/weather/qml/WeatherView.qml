@@ -78,13 +78,7 @@ Item {
                         name: "arrow.clockwise"
                         size: 9
                         color: PanelPalette.primary
-                        RotationAnimation on rotation {
-                            running: pm.isLoading
-                            from: 0; to: 360
-                            duration: 1200
-                            loops: Animation.Infinite
-                        }
-                        onRotationChanged: if (!pm.isLoading && rotation !== 0) rotation = 0
+                        rotation: pm.spinnerRotation
                     }
                 }
             }
@@ -302,6 +296,7 @@ Item {
                     }
                     WXLoadingState {
                         anchors.fill: parent
+                        breathing: pm.loadingOpacity
                         visible: !pm.hasSnapshot && !(pm.hasError && !pm.isLoading)
                     }
                 }
