@@ -665,10 +665,12 @@ void CachedSky::drawSun(QPainter& p, double t)
     if (w <= 0 || h <= 0)
         return;
     constexpr float spacing = float(kTwoPi / 12.0);
+    constexpr float perRay = 1.0f / spacing;
     constexpr float halfWidth = 0.06f;
     constexpr float reach = 260.0f;
     const float turn = float(std::fmod(0.05 * t, kTwoPi / 12.0));
     const float g = float(170 * (1 + 0.04 * std::sin(0.7 * t)));
+    const float perG = 1.0f / g;
     const float dpr = float(m_dpr);
     for (int y = 0; y < h; ++y) {
         auto* line = reinterpret_cast<QRgb*>(m_sun.image.scanLine(y));
@@ -678,20 +680,26 @@ void CachedSky::drawSun(QPainter& p, double t)
             const float r = radius[x];
             float ray = 0;
             if (r < reach + 1) {
-                float rel = angle[x] - turn;
-                rel -= spacing * std::nearbyint(rel / spacing);   // to the nearest ray
+                // The angle from the nearest ray (angles lie within ±π, turn within a ray's
+                // spacing: the shift keeps the rounding's argument positive).
+                const float k = (angle[x] - turn) * perRay + 13.5f;
+                const float rel = (k - float(int(k)) - 0.5f) * spacing;
                 // Distance to the ray's edge in pixels, across the ray; and along, at its end.
                 const float across = (halfWidth - std::fabs(rel)) * r * dpr + 0.5f;
-                const float along = (reach - r) * dpr + 0.5f;
-                ray = 0.045f * std::clamp(std::min(across, along), 0.0f, 1.0f);
+                if (across > 0) {
+                    const float along = (reach - r) * dpr + 0.5f;
+                    ray = 0.045f * std::clamp(std::min(across, along), 0.0f, 1.0f);
+                }
             }
-            const float glow = r < g ? 0.5f * (1 - r / g) : 0.0f;
+            const float glow = r < g ? 0.5f - 0.5f * r * perG : 0.0f;
+            if (ray == 0 && glow == 0) {
+                line[x] = 0;
+                continue;
+            }
             // Glow over the rays, premultiplied.
-            const float a = glow + ray * (1 - glow);
-            const float red = glow + ray * (1 - glow);
-            const float green = 0.95f * glow + ray * (1 - glow);
-            const float blue = 0.75f * glow + ray * (1 - glow);
-            line[x] = qRgba(int(red * 255 + 0.5f), int(green * 255 + 0.5f), int(blue * 255 + 0.5f), int(a * 255 + 0.5f));
+            const float under = ray * (1 - glow) * 255;
+            const int a = int(glow * 255 + under + 0.5f);
+            line[x] = qRgba(a, int(0.95f * 255 * glow + under + 0.5f), int(0.75f * 255 * glow + under + 0.5f), a);
         }
     }
     p.drawImage(QPointF(m_sun.pixels.x() / m_dpr, m_sun.pixels.y() / m_dpr), m_sun.image);
