@@ -153,19 +153,32 @@ void DuvivShadowItem::paint(QPainter* painter)
             return;
         const int cw = corner.width();
         const int ch = corner.height();
-        // The far corners sit at the item's (fractional) size, as the outline does.
-        const double xs[] = {0, double(cw), w - cw, w};   // target columns
-        const int sxs[] = {0, cw, cw + 1, 2 * cw + 1};     // source columns
-        const double ys[] = {0, double(ch), h - ch, h};
+        // Whole pixels, unfiltered: corners are copied, edges stretched along their length
+        // only, and the middle is one colour (the outline's inside, or nothing for a stroke).
+        const int W = int(std::lround(w));
+        const int H = int(std::lround(h));
+        const int xs[] = {0, cw, W - cw, W};             // target columns
+        const int sxs[] = {0, cw, cw + 1, 2 * cw + 1};   // source columns
+        const int ys[] = {0, ch, H - ch, H};
         const int sys[] = {0, ch, ch + 1, 2 * ch + 1};
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
         for (int row = 0; row < 3; ++row) {
             for (int col = 0; col < 3; ++col) {
-                const QRectF target(QPointF(xs[col], ys[row]), QPointF(xs[col + 1], ys[row + 1]));
-                const QRectF source(QPointF(sxs[col], sys[row]), QPointF(sxs[col + 1], sys[row + 1]));
-                if (!target.isEmpty())
-                    painter->drawImage(target, m_patch, source);
+                const QRect target(QPoint(xs[col], ys[row]), QPoint(xs[col + 1] - 1, ys[row + 1] - 1));
+                if (target.isEmpty())
+                    continue;
+                if (row == 1 && col == 1) {
+                    const QRgb inside = m_patch.pixel(cw, ch);
+                    if (qAlpha(inside) > 0)
+                        painter->fillRect(target, QColor::fromRgba(qUnpremultiply(inside)));
+                    continue;
+                }
+                const QRect source(QPoint(sxs[col], sys[row]), QPoint(sxs[col + 1] - 1, sys[row + 1] - 1));
+                painter->drawImage(target, m_patch, source);
             }
         }
+        painter->restore();
         return;
     }
     if (m_cache.isNull())
