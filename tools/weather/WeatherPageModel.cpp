@@ -2,8 +2,6 @@
 
 #include "platform/SettingsStore.h"
 
-#include <cmath>
-
 namespace tindral {
 
 namespace {
@@ -131,8 +129,6 @@ WeatherPageModel::WeatherPageModel(WeatherStore* store, QObject* parent) : QObje
     connect(m_store, &WeatherStore::loadingChanged, this, &WeatherPageModel::storeChanged);
     connect(m_store, &WeatherStore::errorChanged, this, &WeatherPageModel::storeChanged);
     connect(m_store, &WeatherStore::pinnedPlaceChanged, this, &WeatherPageModel::storeChanged);
-    connect(m_store, &WeatherStore::loadingChanged, this, &WeatherPageModel::updateLoadingSteps);
-    connect(this, &WeatherPageModel::appearedChanged, this, &WeatherPageModel::updateLoadingSteps);
     connect(&SettingsStore::shared(), &SettingsStore::valueChanged, this, [this](const QString& name) {
         if (name == QLatin1String(fahrenheitKey))
             emit pageChanged();
@@ -142,7 +138,6 @@ WeatherPageModel::WeatherPageModel(WeatherStore* store, QObject* parent) : QObje
 WeatherPageModel::~WeatherPageModel()
 {
     m_statusTick.cancel();
-    m_loadingSteps.cancel();
 }
 
 void WeatherPageModel::storeChanged()
@@ -193,37 +188,6 @@ void WeatherPageModel::setMeasuring(bool measuring)
         return;
     m_measuring = measuring;
     emit measuringChanged();
-}
-
-void WeatherPageModel::updateLoadingSteps()
-{
-    const bool wanted = m_appeared && !m_measuring && isLoading();
-    if (wanted == m_loadingSteps.isActive())
-        return;
-    m_loadingSteps.cancel();
-    m_loadingSteps = {};
-    if (wanted) {
-        m_loadingSince = Scheduler::shared().continuousNow();
-        m_loadingSteps = AnimationBeat::shared().join(kLoadingStepRate, this, [this] { emit loadingStepChanged(); });
-    }
-    emit loadingStepChanged();
-}
-
-double WeatherPageModel::loadingOpacity() const
-{
-    if (!m_loadingSteps.isActive())
-        return 1;
-    const double phase = std::fmod(Scheduler::shared().continuousNow() - m_loadingSince, 1.8) / 0.9;   // 0 … 2
-    const double x = phase < 1 ? phase : 2 - phase;
-    const double eased = x < 0.5 ? 2 * x * x : 1 - 2 * (1 - x) * (1 - x);   // in and out, quadratic
-    return 1 - 0.45 * eased;
-}
-
-double WeatherPageModel::spinnerRotation() const
-{
-    if (!m_loadingSteps.isActive())
-        return 0;
-    return std::fmod(Scheduler::shared().continuousNow() - m_loadingSince, 1.2) / 1.2 * 360;
 }
 
 void WeatherPageModel::appear()

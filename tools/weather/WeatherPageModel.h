@@ -3,7 +3,6 @@
 #include "WeatherPageRules.h"
 #include "WeatherStore.h"
 
-#include "platform/AnimationBeat.h"
 #include "platform/Scheduler.h"
 
 #include <QObject>
@@ -77,11 +76,6 @@ class WeatherPageModel : public QObject {
     QML_ELEMENT
     Q_PROPERTY(bool measuring READ measuring WRITE setMeasuring NOTIFY measuringChanged)
     Q_PROPERTY(bool appeared READ appeared NOTIFY appearedChanged)
-    // While loading: the placeholders' breathing opacity (1 → 0.55 → 1 over 1.8 s, eased) and
-    // the refresh arrow's turn (a turn in 1.2 s), stepped on the shared animation beat at the
-    // sky's rate, so that they change in the same frames as the sky.
-    Q_PROPERTY(double loadingOpacity READ loadingOpacity NOTIFY loadingStepChanged)
-    Q_PROPERTY(double spinnerRotation READ spinnerRotation NOTIFY loadingStepChanged)
     Q_PROPERTY(bool hasSnapshot READ hasSnapshot NOTIFY pageChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY pageChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY pageChanged)
@@ -166,15 +160,8 @@ signals:
     void pageChanged();
     void statusChanged();
     void searchingChanged();
-    void loadingStepChanged();
-
-public:
-    double loadingOpacity() const;
-    double spinnerRotation() const;
-    static constexpr double kLoadingStepRate = 10;
 
 private:
-    void updateLoadingSteps();
     weatherpage::State state() const;
     QDateTime now() const;
     void storeChanged();
@@ -190,8 +177,6 @@ private:
     std::optional<WeatherPlace> m_shownPlace;
     WeatherCitySearchModel* m_citySearch = nullptr;
     ScheduledWork m_statusTick;
-    AnimationBeat::Membership m_loadingSteps;
-    double m_loadingSince = 0;   // continuous clock
 };
 
 } // namespace tindral

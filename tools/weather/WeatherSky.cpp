@@ -1,6 +1,5 @@
 #include "WeatherSky.h"
 
-#include "platform/AnimationBeat.h"
 #include "platform/ImageBlur.h"
 #include "platform/ReduceMotion.h"
 
@@ -832,9 +831,8 @@ void WeatherSkyItem::updateTicking()
     m_tick.cancel();
     m_tick = {};
     m_tickRate = rate;
-    // On the shared beat: the page's other small animations step in the same frames.
     if (wanted)
-        m_tick = AnimationBeat::shared().join(rate, this, [this] { update(); });
+        m_tick = Scheduler::shared().every(1.0 / rate, 0, this, [this] { update(); });
 }
 
 void WeatherSkyItem::setCornerRadius(double radius)

@@ -2,7 +2,6 @@
 
 #include "WeatherModel.h"
 
-#include "platform/AnimationBeat.h"
 #include "platform/Scheduler.h"
 
 #include <QColor>
@@ -129,7 +128,7 @@ private:
     bool m_isDay = true;
     bool m_running = true;
     double m_cornerRadius = 0;
-    AnimationBeat::Membership m_tick;
+    ScheduledWork m_tick;
     double m_tickRate = 0;
     weathersky::CachedSky m_cache;
 };

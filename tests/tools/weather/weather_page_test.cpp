@@ -411,36 +411,6 @@ TEST_F(WeatherPageModelTest, StatusMovesOnWithoutOtherEvents)
     EXPECT_EQ(page.statusText(), QStringLiteral("Updated 1m ago"));
 }
 
-TEST_F(WeatherPageModelTest, LoadingBreathesAtTheSkysRateAndOnlyWhileShown)
-{
-    // Nothing stored: the page loads (the forecast never answers here).
-    WeatherStore store(&service, &location);
-    WeatherPageModel page(&store);
-    int steps = 0;
-    QObject::connect(&page, &WeatherPageModel::loadingStepChanged, [&] { ++steps; });
-    page.appear();
-    clock.runPending();
-    ASSERT_TRUE(page.isLoading());
-    steps = 0;
-    QList<double> opacities;
-    for (int i = 0; i < 9; ++i) {
-        clock.advance(0.1);
-        opacities << page.loadingOpacity();
-    }
-    // Stepped a few times a second, not at the display's rate; breathing down from full.
-    EXPECT_GE(steps, 8);
-    EXPECT_LE(steps, 10);
-    EXPECT_LT(opacities.last(), opacities.first());
-    EXPECT_NEAR(opacities.last(), 0.55, 0.02);   // 0.9 s in: the faintest
-    EXPECT_GT(page.spinnerRotation(), 0);
-    page.disappear();
-    steps = 0;
-    clock.advance(5);
-    EXPECT_LE(steps, 1);   // left with the page
-    EXPECT_EQ(page.loadingOpacity(), 1);
-    EXPECT_EQ(page.spinnerRotation(), 0);
-}
-
 TEST_F(WeatherPageModelTest, CitySearchKeysAndChoice)
 {
     WeatherStore store(&service, &location);

@@ -8,9 +8,12 @@ Item {
 
     component Block: Rectangle { radius: 9; color: Qt.rgba(1, 1, 1, 0.16) }
 
-    // Stepped by the page model at the sky's rate.
-    property real breathing: 1
-    opacity: breathing
+    SequentialAnimation on opacity {
+        loops: Animation.Infinite
+        running: root.visible
+        NumberAnimation { to: 0.55; duration: 900; easing.type: Easing.InOutQuad }
+        NumberAnimation { to: 1; duration: 900; easing.type: Easing.InOutQuad }
+    }
 
     Row {
         anchors.fill: parent

@@ -78,7 +78,13 @@ Item {
                         name: "arrow.clockwise"
                         size: 9
                         color: PanelPalette.primary
-                        rotation: pm.spinnerRotation
+                        RotationAnimation on rotation {
+                            running: pm.isLoading
+                            from: 0; to: 360
+                            duration: 1200
+                            loops: Animation.Infinite
+                        }
+                        onRotationChanged: if (!pm.isLoading && rotation !== 0) rotation = 0
                     }
                 }
             }
@@ -296,7 +302,6 @@ Item {
                     }
                     WXLoadingState {
                         anchors.fill: parent
-                        breathing: pm.loadingOpacity
                         visible: !pm.hasSnapshot && !(pm.hasError && !pm.isLoading)
                     }
                 }
