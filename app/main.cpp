@@ -10,6 +10,7 @@
 #include "platform/Diagnostics.h"
 #include "platform/FrameAnimationDriver.h"
 #include "platform/GraphicsBackend.h"
+#include "platform/HeapTrimmer.h"
 #include "platform/KeyboardShortcuts.h"
 #include "platform/ScreenLockMonitor.h"
 #include "platform/SessionInstance.h"
@@ -81,6 +82,9 @@ int main(int argc, char* argv[])
     engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
     engine.addImageProvider(QStringLiteral("appicon"), new AppIconProvider);
     SettingsWindowController::setEngine(&engine);
+    // Before freed heap goes back to the system, the views released with the pages are
+    // collected (their JavaScript objects and the memory behind them).
+    HeapTrimmer::shared().addReleaser(&engine, [&engine] { engine.collectGarbage(); });
 
     OstrelApp ostrel;
     DBusScreenLockMonitor lockMonitor;

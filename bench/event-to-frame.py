@@ -1,7 +1,8 @@
 # Presses the volume keys and changes the volume elsewhere, then pairs the app's timing marks
 # (TINDRAL_BENCH_TRACE=1, see platform/BenchTrace.h) to tell how long each change took from
-# the PulseAudio event to the notch's next frame, and from the key to that frame. It also
-# watches the top of the screen and reports when the indicator's first pixels changed there.
+# the key (a volume key) or from the PulseAudio event (a change made elsewhere) to the
+# notch's next frame. It also watches the top of the screen and reports when the indicator's
+# first pixels changed there.
 # Run by bench/event-to-frame.sh, under the X server and with the PulseAudio server the app
 # uses:
 #   python3 event-to-frame.py app.log presses [gap seconds]
@@ -137,36 +138,41 @@ def summary(label, values):
 
 
 def report(stimuli, marks):
+    # A key is timed from the key: the app shows the indicator as the key arrives, before the
+    # server announces the change, so the frame that shows it may come before the PulseAudio
+    # event and an event-to-frame figure would be negative. A change made elsewhere is timed
+    # from the PulseAudio event, the first the app can know of it.
     rows = {"key": [], "pactl": []}
     for i, (kind, start, screen) in enumerate(stimuli):
         end = stimuli[i + 1][1] if i + 1 < len(stimuli) else float("inf")
         key = first(marks, "key", start, end) if kind == "key" else None
         event = first(marks, "pulse-event", key or start, end)
         main = first(marks, "pulse-main", event or start, end) if event else None
-        peek = first(marks, "peek-shown", key or start, end)
+        origin = key if kind == "key" else event   # what the latency is counted from
+        peek = first(marks, "peek-shown", origin, end) if origin else None
         frame = first(marks, "frame", peek, end) if peek else None
         # The frame that changed the screen: the last one before the change was seen there
         # (the first frame after the indicator was asked for may still look the same).
         shown = last(marks, "frame", peek, screen) if peek and screen else None
         rows[kind].append(dict(key=key, event=event, main=main, peek=peek, frame=frame, shown=shown,
-                               screen=screen, start=start))
-    for kind, label in (("key", "volume key"), ("pactl", "volume changed elsewhere (pactl)")):
+                               screen=screen if screen and origin and screen >= origin else None, start=start))
+    for kind, label, origin, name in (("key", "volume key", "key", "key"),
+                                      ("pactl", "volume changed elsewhere (pactl)", "event", "PulseAudio event")):
         print("%s, %d changes:" % (label, len(rows[kind])))
         r = rows[kind]
-        summary("PulseAudio event to next frame", [ms(x["event"], x["frame"]) for x in r])
-        summary("PulseAudio event to changed frame", [ms(x["event"], x["shown"]) for x in r])
-        summary("PulseAudio event to change seen", [ms(x["event"], x["screen"]) for x in r])
+        summary("%s to next frame" % name, [ms(x[origin], x["frame"]) for x in r])
+        summary("%s to changed frame" % name, [ms(x[origin], x["shown"]) for x in r])
+        summary("%s to change seen" % name, [ms(x[origin], x["screen"]) for x in r])
         if kind == "key":
-            summary("key to next frame", [ms(x["key"], x["frame"]) for x in r])
-            summary("key to changed frame", [ms(x["key"], x["shown"]) for x in r])
-            summary("key to PulseAudio event", [ms(x["key"], x["event"]) for x in r])
             summary("key to indicator asked", [ms(x["key"], x["peek"]) for x in r])
+            summary("key to PulseAudio event", [ms(x["key"], x["event"]) for x in r])
+            summary("XTest press to key arrived", [ms(x["start"], x["key"]) for x in r])
         else:
             summary("event to main thread", [ms(x["event"], x["main"]) for x in r])
             summary("main thread to indicator asked", [ms(x["main"], x["peek"]) for x in r])
         summary("indicator asked to frame", [ms(x["peek"], x["frame"]) for x in r])
-        print("  each, event to changed frame (ms):", " ".join(
-            "%.1f" % v if v is not None else "-" for v in (ms(x["event"], x["shown"]) for x in r)))
+        print("  each, %s to changed frame (ms):" % name, " ".join(
+            "%.1f" % v if v is not None else "-" for v in (ms(x[origin], x["shown"]) for x in r)))
 
 
 if __name__ == "__main__":

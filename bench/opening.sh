@@ -1,33 +1,51 @@
 #!/usr/bin/env bash
 # Measures opening and closing the panel: the processor time Tindral takes for `cycles`
 # openings on home and closings again (the pointer moved onto the notch and away), under
-# a virtual X server with the software renderer. The panel's large redraws are what this
-# weighs, so an environment setting of the drawing path (QT_XCB_NO_MITSHM=1 …) is
+# a virtual X server with the software renderer, and beside it the same cycles of its floor,
+# tindral-opening-floor-bench (a bare window of the panel's size whose black rounded shape
+# grows and shrinks with the same springs on the same renderer), driven by the same pointer
+# moves. Prints both and their ratio (want at most 1.5). The panel's large redraws are what
+# this weighs, so an environment setting of the drawing path (QT_XCB_NO_MITSHM=1 …) is
 # compared by running it with and without.
 #   bench/opening.sh [path/to/Tindral] [cycles]
+# With SCALE=n (0.25 to 4) the user has the data of bench/fixtures/settled_user.py at that
+# size; without, a settled user with no data.
 set -euo pipefail
 app="${1:-build/bin/Tindral}"
 cycles="${2:-10}"
+floor="$(dirname "$app")/tindral-opening-floor-bench"
 [ -x "$app" ] || { echo "no program at $app (run make first)" >&2; exit 1; }
+[ -x "$floor" ] || { echo "no program at $floor (run make first)" >&2; exit 1; }
 command -v xdotool >/dev/null || { echo "xdotool is not installed" >&2; exit 1; }
 
 . "$(dirname "$0")/settled-user.sh"   # $work, the XDG folders, a settled user
+if [ -n "${SCALE:-}" ]; then
+    python3 "$(dirname "$0")/fixtures/settled_user.py" --scale "$SCALE" >/dev/null
+fi
 
 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" dbus-run-session -- bash -c '
-    app="$1"; cycles="$2"
-    "$app" >/dev/null 2>&1 &
-    pid=$!
-    sleep 8    # start-up
-    # Processor time in nanoseconds of every thread of the app.
+    app="$1"; cycles="$2"; floor="$3"
+    # Processor time in nanoseconds of every thread of a process.
     ticks() { local t=0 f; for f in /proc/$1/task/*/schedstat; do t=$((t + $(cut -d" " -f1 "$f" 2>/dev/null || echo 0))); done; echo $t; }
-    # One opening first, so that the views are built before measuring.
-    xdotool mousemove 960 4; sleep 0.5; xdotool mousemove 961 6; sleep 2; xdotool mousemove 960 900; sleep 2
-    t0=$(ticks $pid)
-    for i in $(seq "$cycles"); do
-        xdotool mousemove 960 4; sleep 0.3; xdotool mousemove 961 6; sleep 1.5
-        xdotool mousemove 960 900; sleep 1.5
-    done
-    t1=$(ticks $pid)
-    kill -TERM $pid; wait $pid || true
-    awk -v t="$((t1 - t0))" -v n="$cycles" "BEGIN { printf \"processor time per opening and closing: %.1f ms (%d cycles)\n\", t / 1e6 / n, n }"
-' bash "$app" "$cycles"
+    # The cycles of one program; prints milliseconds per cycle.
+    run() {
+        "$@" >/dev/null 2>&1 &
+        local pid=$! t0 t1
+        sleep 8    # start-up
+        # One opening first, so that the views are built before measuring.
+        xdotool mousemove 960 4; sleep 0.5; xdotool mousemove 961 6; sleep 2; xdotool mousemove 960 900; sleep 2
+        t0=$(ticks $pid)
+        for i in $(seq "$cycles"); do
+            xdotool mousemove 960 4; sleep 0.3; xdotool mousemove 961 6; sleep 1.5
+            xdotool mousemove 960 900; sleep 1.5
+        done
+        t1=$(ticks $pid)
+        kill -TERM $pid; wait $pid 2>/dev/null || true
+        awk -v t="$((t1 - t0))" -v n="$cycles" "BEGIN { printf \"%.1f\", t / 1e6 / n }"
+    }
+    a=$(run "$app")
+    f=$(run "$floor")
+    echo "processor time per opening and closing: $a ms ($cycles cycles)"
+    echo "floor (a bare window, the same springs and renderer): $f ms"
+    awk -v a="$a" -v f="$f" "BEGIN { printf \"ratio: %.2f (want at most 1.5)\n\", a / f }"
+' bash "$app" "$cycles" "$floor"

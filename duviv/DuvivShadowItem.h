@@ -16,7 +16,8 @@ namespace tindral {
 // The outline (filled, or stroked when `strokeWidth` > 0) fills the item less `margin` on
 // every side, is blurred with a Gaussian of standard deviation blurRadius / 2 and drawn in
 // `color` (its alpha scales the whole shadow). The blurred image is kept until the size,
-// the radii, the blur or the stroke change.
+// the radii, the blur or the stroke change; a large outline is drawn from the nine pieces of
+// a small one, so a change of size alone (the notch opening) blurs nothing again.
 class DuvivShadowItem : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -46,6 +47,7 @@ public:
 
     // The blurred outline as an alpha mask (white, premultiplied), for tests.
     QImage renderMask() const;
+    QImage renderMask(const QSizeF& itemSize) const;
 
 signals:
     void shapeChanged();
@@ -56,13 +58,17 @@ protected:
 
 private:
     void invalidate();
+    QImage tinted(QImage mask) const;
+    QSize patchCorner() const;
 
     double m_top = 6;
     double m_bottom = 14;
     double m_blur = 6;
     double m_stroke = 0;
     QColor m_color = QColor(0, 0, 0, 178);
-    QImage m_cache;
+    QImage m_cache;   // tinted, at the item's size
+    QImage m_patch;   // tinted, the small outline whose nine pieces make any larger one
+    QRgb m_cacheTint = 0;
 };
 
 } // namespace tindral

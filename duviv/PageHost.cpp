@@ -2,6 +2,7 @@
 
 #include "duviv/PageRouter.h"
 #include "platform/Diagnostics.h"
+#include "platform/HeapTrimmer.h"
 #include "platform/Scheduler.h"
 #include "shell/FeatureRegistry.h"
 
@@ -72,6 +73,9 @@ void PageHost::releaseComponents()
     }
     if (QQmlEngine* engine = qmlEngine(this))
         engine->trimComponentCache();
+    // What the compiled views held goes back to the system too, unless a panel is open.
+    if (!HeapTrimmer::shared().anyOpen())
+        HeapTrimmer::shared().trimNow();
 }
 
 void PageHost::setVm(VessaViewModel* vm)

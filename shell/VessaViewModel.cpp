@@ -1,5 +1,7 @@
 #include "VessaViewModel.h"
 
+#include "platform/HeapTrimmer.h"
+
 #include "shell/ClosedDuvivSize.h"
 #include "shell/ScreenUUIDCache.h"
 #include "shell/ShellSettings.h"
@@ -65,10 +67,18 @@ VessaViewModel::VessaViewModel(const std::optional<QString>& screenUUID, QObject
     m_closedDuvivSize = m_duvivSize;
 
     setupObservers();
+    // What the open panel freed goes back to the system a while after the last one closed.
+    connect(this, &VessaViewModel::duvivStateChanged, this, [this] {
+        if (isOpen())
+            HeapTrimmer::shared().panelOpened(this);
+        else
+            HeapTrimmer::shared().panelClosed(this);
+    });
 }
 
 VessaViewModel::~VessaViewModel()
 {
+    HeapTrimmer::shared().panelGone(this);
     cancelObservers();
     // A window can go away while its panel is open (a display unplugged): its claim on the
     // search shortcut goes with it, or the shortcut would stay grabbed for the whole run.

@@ -1,8 +1,10 @@
 // The clipboard history at work: a 20 MB PNG captured (main-thread time), then the page's
 // first frame and the growth of resident memory with 200 entries, 50 of them pictures. The
 // page opens in a page host shown from the start, as the panel opens it; --cold loads it
-// into a fresh engine instead (every module and file loaded as it is asked for).
-//   build/bin/tindral-clipboard-bench [--cold] [--grab page.png]
+// into a fresh engine instead (every module and file loaded as it is asked for). With
+// --history FOLDER the page opens over the history kept there (bench/fixtures/settled_user.py
+// writes one; bench/clipboard-page.sh runs it at 5,000 entries) instead of the captures.
+//   build/bin/tindral-clipboard-bench [--cold] [--grab page.png] [--history FOLDER]
 #include "../BenchSupport.h"
 #include "duviv/PageHost.h"
 #include "platform/FrontmostApplication.h"
@@ -119,43 +121,49 @@ int main(int argc, char** argv)
     Pasteboard::setShared(&pasteboard);
     NoFront front;
     FrontmostApplication::setShared(&front);
-    ClipboardStore store(home.filePath(QStringLiteral("Clipboard")));
+    const QStringList args = QCoreApplication::arguments();
+    const qsizetype historyAt = args.indexOf(QStringLiteral("--history"));
+    const bool kept = historyAt > 0 && historyAt + 1 < args.size();
+    ClipboardStore store(kept ? args.at(historyAt + 1) : home.filePath(QStringLiteral("Clipboard")));
     ClipboardStore::setShared(&store);
     store.start();
-
-    // 1. A 20 MB PNG.
-    QByteArray big = noisePng(3000, 2250, 7);
-    std::printf("picture: %.1f MB\n", big.size() / 1e6);
-    // The image plugins load on the first picture of a run: a small one first.
-    QElapsedTimer timer;
-    timer.start();
-    pasteboard.copy({{QStringLiteral("image/png"), noisePng(8, 8, 1)}});
-    store.poll();
-    while (store.items().isEmpty())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::printf("first small picture of the run: %lld ms\n", timer.elapsed());
-    pasteboard.copy({{QStringLiteral("image/png"), big}});
-    timer.restart();
-    store.poll();
-    const qint64 mainThread = timer.elapsed();
-    while (store.items().size() < 2 && timer.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::printf("capture of the picture: %lld ms on the main thread, in the history after %lld ms (%s)\n",
-                mainThread, timer.elapsed(), store.items().size() < 2 ? "not captured" : "captured");
-    store.clearUnpinned();
-
-    // 2. 200 entries, 50 of them pictures.
     const double before = residentMB();
-    for (int i = 0; i < 200; ++i) {
-        if (i % 4 == 0)
-            pasteboard.copy({{QStringLiteral("image/png"), noisePng(1200, 800, quint32(i + 1))}});
-        else
-            pasteboard.copy({{QStringLiteral("text/plain"), QStringLiteral("Entry %1: some copied words").arg(i).toUtf8()}});
+    QElapsedTimer timer;
+    if (kept) {
+        std::printf("entries kept: %lld\n", qint64(store.items().size()));
+    } else {
+        // 1. A 20 MB PNG.
+        QByteArray big = noisePng(3000, 2250, 7);
+        std::printf("picture: %.1f MB\n", big.size() / 1e6);
+        // The image plugins load on the first picture of a run: a small one first.
+        timer.start();
+        pasteboard.copy({{QStringLiteral("image/png"), noisePng(8, 8, 1)}});
         store.poll();
+        while (store.items().isEmpty())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::printf("first small picture of the run: %lld ms\n", timer.elapsed());
+        pasteboard.copy({{QStringLiteral("image/png"), big}});
+        timer.restart();
+        store.poll();
+        const qint64 mainThread = timer.elapsed();
+        while (store.items().size() < 2 && timer.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::printf("capture of the picture: %lld ms on the main thread, in the history after %lld ms (%s)\n",
+                    mainThread, timer.elapsed(), store.items().size() < 2 ? "not captured" : "captured");
+        store.clearUnpinned();
+
+        // 2. 200 entries, 50 of them pictures.
+        for (int i = 0; i < 200; ++i) {
+            if (i % 4 == 0)
+                pasteboard.copy({{QStringLiteral("image/png"), noisePng(1200, 800, quint32(i + 1))}});
+            else
+                pasteboard.copy({{QStringLiteral("text/plain"), QStringLiteral("Entry %1: some copied words").arg(i).toUtf8()}});
+            store.poll();
+        }
+        while (store.items().size() < 200 && QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::printf("entries: %lld\n", qint64(store.items().size()));
     }
-    while (store.items().size() < 200 && QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::printf("entries: %lld\n", qint64(store.items().size()));
 
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -165,7 +173,6 @@ int main(int argc, char** argv)
     window.resize(600, 320);
     bool framed = false;
     QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { framed = true; });
-    const QStringList args = QCoreApplication::arguments();
     std::unique_ptr<QObject> root;
     PageHost* host = nullptr;
     if (!args.contains(QStringLiteral("--cold"))) {
@@ -233,6 +240,11 @@ int main(int argc, char** argv)
         window.grabWindow().save(args.at(at + 1));
         std::printf("drawn to %s\n", qPrintable(args.at(at + 1)));
     }
-    std::printf("resident memory: +%.1f MB over the capture of 200 entries and the page\n", residentMB() - before);
+    std::printf("resident memory: +%.1f MB over %s and the page\n", residentMB() - before,
+                kept ? "the kept history" : "the capture of 200 entries");
+    if (kept) {
+        const qint64 ms = frame;
+        std::printf("first frame at %lld entries: %lld ms (want under 100 ms)\n", qint64(store.items().size()), ms);
+    }
     return 0;
 }

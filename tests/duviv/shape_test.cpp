@@ -1,4 +1,5 @@
 #include "duviv/DuvivShape.h"
+#include "duviv/DuvivShadowItem.h"
 
 #include <QImage>
 #include <QPainter>
@@ -83,4 +84,53 @@ TEST(DuvivShape, ItemPaintsTheFilledOutlineAndFollowsItsRadii)
     painter.end();
     EXPECT_EQ(qAlpha(image.pixel(100, 16)), 255);
     EXPECT_EQ(qAlpha(image.pixel(2, 20)), 0);
+}
+
+TEST(DuvivShape, ShadowOfAnySizeLooksAsBlurredWhole)
+{
+    // The shadow of a large outline is drawn from the pieces of a small one: it must look as
+    // the outline blurred at its own size, for the notch's shadows and glows, open and closed.
+    struct Case {
+        double width, height, top, bottom, blur, stroke;
+        QColor color;
+        int tolerance = 2;   // a fractional size moves the far edges by less than a pixel
+    };
+    for (const Case c : {Case{658, 218, 19, 24, 6, 0, QColor(0, 0, 0, 178)},
+                         Case{640, 190, 6, 14, 12, 1.6, QColor(0, 0, 255, 191)},
+                         Case{300, 80, 8.5, 13.25, 5, 1.6, QColor(0, 255, 255, 229)},
+                         Case{220, 48, 6, 14, 6, 0, QColor(0, 0, 0, 178)},
+                         Case{612.4, 301.7, 17.3, 22.6, 6, 0, QColor(0, 0, 0, 178), 16}}) {
+        DuvivShadowItem item;
+        item.setSize(QSizeF(c.width, c.height));
+        item.setTopCornerRadius(c.top);
+        item.setBottomCornerRadius(c.bottom);
+        item.setBlurRadius(c.blur);
+        item.setStrokeWidth(c.stroke);
+        item.setColor(c.color);
+        QImage drawn(int(std::ceil(c.width)), int(std::ceil(c.height)), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter p(&drawn);
+            item.paint(&p);
+        }
+        QImage whole(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::transparent);
+        {
+            QImage mask = item.renderMask();
+            QPainter tint(&mask);
+            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            tint.fillRect(mask.rect(), c.color.rgb());
+            tint.end();
+            QPainter p(&whole);
+            p.setOpacity(c.color.alphaF());
+            p.drawImage(0, 0, mask);
+        }
+        int worst = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                worst = std::max(worst, std::abs(qAlpha(drawn.pixel(x, y)) - qAlpha(whole.pixel(x, y))));
+        EXPECT_LE(worst, c.tolerance) << c.width << "x" << c.height;
+        // The shadow just under the outline's lower edge.
+        EXPECT_GT(qAlpha(drawn.pixel(int(c.width / 2), int(c.height - item.margin()) + 2)), 0);
+    }
 }

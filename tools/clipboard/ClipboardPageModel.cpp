@@ -100,6 +100,7 @@ ClipboardPageModel::ClipboardPageModel(ClipboardStore* store, ClipFavicons* favi
     observe<bool>(keys::clipboardHistoryPaused, this, [this](const bool&, const bool&) { emit changed(); });
     m_firstID = store->items().isEmpty() ? QString() : store->items().first().id;
     // The strip's list follows every change of the page's state.
+    m_cardList.setCardMaker([this](const ClipItem& item) { return card(item, m_cardSelection); });
     connect(this, &ClipboardPageModel::changed, this, &ClipboardPageModel::refreshCards);
     refreshCards();
 }
@@ -109,14 +110,11 @@ void ClipboardPageModel::refreshCards()
     if (m_holdCards)
         return;
     const QList<ClipItem> visible = visibleItems();
-    const QString selection = currentSelectionID(visible);
+    m_cardSelection = currentSelectionID(visible);
     m_cardLocale = QLocale();
     m_cardZone = QTimeZone::systemTimeZone();
-    QList<QVariantMap> cards;
-    cards.reserve(visible.size());
-    for (const ClipItem& item : visible)
-        cards << card(item, selection);
-    m_cardList.apply(cards);
+    // Only the cards the strip has shown are made again; the others when it asks for them.
+    m_cardList.apply(visible, true);
 }
 
 void ClipboardPageModel::storeChanged()

@@ -159,6 +159,7 @@ private:
     // Read once for a whole list of cards, not once for each card.
     mutable QLocale m_cardLocale;
     mutable QTimeZone m_cardZone;
+    QString m_cardSelection;
     int m_thumbnailRevision = 0;
     bool m_offScreen = false;
     bool m_holdCards = false;   // a change that leaves every card as it is

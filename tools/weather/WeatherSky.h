@@ -5,9 +5,12 @@
 #include "platform/Scheduler.h"
 
 #include <QColor>
+#include <QImage>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
+#include <array>
 #include <utility>
+#include <vector>
 
 class QPainter;
 
@@ -27,10 +30,62 @@ void drawSky(QPainter& painter, WeatherScene scene, bool isDay, const QSizeF& si
 // Gradient, scene and the leading shade: the whole picture.
 void drawPicture(QPainter& painter, WeatherScene scene, bool isDay, const QSizeF& size, double t);
 
+// The frames a second a scene's motion needs: its fastest element moving about a point a
+// frame (clouds, fog, the sun's rays, twinkling), up to 30 for falling rain.
+double frameRate(WeatherScene scene, bool isDay);
+
+// The same picture as drawPicture, with what does not change from frame to frame drawn once
+// and kept: the gradient, the leading shade, each cloud and the fog band blurred once into a
+// picture that is then only moved. Kept for one scene, flag, size and pixel ratio; anything
+// else rebuilds it. Corners of `cornerRadius` are cut out of the picture.
+class CachedSky {
+public:
+    void draw(QPainter& painter, WeatherScene scene, bool isDay, const QSizeF& size, double t,
+              double cornerRadius = 0);
+    void clear();
+    qsizetype bytes() const;   // the pictures kept
+
+private:
+    struct Sprite {
+        QImage image;     // at device resolution, premultiplied
+        QPointF offset;   // of the image's top-left corner from the element's own origin
+    };
+    void rebuild(WeatherScene scene, bool isDay, const QSizeF& size, double dpr, double cornerRadius);
+    void drawClouds(QPainter& p, double W, double H, double t) const;
+    void drawFog(QPainter& p, double W, double H, double t) const;
+    void drawSun(QPainter& p, double t);
+
+    // The sun's rays and glow are worked out per pixel of the part of the picture they can
+    // reach, from each pixel's distance and angle to the sun kept beside it; the disc does
+    // not move and is kept drawn.
+    struct SunLayer {
+        QRect pixels;                 // the part of the picture, in device pixels
+        std::vector<float> radius;    // points from the sun's centre, per pixel
+        std::vector<float> angle;     // radians, per pixel
+        QImage image;                 // the rays and the glow of the last frame
+        QImage disc;
+        QPointF discAt;
+    };
+    SunLayer m_sun;
+    bool m_valid = false;
+    WeatherScene m_scene = WeatherScene::clear;
+    bool m_isDay = true;
+    QSizeF m_size;
+    double m_dpr = 1;
+    double m_cornerRadius = 0;
+    QImage m_background;   // the gradient
+    QImage m_shade;        // the leading shade
+    std::array<QImage, 4> m_corners;   // coverage of the corners: top left, top right, bottom left, bottom right
+    std::vector<Sprite> m_clouds;
+    Sprite m_fog;
+    Sprite m_moon;   // its glow and the moon; offset: where its top-left corner goes
+};
+
 } // namespace weathersky
 
-// The sky as a Qt Quick item: at most 30 frames a second on the shared scheduler while it is
-// visible and motion is not reduced; a still frame at t = 0 otherwise.
+// The sky as a Qt Quick item: it moves at its scene's frame rate on the shared scheduler while
+// it is visible, its window is shown and motion is not reduced; a still frame at t = 0
+// otherwise. What does not move is drawn once (CachedSky) and released with the item.
 class WeatherSkyItem : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -54,6 +109,8 @@ public:
     double cornerRadius() const { return m_cornerRadius; }
     void setCornerRadius(double radius);
     bool ticking() const { return m_tick.isActive(); }
+    double tickRate() const { return m_tick.isActive() ? m_tickRate : 0; }   // frames a second
+    qsizetype cachedBytes() const { return m_cache.bytes(); }
 
     void paint(QPainter* painter) override;
 
@@ -72,6 +129,8 @@ private:
     bool m_running = true;
     double m_cornerRadius = 0;
     ScheduledWork m_tick;
+    double m_tickRate = 0;
+    weathersky::CachedSky m_cache;
 };
 
 } // namespace tindral

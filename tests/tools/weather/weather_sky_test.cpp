@@ -4,6 +4,7 @@
 #include "support/VirtualScheduler.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QQuickWindow>
 #include <gtest/gtest.h>
 
@@ -126,4 +127,100 @@ TEST(WeatherSky, TicksOnlyWhileShown)
     ReduceMotion::shared().setEnabledForTesting(true);
     EXPECT_FALSE(item.ticking());
     ReduceMotion::shared().setEnabledForTesting(false);
+}
+
+namespace {
+
+// Mean and largest difference of any channel between two pictures of one size.
+std::pair<double, int> difference(const QImage& a, const QImage& b)
+{
+    double sum = 0;
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            for (int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q), qAlpha(p) - qAlpha(q)}) {
+                sum += std::abs(d);
+                worst = std::max(worst, std::abs(d));
+            }
+        }
+    }
+    return {sum / (4.0 * a.width() * a.height()), worst};
+}
+
+} // namespace
+
+TEST(WeatherSky, TheKeptPicturesDrawTheSameSky)
+{
+    // Each scene drawn from its kept pictures looks as when drawn whole, frame after frame,
+    // with the corners cut as the clipped picture had them.
+    const QSize size(640, 288);
+    CachedSky cached;
+    for (WeatherScene scene : allWeatherScenes()) {
+        for (bool day : {true, false}) {
+            for (double t : {0.0, 13.4, 2750.0}) {
+                QImage whole(size, QImage::Format_ARGB32_Premultiplied);
+                whole.fill(Qt::transparent);
+                {
+                    QPainter p(&whole);
+                    QPainterPath clip;
+                    clip.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), 18, 18);
+                    p.setRenderHint(QPainter::Antialiasing);
+                    p.setClipPath(clip);
+                    drawPicture(p, scene, day, QSizeF(size), t);
+                }
+                QImage kept(size, QImage::Format_ARGB32_Premultiplied);
+                kept.fill(Qt::transparent);
+                {
+                    QPainter p(&kept);
+                    cached.draw(p, scene, day, QSizeF(size), t, 18);
+                }
+                const auto [mean, worst] = difference(whole, kept);
+                const std::string what = weatherSceneName(scene).toStdString() + (day ? " day t=" : " night t=") +
+                                         std::to_string(t);
+                EXPECT_LT(mean, 1.0) << what;
+                EXPECT_LE(worst, 48) << what;   // blurred edges land on a whole pixel
+                EXPECT_EQ(qAlpha(kept.pixel(0, 0)), 0) << what;
+                EXPECT_EQ(qAlpha(kept.pixel(320, 144)), 255) << what;
+            }
+        }
+    }
+    EXPECT_GT(cached.bytes(), 0);
+    cached.clear();
+    EXPECT_EQ(cached.bytes(), 0);
+}
+
+TEST(WeatherSky, MovesAtTheRateItsSceneNeeds)
+{
+    VirtualScheduler::Installed clock;
+    ReduceMotion::shared().setEnabledForTesting(false);
+    QQuickWindow window;
+    WeatherSkyItem item;
+    item.setSceneName(QStringLiteral("partlyCloudy"));
+    item.setParentItem(window.contentItem());
+    // Drifting clouds need a tenth of what falling rain needs.
+    EXPECT_EQ(item.tickRate(), frameRate(WeatherScene::partlyCloudy, true));
+    EXPECT_LE(item.tickRate(), 10);
+    item.setSceneName(QStringLiteral("rain"));
+    EXPECT_EQ(item.tickRate(), 30);
+    for (WeatherScene scene : allWeatherScenes())
+        for (bool day : {true, false})
+            EXPECT_TRUE(frameRate(scene, day) > 0 && frameRate(scene, day) <= 30);
+    // Nothing moves while the picture cannot be seen.
+    item.setOpacity(0);
+    EXPECT_FALSE(item.ticking());
+    item.setOpacity(1);
+    EXPECT_TRUE(item.ticking());
+    // Out of its window, its pictures go.
+    QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
+    item.setSize(QSizeF(200, 100));
+    {
+        QPainter p(&image);
+        item.paint(&p);
+    }
+    EXPECT_GT(item.cachedBytes(), 0);
+    item.setParentItem(nullptr);
+    EXPECT_EQ(item.cachedBytes(), 0);
+    EXPECT_FALSE(item.ticking());
 }

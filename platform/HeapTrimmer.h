@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/Scheduler.h"
+#include "platform/SharedInstance.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <vector>
+
+namespace tindral {
+
+// Gives the heap that the open panel's views and pages freed back to the system once every
+// panel has stayed closed for a while: first the owners of caches drop what they keep for
+// an open panel (the QML engine's garbage, the windows' drawing caches), then the allocator
+// returns its free pages (malloc_trim). Openings and closings are counted per panel; a panel
+// opened again before the delay ends cancels it. Time goes through the shared scheduler.
+class HeapTrimmer : public QObject, public SharedInstance<HeapTrimmer> {
+    Q_OBJECT
+public:
+    static constexpr double kClosedDelay = 4.0;   // seconds after the last panel closed
+
+    explicit HeapTrimmer(QObject* parent = nullptr);
+
+    // A panel opened or closed; `panel` tells panels apart (a view model, a window).
+    void panelOpened(const void* panel);
+    void panelClosed(const void* panel);
+    void panelGone(const void* panel) { panelClosed(panel); }
+    bool anyOpen() const { return !m_open.empty(); }
+    bool pending() const { return m_work.isActive(); }
+
+    // Work run before the heap is trimmed, in the order added, while `context` lives.
+    void addReleaser(const QObject* context, std::function<void()> release);
+    // What returns the free heap; malloc_trim(0) unless a test sets its own.
+    void setTrim(std::function<void()> trim) { m_trim = std::move(trim); }
+    int trims() const { return m_trims; }
+
+    // Runs the releasers and trims now.
+    void trimNow();
+
+private:
+    struct Releaser {
+        QPointer<const QObject> context;
+        bool hasContext = false;
+        std::function<void()> release;
+    };
+    std::vector<const void*> m_open;
+    std::vector<Releaser> m_releasers;
+    std::function<void()> m_trim;
+    ScheduledWork m_work;
+    int m_trims = 0;
+};
+
+} // namespace tindral
