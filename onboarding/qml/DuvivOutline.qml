@@ -9,7 +9,6 @@ Shape {
     property real topRadius: 10
     property real bottomRadius: 22
     property color fill: "black"
-    preferredRendererType: Shape.CurveRenderer
     ShapePath {
         strokeWidth: -1
         fillColor: outline.fill

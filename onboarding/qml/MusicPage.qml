@@ -80,14 +80,14 @@ OnboardingPage {
                                 text: modelData.description
                                 textFormat: Text.PlainText
                                 color: onboarding.appearance.secondary
-                                font.pixelSize: 11.5
+                                font.pixelSize: 12
                             }
                             Text {
                                 visible: modelData.link !== undefined
                                 text: modelData.link !== undefined ? modelData.link : ""
                                 textFormat: Text.PlainText
                                 color: onboarding.appearance.brandBlue
-                                font.pixelSize: 11.5
+                                font.pixelSize: 12
                                 MouseArea { anchors.fill: parent; onClicked: Qt.openUrlExternally(modelData.linkUrl) }
                             }
                         }

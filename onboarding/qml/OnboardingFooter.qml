@@ -32,18 +32,26 @@ Item {
         y: 12
         width: footer.sideWidth
         height: 30
-        Row {
+        Item {
             id: backButton
             objectName: "backButton"
             visible: footer.hasProgress && footer.canGoBack
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 3
-            Symbol { anchors.verticalCenter: parent.verticalCenter; name: "chevron.left"; color: onboarding.appearance.secondary; size: 11 }
-            Text {
+            width: backRow.implicitWidth
+            height: 30
+            Accessible.role: Accessible.Button
+            Accessible.name: "Back"
+            Row {
+                id: backRow
                 anchors.verticalCenter: parent.verticalCenter
-                text: "Back"
-                color: onboarding.appearance.secondary
-                font.pixelSize: 13
+                spacing: 3
+                Symbol { anchors.verticalCenter: parent.verticalCenter; name: "chevron.left"; color: onboarding.appearance.secondary; size: 11 }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Back"
+                    color: onboarding.appearance.secondary
+                    font.pixelSize: 13
+                }
             }
             MouseArea {
                 anchors.fill: parent

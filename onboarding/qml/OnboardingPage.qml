@@ -21,7 +21,7 @@ Item {
             Layout.fillWidth: true
             Layout.preferredHeight: childrenRect.height
         }
-        Item { Layout.fillHeight: true; Layout.minimumHeight: 0 }
+        Item { Layout.fillHeight: true; Layout.minimumHeight: 0; Layout.preferredHeight: page.topSpacing }
         Item {
             id: extraSlot
             Layout.fillWidth: true

@@ -54,7 +54,7 @@ Rectangle {
             text: row.detail
             textFormat: Text.PlainText
             color: onboarding.appearance.secondary
-            font.pixelSize: 11.5
+            font.pixelSize: 12
         }
     }
     Item {

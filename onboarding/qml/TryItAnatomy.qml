@@ -38,13 +38,15 @@ Item {
     component Callouts: Repeater {
         property string phase
         model: AnatomyGeometry.tryItCallouts(phase, diagram.openOnHover)
-        AnatomyCallout {
-            required property var modelData
-            label: modelData.label
-            pointX: modelData.x
-            pointY: modelData.y
-            onLeft: modelData.onLeft
-            delay: modelData.delay
+        delegate: Component {
+            AnatomyCallout {
+                required property var modelData
+                label: modelData.label
+                pointX: modelData.x
+                pointY: modelData.y
+                onLeft: modelData.onLeft
+                delay: modelData.delay
+            }
         }
     }
 

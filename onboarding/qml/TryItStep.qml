@@ -68,7 +68,7 @@ Rectangle {
             text: step.detail
             textFormat: Text.PlainText
             color: onboarding.appearance.secondary
-            font.pixelSize: 11.5
+            font.pixelSize: 12
         }
     }
 }
