@@ -161,7 +161,8 @@ TEST_F(X11FirstLaunchTest, WalksThroughOnboardingOnceAndNeverAgain)
     }, 30000)) << sourceSaid.toStdString();
     output += session.app().readAll();
     const int opensBefore = int(output.count("trace tryit-duviv-opened "));
-    const QPoint over(960, 20);
+    // Over the notch's drag area, well below its strip, as the drop test does.
+    const QPoint over(960, 300);
     moveTo(over);
     // The pointer keeps moving a pixel, as a resting hand does, until the notch opens for
     // the drag.
@@ -174,7 +175,7 @@ TEST_F(X11FirstLaunchTest, WalksThroughOnboardingOnceAndNeverAgain)
         moveTo(over + QPoint(nudge, 0));
         return false;
     }, 30000)) << output.toStdString();
-    moveTo(QPoint(965, 140));
+    moveTo(over + QPoint(5, -100));
     XTestFakeButtonEvent(session.x(), 1, False, 0);
     XFlush(session.x());
     ASSERT_TRUE(waitForMark("tryit-dropped")) << output.toStdString() << sourceSaid.toStdString();
