@@ -15,11 +15,13 @@
 #include "home/HomeSuggestionEngine.h"
 #include "hud/XPCHelperClient.h"
 #include "media/MusicManager.h"
+#include "onboarding/OnboardingServices.h"
 #include "onboarding/OnboardingWindowController.h"
 #include "platform/Diagnostics.h"
 #include "platform/ScreenInfo.h"
 #include "platform/ScreenLockMonitor.h"
 #include "shelf/QuickShareService.h"
+#include "shelf/ShelfStateViewModel.h"
 #include "tools/clipboard/ClipboardStore.h"
 #include "tools/screentime/ScreenTimeTracker.h"
 #include "tools/stats/PowerHistory.h"
@@ -309,6 +311,13 @@ void AppDelegate::removeWindowsFromSkyLight()
 void AppDelegate::showOnboarding(OnboardingStep step)
 {
     if (!m_onboarding) {
+        // The try-it page follows the shelf's item count.
+        OnboardingServices& onboarding = OnboardingServices::shared();
+        onboarding.shelfCount = [] { return ShelfStateViewModel::shared().count(); };
+        onboarding.observeShelf = [](QObject* context, std::function<void()> changed) {
+            return QObject::connect(&ShelfStateViewModel::shared(), &ShelfStateViewModel::itemsChanged, context,
+                                    std::move(changed));
+        };
         m_onboarding = std::make_unique<OnboardingWindowController>(m_engine, step);
         QPointer<AppDelegate> self(this);
         connect(m_onboarding.get(), &OnboardingWindowController::closed, this, [self] {

@@ -72,7 +72,7 @@ Item {
         Loader {
             id: idleFace
             active: controller.quibPeekViewAvailable && controller.showsQuibPeek
-            source: "qrc:/qt/qml/Tindral/Home/QuibPeekView.qml"
+            source: "qrc:/qt/qml/Tindral/Onboarding/QuibPeekView.qml"
             width: 154
             height: 104
             anchors.horizontalCenter: parent.horizontalCenter

@@ -258,7 +258,7 @@ double ContentViewController::gestureScale() const
 
 bool ContentViewController::quibPeekViewAvailable() const
 {
-    return QFile::exists(QStringLiteral(":/qt/qml/Tindral/Home/QuibPeekView.qml"));
+    return QFile::exists(QStringLiteral(":/qt/qml/Tindral/Onboarding/QuibPeekView.qml"));
 }
 
 int ContentViewController::sizeSpringDuration() const

@@ -33,12 +33,20 @@ Item {
         font.italic: true
         opacity: Math.min(1, greeting.progress * 3)
     }
-    MascotFaceStandIn {
+    // The mascot, drawn by the onboarding (loaded by its address: the notch does not build on
+    // the onboarding); the stand-in face where that view is missing.
+    Loader {
         anchors.horizontalCenter: parent.horizontalCenter
+        source: "qrc:/qt/qml/Tindral/Onboarding/QuibPeekView.qml"
+        onStatusChanged: if (status === Loader.Error) sourceComponent = standInFace
         y: hello.duvivHeight + (1 - Math.min(1, greeting.progress * 1.5)) * 20
         width: hello.mascotWidth
         height: hello.mascotHeight
         opacity: greeting.mascotVisible ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 250 } }
+    }
+    Component {
+        id: standInFace
+        MascotFaceStandIn {}
     }
 }

@@ -1,8 +1,11 @@
 #include "OnboardingWindowController.h"
 
-#include "shell/VessaViewCoordinator.h"
+#include "platform/BenchTrace.h"
 #include "platform/Diagnostics.h"
+#include "platform/Scheduler.h"
 #include "shell/ShellServices.h"
+#include "shell/ShellSettings.h"
+#include "shell/VessaViewCoordinator.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -12,11 +15,43 @@
 
 namespace tindral {
 
+namespace {
+void endFirstRun()
+{
+    VessaViewCoordinator& coordinator = VessaViewCoordinator::shared();
+    if (coordinator.firstLaunch())
+        coordinator.setFirstLaunch(false);
+}
+} // namespace
+
 OnboardingWindowController::OnboardingWindowController(QQmlEngine* engine, OnboardingStep step, QObject* parent)
     : QObject(parent), m_step(step)
 {
+    QPointer<OnboardingWindowController> self(this);
+    OnboardingFlow::Actions actions;
+    actions.finish = [self] {
+        if (self)
+            self->closeWindow();
+    };
+    actions.openSettings = [self] {
+        if (!self)
+            return;
+        self->closeWindow();
+        // The settings window comes up once the onboarding window has gone.
+        Scheduler::shared().soon([] { ShellServices::shared().showSettings(QString()); });
+    };
+    actions.endFirstRun = endFirstRun;
+    m_flow = new OnboardingFlow(step, std::move(actions), this);
+    observe<bool>(keys::openDuvivOnHover, this, [this](bool old, bool on) {
+        m_openOnHover = on;
+        if (old != on)
+            emit openOnHoverChanged();
+    });
+    m_appearance = new OnboardingAppearance(!qEnvironmentVariableIsSet("TINDRAL_TESTING"), this);
+
     if (!engine)
         return;
+    trace::mark("onboarding-requested");
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Tindral/Onboarding/OnboardingWindow.qml")));
     auto* context = new QQmlContext(engine, this);
     context->setContextProperty(QStringLiteral("onboarding"), this);
@@ -31,9 +66,13 @@ OnboardingWindowController::OnboardingWindowController(QQmlEngine* engine, Onboa
     m_window->setTitle(QStringLiteral("Onboarding"));
     m_window->setFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     m_window->resize(400, 600);
+    m_window->setMinimumSize(QSize(400, 600));
+    m_window->setMaximumSize(QSize(400, 600));
     if (QScreen* screen = QGuiApplication::primaryScreen())
         m_window->setPosition(screen->availableGeometry().center() - QPoint(200, 300));
     m_window->installEventFilter(this);
+    connect(m_window, &QQuickWindow::frameSwapped, this, [] { trace::mark("onboarding-first-frame"); },
+            Qt::SingleShotConnection);
 }
 
 OnboardingWindowController::~OnboardingWindowController()
@@ -52,15 +91,20 @@ void OnboardingWindowController::bringForward()
 
 void OnboardingWindowController::finish()
 {
-    if (m_window)
-        m_window->close();
+    m_flow->finish();
 }
 
 void OnboardingWindowController::openSettings()
 {
+    m_flow->openSettings();
+}
+
+void OnboardingWindowController::closeWindow()
+{
     if (m_window)
         m_window->close();
-    ShellServices::shared().showSettings(QString());
+    else
+        windowClosed();
 }
 
 bool OnboardingWindowController::eventFilter(QObject* watched, QEvent* event)
@@ -75,7 +119,7 @@ void OnboardingWindowController::windowClosed()
     if (m_closed)
         return;
     m_closed = true;
-    VessaViewCoordinator::shared().setFirstLaunch(false);
+    m_flow->windowClosed();
     emit closed();
 }
 

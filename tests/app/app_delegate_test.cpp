@@ -118,6 +118,8 @@ protected:
     }
     void launch()
     {
+        // The windows' files import the modules' QML types as the application does.
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         delegate = std::make_unique<AppDelegate>(std::make_unique<FakeFactory>(&log), &lock, &engine, services());
         delegate->applicationDidFinishLaunching();
     }

@@ -4,6 +4,8 @@
 
 #include "app/ShellStateFixture.h"
 
+#include "onboarding/OnboardingAppearance.h"
+#include "onboarding/OnboardingFlow.h"
 #include "shell/AppIcons.h"
 #include "shell/VessaViewModel.h"
 #include "shell/SymbolImageProvider.h"
@@ -106,6 +108,9 @@ protected:
 
         // What the windows of the application put into the context of their root file.
         onboarding.insert(QStringLiteral("step"), QStringLiteral("welcome"));
+        onboarding.insert(QStringLiteral("flow"), QVariant::fromValue(static_cast<QObject*>(&onboardingFlow)));
+        onboarding.insert(QStringLiteral("appearance"), QVariant::fromValue(static_cast<QObject*>(&onboardingAppearance)));
+        onboarding.insert(QStringLiteral("openOnHover"), true);
         QQmlContext* root = engine->rootContext();
         root->setContextProperty(QStringLiteral("vm"), vm.get());
         root->setContextProperty(QStringLiteral("notchWindow"), nullptr);
@@ -139,6 +144,8 @@ protected:
     TaskFocusManager focus;
     TimersStore timers;
     std::unique_ptr<VessaViewModel> vm;
+    OnboardingFlow onboardingFlow{OnboardingStep::welcome, {}};
+    OnboardingAppearance onboardingAppearance{false};
     QQmlPropertyMap onboarding;
     std::unique_ptr<QQmlEngine> engine;
 };

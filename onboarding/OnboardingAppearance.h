@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QColor>
+#include <QDBusVariant>
+#include <QObject>
+#include <optional>
+
+namespace tindral {
+
+// Dark or light for the onboarding window: the desktop's colour scheme as the XDG settings
+// portal publishes it ("org.freedesktop.appearance" "color-scheme": 1 prefers dark, 2 prefers
+// light), else the application palette. The portal is asked once without waiting; its answer
+// and later changes move the window over. Colours follow from the scheme.
+class OnboardingAppearance : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool dark READ dark NOTIFY changed)
+    Q_PROPERTY(QColor brandBlue READ brandBlue NOTIFY changed)
+    Q_PROPERTY(QColor primary READ primary NOTIFY changed)
+    Q_PROPERTY(QColor secondary READ secondary NOTIFY changed)
+    Q_PROPERTY(QColor tertiary READ tertiary NOTIFY changed)
+    Q_PROPERTY(QColor background READ background NOTIFY changed)
+    Q_PROPERTY(QColor green READ green NOTIFY changed)
+public:
+    // `listen`: ask the portal and follow its changes (false in tests).
+    explicit OnboardingAppearance(bool listen = true, QObject* parent = nullptr);
+
+    // The portal's value (0 no preference, 1 dark, 2 light), applied as the portal gives it.
+    void setPortalScheme(std::optional<uint> scheme);
+    // Overrides everything (the renders of both looks).
+    void setDark(bool dark);
+
+    bool dark() const;
+    static QColor brandBlue(bool dark);
+    QColor brandBlue() const { return brandBlue(dark()); }
+    QColor primary() const;
+    QColor secondary() const;
+    QColor tertiary() const;
+    QColor background() const;
+    QColor green() const;
+    // `color` at `opacity` times its own alpha.
+    Q_INVOKABLE QColor fade(const QColor& color, double opacity) const;
+
+signals:
+    void changed();
+
+private slots:
+    void portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+
+private:
+    std::optional<uint> m_portalScheme;
+    std::optional<bool> m_forced;
+};
+
+} // namespace tindral
