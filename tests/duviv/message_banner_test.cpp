@@ -71,7 +71,7 @@ protected:
     bool shown() const
     {
         DotMatrixItem* b = banner();
-        return b && b->window() && QQuickItem::mapToScene(b, {}).y() >= 0 && opacityOf(b) > 0.99;
+        return b && b->window() && b->mapToScene(QPointF(0, 0)).y() >= 0 && opacityOf(b) > 0.99;
     }
     static double opacityOf(QQuickItem* item)
     {

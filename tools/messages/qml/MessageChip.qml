@@ -71,7 +71,7 @@ Item {
             maximumLineCount: 1
             elide: Text.ElideRight
             color: chip.contentColor
-            font.family: "Geist"; font.weight: Font.Medium; font.pixelSize: 9.5
+            font.family: "Geist"; font.weight: Font.Medium; font.pixelSize: 10
         }
         Item {
             visible: chip.kind === "text" && chip.recent && chip.hovering

@@ -21,7 +21,6 @@ Item {
 
     Shape {
         anchors.fill: parent
-        preferredRendererType: Shape.CurveRenderer
         ShapePath {
             strokeColor: Qt.rgba(counter.primary.r, counter.primary.g, counter.primary.b, 0.1)
             strokeWidth: 2
@@ -47,7 +46,7 @@ Item {
         text: counter.remaining
         textFormat: Text.PlainText
         color: "#ff9f0a"
-        font.pixelSize: 6.5
+        font.pixelSize: 7
         font.bold: true
     }
 }

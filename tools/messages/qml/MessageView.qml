@@ -316,7 +316,7 @@ Item {
                                 text: page.model.durationLabel
                                 textFormat: Text.PlainText
                                 color: page.tint(page.primary, 0.85)
-                                font.family: "Geist"; font.weight: Font.Medium; font.pixelSize: 9.5
+                                font.family: "Geist"; font.weight: Font.Medium; font.pixelSize: 10
                             }
                             Symbol {
                                 anchors.verticalCenter: parent.verticalCenter
@@ -365,7 +365,7 @@ Item {
                             text: page.model.sendTitle
                             textFormat: Text.PlainText
                             color: "white"
-                            font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 10.5
+                            font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 11
                         }
                         Symbol {
                             visible: page.model.sendShowsReturn
