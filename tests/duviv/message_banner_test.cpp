@@ -89,13 +89,16 @@ protected:
         const QPointF origin = b->mapToScene(QPointF(0, 0));
         const double dpr = window->effectiveDevicePixelRatio();
         std::vector<bool> lit(std::size_t(l.columns), false);
+        // A dot is lit when the brightest pixel of its cell is bright.
         for (int i = 0; i < l.columns; ++i)
             for (int j = 0; j < l.rows && !lit[std::size_t(i)]; ++j) {
-                const int x = int((origin.x() + l.dotX(i) + l.diameter / 2) * dpr);
-                const int y = int((origin.y() + l.dotY(j) + l.diameter / 2) * dpr);
-                if (x < 0 || y < 0 || x >= image.width() || y >= image.height())
-                    continue;
-                lit[std::size_t(i)] = qGray(image.pixel(x, y)) > 160;
+                const int x0 = int(std::floor((origin.x() + l.marginX + i * l.pitch) * dpr));
+                const int y0 = int(std::floor((origin.y() + l.marginY + j * l.pitch) * dpr));
+                const int side = int(std::floor(l.pitch * dpr));
+                for (int y = y0; y < y0 + side; ++y)
+                    for (int x = x0; x < x0 + side; ++x)
+                        if (x >= 0 && y >= 0 && x < image.width() && y < image.height() && qGray(image.pixel(x, y)) > 160)
+                            lit[std::size_t(i)] = true;
             }
         return lit;
     }
@@ -134,10 +137,15 @@ TEST_F(X11MessageBanner, ASentBannerRunsAtItsSpeedAndLeavesWhenStoppedOrExpired)
     QTest::qWait(50);
     const std::vector<bool> after = litColumns(b);
     ASSERT_EQ(after.size(), before.size());
-    int compared = 0, matching = 0;
-    for (std::size_t i = 0; i + 18 < before.size(); ++i, ++compared)
-        matching += after[i] == before[i + 18];
-    EXPECT_EQ(matching, compared);
+    // The notch's rounded outline cuts the dots of the outermost columns.
+    const std::size_t edge = 8;
+    int compared = 0;
+    QString mismatches;
+    for (std::size_t i = edge; i + 18 + edge < before.size(); ++i, ++compared)
+        if (after[i] != before[i + 18])
+            mismatches += QString::number(i) + QLatin1Char(' ');
+    EXPECT_GT(compared, 60);
+    EXPECT_TRUE(mismatches.isEmpty()) << "columns " << mismatches.toStdString() << "of " << before.size();
     int unshifted = 0;
     for (std::size_t i = 0; i < before.size(); ++i)
         unshifted += after[i] == before[i];
