@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Shapes
+import Tindral.Messages
 
 // The ring counter of the draft's characters: a faint track and an arc from the top,
 // clockwise, blue, orange with the number left once 10 or fewer remain.
@@ -19,26 +19,11 @@ Item {
     scale: near ? 1.1 : 1
     Behavior on scale { NumberAnimation { duration: 300; easing.type: Easing.OutBack } }
 
-    Shape {
+    MessageCounterRing {
         anchors.fill: parent
-        ShapePath {
-            strokeColor: Qt.rgba(counter.primary.r, counter.primary.g, counter.primary.b, 0.1)
-            strokeWidth: 2
-            fillColor: "transparent"
-            capStyle: ShapePath.FlatCap
-            PathAngleArc { centerX: 7.5; centerY: 7.5; radiusX: 6.5; radiusY: 6.5; startAngle: 0; sweepAngle: 360 }
-        }
-        ShapePath {
-            strokeColor: counter.near ? "#ff9f0a" : "#0a84ff"
-            strokeWidth: 2
-            fillColor: "transparent"
-            capStyle: ShapePath.RoundCap
-            PathAngleArc {
-                centerX: 7.5; centerY: 7.5; radiusX: 6.5; radiusY: 6.5
-                startAngle: -90
-                sweepAngle: 360 * counter.progress
-            }
-        }
+        progress: counter.progress
+        color: counter.near ? "#ff9f0a" : "#0a84ff"
+        trackColor: Qt.rgba(counter.primary.r, counter.primary.g, counter.primary.b, 0.1)
     }
     Text {
         anchors.centerIn: parent

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQml.Models
 import Tindral.Shell
 import Tindral.Home
 import Tindral.Messages
@@ -198,7 +199,8 @@ Item {
                     TextField {
                         id: field
                         objectName: "messageField"
-                        anchors.verticalCenter: parent.verticalCenter
+                        height: parent.height
+                        verticalAlignment: TextInput.AlignVCenter
                         width: parent.width - 11 - 15 - (emojiButton.visible ? 14 + 7 : 0) - 3 * 7
                         placeholderText: "Write a message for the notch…"
                         placeholderTextColor: page.tint(page.primary, 0.35)
@@ -328,7 +330,7 @@ Item {
                         TapHandler { onTapped: durationMenu.popup(durationButton, 0, durationButton.height + 4) }
                         Menu {
                             id: durationMenu
-                            Repeater {
+                            Instantiator {
                                 model: page.model.durations
                                 delegate: MenuItem {
                                     required property var modelData
@@ -337,6 +339,8 @@ Item {
                                     checked: page.model.duration === modelData
                                     onTriggered: page.model.duration = modelData
                                 }
+                                onObjectAdded: (index, object) => durationMenu.insertItem(index, object)
+                                onObjectRemoved: (index, object) => durationMenu.removeItem(object)
                             }
                         }
                     }
