@@ -26,6 +26,11 @@ namespace {
 
 int raster()
 {
+    // The first text also loads the lettering face and the emoji face (once per run).
+    QElapsedTimer first;
+    first.start();
+    DotMatrixBitmap::make(QStringLiteral("warm-up 🚀"), dotMatrixTextRows);
+    std::printf("first text of the run (loads the faces): %.2f ms\n", first.nsecsElapsed() / 1e6);
     // Each text is new to the cache: 60 characters, an emoji among them.
     std::vector<double> ms;
     for (int n = 0; n < 30; ++n) {

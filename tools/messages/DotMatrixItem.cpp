@@ -15,11 +15,25 @@ constexpr double unlitOpacity = 0.07;
 constexpr double dimOpacity = 0.35;
 constexpr double twinkleOpacity = 0.75;
 
+class LitLayer : public QQuickPaintedItem {
+public:
+    LitLayer(DotMatrixItem* owner) : QQuickPaintedItem(owner), m_owner(owner)
+    {
+        setAntialiasing(true);
+        setOpaquePainting(false);
+    }
+    void paint(QPainter* painter) override { m_owner->paintLit(painter); }
+
+private:
+    DotMatrixItem* m_owner;
+};
+
 } // namespace
 
 DotMatrixItem::DotMatrixItem(QQuickItem* parent) : QQuickPaintedItem(parent)
 {
     m_appearedAt = Scheduler::shared().wallNow();
+    m_litLayer = new LitLayer(this);
     setAntialiasing(true);
     setOpaquePainting(false);
     refreshBitmap();
@@ -66,6 +80,7 @@ void DotMatrixItem::setPitch(double pitch)
     m_pitch = pitch;
     m_sprites.clear();
     m_grid = {};
+    update();
     invalidate();
     emit pitchChanged();
 }
@@ -95,6 +110,7 @@ void DotMatrixItem::setDarkMode(bool dark)
     m_darkMode = dark;
     m_sprites.clear();
     m_grid = {};
+    update();
     invalidate();
     emit darkModeChanged();
 }
@@ -136,11 +152,20 @@ void DotMatrixItem::step()
 {
     const DotMatrixLayout l = layout();
     DotMatrixFrame next = computeFrame(m_bitmap, m_effect, m_speed, l.columns, l.rows, elapsed(), l.rowOffset);
+    // A pulse dims every lit dot alike: the layer's opacity carries it.
+    double layerOpacity = 1;
+    if (m_effect == MessageEffect::pulse) {
+        layerOpacity = next.mainOpacity;
+        next.mainOpacity = 1;
+        for (DotMatrixFrame::Coloured& c : next.coloured)
+            c.opacity = 1;
+    }
+    m_litLayer->setOpacity(layerOpacity);
     if (m_frameValid && next == m_frame)
         return;
     m_frame = std::move(next);
     m_frameValid = true;
-    update();
+    m_litLayer->update();
 }
 
 void DotMatrixItem::updateBeat()
@@ -165,6 +190,7 @@ void DotMatrixItem::itemChange(ItemChange change, const ItemChangeData& value)
         m_sprites.clear();
         m_grid = {};
         update();
+        m_litLayer->update();
     }
 }
 
@@ -172,7 +198,9 @@ void DotMatrixItem::geometryChange(const QRectF& newGeometry, const QRectF& oldG
 {
     QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size()) {
+        m_litLayer->setSize(newGeometry.size());
         m_grid = {};
+        update();
         invalidate();
     }
 }
@@ -229,14 +257,17 @@ const QImage& DotMatrixItem::unlitGrid(double dpr)
 
 void DotMatrixItem::paint(QPainter* painter)
 {
+    const double dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    painter->drawImage(QPointF(0, 0), unlitGrid(dpr));
+}
+
+void DotMatrixItem::paintLit(QPainter* painter)
+{
     ++m_paintCount;
     const double dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const DotMatrixLayout l = layout();
-    if (!m_frameValid || m_frame.columns != l.columns || m_frame.rows != l.rows) {
-        m_frame = computeFrame(m_bitmap, m_effect, m_speed, l.columns, l.rows, elapsed(), l.rowOffset);
-        m_frameValid = true;
-    }
-    painter->drawImage(QPointF(0, 0), unlitGrid(dpr));
+    if (!m_frameValid || m_frame.columns != l.columns || m_frame.rows != l.rows)
+        step();
     const QRgb primaryRgb = primary().rgb();
     const QImage& sprite = dotSprite(primaryRgb, dpr);
     auto at = [&](int index) {
@@ -252,7 +283,9 @@ void DotMatrixItem::paint(QPainter* painter)
             p->drawImage(at(index), sprite);
         for (const DotMatrixFrame::Coloured& c : m_frame.coloured) {
             p->setOpacity(c.opacity);
-            p->drawImage(at(c.index), dotSprite(c.color, dpr));
+            // Rainbow hues move every frame: their sprites are shared by colours within 4/255.
+            const QRgb key = qRgb((qRed(c.color) & ~7) | 4, (qGreen(c.color) & ~7) | 4, (qBlue(c.color) & ~7) | 4);
+            p->drawImage(at(c.index), dotSprite(m_effect == MessageEffect::rainbow ? key : c.color, dpr));
         }
         p->setOpacity(1);
     };

@@ -60,7 +60,9 @@ public:
     // Computes the frame for now and asks for a paint when it differs from the one drawn.
     Q_INVOKABLE void step();
 
+    // The unlit grid; the lit dots are drawn by a layer above it.
     void paint(QPainter* painter) override;
+    void paintLit(QPainter* painter);
 
 signals:
     void textChanged();
@@ -96,6 +98,9 @@ private:
     bool m_running = true;
     int m_paintCount = 0;
 
+    // The lit dots, on a layer of their own so that a pulse changes its opacity alone and
+    // nothing is drawn again for it.
+    QQuickPaintedItem* m_litLayer = nullptr;
     DotMatrixBitmap m_bitmap;
     DotMatrixFrame m_frame;
     bool m_frameValid = false;
