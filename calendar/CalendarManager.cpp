@@ -79,6 +79,12 @@ void CalendarManager::run(std::function<T()> work, std::function<void(T)> done)
              });
 }
 
+void CalendarManager::runChange(std::function<void(CalendarService&)> work, Then done)
+{
+    auto service = m_service;
+    m_runner([service, work = std::move(work)] { work(*service); }, [done = std::move(done)] { call(done); });
+}
+
 QStringList CalendarManager::selectedIdList() const
 {
     QStringList ids;

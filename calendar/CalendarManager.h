@@ -62,6 +62,10 @@ public:
     void loadUpcomingEvents(Then then = {});
     // `events` and `upcomingEvents` together, by start, each occurrence once.
     QList<EventModel> combinedEvents() const;
+    // Runs a change of the calendar database (a save, a delete, a tick) away from the main
+    // thread, since the desktop's database answers a write only after a round trip, then
+    // `done` on the manager's thread. Nothing waits for it: the caller shows its progress.
+    void runChange(std::function<void(CalendarService&)> work, Then done = {});
 
     // The current moment; tests set it.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };

@@ -180,6 +180,42 @@ QVariantList CalendarNavigatorState::monthGrid(int page) const
     return out;
 }
 
+namespace {
+
+QVariantMap cell(const QDate& d, const QLocale& locale, const QDate& today)
+{
+    return QVariantMap{
+        {QStringLiteral("jd"), d.toJulianDay()},
+        {QStringLiteral("day"), QString::number(d.day())},
+        {QStringLiteral("weekday"), locale.dayName(d.dayOfWeek(), QLocale::ShortFormat)},
+        {QStringLiteral("today"), d == today},
+    };
+}
+
+} // namespace
+
+QVariantList CalendarNavigatorState::weekCells(int page) const
+{
+    QVariantList out;
+    const QDate now = today();
+    for (const QDate& d : days(startOfWeekPage(page), 7))
+        out.append(cell(d, locale, now));
+    return out;
+}
+
+QVariantList CalendarNavigatorState::monthCells(int page) const
+{
+    QVariantList out;
+    const QDate now = today();
+    const QDate first = startOfMonthPage(page);
+    for (const QDate& d : days(startOfWeek(first), 42)) {
+        QVariantMap m = cell(d, locale, now);
+        m.insert(QStringLiteral("inMonth"), d.year() == first.year() && d.month() == first.month());
+        out.append(m);
+    }
+    return out;
+}
+
 bool CalendarNavigatorState::inMonthOfPage(const QDate& day, int page) const
 {
     const QDate first = startOfMonthPage(page);

@@ -92,6 +92,15 @@ public:
     // For the views.
     Q_INVOKABLE QVariantList weekDays(int page) const;
     Q_INVOKABLE QVariantList monthGrid(int page) const;
+    // The cells of a week page and of a month page, as the views draw them: each a map of
+    // "jd" (the day as a Julian day number, how the views hand a day back), "day" (its number),
+    // "weekday" (its short name), "today", and for the month "inMonth". Every text is made
+    // here from the QDate: a script date would turn the day into a moment at UTC midnight,
+    // which is the evening before west of UTC.
+    Q_INVOKABLE QVariantList weekCells(int page) const;
+    Q_INVOKABLE QVariantList monthCells(int page) const;
+    Q_INVOKABLE bool isSelectedDay(qint64 julianDay) const { return isSelected(QDate::fromJulianDay(julianDay)); }
+    Q_INVOKABLE void selectJulianDay(qint64 julianDay) { selectDay(QDate::fromJulianDay(julianDay)); }
     Q_INVOKABLE bool isSelected(const QDate& day) const { return day == m_selected.toLocalTime().date(); }
     Q_INVOKABLE bool isToday(const QDate& day) const { return day == today(); }
     Q_INVOKABLE bool inMonthOfPage(const QDate& day, int page) const;

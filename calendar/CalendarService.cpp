@@ -82,9 +82,17 @@ QList<StoredCalendar> CalendarService::storedCalendars(bool events, bool reminde
             if (!c.isReminderList)
                 out.append(c);
     if (reminders)
-        for (const StoredCalendar& c : all)
-            if (c.isReminderList)
+        for (const StoredCalendar& c : all) {
+            if (c.isReminderList) {
                 out.append(c);
+            } else if (c.hasTodos) {
+                // An event calendar holding reminders too: its reminders are a list of their own.
+                StoredCalendar list = c;
+                list.isReminderList = true;
+                list.hasTodos = false;
+                out.append(list);
+            }
+        }
     return out;
 }
 

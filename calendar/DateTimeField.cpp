@@ -589,6 +589,16 @@ QVariantList DateTimeFieldModel::monthGrid() const
     return out;
 }
 
+QVariantList DateTimeFieldModel::monthCells() const
+{
+    QVariantList out;
+    for (const QVariant& v : monthGrid()) {
+        const QDate d = v.toDate();
+        out.append(QVariantMap{{QStringLiteral("jd"), d.toJulianDay()}, {QStringLiteral("day"), QString::number(d.day())}});
+    }
+    return out;
+}
+
 QStringList DateTimeFieldModel::weekdaySymbols() const
 {
     QStringList out;

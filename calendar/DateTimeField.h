@@ -61,6 +61,9 @@ class DateTimeFieldModel : public QObject {
     Q_PROPERTY(QString accessibleText READ accessibleText NOTIFY displayChanged)
     Q_PROPERTY(QString shownMonthTitle READ shownMonthTitle NOTIFY shownMonthChanged)
     Q_PROPERTY(QVariantList monthGrid READ monthGrid NOTIFY shownMonthChanged)
+    // The popover's cells: "jd" (Julian day) and "day" (its number, made here, never by a
+    // script date, which would shift it west of UTC).
+    Q_PROPERTY(QVariantList monthCells READ monthCells NOTIFY shownMonthChanged)
     Q_PROPERTY(QStringList weekdaySymbols READ weekdaySymbols NOTIFY layoutChanged)
 
 public:
@@ -98,6 +101,11 @@ public:
     QDate shownMonth() const { return m_shownMonth; }
     QString shownMonthTitle() const;
     QVariantList monthGrid() const;
+    QVariantList monthCells() const;
+    Q_INVOKABLE bool dayEnabledJd(qint64 jd) const { return dayEnabled(QDate::fromJulianDay(jd)); }
+    Q_INVOKABLE bool isChosenJd(qint64 jd) const { return isChosenDay(QDate::fromJulianDay(jd)); }
+    Q_INVOKABLE bool inShownMonthJd(qint64 jd) const { return inShownMonth(QDate::fromJulianDay(jd)); }
+    Q_INVOKABLE void pickJulianDay(qint64 jd) { pickDay(QDate::fromJulianDay(jd)); }
     QStringList weekdaySymbols() const;
     Q_INVOKABLE bool dayEnabled(const QDate& day) const;
     Q_INVOKABLE bool isChosenDay(const QDate& day) const { return day == m_value.toLocalTime().date(); }

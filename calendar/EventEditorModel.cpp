@@ -98,6 +98,18 @@ bool EventEditorModel::canSave() const
     return !isReadOnly() && !m_isSaving && !m_calendarID.isEmpty() && !m_title.trimmed().isEmpty();
 }
 
+QColor EventEditorModel::accentColor() const
+{
+    if (m_target.event && m_target.event->calendar.id == m_calendarID && m_target.event->calendar.color.isValid())
+        return m_target.event->calendar.color;
+    for (const CalendarModel& c : m_manager.allCalendars())
+        if (c.id == m_calendarID && !c.isReminder && c.color.isValid())
+            return c.color;
+    if (m_target.event && m_target.event->calendar.color.isValid())
+        return m_target.event->calendar.color;
+    return QColor(QStringLiteral("#ff453a"));
+}
+
 QString EventEditorModel::headerTitle() const
 {
     if (isReadOnly())
@@ -152,17 +164,23 @@ void EventEditorModel::holdPanelOpen()
     VessaViewCoordinator::shared().setSuppressAutoCloseUntil(Scheduler::shared().wallNow().addSecs(30));
 }
 
-void EventEditorModel::reloadThenClose()
+void EventEditorModel::reloadThenClose(QPointer<CalendarManager> m, QPointer<EventEditorModel> self, const QString& id)
 {
-    QPointer<EventEditorModel> self(this);
-    const QString id = targetId();
-    CalendarManager* m = &m_manager;
+    // The loads go on when the editor is gone (a Cancel during the save): the views show the
+    // change either way.
+    if (!m)
+        return;
     m->loadWeekEvents([m, self, id] {
+        if (!m)
+            return;
         m->loadUpcomingEvents([m, self, id] {
+            if (!m)
+                return;
             m->loadEventMarkers([self, id] {
                 if (!self)
                     return;
                 self->m_isSaving = false;
+                self->m_deleting = false;
                 emit self->changed();
                 emit self->closeRequested(id);
             });
@@ -190,13 +208,23 @@ void EventEditorModel::save()
     s.location = m_location;
     s.notes = m_notes;
     s.calendarID = m_calendarID;
-    if (const auto error = m_manager.calendarService().saveEvent(s)) {
-        m_isSaving = false;
-        m_error = QStringLiteral("Couldn't save event: ") + error->description();
-        emit changed();
-        return;
-    }
-    reloadThenClose();
+    // The write runs away from the main thread; the editor shows "Saving…" until it ends.
+    auto outcome = std::make_shared<std::optional<CalendarError>>();
+    QPointer<EventEditorModel> self(this);
+    QPointer<CalendarManager> manager(&m_manager);
+    const QString id = targetId();
+    m_manager.runChange([s, outcome](CalendarService& service) { *outcome = service.saveEvent(s); },
+                        [self, manager, outcome, id] {
+                            if (!*outcome) {
+                                reloadThenClose(manager, self, id);
+                                return;
+                            }
+                            if (!self)
+                                return;
+                            self->m_isSaving = false;
+                            self->m_error = QStringLiteral("Couldn't save event: ") + (*outcome)->description();
+                            emit self->changed();
+                        });
 }
 
 void EventEditorModel::requestDelete()
@@ -209,14 +237,29 @@ void EventEditorModel::requestDelete()
         return;
     }
     holdPanelOpen();
+    m_deleting = true;
+    emit changed();
     const EventModel& e = *m_target.event;
-    if (const auto error = m_manager.calendarService().deleteEvent(e.id, e.originalStart)) {
-        m_confirmDelete = false;
-        m_error = QStringLiteral("Couldn't delete event: ") + error->description();
-        emit changed();
-        return;
-    }
-    reloadThenClose();
+    auto outcome = std::make_shared<std::optional<CalendarError>>();
+    QPointer<EventEditorModel> self(this);
+    QPointer<CalendarManager> manager(&m_manager);
+    const QString id = targetId();
+    m_manager.runChange(
+        [eventId = e.id, originalStart = e.originalStart, outcome](CalendarService& service) {
+            *outcome = service.deleteEvent(eventId, originalStart);
+        },
+        [self, manager, outcome, id] {
+            if (!*outcome) {
+                reloadThenClose(manager, self, id);
+                return;
+            }
+            if (!self)
+                return;
+            self->m_deleting = false;
+            self->m_confirmDelete = false;
+            self->m_error = QStringLiteral("Couldn't delete event: ") + (*outcome)->description();
+            emit self->changed();
+        });
 }
 
 } // namespace tindral

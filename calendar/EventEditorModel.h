@@ -2,7 +2,9 @@
 
 #include "calendar/CalendarManager.h"
 
+#include <QColor>
 #include <QObject>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 namespace tindral {
@@ -40,6 +42,8 @@ class EventEditorModel : public QObject {
     Q_PROPERTY(bool isReadOnly READ isReadOnly NOTIFY changed)
     Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
     Q_PROPERTY(bool canDelete READ canDelete NOTIFY changed)
+    Q_PROPERTY(bool hasDelete READ hasDelete NOTIFY changed)
+    Q_PROPERTY(QColor accentColor READ accentColor NOTIFY changed)
     Q_PROPERTY(QString headerTitle READ headerTitle NOTIFY changed)
     Q_PROPERTY(QString targetId READ targetId CONSTANT)
 
@@ -71,8 +75,12 @@ public:
     bool confirmDelete() const { return m_confirmDelete; }
     bool isReadOnly() const;
     bool canSave() const;
-    // Delete waits while a save runs.
-    bool canDelete() const { return m_target.event && !isReadOnly() && !m_isSaving; }
+    // Delete waits while a save (or a delete already asked for) runs.
+    bool canDelete() const { return m_target.event && !isReadOnly() && !m_isSaving && !m_deleting; }
+    // An existing event that can be changed: the Delete button is shown (disabled while saving).
+    bool hasDelete() const { return m_target.event && !isReadOnly(); }
+    // The colour of the event's calendar (a new event: the chosen calendar's), for the title's bar.
+    QColor accentColor() const;
     QString headerTitle() const;
     QString targetId() const { return m_target.id(); }
 
@@ -96,7 +104,9 @@ signals:
 
 private:
     void holdPanelOpen();
-    void reloadThenClose();
+    // After a change: the week, the coming days and the markers are loaded again, then the
+    // editor (when it is still there) closes.
+    static void reloadThenClose(QPointer<CalendarManager> manager, QPointer<EventEditorModel> self, const QString& id);
 
     CalendarManager& m_manager;
     CalendarEditorTarget m_target;
@@ -110,6 +120,7 @@ private:
     bool m_isSaving = false;
     QString m_error;
     bool m_confirmDelete = false;
+    bool m_deleting = false;
     bool m_shown = false;
 };
 

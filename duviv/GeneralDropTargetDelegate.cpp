@@ -1,9 +1,7 @@
 #include "GeneralDropTargetDelegate.h"
 
-#include "platform/Diagnostics.h"
-#include "platform/X11DragData.h"
+#include "shell/DragEventContent.h"
 
-#include <QGuiApplication>
 #include <QMimeData>
 
 namespace tindral {
@@ -47,74 +45,16 @@ DropInfo DropInfo::fromContent(const DraggedContent& content, QPointF location)
     return info;
 }
 
-namespace {
-
-// A drag event's data as QMimeData, fetched format by format only when asked (so the one
-// raw format the copy picks is the only one read).
-class DragEventMimeData : public QMimeData {
-public:
-    explicit DragEventMimeData(const QObject* event) : m_event(event) {}
-    QStringList formats() const override
-    {
-        return m_event ? m_event->property("formats").toStringList() : QStringList();
-    }
-    bool hasFormat(const QString& format) const override { return formats().contains(format); }
-
-protected:
-    QVariant retrieveData(const QString& format, QMetaType) const override
-    {
-        if (!m_event || !hasFormat(format))
-            return {};
-        QByteArray bytes;
-        if (!QMetaObject::invokeMethod(const_cast<QObject*>(m_event), "getDataAsArrayBuffer", Qt::DirectConnection,
-                                       Q_RETURN_ARG(QByteArray, bytes), Q_ARG(QString, format)))
-            return {};
-        return bytes;
-    }
-
-private:
-    const QObject* m_event;
-};
-
-} // namespace
-
 DropInfo DropInfo::fromDragEvent(const QObject* event, QPointF location)
 {
     if (!event)
         return DropInfo{location, {}, {}};
-    const DragEventMimeData data(event);
-    // Raw data comes from another program's drag on X11 straight from its source, so that a
-    // size over the limit is refused before it is read (and a transfer stops at the limit);
-    // elsewhere, and for this application's own drags, through the event.
-    const DraggedContent::RawReader readRaw = [&data](const QString& format) -> std::optional<QByteArray> {
-        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-            if (const auto read = x11::readDragData(format, ItemProvider::kMaxDataBytes)) {
-                switch (read->result) {
-                case x11::DragDataRead::Result::ok:
-                    return read->bytes;
-                case x11::DragDataRead::Result::tooLarge:
-                    diag::warning(QStringLiteral("Dropped data (") + format + QStringLiteral(") of ") +
-                                  QString::number(double(read->size) / (1024.0 * 1024.0), 'f', 1) +
-                                  QStringLiteral(" MiB or more is over the limit of ") +
-                                  QString::number(ItemProvider::kMaxDataBytes / (1024 * 1024)) +
-                                  QStringLiteral(" MiB; not read"));
-                    return std::nullopt;
-                case x11::DragDataRead::Result::unavailable:
-                    break;
-                }
-            }
-        }
-        return data.data(format);
-    };
-    return fromContent(DraggedContent::read(&data, readRaw), location);
+    return fromContent(readDragEvent(event), location);
 }
 
 DropInfo DropInfo::urlsAndTextOfDragEvent(const QObject* event)
 {
-    if (!event)
-        return {};
-    const DragEventMimeData data(event);
-    return fromContent(DraggedContent::read(&data, [](const QString&) { return std::optional<QByteArray>(); }), {});
+    return event ? fromContent(readDragEventUrlsAndText(event), {}) : DropInfo{};
 }
 
 DropInfo DropInfo::fromParts(const QList<QUrl>& urls, const QString& text, QPointF location)

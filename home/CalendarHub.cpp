@@ -115,8 +115,12 @@ QVariantList CalendarHubModel::events() const
 {
     QVariantList out;
     const QDateTime now = m_navigator.now();
+    const QList<CalendarModel>& writable = manager().writableEventCalendars();
     for (const EventModel& e : shown().events) {
+        const bool canChange = std::any_of(writable.cbegin(), writable.cend(),
+                                           [&e](const CalendarModel& c) { return c.id == e.calendar.id; });
         out.append(QVariantMap{
+            {QStringLiteral("writable"), canChange},
             {QStringLiteral("id"), e.id},
             {QStringLiteral("title"), singleLineText(e.title)},
             {QStringLiteral("sub"), hub::eventTimeText(e, now)},
@@ -204,6 +208,8 @@ void CalendarHubModel::showEditor(const CalendarEditorTarget& target)
 {
     if (m_editor)
         m_editor->deleteLater();
+    // The editor takes the page's place: the navigator's popover goes with the page.
+    m_navigator.setShowYearPicker(false);
     m_editor = new EventEditorModel(manager(), target, this);
     // A close request from an editor that has since been replaced changes nothing.
     connect(m_editor, &EventEditorModel::closeRequested, this, [this](const QString& targetId) {
@@ -258,10 +264,18 @@ void CalendarHubModel::deleteEvent(int eventIndex)
     if (eventIndex < 0 || eventIndex >= list.size() || !fullAccess())
         return;
     const EventModel& e = list.at(eventIndex);
-    // Only this occurrence of a repeating event; a failure leaves the row until the next load.
-    if (manager().calendarService().deleteEvent(e.id, e.originalStart))
-        return;
-    reload();
+    // Only this occurrence of a repeating event, away from the main thread; a failure leaves
+    // the row until the next load.
+    auto failed = std::make_shared<bool>(false);
+    QPointer<CalendarHubModel> self(this);
+    manager().runChange(
+        [id = e.id, originalStart = e.originalStart, failed](CalendarService& service) {
+            *failed = service.deleteEvent(id, originalStart).has_value();
+        },
+        [self, failed] {
+            if (self && !*failed)
+                self->reload();
+        });
 }
 
 void CalendarHubModel::toggleReminder(int reminderIndex)
@@ -269,8 +283,15 @@ void CalendarHubModel::toggleReminder(int reminderIndex)
     const QList<EventModel> list = shown().reminders;
     if (reminderIndex < 0 || reminderIndex >= list.size())
         return;
-    manager().calendarService().setReminderCompleted(list.at(reminderIndex).id, !list.at(reminderIndex).type.completed);
-    reload();
+    QPointer<CalendarHubModel> self(this);
+    manager().runChange(
+        [id = list.at(reminderIndex).id, completed = !list.at(reminderIndex).type.completed](CalendarService& service) {
+            service.setReminderCompleted(id, completed);
+        },
+        [self] {
+            if (self)
+                self->reload();
+        });
 }
 
 void CalendarHubModel::openPrivacySettings()

@@ -73,6 +73,8 @@ public:
     hub::Split shown() const;
 
     Q_INVOKABLE QVariantList markers(const QDate& day) const;
+    // The same for a day handed over as a Julian day number (the navigator's cells).
+    Q_INVOKABLE QVariantList markersForDay(qint64 julianDay) const { return markers(QDate::fromJulianDay(julianDay)); }
     // The page appears: access for events, then reminders, then the day of now, then now selected.
     Q_INVOKABLE void appear();
     Q_INVOKABLE void openAddEditor();

@@ -6,6 +6,7 @@
 #include "home/HomeSuggestionEngine.h"
 #include "home/QuickAccessStore.h"
 #include "home/WellnessNudgeEngine.h"
+#include "shell/DragEventContent.h"
 #include "media/MusicManager.h"
 #include "platform/SettingsStore.h"
 #include "platform/TypedSettings.h"
@@ -235,6 +236,11 @@ bool HomePageController::drop(const QList<QUrl>& urls, const QString& text)
     if (providers.isEmpty() && !text.isEmpty())
         providers.append(ItemProvider{{}, text});
     return dropProviders(providers);
+}
+
+bool HomePageController::dropEvent(QObject* dragEvent)
+{
+    return dropProviders(ItemProvider::fromContent(readDragEvent(dragEvent)));
 }
 
 bool HomePageController::dropProviders(const QList<ItemProvider>& providers)

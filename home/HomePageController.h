@@ -94,6 +94,9 @@ public:
     // A drop on the page: refused (false) while the shelf is off; otherwise handed to the
     // shelf as it is, and the toast follows with the number of items the shelf added.
     Q_INVOKABLE bool drop(const QList<QUrl>& urls, const QString& text);
+    // A drop area's drag event, read as every drop of the notch reads it (files, links,
+    // text, and raw data such as a picture).
+    Q_INVOKABLE bool dropEvent(QObject* dragEvent);
     bool dropProviders(const QList<ItemProvider>& providers);
     // The toast's "View": no toast, and the shelf page held open 2.5 s.
     Q_INVOKABLE void viewShelf();

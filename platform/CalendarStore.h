@@ -33,6 +33,7 @@ struct StoredCalendar {
     QColor color;
     bool isSubscribed = false;
     bool isReminderList = false;
+    bool hasTodos = false;     // an event calendar that holds reminders too (listed as both)
     bool writable = true;
 };
 

@@ -683,8 +683,10 @@ struct EdsCalendarStore::Impl : std::enable_shared_from_this<Impl> {
     void updateWritable(Source& s)
     {
         QMutexLocker lock(&mutex);
+        // A web subscription is read-only whatever its client says before it has loaded:
+        // the next refresh would replace our edits with the published calendar.
         s.calendar.writable = s.client && !e_client_is_readonly(E_CLIENT(s.client.get())) &&
-                              s.backend != QLatin1String("contacts");
+                              s.backend != QLatin1String("contacts") && s.backend != QLatin1String("webcal");
     }
 
     void readAddress(const std::shared_ptr<Source>& s)

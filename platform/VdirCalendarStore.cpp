@@ -91,6 +91,7 @@ struct VdirCalendarStore::Impl {
     QString contactsRoot;
     QString syncConfig;        // the sync tool's configuration file
     QStringList subscribed;    // the folders it fills from web addresses, read at each refresh
+    QStringList readOnly;      // the folders it fills from sources that take no changes
     mutable QMutex mutex;
     QHash<QString, ParsedFile> files;   // by path
     QHash<QString, QString> fileOfUid;  // uid → path
@@ -211,13 +212,14 @@ struct VdirCalendarStore::Impl {
         f.calendar.account = account;
         const QString name = readSmallText(path + QStringLiteral("/displayname"));
         f.calendar.title = name.isEmpty() ? QFileInfo(path).fileName() : name;
-        const QColor color(readSmallText(path + QStringLiteral("/color")));
+        const QColor color = VdirCalendarStore::colorFromText(readSmallText(path + QStringLiteral("/color")));
         f.calendar.color = color.isValid() ? color : QColor(QStringLiteral("#3a87f2"));
         f.components = readSmallText(path + QStringLiteral("/components")).toUpper();
-        f.calendar.writable = QFileInfo(path).isWritable();
         // A calendar the sync tool fetches from a web address is a subscription, listed
-        // under "Other" whatever folder holds it.
+        // under "Other" whatever folder holds it. What the sync tool fills from a source
+        // that takes no changes is read-only: the next sync would drop our edits.
         f.calendar.isSubscribed = vdirsync::isCovered(path, subscribed);
+        f.calendar.writable = QFileInfo(path).isWritable() && !vdirsync::isCovered(path, readOnly);
         if (f.calendar.isSubscribed)
             f.calendar.account = kOther;
         watched.append(path);
@@ -251,6 +253,8 @@ struct VdirCalendarStore::Impl {
                                             !f.components.contains(QLatin1String("VEVENT"));
             else
                 f.calendar.isReminderList = anyTodos && !anyEvents;
+            // An event calendar that also holds reminders lists them too.
+            f.calendar.hasTodos = !f.calendar.isReminderList && anyTodos;
         }
     }
 
@@ -317,7 +321,9 @@ struct VdirCalendarStore::Impl {
             return watched;
         dirty = false;
         folders.clear();
-        subscribed = vdirsync::subscribedFolders(readConfig(syncConfig));
+        const QString config = readConfig(syncConfig);
+        subscribed = vdirsync::subscribedFolders(config);
+        readOnly = vdirsync::readOnlyFolders(config);
         QSet<QString> seen;
         QList<PendingParse> pending;
         QDir rootDir(root);
@@ -431,6 +437,42 @@ QString VdirCalendarStore::defaultContactsRoot()
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/contacts");
 }
 
+QColor VdirCalendarStore::colorFromText(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (!t.startsWith(QLatin1Char('#')))
+        return {};
+    const QString hex = t.mid(1);
+    for (const QChar c : hex)
+        if (!c.isDigit() && !(c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')))
+            return {};
+    bool ok = false;
+    const uint v = hex.toUInt(&ok, 16);
+    if (!ok)
+        return {};
+    switch (hex.size()) {
+    case 3:   // #RGB: each digit twice
+        return QColor(((v >> 8) & 0xf) * 17, ((v >> 4) & 0xf) * 17, (v & 0xf) * 17);
+    case 6:
+        return QColor((v >> 16) & 0xff, (v >> 8) & 0xff, v & 0xff);
+    case 8:   // #RRGGBBAA, the alpha last
+        return QColor((v >> 24) & 0xff, (v >> 16) & 0xff, (v >> 8) & 0xff, v & 0xff);
+    default:
+        return {};
+    }
+}
+
+QString VdirCalendarStore::colorText(const QColor& color)
+{
+    const QColor c = color.toRgb();
+    return QStringLiteral("#%1%2%3%4")
+        .arg(c.red(), 2, 16, QLatin1Char('0'))
+        .arg(c.green(), 2, 16, QLatin1Char('0'))
+        .arg(c.blue(), 2, 16, QLatin1Char('0'))
+        .arg(c.alpha(), 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
 QString VdirCalendarStore::root() const
 {
     return d->root;
@@ -503,7 +545,7 @@ CalendarAccess VdirCalendarStore::requestAccess()
                     continue;
                 writeSmallText(path + QStringLiteral("/displayname"), QLatin1String(def.title));
                 writeSmallText(path + QStringLiteral("/components"), QLatin1String(def.components));
-                writeSmallText(path + QStringLiteral("/color"), QLatin1String(def.color));
+                writeSmallText(path + QStringLiteral("/color"), colorText(QColor(QLatin1String(def.color))));
             }
             d->dirty = true;
         }
@@ -874,7 +916,7 @@ StoreResult VdirCalendarStore::createCalendar(const QString& title, bool reminde
         const bool ok = writeSmallText(path + QStringLiteral("/displayname"), title) &&
                         writeSmallText(path + QStringLiteral("/components"),
                                        reminders ? QStringLiteral("VTODO") : QStringLiteral("VEVENT")) &&
-                        writeSmallText(path + QStringLiteral("/color"), QStringLiteral("#3a87f2"));
+                        writeSmallText(path + QStringLiteral("/color"), colorText(QColor(QStringLiteral("#3a87f2"))));
         if (!ok) {
             QDir(path).removeRecursively();
             return StoreResult::failure(QStringLiteral("The calendar folder could not be written."));

@@ -10,9 +10,11 @@ namespace tindral {
 // it: a folder per calendar holding one ".ics" file per item, with "displayname" and "color"
 // files. Folders right under the root are local calendars (account "Other"); a folder of
 // folders is an account titled by its "displayname". A folder of reminders only, or whose
-// "components" file says VTODO, is a reminders list. A folder that the sync tool's
-// configuration fills from a web address ("http" storage) is a subscription. Birthdays come from the BDAY of the
-// vCards under the contacts folder.
+// "components" file says VTODO, is a reminders list; a folder holding both events and
+// reminders is an event calendar whose reminders are listed too (`hasTodos`). A folder that
+// the sync tool's configuration fills from a web address ("http" storage) is a subscription;
+// it, and a folder paired with a storage marked "read_only", is read-only (the next sync would
+// throw our edits away). Birthdays come from the BDAY of the vCards under the contacts folder.
 //
 // Files are parsed with libical into an index kept per file (modification time and size),
 // so that a changed file is parsed again alone. Outside files over 4 MiB or that do not
@@ -27,6 +29,11 @@ public:
 
     static QString defaultRoot();           // $XDG_DATA_HOME/calendars
     static QString defaultContactsRoot();   // $XDG_DATA_HOME/contacts
+
+    // A "color" file as servers and sync tools write it: "#RRGGBBAA", also "#RRGGBB" and
+    // "#RGB"; invalid otherwise. Written back as "#RRGGBBAA".
+    static QColor colorFromText(const QString& text);
+    static QString colorText(const QColor& color);
 
     static constexpr qint64 maxFileSize = 4 * 1024 * 1024;
     static constexpr int maxOccurrencesPerSeries = 5000;

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QRegularExpression>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -67,10 +68,16 @@ QString configPath()
     return QDir::homePath() + QStringLiteral("/.vdirsyncer/config");
 }
 
-QStringList subscribedFolders(const QString& configText)
-{
+namespace {
+
+struct Config {
     QHash<QString, Section> pairs;
     QHash<QString, Section> storages;
+};
+
+Config parse(const QString& configText)
+{
+    Config config;
     Section* current = nullptr;
     const QStringList lines = configText.split(QLatin1Char('\n'));
     for (const QString& raw : lines) {
@@ -83,9 +90,9 @@ QStringList subscribedFolders(const QString& configText)
             const QString kind = space < 0 ? header : header.left(space);
             const QString name = space < 0 ? QString() : header.mid(space + 1);
             if (kind == QLatin1String("pair") && !name.isEmpty())
-                current = &pairs[name];
+                current = &config.pairs[name];
             else if (kind == QLatin1String("storage") && !name.isEmpty())
-                current = &storages[name];
+                current = &config.storages[name];
             else
                 current = nullptr;
             continue;
@@ -96,26 +103,50 @@ QStringList subscribedFolders(const QString& configText)
         if (const auto value = jsonValue(line.mid(eq + 1).trimmed()))
             current->insert(line.left(eq).trimmed(), *value);
     }
+    return config;
+}
 
+// The folder paths of the pairs whose other storage passes `source`.
+QStringList pairedFolders(const QString& configText, const std::function<bool(const Section&)>& source)
+{
+    const Config config = parse(configText);
     QStringList out;
-    for (const Section& pair : std::as_const(pairs)) {
-        const auto a = storages.constFind(pair.value(QStringLiteral("a")).toString());
-        const auto b = storages.constFind(pair.value(QStringLiteral("b")).toString());
-        if (a == storages.cend() || b == storages.cend())
+    const auto typeOf = [](const Section& s) { return s.value(QStringLiteral("type")).toString(); };
+    for (const Section& pair : std::as_const(config.pairs)) {
+        const auto a = config.storages.constFind(pair.value(QStringLiteral("a")).toString());
+        const auto b = config.storages.constFind(pair.value(QStringLiteral("b")).toString());
+        if (a == config.storages.cend() || b == config.storages.cend())
             continue;
-        const auto typeOf = [](const Section& s) { return s.value(QStringLiteral("type")).toString(); };
-        const Section* folder = nullptr;
-        if (typeOf(*a) == QLatin1String("http") && typeOf(*b) == QLatin1String("filesystem"))
-            folder = &*b;
-        else if (typeOf(*b) == QLatin1String("http") && typeOf(*a) == QLatin1String("filesystem"))
-            folder = &*a;
-        const QString path = folder ? folder->value(QStringLiteral("path")).toString() : QString();
-        if (!path.isEmpty())
-            out.append(expanded(path));
+        for (const auto& [folder, other] : {std::pair{&*a, &*b}, std::pair{&*b, &*a}}) {
+            if (typeOf(*folder) != QLatin1String("filesystem") || !source(*other))
+                continue;
+            const QString path = folder->value(QStringLiteral("path")).toString();
+            if (!path.isEmpty())
+                out.append(expanded(path));
+        }
     }
     out.sort();
     out.removeDuplicates();
     return out;
+}
+
+bool isHttp(const Section& s)
+{
+    return s.value(QStringLiteral("type")).toString() == QLatin1String("http");
+}
+
+} // namespace
+
+QStringList subscribedFolders(const QString& configText)
+{
+    return pairedFolders(configText, isHttp);
+}
+
+QStringList readOnlyFolders(const QString& configText)
+{
+    return pairedFolders(configText, [](const Section& s) {
+        return isHttp(s) || s.value(QStringLiteral("read_only")).toBool();
+    });
 }
 
 bool isCovered(const QString& folder, const QStringList& subscribed)

@@ -17,6 +17,10 @@ QString configPath();
 // web address: one storage of the pair is of type "http", the other a "filesystem" path.
 QStringList subscribedFolders(const QString& configText);
 
+// The folders that a pair fills from a source that takes no changes: the other storage of
+// the pair is of type "http" or is marked `read_only = true`.
+QStringList readOnlyFolders(const QString& configText);
+
 // Whether `folder` is one of `subscribed` or lies inside one of them.
 bool isCovered(const QString& folder, const QStringList& subscribed);
 

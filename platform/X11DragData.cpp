@@ -70,7 +70,7 @@ QByteArray takeProperty(Display* d, Window w, Atom property)
 
 } // namespace
 
-std::optional<DragDataRead> readDragData(const QString& format, qint64 limit, int timeoutMs)
+std::optional<DragDataRead> readDragData(const QString& format, qint64 limit, int timeoutMs, unsigned long over)
 {
     Display* d = XOpenDisplay(nullptr);
     if (!d)
@@ -95,7 +95,17 @@ std::optional<DragDataRead> readDragData(const QString& format, qint64 limit, in
     const Atom target = XInternAtom(d, format.toLatin1().constData(), False);
     const Atom property = XInternAtom(d, "TINDRAL_DRAG_DATA", False);
     const Atom incr = XInternAtom(d, "INCR", False);
-    const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), -10, -10, 1, 1, 0, 0, 0);
+    // An unmapped child of the window under the drag, on this connection, so that the answer
+    // comes here; the root when that window is gone.
+    Window w = 0;
+    if (over) {
+        ErrorTrap trap(d);
+        w = XCreateSimpleWindow(d, Window(over), -10, -10, 1, 1, 0, 0, 0);
+        if (!trap.sync().isEmpty())
+            w = 0;
+    }
+    if (!w)
+        w = XCreateSimpleWindow(d, DefaultRootWindow(d), -10, -10, 1, 1, 0, 0, 0);
     closer.w = w;
     XSelectInput(d, w, PropertyChangeMask);
     XConvertSelection(d, selection, target, property, w, CurrentTime);

@@ -20,7 +20,10 @@ struct DragDataRead {
 };
 
 // None when there is no X server, no drag, or the drag is this application's own (whose
-// data Qt hands over itself).
-std::optional<DragDataRead> readDragData(const QString& format, qint64 limit, int timeoutMs = 5000);
+// data Qt hands over itself). `over` is the window the drag is over or was dropped on: the
+// request is made from a child of it, as some sources answer only the drop's target (before
+// the drop, only the window the drag is over; after it, only the window it was dropped on).
+std::optional<DragDataRead> readDragData(const QString& format, qint64 limit, int timeoutMs = 5000,
+                                         unsigned long over = 0);
 
 } // namespace tindral::x11

@@ -63,8 +63,12 @@ QStringList ItemProvider::registeredTypeIdentifiers() const
 
 QList<ItemProvider> ItemProvider::fromMimeData(const QMimeData* mime)
 {
+    return fromContent(DraggedContent::read(mime));
+}
+
+QList<ItemProvider> ItemProvider::fromContent(const DraggedContent& content)
+{
     QList<ItemProvider> out;
-    const DraggedContent content = DraggedContent::read(mime);
     if (content.urls.size() > 1) {
         for (const QUrl& url : content.urls)
             out.append(ItemProvider{url, {}});
@@ -183,11 +187,20 @@ DraggedContent DraggedContent::read(const QMimeData* mime, const RawReader& read
         return out;
     const QStringList formats = mime->formats();
     auto offers = [&](const QString& f) { return formats.contains(f); };
+    // A source that answered nothing through the toolkit is asked once more through the
+    // raw reader, where there is one.
+    auto dataOf = [&](const QString& f) {
+        QByteArray bytes = mime->data(f);
+        if (bytes.isEmpty() && readRaw)
+            if (std::optional<QByteArray> raw = readRaw(f))
+                bytes = *raw;
+        return bytes;
+    };
 
     for (const QString& f : {QString(kUriList), QString(kMozUrl), QString(kNetscapeUrl), QString(kGnomeCopiedFiles)}) {
         if (!offers(f))
             continue;
-        out.urls = urlsFromFormat(f, mime->data(f));
+        out.urls = urlsFromFormat(f, dataOf(f));
         if (!out.urls.isEmpty())
             break;
     }
@@ -195,7 +208,7 @@ DraggedContent DraggedContent::read(const QMimeData* mime, const RawReader& read
     for (const QString& f : textFormats()) {
         if (!offers(f))
             continue;
-        const QByteArray bytes = mime->data(f);
+        const QByteArray bytes = dataOf(f);
         if (qint64(bytes.size()) > ItemProvider::kMaxDataBytes) {
             diag::warning(QStringLiteral("Dropped text of ") + sizeText(bytes.size()) +
                           QStringLiteral(" is over the limit of ") + sizeText(ItemProvider::kMaxDataBytes) +

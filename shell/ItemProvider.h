@@ -13,6 +13,8 @@ class QMimeData;
 
 namespace tindral {
 
+struct DraggedContent;
+
 // One dragged item as a drop hands it over, copied out of the drag while the drop happens
 // (nothing is read from the drag source afterwards). What it offers, by type identifier:
 //  - "public.url": `url` (a web link or a local file); a `file:` URL is "public.file-url" too;
@@ -43,6 +45,7 @@ struct ItemProvider {
     // The providers of a drop: one per URL (see DraggedContent). The text and raw data
     // join a provider only when the drag has at most one URL.
     static QList<ItemProvider> fromMimeData(const QMimeData* data);
+    static QList<ItemProvider> fromContent(const DraggedContent& content);
 };
 
 // What a drag carries, read from every format that file managers, browsers and the Qt and
@@ -65,7 +68,8 @@ struct DraggedContent {
 
     bool isEmpty() const { return urls.isEmpty() && text.isNull() && data.isNull(); }
     // Reads the raw format's bytes where the drag's own reading can check the size first:
-    // none when it refused them (and said why).
+    // none when it refused them (and said why). Files, links and text are read through the
+    // mime data first, and through this reader when that answered nothing.
     using RawReader = std::function<std::optional<QByteArray>(const QString& format)>;
     static DraggedContent read(const QMimeData* data, const RawReader& readRaw = {});
     // The URLs of one URL format's bytes (exposed for tests).

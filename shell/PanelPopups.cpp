@@ -217,7 +217,16 @@ bool PanelPopups::pointerOnNotch() const
     const QPoint local = m_window->mapFromGlobal(QCursor::pos());
     if (m_notchRegion.isEmpty())
         return QRect(QPoint(0, 0), m_window->size()).contains(local);
-    return m_notchRegion.contains(local);
+    if (m_notchRegion.contains(local))
+        return true;
+    // A menu or popover drawn in the window may reach past the panel's outline (a row's
+    // menu near its bottom): the pointer on it is still on the notch.
+    if (m_overlay && m_sceneShown)
+        for (QQuickItem* item : m_overlay->childItems())
+            if (item->isVisible() && !isTooltipItem(item) &&
+                item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).contains(QPointF(local)))
+                return true;
+    return false;
 }
 
 bool PanelPopups::belongsHere(QWidget* popup) const

@@ -55,7 +55,8 @@ public:
     bool windowPopupShown() const;
     // A popup other than a tooltip is shown in the window's scene.
     bool scenePopupShown() const;
-    // Whether the pointer is on the drawn notch (false without a window).
+    // Whether the pointer is on the drawn notch, or on a popup of its scene (false without a
+    // window).
     bool pointerOnNotch() const;
 
 public slots:

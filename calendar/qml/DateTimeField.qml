@@ -69,6 +69,9 @@ FocusScope {
                 Rectangle {
                     id: part
                     required property var modelData
+                    // The box this part sits in (its row's parent): the delegate's scope does
+                    // not reach the inline component's ids.
+                    readonly property bool inDate: parent && parent.parent ? parent.parent.isDate : false
                     readonly property bool chosen: modelData.selected && field.activeFocus
                     width: partText.implicitWidth + (modelData.editable ? 2 : 0)
                     height: partText.implicitHeight + 2
@@ -89,7 +92,7 @@ FocusScope {
                         onClicked: {
                             field.forceActiveFocus()
                             fieldModel.selected = part.modelData.index
-                            if (box.isDate)
+                            if (part.inDate)
                                 field.openPopover()
                         }
                         onWheel: wheel => {
@@ -172,14 +175,14 @@ FocusScope {
             Grid {
                 columns: 7
                 Repeater {
-                    model: fieldModel.monthGrid
+                    model: fieldModel.monthCells
                     Item {
                         id: dayCell
                         required property var modelData
-                        readonly property bool chosen: fieldModel.value, fieldModel.isChosenDay(modelData)
-                        readonly property bool usable: fieldModel.minimum, fieldModel.dayEnabled(modelData)
+                        readonly property bool chosen: fieldModel.value, fieldModel.isChosenJd(modelData.jd)
+                        readonly property bool usable: fieldModel.minimum, fieldModel.dayEnabledJd(modelData.jd)
                         width: 26; height: 24
-                        opacity: !usable ? 0.25 : (fieldModel.inShownMonth(modelData) ? 1 : 0.4)
+                        opacity: !usable ? 0.25 : (fieldModel.inShownMonthJd(modelData.jd) ? 1 : 0.4)
                         Rectangle {
                             anchors.centerIn: parent
                             width: 22; height: 22; radius: 11
@@ -187,7 +190,7 @@ FocusScope {
                         }
                         Text {
                             anchors.centerIn: parent
-                            text: dayCell.modelData.getDate()
+                            text: dayCell.modelData.day
                             color: dayCell.chosen ? "white" : field.primary
                             font.family: "Geist Tabular"; font.pixelSize: 11
                             font.weight: dayCell.chosen ? Font.DemiBold : Font.Normal
@@ -198,7 +201,7 @@ FocusScope {
                             hoverEnabled: true
                             enabled: dayCell.usable
                             onClicked: {
-                                fieldModel.pickDay(dayCell.modelData)
+                                fieldModel.pickJulianDay(dayCell.modelData.jd)
                                 popover.close()
                             }
                         }

@@ -125,140 +125,15 @@ Item {
                 width: body.width
                 spacing: 8
 
-                // The navigator: month title, paging, week or month.
-                Item {
+                // The navigator: month and year, paging, "Today", week or month.
+                CalendarNavigator {
+                    id: navigatorView
+                    objectName: "navigator"
                     width: parent.width
-                    height: 22
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: page.nav.monthTitle + " " + page.nav.yearText
-                        font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 12
-                        color: ps.primary
-                    }
-                    Row {
-                        anchors.right: parent.right
-                        anchors.verticalCenter: parent.verticalCenter
-                        spacing: 4
-                        Repeater {
-                            model: ["week", "month"]
-                            ProtoPill {
-                                required property string modelData
-                                text: modelData === "week" ? "Week" : "Month"
-                                selected: page.nav.mode === modelData
-                                darkMode: page.darkMode
-                                TapHandler { onTapped: page.nav.setMode(parent.modelData) }
-                            }
-                        }
-                        Repeater {
-                            model: [{ symbol: "chevron.left", delta: -1 }, { symbol: "chevron.right", delta: 1 }]
-                            Rectangle {
-                                required property var modelData
-                                width: 20; height: 20; radius: 10
-                                color: ps.tertiaryFill
-                                Symbol { anchors.centerIn: parent; name: parent.modelData.symbol; size: 10; color: ps.primary }
-                                TapHandler { onTapped: page.nav.step(parent.modelData.delta) }
-                            }
-                        }
-                    }
-                }
-
-                // A sideways swipe or drag over the days pages like the arrows.
-                Item {
-                    id: daysArea
-                    width: parent.width
-                    height: days.height
-                    NavigatorSwipe {
-                        id: swipe
-                        onPage: delta => page.nav.step(delta)
-                    }
-                    MouseArea {
-                        anchors.fill: parent
-                        z: 1
-                        acceptedButtons: Qt.NoButton
-                        onWheel: wheel => {
-                            if (Math.abs(wheel.angleDelta.x) <= Math.abs(wheel.angleDelta.y)) {
-                                wheel.accepted = false
-                                return
-                            }
-                            swipe.scroll(wheel.angleDelta.x, wheel.angleDelta.y)
-                        }
-                    }
-                    DragHandler {
-                        target: null
-                        yAxis.enabled: false
-                        property real travel: 0
-                        onActiveChanged: {
-                            if (active) {
-                                travel = 0
-                                swipe.dragStarted()
-                            } else {
-                                swipe.dragEnded(travel)
-                            }
-                        }
-                        onTranslationChanged: if (active) { travel = translation.x; swipe.dragMoved(travel) }
-                        onCanceled: swipe.dragCancelled()
-                    }
-                    Grid {
-                        id: days
-                        objectName: "navigatorDays"
-                        width: parent.width
-                        columns: 7
-                        rowSpacing: 2
-                        readonly property bool month: page.nav.mode === "month"
-                        // The days follow a drag a little and spring back.
-                        x: swipe.offset
-                        Behavior on x {
-                            enabled: !swipe.dragging
-                            NumberAnimation { duration: Spring.durationMs(0.5, 1.0); easing: Spring.easing(0.5, 1.0) }
-                        }
-                        Repeater {
-                            model: days.month ? page.nav.monthGrid(page.nav.monthPage) : page.nav.weekDays(page.nav.weekPage)
-                            Item {
-                                id: cell
-                                required property var modelData
-                                readonly property bool selected: page.nav.selectedDate && page.nav.isSelected(modelData)
-                                readonly property bool today: page.nav.isToday(modelData)
-                                width: days.width / 7
-                                height: days.month ? 30 : 46
-                                opacity: !days.month || page.nav.inMonthOfPage(modelData, page.nav.monthPage) ? 1 : 0.35
-                                Column {
-                                    anchors.centerIn: parent
-                                    spacing: 2
-                                    Text {
-                                        visible: !days.month
-                                        anchors.horizontalCenter: parent.horizontalCenter
-                                        text: page.nav.weekdayShort(cell.modelData)
-                                        font.family: "Geist"; font.pixelSize: 9
-                                        color: cell.today ? page.red : ps.grey
-                                    }
-                                    Rectangle {
-                                        anchors.horizontalCenter: parent.horizontalCenter
-                                        width: 22; height: 22; radius: 11
-                                        color: cell.selected ? (cell.today ? page.red : ps.primary)
-                                                             : (cell.today ? Qt.rgba(1, 0.27, 0.23, 0.14) : "transparent")
-                                        Text {
-                                            anchors.centerIn: parent
-                                            text: cell.modelData.getDate()
-                                            font.family: "Geist"; font.pixelSize: 11
-                                            font.weight: cell.today || cell.selected ? Font.DemiBold : Font.Normal
-                                            color: cell.selected ? (cell.today ? "white" : ps.windowBackground)
-                                                                 : (cell.today ? page.red : ps.primary)
-                                        }
-                                    }
-                                    Row {
-                                        anchors.horizontalCenter: parent.horizontalCenter
-                                        spacing: 2
-                                        height: 4
-                                        Repeater {
-                                            model: hub.markersRevision >= 0 ? hub.markers(cell.modelData) : []
-                                            Rectangle { required property var modelData; width: 4; height: 4; radius: 2; color: modelData }
-                                        }
-                                    }
-                                }
-                                TapHandler { onTapped: page.nav.selectDay(cell.modelData) }
-                            }
-                        }
-                    }
+                    nav: page.nav
+                    markers: hub
+                    vm: page.vm
+                    darkMode: page.darkMode
                 }
 
                 ProtoSectionTitle { text: hub.dayTitle }
@@ -311,14 +186,16 @@ Item {
                             }
                             TapHandler {
                                 acceptedButtons: Qt.RightButton
-                                onTapped: menu.popup()
+                                // At the pointer, in the row's coordinates.
+                                onTapped: eventPoint => menu.popup(eventPoint.position.x, eventPoint.position.y)
                             }
                             Menu {
                                 id: menu
                                 MenuItem { text: "Edit"; onTriggered: hub.openEditEditor(eventRow.index) }
                                 MenuItem {
                                     text: "Delete"
-                                    visible: hub.fullAccess
+                                    // A subscription's events are not ours to delete.
+                                    visible: hub.fullAccess && eventRow.modelData.writable
                                     height: visible ? implicitHeight : 0
                                     onTriggered: hub.deleteEvent(eventRow.index)
                                 }
@@ -388,6 +265,7 @@ Item {
         width: page.width - 8
         height: page.height - 6
         active: hub.editor !== null
+        focus: active
         opacity: active ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: Spring.durationMs(0.5, 1.0); easing: Spring.easing(0.5, 1.0) } }
         sourceComponent: EventEditorView { editor: hub.editor; darkMode: page.darkMode }

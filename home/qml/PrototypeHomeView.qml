@@ -145,7 +145,6 @@ Item {
     // Drops: files, links and text go to the shelf as they are.
     DropArea {
         anchors.fill: parent
-        keys: ["text/uri-list", "text/plain", "text/plain;charset=utf-8"]
         onEntered: (drag) => {
             if (page.vm) page.vm.dropZoneTargeting = true
             home.setDropHover(true)
@@ -157,7 +156,7 @@ Item {
         }
         onDropped: (drop) => {
             if (page.vm) page.vm.dropZoneTargeting = false
-            if (!home.drop(drop.urls, drop.hasText ? drop.text : "")) {
+            if (!home.dropEvent(drop)) {
                 drop.accepted = false
                 return
             }

@@ -39,6 +39,7 @@
 #include <QQmlApplicationEngine>
 #include <QRasterWindow>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -111,7 +112,9 @@ protected:
         const Qt::DropAction result = drag->exec(Qt::CopyAction);
         printf("dropped %d\n", int(result));
         fflush(stdout);
-        QCoreApplication::exit(0);
+        // A program stays after its drag: the target may still be reading what was dropped.
+        // The test ends it; alone, it goes after a while.
+        QTimer::singleShot(60000, [] { QCoreApplication::exit(0); });
     }
 };
 
@@ -198,6 +201,7 @@ protected:
         env.insert(QStringLiteral("TINDRAL_DRAG_KIND"), QString::fromLatin1(kind));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         source.setProcessEnvironment(env);
+        endSource();
         source.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DragSourceChild.DragsOneFile")});
         QByteArray said;
         const bool ready = waitFor([&] {
@@ -248,8 +252,16 @@ protected:
             said += source.readAllStandardOutput();
             return said.contains("dropped");
         }));
-        waitFor([&] { return source.state() == QProcess::NotRunning; }, 8000);
         return said;
+    }
+
+    // The source of the last drag, once the drop has been read.
+    void endSource()
+    {
+        if (source.state() == QProcess::NotRunning)
+            return;
+        source.kill();
+        source.waitForFinished(30000);
     }
 
     Display* pointer = nullptr;
@@ -280,11 +292,10 @@ TEST_F(X11DragToNotchTest, AOneFileDragFromAnotherApplicationOpensTheNotchOnTheS
     EXPECT_TRUE(waitFor([&] { return !delegate->dropAreasOpen(); }));
 }
 
-// Still open: a Qt drag source on X11 answers a target's data request only while the time
-// stamp of the request matches its own, so what the notch reads of it, at the entry or at
-// the drop, depends on timing; on a busy machine a drop from it can still read empty.
-// Run with --gtest_also_run_disabled_tests.
-TEST_F(X11DragToNotchTest, DISABLED_DropsFromOtherApplicationsOpenTheNotchOnTheShelfAndLandThere)
+// A Qt drag source answers a data request only from the window the drag is over (before the
+// drop) or was dropped on (after it), or with its own time stamps: the notch's reading asks as
+// that window, whatever the timing.
+TEST_F(X11DragToNotchTest, DropsFromOtherApplicationsOpenTheNotchOnTheShelfAndLandThere)
 {
     // The shelf the drops reach, on its own store file.
     QTemporaryDir dir;
@@ -371,7 +382,8 @@ TEST_F(X11DragToNotchTest, DISABLED_DropsFromOtherApplicationsOpenTheNotchOnTheS
             if (item.isTemporary) {
                 QFile f(item.fileURL().toLocalFile());
                 f.open(QIODevice::ReadOnly);
-                landed = f.readAll() == png ? QStringLiteral("temp:picture") : QStringLiteral("temp:other bytes");
+                const QByteArray got = f.readAll();
+                landed = got == png ? QStringLiteral("temp:picture") : QStringLiteral("temp:other bytes");
             } else {
                 landed = QStringLiteral("file:") + QFileInfo(item.fileURL().toLocalFile()).fileName();
             }

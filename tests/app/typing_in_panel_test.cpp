@@ -55,6 +55,7 @@ struct FieldRow {
     const char* objectName;    // or null
     bool savesTask;            // Return adds the typed text as a task
     const char* dismiss;       // what puts away what `reveal` showed (the editor holds the panel open)
+    bool typedAtOnce = false;  // the keys follow `reveal` at once, with no click on the field
 };
 
 const FieldRow kFields[] = {
@@ -64,6 +65,9 @@ const FieldRow kFields[] = {
     {"event editor title", DuvivViews::calendarHub, "openAddEditor", "Title", nullptr, nullptr, false, "closeEditor"},
     {"event editor location", DuvivViews::calendarHub, "openAddEditor", "Add location", nullptr, nullptr, false,
      "closeEditor"},
+    // A new event puts the caret in its title: what is typed straight away lands there.
+    {"event editor title, typed at once", DuvivViews::calendarHub, "openAddEditor", "Title", nullptr, nullptr, false,
+     "closeEditor", true},
     {"timers name", DuvivViews::timers, nullptr, nullptr, "TMComposer", nullptr, false, nullptr},
     {"clipboard search", DuvivViews::clipboard, nullptr, nullptr, nullptr, "searchField", false, nullptr},
 };
@@ -396,13 +400,16 @@ protected:
             field = revealed ? findField(page(), row) : nullptr;
             return field != nullptr;
         })) << "the field is not on the page";
-        // Let the panel's growth settle before aiming at the field.
-        waitFor([] { return false; }, 600);
-        field = findField(page(), row);
-        ASSERT_NE(field, nullptr);
-        const QPoint centre = field->mapToGlobal(QPointF(std::min(20.0, field->width() / 2), field->height() / 2)).toPoint();
-        ASSERT_TRUE(area.contains(centre)) << centre.x() << "," << centre.y();
-        click(centre);
+        if (!row.typedAtOnce) {
+            // Let the panel's growth settle before aiming at the field.
+            waitFor([] { return false; }, 600);
+            field = findField(page(), row);
+            ASSERT_NE(field, nullptr);
+            const QPoint centre =
+                field->mapToGlobal(QPointF(std::min(20.0, field->width() / 2), field->height() / 2)).toPoint();
+            ASSERT_TRUE(area.contains(centre)) << centre.x() << "," << centre.y();
+            click(centre);
+        }
         // Bounded: on a machine where the panel never takes the keyboard the keys below go
         // elsewhere, and the checks after them say so.
         waitFor([&] { return QGuiApplication::focusWindow() == window; }, 3000);

@@ -125,16 +125,23 @@ public:
     }
     ESourceRegistry* registry() const { return m_registry; }
 
-    // A local calendar or task list; its client (kept) in `client`.
-    ESource* makeSource(const QString& title, bool reminders, ECalClient** client = nullptr)
+    // A local calendar or task list, or with `webcal` the address of a published calendar
+    // (on this machine, where nothing answers); its client (kept) in `client`.
+    ESource* makeSource(const QString& title, bool reminders, ECalClient** client = nullptr, const char* webcal = nullptr)
     {
         GError* error = nullptr;
         ESource* scratch = e_source_new(nullptr, nullptr, &error);
         e_source_set_display_name(scratch, title.toUtf8().constData());
-        e_source_set_parent(scratch, "local-stub");
+        e_source_set_parent(scratch, webcal ? "webcal-stub" : "local-stub");
         auto* ext = E_SOURCE_SELECTABLE(
             e_source_get_extension(scratch, reminders ? E_SOURCE_EXTENSION_TASK_LIST : E_SOURCE_EXTENSION_CALENDAR));
-        e_source_backend_set_backend_name(E_SOURCE_BACKEND(ext), "local");
+        e_source_backend_set_backend_name(E_SOURCE_BACKEND(ext), webcal ? "webcal" : "local");
+        if (webcal) {
+            auto* webdav = E_SOURCE_WEBDAV(e_source_get_extension(scratch, E_SOURCE_EXTENSION_WEBDAV_BACKEND));
+            GUri* uri = g_uri_parse(webcal, G_URI_FLAGS_NONE, nullptr);
+            e_source_webdav_set_uri(webdav, uri);
+            g_uri_unref(uri);
+        }
         e_source_selectable_set_color(ext, "#ff3b30");
         const QByteArray uid = e_source_get_uid(scratch);
         GList* list = g_list_append(nullptr, scratch);

@@ -162,6 +162,98 @@ TEST_F(EventEditorTest, ReadOnlyEventsAndTwoTapDelete)
     EXPECT_TRUE(late.errorMessage().startsWith(QStringLiteral("Couldn't delete event: ")));
 }
 
+// The write runs away from the main thread: save() returns at once with the editor saving,
+// Delete waits, a second Save does nothing; the answer closes the editor, or reports.
+TEST_F(EventEditorTest, SaveRunsAwayFromTheCallerAndKeepsTheEditorSaving)
+{
+    std::vector<std::pair<std::function<void()>, std::function<void()>>> queued;
+    CalendarManager deferred(nullptr, [&](std::function<void()> work, std::function<void()> done) {
+        queued.emplace_back(std::move(work), std::move(done));
+    }, false);
+    deferred.now = manager->now;
+    auto drain = [&] {
+        while (!queued.empty()) {
+            auto [work, done] = std::move(queued.front());
+            queued.erase(queued.begin());
+            work();
+            done();
+        }
+    };
+    deferred.requestCalendarAccess();
+    drain();
+    deferred.setWeekStart(local(2024, 1, 10));
+    drain();
+
+    EventEditorModel maker(deferred, CalendarEditorTarget::add(local(2024, 1, 10)));
+    maker.setTitle(QStringLiteral("Review"));
+    QSignalSpy closed(&maker, &EventEditorModel::closeRequested);
+    maker.save();
+    EXPECT_TRUE(maker.isSaving());
+    EXPECT_FALSE(maker.canSave());
+    EXPECT_EQ(queued.size(), 1u);   // nothing written yet, nothing waited for
+    maker.save();                    // pressed again while saving: nothing more
+    EXPECT_EQ(queued.size(), 1u);
+    drain();
+    EXPECT_FALSE(maker.isSaving());
+    EXPECT_EQ(closed.count(), 1);
+    EventModel made;
+    for (const EventModel& e : deferred.events())
+        if (e.title == QLatin1String("Review"))
+            made = e;
+    ASSERT_FALSE(made.id.isEmpty());
+
+    // Editing it: Delete waits while the save runs.
+    EventEditorModel editor(deferred, CalendarEditorTarget::edit(made));
+    editor.requestDelete();
+    EXPECT_TRUE(editor.confirmDelete());
+    editor.setTitle(QStringLiteral("Review (moved)"));
+    editor.save();
+    EXPECT_TRUE(editor.isSaving());
+    EXPECT_TRUE(editor.hasDelete());
+    EXPECT_FALSE(editor.canDelete());
+    editor.requestDelete();          // ignored while saving
+    drain();
+    bool stillThere = false;
+    for (const EventModel& e : deferred.events())
+        stillThere = stillThere || e.title == QLatin1String("Review (moved)");
+    EXPECT_TRUE(stillThere);
+
+    // A save the store refuses leaves the editor open, saving no more, with the reason.
+    EventEditorModel refused(deferred, CalendarEditorTarget::add(local(2024, 1, 10)));
+    refused.setTitle(QStringLiteral("Nowhere"));
+    refused.setCalendarID(QStringLiteral("a-ro"));
+    refused.save();
+    EXPECT_TRUE(refused.isSaving());
+    drain();
+    EXPECT_FALSE(refused.isSaving());
+    EXPECT_TRUE(refused.errorMessage().startsWith(QStringLiteral("Couldn't save event: ")));
+
+    // The editor gone before the answer: the write still lands.
+    {
+        auto gone = std::make_unique<EventEditorModel>(deferred, CalendarEditorTarget::add(local(2024, 1, 10)));
+        gone->setTitle(QStringLiteral("Late"));
+        gone->save();
+    }
+    drain();
+    bool late = false;
+    for (const EventModel& e : deferred.events())
+        late = late || e.title == QLatin1String("Late");
+    EXPECT_TRUE(late);
+}
+
+// The title's bar takes the colour of the event's calendar, or of the one a new event goes to.
+TEST_F(EventEditorTest, TheAccentIsTheCalendarsColour)
+{
+    writeFile(root + QStringLiteral("/c-home/color"), "#30D158FF");
+    vdir->setSyncConfigPath(dir.path() + QStringLiteral("/no-sync-config"));   // read the folders again
+    manager->reloadCalendars();
+    EventEditorModel maker(*manager, CalendarEditorTarget::add(local(2024, 1, 11)));
+    maker.setCalendarID(QStringLiteral("c-home"));
+    EXPECT_EQ(maker.accentColor(), QColor(0x30, 0xd1, 0x58));
+    maker.setCalendarID(QStringLiteral("b-work"));
+    EXPECT_EQ(maker.accentColor(), QColor(QStringLiteral("#ff3b30")));
+}
+
 TEST_F(EventEditorTest, ShownEditorHoldsThePanelAndTakesTheKeyboardOnce)
 {
     // The shell's hooks, recorded in order.

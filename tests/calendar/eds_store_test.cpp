@@ -1,9 +1,13 @@
 // The calendar database back end against a real Evolution Data Server (the CTest entry
 // "CalendarDatabase.Eds"), and the choice between the back ends.
 #include "StoreBackends.h"
+#include "calendar/CalendarManager.h"
 #include "calendar/CalendarService.h"
+#include "calendar/EventEditorModel.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTimer>
 
 namespace tindral::test {
 namespace {
@@ -175,6 +179,86 @@ TEST_F(EdsStore, WritesFromAWorkerThreadWaitForTheStoresThread)
     ASSERT_TRUE(item);
     EXPECT_EQ(item->title, QStringLiteral("From a worker"));
     EXPECT_EQ(item->start, utc(2024, 1, 5, 10));
+}
+
+// A calendar the database fills from a published web calendar is read-only: its events
+// open for viewing only and it is never offered for a new event.
+TEST_F(EdsStore, AWebSubscriptionIsReadOnly)
+{
+    const QString work = backend.makeCalendar(QStringLiteral("Work"), false, {});
+    ESource* feed = backend.makeSource(QStringLiteral("Holidays"), false, nullptr, "http://127.0.0.1:9/holidays.ics");
+    ASSERT_NE(feed, nullptr);
+    const QString feedId = QString::fromUtf8(e_source_get_uid(feed));
+    CalendarStore* store = backend.open();
+    CalendarStore::setShared(store);
+    auto restore = qScopeGuard([] { CalendarStore::setShared(nullptr); });
+    std::optional<StoredCalendar> stored;
+    for (const StoredCalendar& c : store->calendars())
+        if (c.id == feedId)
+            stored = c;
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->isSubscribed);
+    EXPECT_FALSE(stored->writable);
+
+    CalendarManager manager(nullptr, [](std::function<void()> work, std::function<void()> done) { work(); done(); }, false);
+    manager.requestCalendarAccess();
+    QStringList writable;
+    for (const CalendarModel& c : manager.writableEventCalendars())
+        writable << c.id;
+    EXPECT_TRUE(writable.contains(work));
+    EXPECT_FALSE(writable.contains(feedId));
+    EventEditorModel maker(manager, CalendarEditorTarget::add(QDateTime::currentDateTime()));
+    EXPECT_FALSE(maker.calendarIds().contains(feedId));
+
+    EventModel event;
+    event.id = QStringLiteral("holiday");
+    event.title = QStringLiteral("Holiday");
+    event.start = QDateTime::currentDateTime();
+    event.end = event.start.addSecs(3600);
+    event.calendar = CalendarModel{feedId, QStringLiteral("Other"), QStringLiteral("Holidays"), Qt::red, true, false};
+    EventEditorModel viewer(manager, CalendarEditorTarget::edit(event));
+    EXPECT_TRUE(viewer.isReadOnly());
+    EXPECT_EQ(viewer.headerTitle(), QStringLiteral("Event"));
+    EXPECT_FALSE(viewer.canSave());
+    EXPECT_FALSE(viewer.hasDelete());
+
+    StoredEventChange change;
+    change.calendarId = feedId;
+    change.title = QStringLiteral("Mine");
+    change.start = utc(2024, 1, 5, 10);
+    change.end = utc(2024, 1, 5, 11);
+    EXPECT_FALSE(store->saveEvent(change).ok);
+}
+
+// The editor's save on the database returns at once: the write waits for the database's
+// answer on a worker, never in an event loop nested in the caller's.
+TEST_F(EdsStore, TheEditorsSaveRunsWithoutANestedEventLoop)
+{
+    const QString work = backend.makeCalendar(QStringLiteral("Work"), false, {});
+    CalendarStore* store = backend.open();
+    CalendarStore::setShared(store);
+    auto restore = qScopeGuard([] { CalendarStore::setShared(nullptr); });
+    CalendarManager manager(nullptr, {}, false);   // the thread pool, as the application runs it
+    manager.requestCalendarAccess();
+    ASSERT_TRUE(waitUntil([&] { return !manager.writableEventCalendars().isEmpty(); }, 30));
+
+    EventEditorModel editor(manager, CalendarEditorTarget::add(QDateTime::currentDateTime()));
+    editor.setCalendarID(work);
+    editor.setTitle(QStringLiteral("Planning"));
+    QSignalSpy closed(&editor, &EventEditorModel::closeRequested);
+    bool timerFired = false;
+    QTimer::singleShot(0, [&] { timerFired = true; });
+    editor.save();
+    EXPECT_FALSE(timerFired) << "the save ran the caller's event loop";
+    EXPECT_TRUE(editor.isSaving());
+    ASSERT_TRUE(waitUntil([&] { return closed.count() == 1; }, 60)) << editor.errorMessage().toStdString();
+    EXPECT_TRUE(timerFired);
+    EXPECT_FALSE(editor.isSaving());
+    EXPECT_TRUE(editor.errorMessage().isEmpty());
+    bool saved = false;
+    for (const StoredItem& i : store->events(QDateTime::currentDateTime().addDays(-1), QDateTime::currentDateTime().addDays(2), {work}))
+        saved = saved || i.title == QLatin1String("Planning");
+    EXPECT_TRUE(saved);
 }
 
 TEST_F(EdsStore, ANewListGoesBesideTheLocalOnes)

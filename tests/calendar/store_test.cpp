@@ -1,4 +1,5 @@
 #include "CalendarFixture.h"
+#include "calendar/CalendarService.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -90,6 +91,123 @@ TEST_F(VdirStoreTest, FoldersTheSyncToolFetchesFromTheWebAreSubscriptions)
         EXPECT_EQ(c.isSubscribed, c.id == QLatin1String("acct/home"));
         EXPECT_EQ(c.account, QStringLiteral("Other"));   // a subscription belongs to no account
     }
+}
+
+// What the sync tool fills from a source that takes no changes (a web subscription, or a
+// storage marked read-only) is read-only here: the next sync would throw an edit away.
+TEST_F(VdirStoreTest, FoldersFilledFromSourcesThatTakeNoChangesAreReadOnly)
+{
+    makeCalendar(QStringLiteral("feed"), QStringLiteral("Holidays"), QStringLiteral("VEVENT"));
+    makeCalendar(QStringLiteral("shared"), QStringLiteral("Team"), QStringLiteral("VEVENT"));
+    const QString config = dir.path() + QStringLiteral("/vdirsyncer-config");
+    writeFile(config, QStringLiteral("[pair feed]\na = \"feed_web\"\nb = \"feed_local\"\ncollections = null\n"
+                                     "[storage feed_web]\ntype = \"http\"\nurl = \"https://example.org/h.ics\"\n"
+                                     "[storage feed_local]\ntype = \"filesystem\"\npath = \"%1/feed\"\n"
+                                     "[pair shared]\na = \"team_dav\"\nb = \"team_local\"\n"
+                                     "[storage team_dav]\ntype = \"caldav\"\nurl = \"https://dav.example.org/\"\n"
+                                     "read_only = true\n"
+                                     "[storage team_local]\ntype = \"filesystem\"\npath = \"%1/shared\"\n"
+                                     "[pair work]\na = \"dav\"\nb = \"work_local\"\n"
+                                     "[storage dav]\ntype = \"caldav\"\nurl = \"https://dav.example.org/\"\n"
+                                     "[storage work_local]\ntype = \"filesystem\"\npath = \"%1/work\"\n")
+                              .arg(root)
+                              .toUtf8());
+    vdir->setSyncConfigPath(config);
+    QHash<QString, StoredCalendar> byId;
+    for (const StoredCalendar& c : vdir->calendars())
+        byId.insert(c.id, c);
+    ASSERT_TRUE(byId.contains(QStringLiteral("feed")) && byId.contains(QStringLiteral("shared")));
+    EXPECT_FALSE(byId[QStringLiteral("feed")].writable);
+    EXPECT_TRUE(byId[QStringLiteral("feed")].isSubscribed);
+    EXPECT_FALSE(byId[QStringLiteral("shared")].writable);
+    EXPECT_FALSE(byId[QStringLiteral("shared")].isSubscribed);
+    EXPECT_TRUE(byId[QStringLiteral("work")].writable);
+
+    // Nothing is written into them.
+    StoredEventChange change;
+    change.calendarId = QStringLiteral("feed");
+    change.title = QStringLiteral("Mine");
+    change.start = utc(2024, 1, 5, 10);
+    change.end = utc(2024, 1, 5, 11);
+    EXPECT_FALSE(vdir->saveEvent(change).ok);
+    EXPECT_TRUE(QDir(root + QStringLiteral("/feed")).entryList({QStringLiteral("*.ics")}, QDir::Files).isEmpty());
+}
+
+// A "color" file as servers and the sync tool write it (alpha last), and the short forms.
+TEST(VdirCalendarColors, ReadsRgbRrggbbAndRrggbbaaWritesRrggbbaa)
+{
+    struct Row {
+        const char* text;
+        QColor color;   // invalid: not a colour
+    } rows[] = {
+        {"#FF8800FF", QColor(0xff, 0x88, 0x00)},          // orange, not purple
+        {"#ff880080", QColor(0xff, 0x88, 0x00, 0x80)},
+        {"#3a87f2", QColor(0x3a, 0x87, 0xf2)},
+        {"#f80", QColor(0xff, 0x88, 0x00)},
+        {"  #30D158\n", QColor(0x30, 0xd1, 0x58)},
+        {"#12345", QColor()},
+        {"orange", QColor()},
+        {"#GG8800FF", QColor()},
+        {"", QColor()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        const QColor c = VdirCalendarStore::colorFromText(QString::fromLatin1(row.text));
+        EXPECT_EQ(c.isValid(), row.color.isValid());
+        if (row.color.isValid())
+            EXPECT_EQ(c.rgba(), row.color.rgba());
+    }
+    EXPECT_EQ(VdirCalendarStore::colorText(QColor(0xff, 0x88, 0x00)), QStringLiteral("#FF8800FF"));
+    EXPECT_EQ(VdirCalendarStore::colorText(QColor(0x3a, 0x87, 0xf2, 0x80)), QStringLiteral("#3A87F280"));
+}
+
+TEST_F(VdirStoreTest, AColorFileWithItsAlphaLastIsReadAsWritten)
+{
+    writeFile(root + QStringLiteral("/work/color"), "#FF8800FF");
+    for (const StoredCalendar& c : vdir->calendars())
+        if (c.id == QLatin1String("work"))
+            EXPECT_EQ(c.color, QColor(0xff, 0x88, 0x00));
+    // A new calendar's colour file is written the same way.
+    const StoreResult made = vdir->createCalendar(QStringLiteral("New"), false, QStringLiteral("work"));
+    ASSERT_TRUE(made.ok);
+    QFile color(root + QLatin1Char('/') + made.value + QStringLiteral("/color"));
+    ASSERT_TRUE(color.open(QIODevice::ReadOnly));
+    EXPECT_EQ(color.readAll().trimmed(), QByteArray("#3A87F2FF"));
+}
+
+// A folder holding events and reminders: its events are events, its reminders are listed
+// among the reminders.
+TEST_F(VdirStoreTest, AMixedFolderShowsItsEventsAndItsReminders)
+{
+    makeCalendar(QStringLiteral("mixed"), QStringLiteral("Family"));
+    writeItem(QStringLiteral("mixed"), QStringLiteral("party.ics"),
+              {"BEGIN:VEVENT", "UID:party", "SUMMARY:Party", "DTSTART:20240105T180000Z", "DTEND:20240105T200000Z",
+               "END:VEVENT"});
+    writeItem(QStringLiteral("mixed"), QStringLiteral("cake.ics"),
+              {"BEGIN:VTODO", "UID:cake", "SUMMARY:Order the cake", "DUE:20240105T090000Z", "END:VTODO"});
+    CalendarService service(vdir.get());
+    ASSERT_EQ(vdir->requestAccess(), CalendarAccess::fullAccess);
+    int asCalendar = 0, asList = 0;
+    for (const CalendarModel& c : service.calendars())
+        if (c.id == QLatin1String("mixed"))
+            (c.isReminder ? asList : asCalendar) += 1;
+    EXPECT_EQ(asCalendar, 1);
+    EXPECT_EQ(asList, 1);
+    const QList<EventModel> items = service.events(utc(2024, 1, 5), utc(2024, 1, 6), {QStringLiteral("mixed")});
+    QStringList events, reminders;
+    for (const EventModel& e : items)
+        (e.type.isReminder() ? reminders : events).append(e.title);
+    EXPECT_EQ(events, QStringList{QStringLiteral("Party")});
+    EXPECT_EQ(reminders, QStringList{QStringLiteral("Order the cake")});
+    // Its reminders list takes new reminders; it stays an event calendar for new events.
+    bool listed = false;
+    for (const CalendarModel& c : service.writableReminderLists())
+        listed = listed || c.id == QLatin1String("mixed");
+    EXPECT_TRUE(listed);
+    bool eventCalendar = false;
+    for (const CalendarModel& c : service.writableEventCalendars())
+        eventCalendar = eventCalendar || c.id == QLatin1String("mixed");
+    EXPECT_TRUE(eventCalendar);
 }
 
 TEST_F(VdirStoreTest, WeeklySeriesSkipsItsExdateAndMovesItsOverride)

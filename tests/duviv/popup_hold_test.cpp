@@ -168,6 +168,53 @@ TEST_F(PopupHoldTest, APopupInTheWindowHoldsWhileThePointerIsOnTheNotch)
     EXPECT_FALSE(isOpen());
 }
 
+// A row's menu near the panel's bottom reaches past the notch's outline: the pointer on its
+// lower items ("Delete") is on the menu, and the panel stays open for the choice.
+TEST_F(PopupHoldTest, AMenuReachingPastTheOutlineHoldsWhileThePointerIsOnIt)
+{
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport QtQuick.Controls\n"
+                      "Item { width: 640; height: 600\n"
+                      "  property alias menu: menu\n"
+                      "  Menu { id: menu; x: 300; y: 260; MenuItem { text: \"Edit\" } MenuItem { text: \"Delete\" } } }",
+                      QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    auto* item = qobject_cast<QQuickItem*>(root.get());
+    item->setParentItem(window->contentItem());
+    window->setPosition(0, 0);
+    window->show();
+    controller->setNotchGeometry(QRectF(0, 0, 640, 300), 10, 20);
+    QCursor::setPos(QPoint(320, 270));
+
+    openAndLeave();
+    QObject* menu = root->property("menu").value<QObject*>();
+    QMetaObject::invokeMethod(menu, "open");
+    QTRY_VERIFY_WITH_TIMEOUT(controller->popups()->scenePopupShown(), 5000);
+    auto* menuItem = menu->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(menuItem, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(menuItem->parentItem() && menuItem->parentItem()->height() > 50, 5000);
+    const QRectF shown = menuItem->parentItem()->mapRectToScene(
+        QRectF(0, 0, menuItem->parentItem()->width(), menuItem->parentItem()->height()));
+    ASSERT_GT(shown.bottom(), 310) << "the menu does not reach past the outline";
+
+    // Down onto its last item, below the outline.
+    QCursor::setPos(window->mapToGlobal(QPoint(int(shown.center().x()), int(shown.bottom()) - 6)));
+    controller->handleHover(false);
+    clock.advance(5);
+    EXPECT_TRUE(isOpen());
+    controller->closeIfIdle();
+    EXPECT_TRUE(isOpen());
+
+    // Off the menu and the notch, the menu still shown: the panel closes.
+    QCursor::setPos(QPoint(100, 580));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(window.get(), &leave);
+    clock.advance(0.2);
+    EXPECT_FALSE(isOpen());
+}
+
 TEST(TooltipPlacement, StaysOnScreenAndNeverCoversItsControl)
 {
     const QRectF screen(0, 0, 640, 400);

@@ -1,0 +1,126 @@
+// The emoji picker at work: the first search of a run (no name known yet), then a search per
+// keystroke over the whole catalogue (each prefix of "thumbs up", "flag" and "ha"), and the
+// page's first frame on the software renderer, opened in a page host shown from the start as
+// the panel opens it (--cold: a fresh engine loads it).
+//   build/bin/tindral-emoji-bench [--cold] [--grab page.png]
+#include "../BenchSupport.h"
+#include "duviv/PageHost.h"
+#include "shell/AppIcons.h"
+#include "shell/FeatureRegistry.h"
+#include "shell/Fonts.h"
+#include "shell/SymbolImageProvider.h"
+#include "tools/emoji/EmojiStore.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+using namespace tindral;
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QUICK_BACKEND", "software");
+    QTemporaryDir home;
+    for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(var, (home.path() + QLatin1Char('/') + QLatin1String(var)).toUtf8());
+    QApplication app(argc, argv);
+    registerFeatures();
+    registerBundledFonts();
+
+    // 1. The first search: every name made once.
+    QElapsedTimer timer;
+    timer.start();
+    const qsizetype firstCount = EmojiStore::search(QStringLiteral("t")).size();
+    std::printf("first search (\"t\", %lld found, names made): %.2f ms (target 25 ms)\n", qlonglong(firstCount),
+                timer.nsecsElapsed() / 1e6);
+
+    // 2. Warm: each prefix of each word, as typed; the slowest and the mean of 20 rounds.
+    double worst = 0, total = 0;
+    int searches = 0;
+    for (int round = 0; round < 20; ++round)
+        for (const QString& word : {QStringLiteral("thumbs up"), QStringLiteral("flag"), QStringLiteral("ha")})
+            for (qsizetype n = 1; n <= word.size(); ++n) {
+                timer.restart();
+                const QStringList found = EmojiStore::search(word.left(n));
+                const double ms = timer.nsecsElapsed() / 1e6;
+                worst = std::max(worst, ms);
+                total += ms;
+                ++searches;
+                Q_UNUSED(found);
+            }
+    std::printf("search per keystroke, warm: mean %.3f ms, slowest %.3f ms over %d searches (target 2 ms)\n",
+                total / searches, worst, searches);
+
+    // 3. The page's first frame.
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+    engine.addImageProvider(QStringLiteral("appicon"), new AppIconProvider);
+    QQuickWindow window;
+    window.resize(600, 320);
+    bool framed = false;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { framed = true; });
+    const QStringList args = QCoreApplication::arguments();
+    std::unique_ptr<QObject> root;
+    PageHost* host = nullptr;
+    if (!args.contains(QStringLiteral("--cold"))) {
+        QQmlComponent panel(&engine);
+        panel.setData("import QtQuick\nimport Tindral.Duviv\nItem { PageHost { width: 584; height: 300 } }",
+                      QUrl(QStringLiteral("qrc:/bench/Panel.qml")));
+        root.reset(panel.create());
+        if (!root) {
+            std::printf("the panel did not load: %s\n", qPrintable(panel.errorString()));
+            return 1;
+        }
+        host = root->findChild<PageHost*>();
+        qobject_cast<QQuickItem*>(root.get())->setParentItem(window.contentItem());
+        window.show();
+        bench::pumpEvents(1000);
+        framed = false;
+    }
+    timer.restart();
+    std::unique_ptr<QObject> object;
+    QQuickItem* item = nullptr;
+    if (host) {
+        host->setPage(QStringLiteral("emoji"));
+        item = host->pageItem();
+    } else {
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Tindral/Emoji/EmojiView.qml")));
+        object.reset(component.create());
+        item = qobject_cast<QQuickItem*>(object.get());
+        if (!item) {
+            std::printf("the page did not load: %s\n", qPrintable(component.errorString()));
+            return 1;
+        }
+        item->setParentItem(window.contentItem());
+        item->setWidth(584);
+        window.show();
+    }
+    const qint64 created = timer.elapsed();
+    if (!item) {
+        std::printf("the page was not built\n");
+        return 1;
+    }
+    while (!framed && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    std::printf("%s\nfirst frame of the page: %lld ms (built in %lld ms; target 100 ms)\n",
+                host ? "the page opened in a page host shown from the start (--cold: a fresh engine)"
+                     : "the page loaded by a fresh engine",
+                timer.elapsed(), created);
+    bench::pumpEvents(1000);
+    if (const qsizetype at = args.indexOf(QStringLiteral("--grab")); at > 0 && at + 1 < args.size()) {
+        window.setColor(Qt::black);
+        window.grabWindow().save(args.at(at + 1));
+        std::printf("drawn to %s\n", qPrintable(args.at(at + 1)));
+    }
+    return 0;
+}

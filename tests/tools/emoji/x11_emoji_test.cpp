@@ -1,0 +1,119 @@
+#include "TestSupport.h"
+
+#include "platform/Pasteboard.h"
+#include "tools/emoji/EmojiSettings.h"
+#include "tools/emoji/EmojiStore.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <memory>
+
+namespace tindral::test {
+
+namespace {
+
+bool haveX11()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// xclip reads the clipboard while our loop keeps running (we own the selection and answer).
+QByteArray xclipOut()
+{
+    QProcess p;
+    p.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    if (!p.waitForStarted(5000))
+        return {};
+    if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 10000))
+        return {};
+    return p.readAllStandardOutput();
+}
+
+} // namespace
+
+// The toned emoji reaches another program through the real clipboard; the three keys survive
+// a restart (a new settings store over the same file).
+TEST(X11Emoji, CopyReachesAnotherProgramAndSurvivesARestart)
+{
+    if (!haveX11() || QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
+        GTEST_SKIP() << "needs an X display and xclip";
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("settings.json"));
+    const QString thumbs = QString::fromUcs4(U"\U0001F44D");
+    QStringList recents;
+    {
+        SettingsStore settings(file);
+        SettingsStore::setShared(&settings);
+        EmojiStore emoji;
+        emoji.setSkinTone(2);
+        EXPECT_EQ(emoji.copy(thumbs), QString::fromUcs4(U"\U0001F44D\U0001F3FC"));
+        EXPECT_EQ(QString::fromUtf8(xclipOut()), QString::fromUcs4(U"\U0001F44D\U0001F3FC"));
+        EXPECT_EQ(emoji.recents(), QStringList{thumbs});
+        const QString party = QString::fromUcs4(U"\U0001F973");
+        emoji.copy(party);
+        EXPECT_EQ(QString::fromUtf8(xclipOut()), party);
+        emoji.toggleFavorite(party);
+        recents = emoji.recents();
+        SettingsStore::setShared(nullptr);
+    }
+    SettingsStore settings(file);
+    SettingsStore::setShared(&settings);
+    EmojiStore again;
+    EXPECT_EQ(again.recents(), recents);
+    EXPECT_EQ(again.favorites(), QStringList{QString::fromUcs4(U"\U0001F973")});
+    EXPECT_EQ(again.skinTone(), 2);
+    SettingsStore::setShared(nullptr);
+}
+
+// A grid cell draws 😀 in colour: the colour emoji font is the one in use.
+TEST(X11EmojiCell, DrawsInColour)
+{
+    if (!haveX11())
+        GTEST_SKIP() << "needs an X display";
+    SettingsStore settings;
+    SettingsStore::setShared(&settings);
+    VirtualScheduler::Installed clock;
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData(R"(
+import QtQuick
+import Tindral.Emoji
+Rectangle {
+    width: 64; height: 40; color: "black"
+    EmojiCell { width: 40; height: 32; emoji: "😀"; index: 0 }
+}
+)",
+                      QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(64, 40);
+    qobject_cast<QQuickItem*>(root.get())->setParentItem(window.contentItem());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto colourful = [&] {
+        const QImage image = window.grabWindow();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.hsvSaturation() > 120 && c.value() > 120)
+                    ++count;
+            }
+        return count > 40;
+    };
+    // The cell fades in on its entrance: wait for it.
+    EXPECT_TRUE(QTest::qWaitFor(colourful, 10000));
+    SettingsStore::setShared(nullptr);
+}
+
+} // namespace tindral::test

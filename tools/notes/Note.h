@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+namespace tindral {
+
+// One plain-text note. The title and the preview are read from the text; nothing else is
+// kept beside it.
+struct Note {
+    QString id;          // upper-case UUID, made with the note, never changed
+    QString text;        // the whole note as typed
+    QDateTime createdAt;
+    QDateTime updatedAt; // the last change of the text: the list's order
+    bool pinned = false;
+
+    // A fresh empty note made at `now`.
+    static Note make(const QDateTime& now);
+    // A new random id: the UUID's text in upper case without braces.
+    static QString newID();
+
+    // The first non-empty line, trimmed of spaces and tabs; "New note" when there is none or
+    // it is empty once trimmed.
+    QString title() const;
+    // The lines after the first non-empty one, each trimmed, the empty ones dropped, joined
+    // by single spaces.
+    QString preview() const;
+    // Empty once white space and line breaks are trimmed from both ends.
+    bool isBlank() const;
+
+    // The note's object in the notes file ("id", "text", "createdAt", "updatedAt",
+    // "pinned"; dates as seconds since 2001); nothing unless every key has its type.
+    static std::optional<Note> fromJson(const QJsonValue& value);
+
+    bool operator==(const Note& other) const = default;
+};
+
+// The number of words: maximal runs of user-perceived characters (grapheme clusters) whose
+// first code point is not white space.
+qint64 wordCount(const QString& text);
+
+// Empty once white space and line breaks are trimmed from both ends.
+bool isBlankText(const QString& text);
+
+// Texts that are canonically equivalent (the same once composed) are the same text.
+bool sameText(const QString& a, const QString& b);
+
+// The name of a day in the activity record: "yyyy-MM-dd" of the local date.
+QString dayKey(const QDate& date);
+
+} // namespace tindral

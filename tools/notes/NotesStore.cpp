@@ -1,0 +1,459 @@
+#include "NotesStore.h"
+
+#include "platform/Diagnostics.h"
+#include "platform/JsonFile.h"
+#include "platform/Pasteboard.h"
+#include "platform/Paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMimeData>
+#include <QPointer>
+#include <algorithm>
+#include <cmath>
+
+namespace tindral {
+
+namespace {
+
+const QString kFileName = QStringLiteral("notes.json");
+
+QDateTime now()
+{
+    return Scheduler::shared().wallNow();
+}
+
+QDate today()
+{
+    return now().toLocalTime().date();
+}
+
+// A JSON string: quotes, backslashes and control characters escaped, the rest as UTF-8,
+// copied in runs.
+void appendString(QByteArray& out, const QString& s)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    const QByteArray utf8 = s.toUtf8();
+    const char* p = utf8.constData();
+    const char* const end = p + utf8.size();
+    const char* run = p;
+    for (; p < end; ++p) {
+        const auto u = static_cast<unsigned char>(*p);
+        if (u >= 0x20 && u != '"' && u != '\\')
+            continue;
+        out.append(run, p - run);
+        run = p + 1;
+        switch (u) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default:
+            out += "\\u00";
+            out += hex[u >> 4];
+            out += hex[u & 0xf];
+        }
+    }
+    out.append(run, end - run);
+    out += '"';
+}
+
+// A JSON number as the shortest text that reads back as the same double.
+void appendNumber(QByteArray& out, double value)
+{
+    if (!std::isfinite(value)) {
+        out += '0';
+        return;
+    }
+    if (value == std::floor(value) && std::abs(value) < 9007199254740992.0)
+        out += QByteArray::number(qint64(value));
+    else
+        out += QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
+NotesStore::NotesStore(QObject* parent) : NotesStore(paths::feature(QStringLiteral("Notes")), parent) {}
+
+NotesStore::NotesStore(const QString& folder, QObject* parent)
+    : QObject(parent), m_folder(folder),
+      m_writer(std::make_shared<Writer>([](const QString& path, const QByteArray& bytes) {
+          return json::writeAtomic(path, bytes);
+      }))
+{
+    m_writerPool.setMaxThreadCount(1);
+    m_writerPool.setExpiryTimeout(30000);
+    m_writerPool.setObjectName(QStringLiteral("NotesWriter"));
+    load();
+    // An edit in the last moments before the end is written before the application goes.
+    if (auto* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &NotesStore::finishForQuit);
+}
+
+NotesStore::~NotesStore()
+{
+    m_saveWork.cancel();
+    m_undoWork.cancel();
+    m_writerPool.waitForDone();
+}
+
+void NotesStore::setWriter(Writer writer)
+{
+    m_writer = std::make_shared<Writer>(std::move(writer));
+}
+
+QString NotesStore::filePath() const
+{
+    return QDir(m_folder).filePath(kFileName);
+}
+
+std::optional<Note> NotesStore::note(const QString& id) const
+{
+    const qsizetype i = indexOf(id);
+    if (i < 0)
+        return std::nullopt;
+    return m_notes.at(i);
+}
+
+qsizetype NotesStore::indexOf(const QString& id) const
+{
+    for (qsizetype i = 0; i < m_notes.size(); ++i) {
+        if (m_notes.at(i).id == id)
+            return i;
+    }
+    return -1;
+}
+
+void NotesStore::load()
+{
+    QDir().mkpath(m_folder);
+    const QString path = filePath();
+    const json::Loaded loaded = json::load(path);
+    if (loaded.status == json::LoadStatus::Unreadable) {
+        // There but unreadable: moved aside so that no save replaces it. When even that
+        // fails, this run writes nothing over it.
+        if (json::setAside(path).isEmpty()) {
+            diag::failure(QStringLiteral("The notes file can be neither read nor moved aside; notes will not be saved: ") + path);
+            m_writeBlocked = true;
+        }
+    } else if (loaded.status == json::LoadStatus::Loaded) {
+        // Decoded as a whole: one unreadable note and nothing is taken. The file is kept
+        // aside, so the next save cannot replace notes this run could not read.
+        if (auto archive = decode(loaded.document)) {
+            m_notes = std::move(archive->notes);
+            m_activity = std::move(archive->activity);
+        } else {
+            diag::warning(QStringLiteral("The notes file could not be decoded: ") + path);
+            if (json::setAside(path).isEmpty())
+                m_writeBlocked = true;
+        }
+    }
+    sortNotes(m_notes);
+}
+
+std::optional<NotesStore::Archive> NotesStore::decode(const QByteArray& bytes)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        return std::nullopt;
+    return decode(doc);
+}
+
+std::optional<NotesStore::Archive> NotesStore::decode(const QJsonDocument& doc)
+{
+    if (!doc.isObject())
+        return std::nullopt;
+    const QJsonObject root = doc.object();
+    const QJsonValue notes = root.value(QLatin1String("notes"));
+    const QJsonValue activity = root.value(QLatin1String("activity"));
+    if (!notes.isArray() || !activity.isObject())
+        return std::nullopt;
+    Archive archive;
+    const QJsonArray array = notes.toArray();
+    archive.notes.reserve(array.size());
+    for (const QJsonValue& v : array) {
+        auto note = Note::fromJson(v);
+        if (!note)
+            return std::nullopt;
+        archive.notes.push_back(std::move(*note));
+    }
+    const QJsonObject days = activity.toObject();
+    for (auto it = days.begin(); it != days.end(); ++it) {
+        const QJsonValue v = it.value();
+        // Whole numbers only, as the record is written.
+        if (!v.isDouble())
+            return std::nullopt;
+        const double d = v.toDouble();
+        if (d != std::floor(d) || std::abs(d) > 9.2e18)
+            return std::nullopt;
+        archive.activity.insert(it.key(), qint64(d));
+    }
+    return archive;
+}
+
+QByteArray NotesStore::encode(const QList<Note>& notes, const QMap<QString, qint64>& activity)
+{
+    qsizetype size = 32 + activity.size() * 24;
+    for (const Note& n : notes)
+        size += n.text.size() + 160;
+    QByteArray out;
+    out.reserve(size);
+    out += "{\"notes\":[";
+    bool first = true;
+    for (const Note& n : notes) {
+        if (n.isBlank())
+            continue;
+        if (!first)
+            out += ',';
+        first = false;
+        out += "{\"id\":";
+        appendString(out, n.id);
+        out += ",\"text\":";
+        appendString(out, n.text);
+        out += ",\"createdAt\":";
+        appendNumber(out, json::referenceSeconds(n.createdAt));
+        out += ",\"updatedAt\":";
+        appendNumber(out, json::referenceSeconds(n.updatedAt));
+        out += ",\"pinned\":";
+        out += n.pinned ? "true" : "false";
+        out += '}';
+    }
+    out += "],\"activity\":{";
+    first = true;
+    for (auto it = activity.begin(); it != activity.end(); ++it) {
+        if (!first)
+            out += ',';
+        first = false;
+        appendString(out, it.key());
+        out += ':';
+        out += QByteArray::number(it.value());
+    }
+    out += "}}";
+    return out;
+}
+
+void NotesStore::sortNotes(QList<Note>& notes)
+{
+    std::stable_sort(notes.begin(), notes.end(), [](const Note& a, const Note& b) {
+        if (a.pinned != b.pinned)
+            return a.pinned;
+        return a.updatedAt > b.updatedAt;
+    });
+}
+
+void NotesStore::insertNote(qsizetype index, const Note& note)
+{
+    m_notes.insert(std::clamp<qsizetype>(index, 0, m_notes.size()), note);
+    emit notesChanged();
+}
+
+void NotesStore::update(const QString& id, const QString& text)
+{
+    const qsizetype i = indexOf(id);
+    if (i < 0)
+        return;
+    Note note = m_notes.at(i);
+    if (sameText(note.text, text))
+        return;
+    const qint64 added = wordCount(text) - wordCount(note.text);
+    if (added > 0)
+        m_activity[dayKey(today())] += added;
+    note.text = text;
+    note.updatedAt = now();
+    m_notes.removeAt(i);
+    m_notes.insert(note.pinned ? 0 : firstUnpinnedIndex(), std::move(note));
+    // Observers hear of the change once the store is whole again: an editor that reads the
+    // text back when the record grows must find the new text.
+    if (added > 0)
+        emit activityChanged();
+    emit notesChanged();
+    scheduleSave();
+}
+
+void NotesStore::togglePin(const QString& id)
+{
+    const qsizetype i = indexOf(id);
+    if (i < 0)
+        return;
+    m_notes[i].pinned = !m_notes[i].pinned;
+    sortNotes(m_notes);
+    emit notesChanged();
+    scheduleSave();
+}
+
+void NotesStore::copy(const QString& id) const
+{
+    const qsizetype i = indexOf(id);
+    if (i < 0)
+        return;
+    auto* mime = new QMimeData;
+    mime->setText(m_notes.at(i).text);
+    Pasteboard::shared().write(mime);
+}
+
+void NotesStore::deleteNote(const QString& id)
+{
+    const qsizetype i = indexOf(id);
+    if (i < 0)
+        return;
+    Note removed = m_notes.takeAt(i);
+    // A blank note cannot be restored; an earlier deleted one stays restorable.
+    const bool restorable = !removed.isBlank();
+    if (restorable) {
+        m_recentlyDeleted = std::move(removed);
+        m_undoWork.cancel();
+        m_undoWork = Scheduler::shared().after(undoSeconds, this, [this] {
+            m_recentlyDeleted.reset();
+            emit recentlyDeletedChanged();
+        });
+    }
+    emit notesChanged();
+    if (restorable)
+        emit recentlyDeletedChanged();
+    scheduleSave();
+}
+
+void NotesStore::undoDelete()
+{
+    if (!m_recentlyDeleted)
+        return;
+    m_undoWork.cancel();
+    Note note = std::move(*m_recentlyDeleted);
+    m_recentlyDeleted.reset();
+    m_notes.push_back(std::move(note));
+    sortNotes(m_notes);
+    emit recentlyDeletedChanged();
+    emit notesChanged();
+    scheduleSave();
+}
+
+void NotesStore::pruneEmpty(const std::optional<QString>& keep)
+{
+    const qsizetype removed = m_notes.removeIf([&](const Note& n) {
+        return n.isBlank() && !(keep && n.id == *keep);
+    });
+    if (removed == 0)
+        return;
+    emit notesChanged();
+    scheduleSave();
+}
+
+qsizetype NotesStore::firstUnpinnedIndex() const
+{
+    for (qsizetype i = 0; i < m_notes.size(); ++i) {
+        if (!m_notes.at(i).pinned)
+            return i;
+    }
+    return m_notes.size();
+}
+
+void NotesStore::setSaving(bool saving)
+{
+    if (m_isSaving == saving)
+        return;
+    m_isSaving = saving;
+    emit savingChanged();
+}
+
+void NotesStore::scheduleSave()
+{
+    setSaving(true);
+    m_saveWork.cancel();
+    m_saveWork = Scheduler::shared().after(saveDelay, this, [this] { save(); });
+}
+
+void NotesStore::save()
+{
+    m_saveWork.cancel();
+    const QString cutoff = dayKey(now().addSecs(-activityKeptSeconds).toLocalTime().date());
+    bool pruned = false;
+    for (auto it = m_activity.begin(); it != m_activity.end();) {
+        if (it.key() < cutoff) {
+            it = m_activity.erase(it);
+            pruned = true;
+        } else {
+            ++it;
+        }
+    }
+    if (pruned)
+        emit activityChanged();
+
+    QByteArray bytes = encode(m_notes, m_activity);
+    ++m_writesInFlight;
+    QPointer<NotesStore> self(this);
+    m_writerPool.start([self, writer = m_writer, path = filePath(), bytes = std::move(bytes), blocked = m_writeBlocked] {
+        if (!blocked)
+            (*writer)(path, bytes);
+        // The end of the write goes back to the main thread; a store that is gone hears
+        // nothing.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self] {
+                if (self)
+                    self->writeEnded();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void NotesStore::writeEnded()
+{
+    --m_writesInFlight;
+    m_lastSaved = now();
+    m_isSaving = false;
+    emit savingChanged();   // also when it was false already: lastSaved moved
+}
+
+void NotesStore::finishForQuit()
+{
+    if (m_saveWork.isActive()) {
+        m_saveWork.cancel();
+        save();
+    }
+    m_writerPool.waitForDone();
+}
+
+void NotesStore::waitForWrites()
+{
+    m_writerPool.waitForDone();
+    QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+}
+
+QList<ActivityDay> NotesStore::activitySeries(int days) const
+{
+    QList<ActivityDay> out;
+    if (days <= 0)
+        return out;
+    out.reserve(days);
+    const QDate day0 = today();
+    for (int d = -(days - 1); d <= 0; ++d) {
+        const QDate date = day0.addDays(d);
+        if (!date.isValid())
+            continue;
+        out.push_back({date, m_activity.value(dayKey(date), 0)});
+    }
+    return out;
+}
+
+int NotesStore::streak() const
+{
+    const QList<ActivityDay> series = activitySeries(60);
+    qsizetype i = series.size() - 1;
+    if (i >= 0 && series.at(i).words == 0)
+        --i;
+    int count = 0;
+    for (; i >= 0 && series.at(i).words > 0; --i)
+        ++count;
+    return count;
+}
+
+} // namespace tindral

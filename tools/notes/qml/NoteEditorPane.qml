@@ -1,0 +1,238 @@
+import QtQuick
+import QtQuick.Controls
+import Tindral.Platform
+import Tindral.Shell
+import Tindral.Home
+import Tindral.Notes
+
+// The selected note for editing: the time of its last edit, pin, copy and delete, a title
+// field over the note's first line and a body over the rest. With no note selected, one
+// large button that starts a note.
+Item {
+    id: pane
+
+    property NotesPageModel model
+    readonly property bool editing: model && model.hasSelection
+    readonly property alias titleField: titleInput
+    readonly property alias bodyField: bodyArea
+
+    component ToolButton: HomeTileButtonStyle {
+        id: tb
+        property string symbol
+        property bool active: false
+        property color tint: "orange"
+        property string help
+        ToolTip.visible: hovered && help.length > 0
+        ToolTip.delay: 600
+        ToolTip.text: help
+        contentItem: Rectangle {
+            implicitWidth: 22; implicitHeight: 22; radius: 11
+            color: tb.active ? PanelPalette.faded(tb.tint, 0.18) : PanelPalette.faded(PanelPalette.primary, 0.06)
+            opacity: tb.enabled ? 1 : 0.4
+            Symbol {
+                anchors.centerIn: parent
+                name: tb.symbol; size: 9
+                color: tb.active ? tb.tint : PanelPalette.faded(PanelPalette.primary, 0.55)
+            }
+        }
+    }
+
+    // Another note shown: a fresh editor (no selection, scrolled to the top) that scales in
+    // from 0.98 with a fade.
+    readonly property string shownID: model ? model.selectedID : ""
+    onShownIDChanged: {
+        titleInput.deselect()
+        bodyArea.deselect()
+        bodyFlick.contentY = 0
+        if (shownID.length > 0)
+            enterAnimation.restart()
+    }
+    ParallelAnimation {
+        id: enterAnimation
+        NumberAnimation { target: editor; property: "scale"; from: 0.98; to: 1; duration: Spring.durationMs(0.35, 0.85); easing: Spring.easing(0.35, 0.85) }
+        NumberAnimation { target: editor; property: "opacity"; from: 0.4; to: 1; duration: 180 }
+    }
+
+    // The editor.
+    Rectangle {
+        id: editor
+        objectName: "noteEditor"
+        anchors.fill: parent
+        visible: pane.editing
+        radius: 14
+        color: PanelPalette.faded(PanelPalette.primary, 0.045)
+        border.width: 0.5
+        border.color: pane.model && (pane.model.focusField === "title" || pane.model.focusField === "body")
+                      ? Qt.rgba(1, 0.8, 0, 0.5) : PanelPalette.faded(PanelPalette.primary, 0.06)
+        Behavior on border.color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
+
+        Column {
+            x: 12; y: 10
+            width: parent.width - 24
+            height: parent.height - 20
+            spacing: 6
+
+            Item {
+                width: parent.width
+                height: 22
+                Text {
+                    objectName: "editedLabel"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: pane.model ? pane.model.editedLabel : ""
+                    textFormat: Text.PlainText
+                    font.family: "Geist"; font.pixelSize: 9
+                    color: "gray"
+                }
+                Row {
+                    anchors.right: parent.right
+                    spacing: 6
+                    ToolButton {
+                        objectName: "pinButton"
+                        symbol: pane.model && pane.model.selectedPinned ? "pin.fill" : "pin"
+                        active: pane.model && pane.model.selectedPinned
+                        tint: "orange"
+                        help: active ? "Unpin" : "Pin"
+                        onClicked: pane.model.togglePinSelected()
+                    }
+                    ToolButton {
+                        objectName: "copyButton"
+                        symbol: pane.model && pane.model.copied ? "checkmark" : "doc.on.doc"
+                        active: pane.model && pane.model.copied
+                        tint: "#30d158"
+                        help: "Copy note"
+                        enabled: pane.model && pane.model.canCopy
+                        onClicked: pane.model.copySelected()
+                    }
+                    ToolButton {
+                        objectName: "deleteButton"
+                        symbol: "trash"
+                        tint: "red"
+                        help: "Delete"
+                        onClicked: pane.model.deleteSelected()
+                    }
+                }
+            }
+
+            TextInput {
+                id: titleInput
+                objectName: "titleField"
+                width: parent.width
+                clip: true
+                text: pane.model ? pane.model.titleText : ""
+                onTextEdited: pane.model.setTitle(text)
+                color: PanelPalette.primary
+                selectionColor: PanelPalette.faded(PanelPalette.primary, 0.3)
+                selectByMouse: true
+                font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 16
+                onActiveFocusChanged: {
+                    if (activeFocus)
+                        pane.model.focusField = "title"
+                    else if (pane.model && pane.model.focusField === "title")
+                        pane.model.focusField = ""
+                }
+                Keys.onReturnPressed: pane.model.titleReturn()
+                Keys.onEnterPressed: pane.model.titleReturn()
+                Text {
+                    anchors.fill: parent
+                    visible: titleInput.text.length === 0
+                    text: "Title"
+                    color: PanelPalette.faded(PanelPalette.primary, 0.3)
+                    font: titleInput.font
+                }
+            }
+
+            Item {
+                width: parent.width
+                height: parent.height - 22 - 6 - titleInput.height - 6
+                Text {
+                    visible: pane.model && pane.model.bodyPlaceholderVisible
+                    y: 6
+                    text: "Start writing…"
+                    font.family: "Geist"; font.pixelSize: 12
+                    color: PanelPalette.faded(PanelPalette.primary, 0.3)
+                }
+                Flickable {
+                    id: bodyFlick
+                    anchors.fill: parent
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    TextArea.flickable: TextArea {
+                        id: bodyArea
+                        objectName: "bodyField"
+                        leftPadding: 0; rightPadding: 0; topPadding: 6; bottomPadding: 6
+                        background: null
+                        textFormat: TextEdit.PlainText
+                        wrapMode: TextEdit.Wrap
+                        selectByMouse: true
+                        text: pane.model ? pane.model.bodyText : ""
+                        onTextChanged: if (activeFocus && pane.model && text !== pane.model.bodyText) pane.model.setBody(text)
+                        color: PanelPalette.faded(PanelPalette.primary, 0.85)
+                        selectionColor: PanelPalette.faded(PanelPalette.primary, 0.3)
+                        font.family: "Geist"; font.pixelSize: 12
+                        onActiveFocusChanged: {
+                            if (activeFocus)
+                                pane.model.focusField = "body"
+                            else if (pane.model && pane.model.focusField === "body")
+                                pane.model.focusField = ""
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // No note selected: the whole pane starts one.
+    HomeTileButtonStyle {
+        id: emptyEditor
+        objectName: "emptyEditor"
+        anchors.fill: parent
+        visible: !pane.editing
+        onClicked: pane.model.startNewNote()
+        contentItem: Item {
+            Loader {
+                anchors.fill: parent
+                active: emptyEditor.visible
+                sourceComponent: DashedOutline { radius: 14; color: PanelPalette.faded(PanelPalette.primary, 0.14) }
+            }
+            Column {
+                anchors.centerIn: parent
+                spacing: 6
+                Rectangle {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 44; height: 44; radius: 22
+                    color: Qt.rgba(1, 0.8, 0, 0.15)
+                    Symbol { anchors.centerIn: parent; name: "square.and.pencil"; size: 17; color: "#ffcc00" }
+                }
+                Text {
+                    objectName: "emptyEditorHeading"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: pane.model ? pane.model.emptyEditorHeading : ""
+                    font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 12
+                    color: PanelPalette.primary
+                }
+                Row {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 4
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "New note"
+                        font.family: "Geist"; font.pixelSize: 10
+                        color: "gray"
+                    }
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: keyCap.implicitWidth + 10; height: 16; radius: 4
+                        color: PanelPalette.faded(PanelPalette.primary, 0.08)
+                        Text {
+                            id: keyCap
+                            anchors.centerIn: parent
+                            text: pane.model ? pane.model.newNoteKey : ""
+                            font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 9
+                            color: "gray"
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,145 @@
+import QtQuick
+import Tindral.Platform
+import Tindral.Shell
+import Tindral.Home
+import Tindral.Notes
+
+// The writing figures under the editor: the selected note's words and reading time, the
+// streak, and a bar per day of the last 14 with a read-out of the hovered day. Figures and
+// heights come from the page model; the bars' growth and hover are drawn here.
+Row {
+    id: strip
+
+    property NotesPageModel model
+    // The bars grow from a stub, one after another, once the page has appeared.
+    property real grow: model && model.appeared ? 1 : 0
+
+    height: 50
+    spacing: 6
+
+    component FigureTile: Rectangle {
+        id: tile
+        property string symbol
+        property color tint
+        property string label
+        property var value: 0
+        property string unit
+        width: 72; height: 50
+        radius: 12
+        color: PanelPalette.faded(PanelPalette.primary, 0.045)
+        Column {
+            x: 10
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 2
+            Row {
+                spacing: 3
+                Symbol { anchors.verticalCenter: parent.verticalCenter; name: tile.symbol; size: 7; color: tile.tint }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: tile.label.toUpperCase()
+                    font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 8; font.letterSpacing: 1
+                    color: "gray"
+                }
+            }
+            Row {
+                spacing: 2
+                Text {
+                    id: valueText
+                    objectName: "figure_" + tile.label
+                    text: String(tile.value)
+                    font.family: "Geist Tabular"; font.weight: Font.Bold; font.pixelSize: 17
+                    color: PanelPalette.primary
+                }
+                Text {
+                    visible: tile.unit.length > 0
+                    anchors.baseline: valueText.baseline
+                    text: tile.unit
+                    font.family: "Geist"; font.weight: Font.Medium; font.pixelSize: 9
+                    color: "gray"
+                }
+            }
+        }
+    }
+
+    FigureTile { symbol: "text.alignleft"; tint: "#ffcc00"; label: "Words"; value: strip.model ? strip.model.words : 0 }
+    FigureTile { symbol: "book.fill"; tint: "#0a84ff"; label: "Read"; value: strip.model ? strip.model.readMinutes : 0; unit: "min" }
+    FigureTile { symbol: "flame.fill"; tint: "#ff9f0a"; label: "Streak"; value: strip.model ? strip.model.streak : 0; unit: strip.model ? strip.model.streakUnit : "days" }
+
+    // The chart card.
+    Rectangle {
+        width: strip.width - 3 * (72 + 6)
+        height: 50
+        radius: 12
+        color: PanelPalette.faded(PanelPalette.primary, 0.045)
+        Column {
+            x: 10; y: 6
+            width: parent.width - 20
+            height: parent.height - 12
+            spacing: 4
+            Item {
+                width: parent.width
+                height: readout.implicitHeight
+                Text {
+                    text: "WRITING"
+                    font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 8; font.letterSpacing: 1
+                    color: "gray"
+                }
+                Text {
+                    id: readout
+                    objectName: "readout"
+                    anchors.right: parent.right
+                    text: strip.model ? strip.model.readoutText : ""
+                    textFormat: Text.PlainText
+                    font.family: "Geist"; font.weight: Font.Medium; font.pixelSize: 8
+                    color: strip.model && strip.model.hoveredDay >= 0 ? PanelPalette.primary : "gray"
+                }
+            }
+            Row {
+                id: bars
+                width: parent.width
+                height: 22
+                spacing: 3
+                Repeater {
+                    model: strip.model ? strip.model.bars : []
+                    delegate: Item {
+                        id: bar
+                        required property var modelData
+                        required property int index
+                        width: (bars.width - 13 * bars.spacing) / 14
+                        height: 22
+                        // 0 → 1 once the page appeared, each bar 25 ms after the one before.
+                        property real grow: strip.grow
+                        Behavior on grow {
+                            SequentialAnimation {
+                                PauseAnimation { duration: bar.index * 25 }
+                                NumberAnimation { duration: Spring.durationMs(0.5, 0.7); easing: Spring.easing(0.5, 0.7) }
+                            }
+                        }
+                        property real target: bar.modelData.target
+                        Behavior on target { NumberAnimation { duration: Spring.durationMs(0.35, 0.7); easing: Spring.easing(0.35, 0.7) } }
+                        readonly property bool hovered: strip.model && strip.model.hoveredDay === bar.index
+                        Rectangle {
+                            anchors.bottom: parent.bottom
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: parent.width * (bar.hovered ? 1.15 : 1)
+                            Behavior on width { NumberAnimation { duration: 100; easing.type: Easing.OutQuad } }
+                            height: Math.max(3, bar.target * bar.grow)
+                            radius: 2
+                            color: bar.modelData.hasWords ? "#ff9f0a" : PanelPalette.primary
+                            opacity: bar.modelData.opacity
+                            Behavior on opacity { NumberAnimation { duration: 100; easing.type: Easing.OutQuad } }
+                        }
+                        HoverHandler {
+                            onHoveredChanged: {
+                                if (hovered)
+                                    strip.model.hoveredDay = bar.index
+                                else
+                                    strip.model.leaveDay(bar.index)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
