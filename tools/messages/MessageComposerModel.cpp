@@ -1,6 +1,8 @@
 #include "MessageComposerModel.h"
 
+#include "platform/CharacterViewer.h"
 #include "platform/Diagnostics.h"
+#include "platform/Haptics.h"
 #include "platform/OutsideText.h"
 #include "shell/ShellServices.h"
 
@@ -378,9 +380,23 @@ void MessageComposerModel::disappear()
     updateTicker();
 }
 
+bool MessageComposerModel::characterViewerAvailable() const
+{
+    return characterviewer::isAvailable();
+}
+
+void MessageComposerModel::openCharacterViewer()
+{
+    emit focusRequested();
+    if (!characterviewer::open())
+        diag::warning(QStringLiteral("Message: no character picker could be started"));
+}
+
 void MessageComposerModel::haptic(const QString& pattern)
 {
-    // No haptic device on this desktop: each feedback is counted.
+    Haptics::shared().perform(pattern == QLatin1String("generic")       ? Haptics::Pattern::generic
+                              : pattern == QLatin1String("levelChange") ? Haptics::Pattern::levelChange
+                                                                        : Haptics::Pattern::alignment);
     ++m_haptics;
     m_lastHaptic = pattern;
     emit hapticCountChanged();

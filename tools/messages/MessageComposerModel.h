@@ -62,7 +62,7 @@ class MessageComposerModel : public QObject {
     Q_PROPERTY(QVariantList durations READ durations CONSTANT)
     Q_PROPERTY(QVariantList effects READ effects CONSTANT)
     Q_PROPERTY(QVariantList speeds READ speeds CONSTANT)
-    // The desktop's character picker: none on this desktop yet, so the emoji button hides.
+    // The desktop's character picker; the emoji button hides when none is installed.
     Q_PROPERTY(bool characterViewerAvailable READ characterViewerAvailable CONSTANT)
 public:
     explicit MessageComposerModel(QObject* parent = nullptr);
@@ -115,7 +115,7 @@ public:
     static QVariantList durations();
     static QVariantList effects();
     static QVariantList speeds();
-    bool characterViewerAvailable() const { return false; }
+    bool characterViewerAvailable() const;
 
     // Return in the field, and the send button but while it reads "Stop banner": sends; a
     // refused send (a blank draft) shakes the input row.
@@ -134,6 +134,8 @@ public:
     // A text as a chip shows it: one line, no control characters.
     Q_INVOKABLE QString display(const QString& text) const;
     Q_INVOKABLE QString durationText(int seconds) const { return messageDurationLabel(seconds); }
+    // The emoji button: the field takes the focus and the desktop's character picker opens.
+    Q_INVOKABLE void openCharacterViewer();
     // The page came on screen / left it.
     Q_INVOKABLE void appear();
     Q_INVOKABLE void disappear();

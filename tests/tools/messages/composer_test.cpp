@@ -1,6 +1,7 @@
 #include "tools/messages/MessageComposerModel.h"
 
 #include "TestSupport.h"
+#include "platform/Haptics.h"
 #include "shell/ShellServices.h"
 
 #include <QSignalSpy>
@@ -82,6 +83,8 @@ TEST_F(MessageComposerTest, SendButtonStatesInTheirPrecedence)
 
 TEST_F(MessageComposerTest, ARefusedSendShakesAndNeverCloses)
 {
+    Haptics haptics;
+    Haptics::setShared(&haptics);
     model->setDraft(QStringLiteral("   "));
     EXPECT_TRUE(model->trimmedEmpty());
     EXPECT_EQ(model->previewText(), QStringLiteral("Type something…"));
@@ -94,6 +97,13 @@ TEST_F(MessageComposerTest, ARefusedSendShakesAndNeverCloses)
     clock.advance(2);
     EXPECT_EQ(window.closes, 0);
     EXPECT_FALSE(messages->hasLive());
+    EXPECT_EQ(haptics.count(Haptics::Pattern::generic), 1);
+    model->setDraft(QStringLiteral("Sent"));
+    model->submit();
+    EXPECT_EQ(haptics.count(Haptics::Pattern::levelChange), 1);
+    model->chooseEffect(QStringLiteral("rainbow"));
+    EXPECT_EQ(haptics.count(Haptics::Pattern::alignment), 1);
+    Haptics::setShared(nullptr);
 }
 
 TEST_F(MessageComposerTest, ASendClosesOnceAndNotAfterItsWindowIsGone)

@@ -231,6 +231,10 @@ Item {
                         name: "face.smiling"
                         size: 12
                         color: "gray"
+                        TapHandler { onTapped: page.model.openCharacterViewer() }
+                        HoverHandler { id: emojiHover }
+                        ToolTip.visible: emojiHover.hovered
+                        ToolTip.text: "Insert emoji"
                     }
                     MessageCounter {
                         objectName: "messageCounter"
