@@ -1,21 +1,36 @@
 #include "MessagesFeature.h"
 
+#include "platform/OutsideText.h"
 #include "shell/FeatureRegistry.h"
+#include "tools/messages/DotMatrixFrame.h"
 // Its keys are known by name from the start (QML bindings, the settings window).
 #include "tools/messages/MessagesSettings.h"
 #include "tools/messages/MessageStore.h"
 
 namespace tindral {
 
-MessageLiveActivityState::MessageLiveActivityState(QObject* parent) : LiveActivityState(parent)
+MessageLiveActivityModel::MessageLiveActivityModel(QObject* parent) : QObject(parent)
 {
-    connect(&MessageStore::shared(), &MessageStore::liveChanged, this, &MessageLiveActivityState::refresh);
-    refresh();
+    connect(&MessageStore::shared(), &MessageStore::liveChanged, this, &MessageLiveActivityModel::refresh);
+    m_live = MessageStore::shared().live();
 }
 
-void MessageLiveActivityState::refresh()
+QString MessageLiveActivityModel::text() const
 {
-    m_text = MessageStore::shared().liveText();
+    return m_live ? singleLineText(m_live->text) : QString();
+}
+
+double MessageLiveActivityModel::pitchFor(double height) const
+{
+    return bannerPitch(height);
+}
+
+void MessageLiveActivityModel::refresh()
+{
+    const auto& live = MessageStore::shared().live();
+    if (live == m_live)
+        return;
+    m_live = live;
     emit changed();
 }
 
@@ -27,7 +42,7 @@ void registerMessagesFeature(FeatureRegistry& registry)
     activity.name = QStringLiteral("message");
     activity.order = 30;
     activity.module = QStringLiteral("Tindral/Messages");
-    activity.component = QStringLiteral("MessageLiveActivityStandIn");
+    activity.component = QStringLiteral("MessageLiveActivity");
     activity.isLive = [] { return MessageStore::shared().live().has_value(); };
     activity.observe = [](QObject* receiver, std::function<void()> changed) {
         return QObject::connect(&MessageStore::shared(), &MessageStore::liveChanged, receiver, std::move(changed));
