@@ -3,6 +3,7 @@
 // the moment it is added to the tree.
 
 #include "app/ShellStateFixture.h"
+#include "calendar/CalendarNavigatorState.h"
 
 #include "onboarding/OnboardingAppearance.h"
 #include "onboarding/OnboardingFlow.h"
@@ -134,6 +135,8 @@ protected:
             wanted.insert(QStringLiteral("title"), QStringLiteral("Weather"));
             wanted.insert(QStringLiteral("symbol"), QStringLiteral("cloud.sun.fill"));
         }
+        if (fileName == QLatin1String("CalendarNavigator.qml"))
+            wanted.insert(QStringLiteral("nav"), QVariant::fromValue(static_cast<QObject*>(navigator.get())));
         QVariantMap given;
         for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it)
             if (object->metaObject()->indexOfProperty(it.key().toUtf8().constData()) >= 0)
@@ -143,6 +146,7 @@ protected:
 
     TaskFocusManager focus;
     TimersStore timers;
+    std::unique_ptr<CalendarNavigatorState> navigator = std::make_unique<CalendarNavigatorState>();
     std::unique_ptr<VessaViewModel> vm;
     OnboardingFlow onboardingFlow{OnboardingStep::welcome, {}};
     OnboardingAppearance onboardingAppearance{false};
