@@ -215,6 +215,9 @@ void X11FirstLaunchTest::dragFileOntoTheNotch()
     XTestFakeButtonEvent(session.x(), 1, False, 0);
     XFlush(session.x());
     ASSERT_TRUE(waitForMark("tryit-dropped")) << output.toStdString() << sourceSaid.toStdString();
+    // The source program stays after its drag, as programs do; its window goes now.
+    source.kill();
+    source.waitForFinished(30000);
 
 }
 
@@ -223,9 +226,7 @@ TEST_F(X11FirstLaunchTest, WalksThroughOnboardingOnceAndNeverAgain)
     walk(false);
 }
 
-// The drop lands only when the Qt source answers the drop's request in time, as in the
-// landing test of drag_to_notch_test.cpp: disabled with it.
-TEST_F(X11FirstLaunchTest, DISABLED_ADroppedFileCompletesTheChecklist)
+TEST_F(X11FirstLaunchTest, ADroppedFileCompletesTheChecklist)
 {
     walk(true);
 }
