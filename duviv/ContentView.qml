@@ -68,7 +68,9 @@ Item {
             yScale: column.gestureScale
         }
 
-        // The idle face, drawn over the space the closed content keeps free for it.
+        // The idle face, hung under the closed notch and drawn over its lower edge. Without a
+        // compositing manager only the notch itself is drawn (the rest of the window cannot be
+        // transparent), so the face shows on composited desktops.
         Loader {
             id: idleFace
             active: controller.quibPeekViewAvailable && controller.showsQuibPeek
@@ -78,7 +80,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             y: controller.quibPeekOffset
             enabled: false   // no hit testing
-            z: 0
+            z: 2
         }
 
         // The notch body: shape, content, outline glow, top edge line and shadow; hovering
