@@ -123,27 +123,40 @@ TEST_F(X11MessageBanner, ASentBannerRunsAtItsSpeedAndLeavesWhenStoppedOrExpired)
     EXPECT_DOUBLE_EQ(b->pitch(), std::max(2.0, (b->height() - 4) / 13));
     EXPECT_GT(b->width(), vm->closedDuvivSize().width() + 200);
 
+    // What the window shows is read until it settles on the frame of the time set: on a busy
+    // machine a grab may still come before the item has drawn that frame.
+    const int painted = b->paintCount();
     clock.advance(0.5);
-    int painted = b->paintCount();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return b->paintCount() > painted; }, 30000) || b->paintCount() > 0);
-    QTest::qWait(50);
-    const std::vector<bool> before = litColumns(b);
-    ASSERT_TRUE(std::count(before.begin(), before.end(), true) > 5);
+    std::vector<bool> before;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        if (b->paintCount() == painted)
+            return false;
+        const std::vector<bool> seen = litColumns(b);
+        const bool settled = seen == before && std::count(seen.begin(), seen.end(), true) > 5;
+        before = seen;
+        return settled;
+    }, 30000));
 
     // One virtual second later every lit column stands 18 dots further left.
-    painted = b->paintCount();
     clock.advance(1.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return b->paintCount() > painted; }, 30000));
-    QTest::qWait(50);
-    const std::vector<bool> after = litColumns(b);
-    ASSERT_EQ(after.size(), before.size());
     // The notch's rounded outline cuts the dots of the outermost columns.
     const std::size_t edge = 8;
     int compared = 0;
     QString mismatches;
-    for (std::size_t i = edge; i + 18 + edge < before.size(); ++i, ++compared)
-        if (after[i] != before[i + 18])
-            mismatches += QString::number(i) + QLatin1Char(' ');
+    std::vector<bool> after;
+    auto compare = [&] {
+        after = litColumns(b);
+        compared = 0;
+        mismatches.clear();
+        if (after.size() != before.size())
+            return false;
+        for (std::size_t i = edge; i + 18 + edge < before.size(); ++i, ++compared)
+            if (after[i] != before[i + 18])
+                mismatches += QString::number(i) + QLatin1Char(' ');
+        return mismatches.isEmpty();
+    };
+    QTest::qWaitFor(compare, 30000);
+    ASSERT_EQ(after.size(), before.size());
     EXPECT_GT(compared, 60);
     EXPECT_TRUE(mismatches.isEmpty()) << "columns " << mismatches.toStdString() << "of " << before.size();
     int unshifted = 0;
