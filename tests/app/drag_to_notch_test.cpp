@@ -360,9 +360,16 @@ TEST_F(X11DragToNotchTest, DropsFromOtherApplicationsOpenTheNotchOnTheShelfAndLa
             // not taken, but a Qt source reports the action of its last status message, so
             // what the source prints is not checked here.)
             EXPECT_TRUE(said.contains("dropped")) << said.toStdString();
-            EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                                    [](const QString& l) { return l.contains(QLatin1String("Drop refused")); }),
-                      1);
+            auto refusals = [&] {
+                return std::count_if(lines.begin(), lines.end(),
+                                     [](const QString& l) { return l.contains(QLatin1String("Drop refused")); });
+            };
+            // The refusal may be said after the source has heard the drop's answer.
+            waitFor([&] {
+                clock.runPending();
+                return refusals() > 0;
+            });
+            EXPECT_EQ(refusals(), 1) << QStringList(lines.begin(), lines.end()).join(QLatin1Char('\n')).toStdString();
             clock.runPending();
             EXPECT_EQ(shelf.count(), before);
             EXPECT_EQ(ShelfPersistenceService(store.fileURL()).load().size(), before);
