@@ -1,6 +1,7 @@
 #include "HudPaneModel.h"
 
 #include "hud/XPCHelperClient.h"
+#include "shell/SettingsEnums.h"
 
 #include <QPointer>
 
@@ -95,6 +96,29 @@ bool HudPaneModel::openPercentageEnabled() const
 void HudPaneModel::requestAccessibility()
 {
     XPCHelperClient::shared().requestAccessibilityAuthorization();
+}
+
+QStringList HudPaneModel::optionKeyChoices()
+{
+    // In the order of the stored cases; the stored raw value of the first keeps its old words.
+    return {QStringLiteral("Open Settings"), QStringLiteral("Show HUD"), QStringLiteral("No Action")};
+}
+
+int HudPaneModel::optionKeyIndex() const
+{
+    const auto& cases = EnumInfo<OptionKeyAction>::cases();
+    const QString raw = stringValue(QStringLiteral("optionKeyAction"));
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        if (cases[i].second == raw)
+            return int(i);
+    return -1;
+}
+
+void HudPaneModel::setOptionKeyIndex(int index)
+{
+    const auto& cases = EnumInfo<OptionKeyAction>::cases();
+    if (index >= 0 && std::size_t(index) < cases.size())
+        setValue(QStringLiteral("optionKeyAction"), cases[std::size_t(index)].second);
 }
 
 void HudPaneModel::keyChanged(const QString& key, const QVariant& value)

@@ -23,6 +23,9 @@ class HudPaneModel : public PaneModel {
     Q_PROPERTY(bool hudReplacement READ hudReplacement WRITE setHudReplacement NOTIFY changed)
     Q_PROPERTY(bool sectionsEnabled READ sectionsEnabled NOTIFY changed)
     Q_PROPERTY(bool openPercentageEnabled READ openPercentageEnabled NOTIFY changed)
+    // The Alt key's action as the picker shows it: its labels and the stored choice's place.
+    Q_PROPERTY(QStringList optionKeyChoices READ optionKeyChoices CONSTANT)
+    Q_PROPERTY(int optionKeyIndex READ optionKeyIndex WRITE setOptionKeyIndex NOTIFY changed)
 public:
     static constexpr double kInterval = 3.0;
     static constexpr double kCallLimit = 2.0;
@@ -41,6 +44,10 @@ public:
     // Whether a trust question is waiting for its answer.
     bool isQueryPending() const { return m_pending; }
     bool isMonitoring() const { return m_monitor.isActive(); }
+
+    static QStringList optionKeyChoices();
+    int optionKeyIndex() const;
+    void setOptionKeyIndex(int index);
 
     Q_INVOKABLE void requestAccessibility();
 

@@ -13,7 +13,6 @@ PaneScaffold {
         // Asks the helper only while the pane is on screen.
         shown: pane.visible && pane.Window.window !== null && pane.Window.window.visible
     }
-    Setting { id: optionKey; key: "optionKeyAction" }
     Setting { id: gradient; key: "enableGradient" }
     Setting { id: inlineStyle; key: "inlineHUD" }
 
@@ -80,10 +79,9 @@ PaneScaffold {
         FormRow {
             label: "Alt key behaviour"
             SettingsPicker {
-                readonly property var raws: ["Open System Settings", "Show HUD", "No Action"]
-                model: ["Open Settings", "Show HUD", "No Action"]
-                currentIndex: raws.indexOf(optionKey.value)
-                onActivated: (index) => optionKey.value = raws[index]
+                model: rules.optionKeyChoices
+                currentIndex: rules.optionKeyIndex
+                onActivated: (index) => rules.optionKeyIndex = index
             }
         }
         FormRow {

@@ -121,7 +121,7 @@ TEST_F(TryItTest, WordingFollowsOpenOnHover)
     EXPECT_EQ(model.step1Detail(), "Click the notch at the top of your screen.");
     EXPECT_EQ(model.hereLabel(), "Click here");
     EXPECT_EQ(model.diagramLabel(), "Click the notch to open it.");
-    EXPECT_FALSE(model.step2Detail().contains("Finder"));
+    EXPECT_TRUE(model.step2Detail().contains("file manager"));
 }
 
 #include "try_it_test.moc"

@@ -408,6 +408,18 @@ TEST_F(PanesTest, HudInlineStyleTurnsGlowAndGradientOff)
     EXPECT_FALSE(model.sectionsEnabled());
 }
 
+TEST_F(PanesTest, HudAltKeyPickerShowsThisDesktopsWordsAndStoresTheRawValue)
+{
+    HudPaneModel model;
+    EXPECT_EQ(HudPaneModel::optionKeyChoices(), QStringList({"Open Settings", "Show HUD", "No Action"}));
+    set("optionKeyAction", QStringLiteral("No Action"));
+    EXPECT_EQ(model.optionKeyIndex(), 2);
+    model.setOptionKeyIndex(0);
+    EXPECT_EQ(get("optionKeyAction").toString(), "Open System Settings");   // the stored value as before
+    model.setOptionKeyIndex(7);   // out of range: unchanged
+    EXPECT_EQ(model.optionKeyIndex(), 0);
+}
+
 TEST_F(PanesTest, BatteryAsksOncePerAppearance)
 {
     ScriptedHelperClient client;
