@@ -342,8 +342,9 @@ Column {
         delegate: Item {
             id: weekPage
             required property int index
+            // Never zero wide: a pager laid out before its width arrives would build every page.
             readonly property var cells: navigator.nav.weekCells(index + navigator.nav.weekPageMin)
-            width: weekPager.width
+            width: Math.max(1, weekPager.width)
             height: weekPager.height
             Row {
                 anchors.fill: parent
@@ -454,7 +455,7 @@ Column {
                 delegate: Grid {
                     id: grid
                     required property int index
-                    width: monthPager.width
+                    width: Math.max(1, monthPager.width)
                     columns: 7
                     rowSpacing: 2
                     Repeater {

@@ -3,6 +3,7 @@
 // the moment it is added to the tree.
 
 #include "app/ShellStateFixture.h"
+#include "calendar/CalendarNavigatorState.h"
 
 #include "onboarding/OnboardingAppearance.h"
 #include "onboarding/OnboardingFlow.h"
@@ -134,7 +135,8 @@ protected:
             wanted.insert(QStringLiteral("title"), QStringLiteral("Weather"));
             wanted.insert(QStringLiteral("symbol"), QStringLiteral("cloud.sun.fill"));
         }
-
+        if (fileName == QLatin1String("CalendarNavigator.qml"))
+            wanted.insert(QStringLiteral("nav"), QVariant::fromValue(static_cast<QObject*>(navigator.get())));
         QVariantMap given;
         for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it)
             if (object->metaObject()->indexOfProperty(it.key().toUtf8().constData()) >= 0)
@@ -144,6 +146,7 @@ protected:
 
     TaskFocusManager focus;
     TimersStore timers;
+    std::unique_ptr<CalendarNavigatorState> navigator = std::make_unique<CalendarNavigatorState>();
     std::unique_ptr<VessaViewModel> vm;
     OnboardingFlow onboardingFlow{OnboardingStep::welcome, {}};
     OnboardingAppearance onboardingAppearance{false};
@@ -163,10 +166,6 @@ TEST_F(QmlLoadTest, EveryQmlFileBuildsWithoutAWarning)
     for (const QString& path : files) {
         const QString fileName = path.section(QLatin1Char('/'), -1);
         SCOPED_TRACE(fileName.toStdString());
-        // Built only by the calendar page, with its navigator's state (its pagers span years of
-        // pages): the calendar page's own view tests build it as the app does.
-        if (fileName == QLatin1String("CalendarNavigator.qml"))
-            continue;
         WarningRecorder recorder;
         {
             QQmlComponent component(engine.get(), QUrl(QStringLiteral("qrc") + path));
