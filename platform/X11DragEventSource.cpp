@@ -373,6 +373,17 @@ void X11DragEventSource::xdndEnter(unsigned long source, bool moreThanThree, con
 {
     if (!d->display || !d->watching || isOwnWindow(source) || d->ownDrag)
         return;
+    // The round trips below may pull events off the socket into Xlib's queue, where the
+    // socket notifier never sees them: read them now, or a button release that came in
+    // meanwhile would wait for the next event (and a drag would never end).
+    struct ReadQueued {
+        X11DragEventSource* self;
+        ~ReadQueued()
+        {
+            if (self->d->display && XQLength(self->d->display) > 0)
+                self->scheduleRead();
+        }
+    } readQueued{this};
     QStringList list;
     if (moreThanThree) {
         if (auto fromList = d->readAtomList(Window(source), d->xdndTypeList, false))
@@ -452,6 +463,9 @@ void X11DragEventSource::readEvents()
         }
     }
     flushMotion();
+    // The pointer query above may have queued more events.
+    if (XQLength(d->display) > 0)
+        scheduleRead();
 }
 
 } // namespace tindral
