@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSocketNotifier>
+
+#include <utility>
 #include <cstdlib>
 #include <xcb/xcb.h>
 
@@ -47,8 +49,11 @@ struct X11FullscreenWindows::Connection {
     xcb_atom_t clientList = 0, wmState = 0, fullscreen = 0, wmPid = 0;
     QSet<xcb_window_t> clients;
     QSocketNotifier* notifier = nullptr;
+    // An event a reply brought in after the last read: the socket no longer announces it.
+    xcb_generic_event_t* held = nullptr;
     ~Connection()
     {
+        free(held);
         delete notifier;
         if (c)
             xcb_disconnect(c);
@@ -117,6 +122,8 @@ X11FullscreenWindows::X11FullscreenWindows(const QByteArray& display, QObject* p
     connect(m_x->notifier, &QSocketNotifier::activated, this, &X11FullscreenWindows::readEvents);
     rescanClients();
     rescan();
+    // The first scan's replies may have queued events that the socket will not announce.
+    QMetaObject::invokeMethod(this, &X11FullscreenWindows::readEvents, Qt::QueuedConnection);
 }
 
 X11FullscreenWindows::~X11FullscreenWindows() = default;
@@ -132,7 +139,12 @@ void X11FullscreenWindows::readEvents()
         return;
     bool clientsChanged = false;
     bool windowsChanged = false;
-    while (xcb_generic_event_t* e = xcb_poll_for_event(m_x->c)) {
+    auto next = [this]() -> xcb_generic_event_t* {
+        if (xcb_generic_event_t* e = std::exchange(m_x->held, nullptr))
+            return e;
+        return xcb_poll_for_event(m_x->c);
+    };
+    while (xcb_generic_event_t* e = next()) {
         switch (e->response_type & 0x7f) {
         case XCB_PROPERTY_NOTIFY: {
             auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
@@ -169,6 +181,9 @@ void X11FullscreenWindows::readEvents()
         rescanClients();
     if (clientsChanged || windowsChanged)
         rescan();
+    // The replies above may have queued events behind them.
+    if (m_x->c && !m_x->held && (m_x->held = xcb_poll_for_queued_event(m_x->c)))
+        QMetaObject::invokeMethod(this, &X11FullscreenWindows::readEvents, Qt::QueuedConnection);
 }
 
 void X11FullscreenWindows::rescanClients()

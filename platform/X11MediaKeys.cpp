@@ -225,6 +225,9 @@ bool X11MediaKeys::grab()
         return true;
     const bool ok = d->grabAll();
     XFlush(d->display);
+    // The grab's round trips may have queued events that the socket will not announce.
+    if (XQLength(d->display) > 0)
+        QMetaObject::invokeMethod(this, &X11MediaKeys::readEvents, Qt::QueuedConnection);
     return ok;
 }
 
@@ -298,6 +301,8 @@ void X11MediaKeys::readEvents()
         if (!d->grabAll())
             emit grabLost();
         XFlush(d->display);
+        if (XQLength(d->display) > 0)
+            QMetaObject::invokeMethod(this, &X11MediaKeys::readEvents, Qt::QueuedConnection);
         return;
     }
     if (rawPress && !d->awaited.isEmpty()) {

@@ -105,6 +105,9 @@ void X11StackingKeeper::raiseAll()
     trap.sync();
     if (raised)
         ++m_raises;
+    // The sync may have queued events that the socket will not announce.
+    if (XQLength(d->display) > 0)
+        QMetaObject::invokeMethod(this, &X11StackingKeeper::readEvents, Qt::QueuedConnection);
 }
 
 void X11StackingKeeper::readEvents()
