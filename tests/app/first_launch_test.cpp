@@ -197,8 +197,11 @@ void X11FirstLaunchTest::dragFileOntoTheNotch()
     }, 30000)) << sourceSaid.toStdString();
     output += session.app().readAll();
     const int opensBefore = int(output.count("trace tryit-duviv-opened "));
-    // Over the notch's drag area, well below its strip, as the drop test does.
-    const QPoint over(960, 300);
+    // Over the notch's drag area, well below its strip, and above the onboarding window in
+    // the middle of the screen: where the two overlap, the drag's target is whichever is
+    // stacked on top at that moment, and a drop let go just after the target changed is
+    // refused by the source before the notch's answer comes.
+    const QPoint over(960, 150);
     moveTo(over);
     // The pointer keeps moving a pixel, as a resting hand does, until the notch opens for
     // the drag.
