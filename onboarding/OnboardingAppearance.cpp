@@ -38,9 +38,8 @@ OnboardingAppearance::OnboardingAppearance(bool listen, QObject* parent) : QObje
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    bus.connect(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("SettingChanged"),
-                                 QStringLiteral("ssv"), this,
-                SLOT(portalSettingChanged(QString,QString,QDBusVariant)));
+    bus.connect(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("SettingChanged"), this,
+                SLOT(portalSettingChanged(QDBusMessage)));
     QDBusMessage read = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kSettingsInterface,
                                                        QStringLiteral("Read"));
     read << kGroup << kKey;
@@ -53,10 +52,11 @@ OnboardingAppearance::OnboardingAppearance(bool listen, QObject* parent) : QObje
     });
 }
 
-void OnboardingAppearance::portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value)
+void OnboardingAppearance::portalSettingChanged(const QDBusMessage& message)
 {
-    if (group == kGroup && key == kKey)
-        setPortalScheme(schemeFrom(value.variant()));
+    const QVariantList args = message.arguments();
+    if (args.size() == 3 && args.at(0).toString() == kGroup && args.at(1).toString() == kKey)
+        setPortalScheme(schemeFrom(args.at(2)));
 }
 
 void OnboardingAppearance::setPortalScheme(std::optional<uint> scheme)

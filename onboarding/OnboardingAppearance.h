@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QColor>
-#include <QDBusVariant>
+#include <QDBusMessage>
 #include <QObject>
 #include <optional>
 
@@ -44,7 +44,9 @@ signals:
     void changed();
 
 private slots:
-    void portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+    // The portal's SettingChanged(s group, s key, v value), taken as the whole message: Qt's
+    // bus refuses to connect a signal to a slot whose parameter is a variant.
+    void portalSettingChanged(const QDBusMessage& message);
 
 private:
     std::optional<uint> m_portalScheme;

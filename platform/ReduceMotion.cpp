@@ -36,7 +36,7 @@ ReduceMotion::ReduceMotion(QObject* parent) : QObject(parent)
 {
     if (qEnvironmentVariableIsSet("TINDRAL_TESTING"))
         return;   // tests set it themselves
-    readPortal();
+    listenToPortal();
 }
 
 void ReduceMotion::setEnabledForTesting(bool on)
@@ -53,24 +53,31 @@ void ReduceMotion::apply(const QString& ns, const QString& key, const QVariant& 
     const bool before = enabled();
     if (ns == QLatin1String("org.gnome.desktop.interface") && key == QLatin1String("enable-animations"))
         m_gnomeOff = value.typeId() == QMetaType::Bool && !value.toBool();
-    else if (ns == QLatin1String("org.kde.kdeglobals.KDE") && key == QLatin1String("AnimationDurationFactor"))
-        m_kdeOff = value.isValid() && value.toDouble() == 0.0;
+    else if (ns == QLatin1String("org.kde.kdeglobals.KDE") && key == QLatin1String("AnimationDurationFactor")) {
+        // Only a number counts: an empty or other answer does not reduce motion.
+        bool number = false;
+        const double factor = value.toDouble(&number);
+        m_kdeOff = number && value.typeId() != QMetaType::QString && factor == 0.0;
+    }
     if (enabled() != before)
         emit changed();
 }
 
-void ReduceMotion::onSettingChanged(const QString& ns, const QString& key, const QDBusVariant& value)
+void ReduceMotion::onSettingChanged(const QDBusMessage& message)
 {
-    apply(ns, key, unwrap(value.variant()));
+    const QVariantList args = message.arguments();
+    if (args.size() != 3)
+        return;
+    apply(args.at(0).toString(), args.at(1).toString(), unwrap(args.at(2)));
 }
 
-void ReduceMotion::readPortal()
+void ReduceMotion::listenToPortal()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
     bus.connect(QLatin1String(kService), QLatin1String(kPath), QLatin1String(kInterface),
-                QStringLiteral("SettingChanged"), this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+                QStringLiteral("SettingChanged"), this, SLOT(onSettingChanged(QDBusMessage)));
     const std::pair<const char*, const char*> keys[] = {
         {"org.gnome.desktop.interface", "enable-animations"},
         {"org.kde.kdeglobals.KDE", "AnimationDurationFactor"},

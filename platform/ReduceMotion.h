@@ -2,6 +2,7 @@
 
 #include "SharedInstance.h"
 
+#include <QDBusMessage>
 #include <QDBusVariant>
 #include <QObject>
 
@@ -18,15 +19,18 @@ public:
     explicit ReduceMotion(QObject* parent = nullptr);
     bool enabled() const { return m_gnomeOff || m_kdeOff; }
     void setEnabledForTesting(bool on);
+    // Reads the portal and follows its changes (done on construction, except in tests).
+    void listenToPortal();
 
 signals:
     void changed();
 
 private slots:
-    void onSettingChanged(const QString& ns, const QString& key, const QDBusVariant& value);
+    // The portal's SettingChanged(s namespace, s key, v value). Taken as the whole message:
+    // Qt's bus refuses to connect a signal to a slot whose parameter is a variant.
+    void onSettingChanged(const QDBusMessage& message);
 
 private:
-    void readPortal();
     void apply(const QString& ns, const QString& key, const QVariant& value);
 
     bool m_gnomeOff = false;

@@ -3,53 +3,20 @@
 // tests' session bus) answers "Read" and announces changes as the real one does.
 
 #include "TestSupport.h"
+#include "support/FakeSettingsPortal.h"
 #include "onboarding/OnboardingAppearance.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QSocketNotifier>
-#include <unistd.h>
 #include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace tindral;
 
 namespace {
-
-const char* const kPortalService = "org.freedesktop.portal.Desktop";
-
-// The stand-in portal's settings interface: "color-scheme" from the environment, changed by
-// a line on standard input.
-class FakeSettingsPortal : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-public:
-    uint scheme = 0;
-public slots:
-    QDBusVariant Read(const QString& group, const QString& key)
-    {
-        if (group == QLatin1String("org.freedesktop.appearance") && key == QLatin1String("color-scheme"))
-            return QDBusVariant(QVariant::fromValue(QDBusVariant(QVariant::fromValue(scheme))));
-        return QDBusVariant(QString());
-    }
-    void announce(uint value)
-    {
-        scheme = value;
-        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
-                                                         QStringLiteral("org.freedesktop.portal.Settings"),
-                                                         QStringLiteral("SettingChanged"));
-        signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
-               << QVariant::fromValue(QDBusVariant(QVariant::fromValue(value)));
-        QDBusConnection::sessionBus().send(signal);
-        printf("announced %u\n", value);
-        fflush(stdout);
-    }
-};
 
 bool waitFor(const std::function<bool()>& done, int ms = 20000)
 {
@@ -60,60 +27,37 @@ bool waitFor(const std::function<bool()>& done, int ms = 20000)
     return done();
 }
 
+const QString kGroup = QStringLiteral("org.freedesktop.appearance");
+const QString kKey = QStringLiteral("color-scheme");
+
 } // namespace
 
-// Run as a child: serves the portal until its standard input closes; a line "2" announces
-// a change to light, "1" to dark.
+// Run as a child: serves the stand-in portal.
 TEST(FakeSettingsPortalChild, Serves)
 {
-    if (qEnvironmentVariableIsEmpty("TINDRAL_FAKE_PORTAL_SCHEME"))
+    if (qEnvironmentVariableIsEmpty("TINDRAL_FAKE_PORTAL"))
         GTEST_SKIP() << "started by OnboardingAppearancePortal";
-    FakeSettingsPortal portal;
-    portal.scheme = qEnvironmentVariable("TINDRAL_FAKE_PORTAL_SCHEME").toUInt();
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
-                                   QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(bus.registerService(QString::fromLatin1(kPortalService)));
-    printf("ready\n");
-    fflush(stdout);
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QByteArray pending;
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char buffer[64];
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0) {
-            QCoreApplication::exit(0);
-            return;
-        }
-        pending.append(buffer, int(n));
-        while (pending.contains('\n')) {
-            const int end = int(pending.indexOf('\n'));
-            portal.announce(pending.left(end).trimmed().toUInt());
-            pending.remove(0, end + 1);
-        }
-    });
-    QCoreApplication::exec();
+    EXPECT_EQ(test::serveFakeSettingsPortal(qEnvironmentVariable("TINDRAL_FAKE_PORTAL")), 0);
 }
 
-TEST(OnboardingAppearancePortal, ReadsTheDesktopsColourScheme)
+TEST(OnboardingAppearancePortal, ReadsTheDesktopsColourSchemeAndFollowsItsChanges)
 {
     if (!QDBusConnection::sessionBus().isConnected())
         GTEST_SKIP() << "needs a session bus";
     QProcess portal;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TINDRAL_FAKE_PORTAL_SCHEME"), QStringLiteral("1"));
-    portal.setProcessEnvironment(env);
-    portal.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=FakeSettingsPortalChild.Serves")});
-    QByteArray said;
-    ASSERT_TRUE(waitFor([&] {
-        said += portal.readAllStandardOutput();
-        return said.contains("ready\n") || portal.state() == QProcess::NotRunning;
-    }));
-    ASSERT_TRUE(said.contains("ready\n")) << said.toStdString() << portal.readAllStandardError().toStdString();
+    ASSERT_TRUE(test::startFakeSettingsPortal(portal, QStringLiteral("FakeSettingsPortalChild.Serves"),
+                                                 kGroup + QLatin1Char(' ') + kKey + QStringLiteral(" 1")))
+        << portal.readAllStandardError().toStdString();
 
     OnboardingAppearance appearance(true);
     EXPECT_TRUE(waitFor([&] { return appearance.dark(); })) << "the portal's dark scheme";
     EXPECT_EQ(appearance.brandBlue(), QColor::fromRgbF(0.2f, 0.425f, 0.979f));
+
+    // The desktop switches to light, then back to dark, while the window shows.
+    ASSERT_TRUE(test::announceThroughChild(portal, kGroup, kKey, QStringLiteral("2")));
+    EXPECT_TRUE(waitFor([&] { return !appearance.dark(); })) << "the change to light";
+    ASSERT_TRUE(test::announceThroughChild(portal, kGroup, kKey, QStringLiteral("1")));
+    EXPECT_TRUE(waitFor([&] { return appearance.dark(); })) << "the change back to dark";
 
     portal.closeWriteChannel();
     portal.waitForFinished(5000);
