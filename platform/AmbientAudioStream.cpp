@@ -17,8 +17,8 @@ namespace {
 constexpr pa_usec_t kServerTimeout = 3 * PA_USEC_PER_SEC;
 // Buffered audio: long enough that a busy machine does not run dry, short enough that a
 // switch is heard at once (the voices glide over 80 ms anyway).
-constexpr pa_usec_t kTargetLatency = 100 * PA_USEC_PER_MSEC;
-constexpr pa_usec_t kRequestSize = 25 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t kTargetLatency = 200 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t kRequestSize = 50 * PA_USEC_PER_MSEC;
 } // namespace
 
 struct PulseAmbientAudioStream::Impl {

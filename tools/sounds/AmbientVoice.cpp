@@ -10,6 +10,8 @@ namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr float kTwoPiF = float(2 * std::numbers::pi);
+const double kSin13 = std::sin(1.3);
+const double kCos13 = std::cos(1.3);
 
 // The coefficient of a one-pole low-pass at `hz`.
 float onePole(float hz, float sampleRate)
@@ -94,9 +96,43 @@ AmbientVoice::AmbientVoice(AmbientSound sound, double sampleRate)
     m_c1800 = onePole(1800, sr);
     m_c900 = onePole(900, sr);
     m_c700 = onePole(700, sr);
+    const double rate = double(m_sampleRate);
+    switch (sound) {
+    case AmbientSound::waves:
+        m_incA = (1.0 / 9.0) / rate;
+        m_incB = (1.0 / 13.7) / rate;
+        break;
+    case AmbientSound::wind:
+        m_incA = 0.071 / rate;
+        m_incB = 0.113 / rate;
+        m_incC = 0.031 / rate;
+        break;
+    case AmbientSound::fan:
+        m_incA = 17.0 / rate;
+        m_incB = 100.0 / rate;
+        m_incC = 200.0 / rate;
+        break;
+    default:
+        break;
+    }
+    m_rotorA.setIncrement(m_incA);
+    m_rotorB.setIncrement(m_incB);
+    m_rotorC.setIncrement(m_incC);
     m_dropChance = 45.0f / sr;
     m_crackleChance = 14.0f / sr;
     m_popChance = 0.7f / sr;
+}
+
+void AmbientVoice::Rotor::setIncrement(double cycles)
+{
+    stepSin = std::sin(kTwoPi * cycles);
+    stepCos = std::cos(kTwoPi * cycles);
+}
+
+void AmbientVoice::Rotor::startAt(double phase)
+{
+    sin = std::sin(kTwoPi * phase);
+    cos = std::cos(kTwoPi * phase);
 }
 
 float AmbientVoice::white() noexcept
@@ -147,11 +183,12 @@ float AmbientVoice::rain() noexcept
 
 float AmbientVoice::waves() noexcept
 {
-    const double sr = double(m_sampleRate);
-    advance(m_phaseA, (1.0 / 9.0) / sr);
-    advance(m_phaseB, (1.0 / 13.7) / sr);
-    const float ra = float(0.5 - 0.5 * std::cos(kTwoPi * m_phaseA));
-    const float rb = float(0.5 - 0.5 * std::cos(kTwoPi * m_phaseB));
+    advance(m_phaseA, m_incA);
+    advance(m_phaseB, m_incB);
+    m_rotorA.step();
+    m_rotorB.step();
+    const float ra = float(0.5 - 0.5 * m_rotorA.cos);
+    const float rb = float(0.5 - 0.5 * m_rotorB.cos);
     const float swell = std::pow(ra * 0.6f + rb * 0.4f, 1.6f);
     const float fc = 250.0f + 1500.0f * swell;
     const float c = -std::expm1(-kTwoPiF * fc / m_sampleRate);
@@ -165,12 +202,15 @@ float AmbientVoice::waves() noexcept
 
 float AmbientVoice::wind() noexcept
 {
-    const double sr = double(m_sampleRate);
-    advance(m_phaseA, 0.071 / sr);
-    advance(m_phaseB, 0.113 / sr);
-    advance(m_phaseC, 0.031 / sr);
-    const float m = float(0.6 * std::sin(kTwoPi * m_phaseA) + 0.4 * std::sin(kTwoPi * m_phaseB));
-    const float g = float(0.5 * std::sin(kTwoPi * m_phaseC) + 0.5 * std::sin(kTwoPi * m_phaseB + 1.3));
+    advance(m_phaseA, m_incA);
+    advance(m_phaseB, m_incB);
+    advance(m_phaseC, m_incC);
+    m_rotorA.step();
+    m_rotorB.step();
+    m_rotorC.step();
+    const float m = float(0.6 * m_rotorA.sin + 0.4 * m_rotorB.sin);
+    // sin(b + 1.3) from the sine and cosine of b.
+    const float g = float(0.5 * m_rotorC.sin + 0.5 * (m_rotorB.sin * kCos13 + m_rotorB.cos * kSin13));
     const float fc = 320.0f + 420.0f * (0.5f + 0.5f * m);
     const float f = 2.0f * std::sin(float(std::numbers::pi) * fc / m_sampleRate);
     const float w = white();
@@ -208,28 +248,40 @@ float AmbientVoice::fan() noexcept
     const float p = pink(white()) * 0.11f;
     m_lpA += m_c700 * (p - m_lpA);
     m_lpB += m_c700 * (m_lpA - m_lpB);
-    const double sr = double(m_sampleRate);
-    advance(m_phaseA, 17.0 / sr);
-    advance(m_phaseB, 100.0 / sr);
-    advance(m_phaseC, 200.0 / sr);
-    const float am = float(1.0 + 0.06 * std::sin(kTwoPi * m_phaseA));
-    const float hum = float(0.02 * std::sin(kTwoPi * m_phaseB) + 0.008 * std::sin(kTwoPi * m_phaseC));
+    advance(m_phaseA, m_incA);
+    advance(m_phaseB, m_incB);
+    advance(m_phaseC, m_incC);
+    m_rotorA.step();
+    m_rotorB.step();
+    m_rotorC.step();
+    const float am = float(1.0 + 0.06 * m_rotorA.sin);
+    const float hum = float(0.02 * m_rotorB.sin + 0.008 * m_rotorC.sin);
     return m_lpB * 2.2f * am + hum;
 }
 
-float AmbientVoice::next() noexcept
+template<float (AmbientVoice::*generate)() noexcept>
+void AmbientVoice::run(float* buffer, std::size_t count, float target) noexcept
 {
-    switch (m_sound) {
-    case AmbientSound::rain: return rain();
-    case AmbientSound::waves: return waves();
-    case AmbientSound::wind: return wind();
-    case AmbientSound::fire: return fire();
-    case AmbientSound::fan: return fan();
-    case AmbientSound::white: return white();
-    case AmbientSound::pink: return pink(white()) * 0.11f;
-    case AmbientSound::brown: return brown(white());
+    for (std::size_t i = 0; i < count; ++i) {
+        m_gain += (target - m_gain) * m_smoothing;
+        const float s = (this->*generate)();
+        buffer[i] = std::tanh(s * m_drive) * m_gain;
     }
-    return 0;
+}
+
+float AmbientVoice::whiteNoise() noexcept
+{
+    return white();
+}
+
+float AmbientVoice::pinkNoise() noexcept
+{
+    return pink(white()) * 0.11f;
+}
+
+float AmbientVoice::brownNoise() noexcept
+{
+    return brown(white());
 }
 
 bool AmbientVoice::render(float* buffer, std::size_t count) noexcept
@@ -240,10 +292,21 @@ bool AmbientVoice::render(float* buffer, std::size_t count) noexcept
         std::fill(buffer, buffer + count, 0.0f);
         return true;
     }
-    for (std::size_t i = 0; i < count; ++i) {
-        m_gain += (t - m_gain) * m_smoothing;
-        const float s = next();
-        buffer[i] = std::tanh(s * m_drive) * m_gain;
+    if (m_incA != 0) {
+        m_rotorA.startAt(m_phaseA);
+        m_rotorB.startAt(m_phaseB);
+        m_rotorC.startAt(m_phaseC);
+    }
+    // One loop per generator, so each sample runs its generator without a choice.
+    switch (m_sound) {
+    case AmbientSound::rain: run<&AmbientVoice::rain>(buffer, count, t); break;
+    case AmbientSound::waves: run<&AmbientVoice::waves>(buffer, count, t); break;
+    case AmbientSound::wind: run<&AmbientVoice::wind>(buffer, count, t); break;
+    case AmbientSound::fire: run<&AmbientVoice::fire>(buffer, count, t); break;
+    case AmbientSound::fan: run<&AmbientVoice::fan>(buffer, count, t); break;
+    case AmbientSound::white: run<&AmbientVoice::whiteNoise>(buffer, count, t); break;
+    case AmbientSound::pink: run<&AmbientVoice::pinkNoise>(buffer, count, t); break;
+    case AmbientSound::brown: run<&AmbientVoice::brownNoise>(buffer, count, t); break;
     }
     return false;
 }

@@ -62,7 +62,11 @@ private:
     float uniform() noexcept { return white() * 0.5f + 0.5f; }
     float pink(float w) noexcept;
     float brown(float w) noexcept;
-    float next() noexcept;
+    float whiteNoise() noexcept;
+    float pinkNoise() noexcept;
+    float brownNoise() noexcept;
+    template<float (AmbientVoice::*generate)() noexcept>
+    void run(float* buffer, std::size_t count, float target) noexcept;
     float rain() noexcept;
     float waves() noexcept;
     float wind() noexcept;
@@ -81,6 +85,24 @@ private:
     float m_svfLow = 0, m_svfBand = 0;
     float m_env = 0, m_envAmp = 0, m_env2 = 0;
     double m_phaseA = 0, m_phaseB = 0, m_phaseC = 0;
+
+    // The sine and cosine of a phase, stepped by rotation from sample to sample and taken
+    // afresh from the phase at the start of each buffer: within a buffer they agree with
+    // sin and cos of the phase to far below a float's precision, at a fraction of the cost.
+    struct Rotor {
+        double sin = 0, cos = 1;
+        double stepSin = 0, stepCos = 1;
+        void setIncrement(double cycles);
+        void startAt(double phase);
+        void step()
+        {
+            const double s = sin * stepCos + cos * stepSin;
+            cos = cos * stepCos - sin * stepSin;
+            sin = s;
+        }
+    };
+    Rotor m_rotorA, m_rotorB, m_rotorC;
+    double m_incA = 0, m_incB = 0, m_incC = 0;
 
     // Per-sample constants of the sample rate, worked out once.
     float m_drive;
