@@ -193,7 +193,7 @@ QString SoundsPageModel::statusText() const
 
 bool SoundsPageModel::statusLive() const
 {
-    return !m_store.active().empty() && !m_store.muted();
+    return !m_store.active().empty() && !m_store.muted() && !m_store.engineError();
 }
 
 bool SoundsPageModel::muted() const

@@ -77,7 +77,7 @@ class SoundsPageModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
-    // The pill's dot is green while sounds are on and not muted.
+    // The pill's dot is green while sounds are on, not muted and heard.
     Q_PROPERTY(bool statusLive READ statusLive NOTIFY changed)
     Q_PROPERTY(bool muted READ muted NOTIFY changed)
     Q_PROPERTY(bool anyOn READ anyOn NOTIFY changed)

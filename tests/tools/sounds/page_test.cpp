@@ -2,9 +2,13 @@
 
 #include "TestSupport.h"
 #include "support/FakeAmbientAudioStream.h"
+#include "tools/sounds/DotMeter.h"
 #include "tools/sounds/DotMeterGeometry.h"
 #include "tools/sounds/SoundStore.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QQuickWindow>
 #include <cmath>
 
 using namespace tindral;
@@ -149,10 +153,12 @@ TEST_F(SoundsPageTest, NothingOnThenMutedThenNoOutput)
     stream.failStarts = true;
     page->setLevel(3, 0.375);
     EXPECT_EQ(page->statusText(), QStringLiteral("No audio output"));
+    EXPECT_FALSE(page->statusLive());
     EXPECT_EQ(tile(3, SoundTilesModel::ValueTextRole).toString(), QStringLiteral("38%"));
     stream.failStarts = false;
     page->setLevel(3, 0.5);
     EXPECT_EQ(page->statusText(), QStringLiteral("2 playing"));
+    EXPECT_TRUE(page->statusLive());
 }
 
 TEST_F(SoundsPageTest, PresetsReplaceTheMixAndStayCurrentThroughLevelChanges)
@@ -197,4 +203,50 @@ TEST_F(SoundsPageTest, AccessibleStepsAndTheMaster)
     page->setMaster(9.0 / 16);
     EXPECT_EQ(page->masterText(), QStringLiteral("56%"));
     EXPECT_DOUBLE_EQ(page->master(), 0.5625);
+}
+
+TEST_F(SoundsPageTest, AMeterShimmersOnTheBeatOnlyWhilePlayingAndShown)
+{
+    AnimationBeat beat;
+    AnimationBeat::setShared(&beat);
+    {
+        QQuickWindow window;
+        DotMeter meter(window.contentItem());
+        meter.setSize({120, 42});
+        meter.setColumns(12);
+        meter.setRows(4);
+        meter.setFill(0.6);
+        EXPECT_FALSE(meter.shimmering());
+        EXPECT_EQ(beat.memberCount(), 0);
+        meter.setPlaying(true);
+        EXPECT_TRUE(meter.shimmering());
+        EXPECT_EQ(beat.rate(), DotMeter::kShimmerRate);
+        meter.setVisible(false);
+        EXPECT_FALSE(meter.shimmering()) << "a hidden meter takes no frames";
+        meter.setVisible(true);
+        EXPECT_TRUE(meter.shimmering());
+        meter.setPlaying(false);
+        EXPECT_FALSE(meter.shimmering());
+        clock.advance(0.1);
+        EXPECT_EQ(beat.memberCount(), 0);
+
+        // A press on the third dot of the second row reports 15/48; a drag off the left end
+        // of the top row, 0.
+        QList<double> set;
+        QObject::connect(&meter, &DotMeter::levelSet, [&](double v) { set.append(v); });
+        const QPointF dot = meter.grid().centre(14);
+        QMouseEvent press(QEvent::MouseButtonPress, dot, meter.mapToScene(dot), Qt::LeftButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(&meter, &press);
+        EXPECT_TRUE(meter.pressed());
+        const QPointF off(-20, 2);
+        QMouseEvent move(QEvent::MouseMove, off, meter.mapToScene(off), Qt::NoButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(&meter, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, off, meter.mapToScene(off), Qt::LeftButton, {}, {});
+        QCoreApplication::sendEvent(&meter, &release);
+        EXPECT_FALSE(meter.pressed());
+        ASSERT_EQ(set.size(), 2);
+        EXPECT_NEAR(set[0], 15.0 / 48, 1e-12);
+        EXPECT_EQ(set[1], 0.0);
+    }
+    AnimationBeat::setShared(nullptr);
 }
