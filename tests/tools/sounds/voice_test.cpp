@@ -140,3 +140,25 @@ TEST(AmbientVoice, RenderingAllocatesNothing)
     EXPECT_EQ(allocations.load(), 0);
     EXPECT_TRUE(silent);
 }
+
+TEST(AmbientVoice, TheBufferSizeDoesNotChangeTheSound)
+{
+    // The slow oscillators are stepped within a buffer from their exact phase: a second in
+    // one buffer sounds as a second rendered a sample at a time.
+    for (AmbientSound sound : {AmbientSound::waves, AmbientSound::wind, AmbientSound::fan, AmbientSound::rain}) {
+        AmbientVoice whole(sound, 48000);
+        AmbientVoice single(sound, 48000);
+        whole.setTarget(0.7f);
+        single.setTarget(0.7f);
+        std::vector<float> a(48000);
+        std::vector<float> b(48000);
+        whole.render(a.data(), a.size());
+        for (std::size_t i = 0; i < b.size(); ++i)
+            single.render(&b[i], 1);
+        double worst = 0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            worst = std::max(worst, double(std::abs(a[i] - b[i])));
+        EXPECT_LT(worst, 1e-6) << ambientSoundRawValue(sound).toStdString();
+        EXPECT_EQ(whole.phaseA(), single.phaseA());
+    }
+}
