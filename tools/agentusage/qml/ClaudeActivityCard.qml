@@ -94,7 +94,7 @@ Rectangle {
         width: parent.width - 20
         height: parent.height - y - 6
         readonly property real axisHeight: 12
-        readonly property var layout: card.model.chartLayout(width, height, axisHeight)
+        readonly property var layout: { card.model.hoveredBar; card.model.buckets; return card.model.chartLayout(width, height, axisHeight) }
         readonly property int hovered: card.model.hoveredBar
         property bool grown: false
         Component.onCompleted: grown = true

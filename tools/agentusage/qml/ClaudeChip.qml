@@ -21,32 +21,11 @@ Rectangle {
         id: row
         anchors.centerIn: parent
         spacing: 4
-        Item {
+        ClaudePulseDot {
             visible: chip.symbol.length === 0
-            width: 5; height: 5
             anchors.verticalCenter: parent.verticalCenter
-            Rectangle {
-                id: halo
-                anchors.fill: parent
-                radius: 2.5
-                visible: chip.pulse
-                color: Qt.rgba(chip.accent.r, chip.accent.g, chip.accent.b, 0.5)
-                SequentialAnimation on scale {
-                    running: chip.pulse && chip.visible
-                    loops: Animation.Infinite
-                    NumberAnimation { from: 1; to: 2.6; duration: 1300; easing.type: Easing.OutCubic }
-                }
-                SequentialAnimation on opacity {
-                    running: chip.pulse && chip.visible
-                    loops: Animation.Infinite
-                    NumberAnimation { from: 0.8; to: 0; duration: 1300; easing.type: Easing.OutCubic }
-                }
-            }
-            Rectangle {
-                anchors.fill: parent
-                radius: 2.5
-                color: chip.pulse ? chip.accent : "gray"
-            }
+            accent: chip.pulse ? chip.accent : "gray"
+            pulsing: chip.pulse && chip.visible
         }
         Symbol {
             visible: chip.symbol.length > 0

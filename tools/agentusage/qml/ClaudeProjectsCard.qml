@@ -66,7 +66,7 @@ Rectangle {
             id: bar
             width: parent.width
             height: 16
-            readonly property var widths: card.model.projectWidths(width, card.revealed)
+            readonly property var widths: { card.rows; return card.model.projectWidths(width, card.revealed) }
             Row {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2

@@ -91,7 +91,7 @@ Rectangle {
                 spacing: 4
                 anchors.verticalCenter: parent.verticalCenter
                 Symbol { visible: !card.model.isLive; name: "sun.max.fill"; size: 8; color: card.accent; anchors.verticalCenter: parent.verticalCenter }
-                ClaudeChip { visible: card.model.isLive; pulse: true; color: "transparent"; width: 5; height: 5; text: "" }
+                ClaudePulseDot { visible: card.model.isLive; accent: card.accent; anchors.verticalCenter: parent.verticalCenter }
                 Text { text: line.layout.endLabel; textFormat: Text.PlainText; font.family: "Geist Mono"; font.pixelSize: 9; font.weight: Font.Medium; color: card.primary }
             }
         }
