@@ -1,5 +1,7 @@
 #include "tools/agentusage/ClaudeFormats.h"
 
+#include "platform/DateTemplates.h"
+
 #include <QStringList>
 #include <algorithm>
 #include <charconv>
@@ -119,8 +121,11 @@ QString claudeSummaryText(const ClaudeSnapshot& snapshot, ClaudeRange range, con
             QString line = QStringLiteral("• ") + limitLabel(w.kind) + QStringLiteral(" limit: ")
                 + QString::number(roundedClamped(w.percent)) + QStringLiteral("% used");
             if (w.resetsAt)
-                line += QStringLiteral(" (resets ") + locale.toString(w.resetsAt->toLocalTime(), QLocale::ShortFormat)
-                    + QLatin1Char(')');
+            {
+                const QDateTime local = w.resetsAt->toLocalTime();
+                line += QStringLiteral(" (resets ") + locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+                    + datetemplates::shortTime(local.time(), locale) + QLatin1Char(')');
+            }
             lines << line;
         }
     }

@@ -9,7 +9,11 @@
 #include "tools/agentusage/ClaudeFormats.h"
 #include "tools/agentusage/ClaudeLogScanner.h"
 
+#include <QCursor>
 #include <QDesktopServices>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -234,11 +238,22 @@ void ClaudeStatsStore::pickWithDialog(const QString& startFolder, std::function<
     files->setFileMode(QFileDialog::Directory);
     files->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
     files->setLabelText(QFileDialog::Accept, QStringLiteral("Allow"));
-    files->setDirectory(QFileInfo::exists(startFolder) ? startFolder : QFileInfo(startFolder).absolutePath());
+    const QString parent = QFileInfo(startFolder).absolutePath();
+    files->setDirectory(QFileInfo(startFolder).isDir() ? startFolder : QFileInfo(parent).isDir() ? parent : QDir::homePath());
     auto* layout = new QVBoxLayout(dialog);
     layout->addWidget(message);
     layout->addWidget(files);
     dialog->resize(760, 480);
+    // Above the notch: the panel under the pointer (where the choice was made) is its parent.
+    dialog->winId();
+    if (QWindow* notch = QGuiApplication::topLevelAt(QCursor::pos()); notch && dialog->windowHandle())
+        dialog->windowHandle()->setTransientParent(notch);
+    // The open panel stays above other windows: the picker opens below it, where it is seen whole.
+    if (QScreen* screen = QGuiApplication::screenAt(QCursor::pos())) {
+        const QRect area = screen->availableGeometry();
+        dialog->move(area.center().x() - dialog->width() / 2,
+                     std::max(area.top(), std::min(area.top() + 440, area.bottom() - dialog->height())));
+    }
     auto answered = std::make_shared<bool>(false);
     QObject::connect(files, &QFileDialog::finished, dialog, [dialog, files, done, answered](int result) {
         if (*answered)
