@@ -31,10 +31,13 @@ std::optional<QByteArray> ClaudeFileReader::read(const QString& path, qint64 off
         return std::nullopt;
     if (!file.seek(offset))
         return std::nullopt;
-    QByteArray data(qsizetype(std::max<qint64>(0, maxBytes)), Qt::Uninitialized);
+    // No more than the file holds now: a buffer of the whole cap for every file would cost
+    // more than the reading.
+    const qint64 want = std::clamp<qint64>(file.size() - offset, 0, std::max<qint64>(0, maxBytes));
+    QByteArray data(qsizetype(want), Qt::Uninitialized);
     qint64 total = 0;
-    while (total < maxBytes) {
-        const qint64 n = file.read(data.data() + total, maxBytes - total);
+    while (total < want) {
+        const qint64 n = file.read(data.data() + total, want - total);
         if (n < 0)
             return std::nullopt;
         if (n == 0)
