@@ -1,0 +1,47 @@
+import QtQuick
+import Tindral.Platform
+import Tindral.Shell
+import Tindral.Home
+
+// A capsule with a symbol (or the pulsing dot, or a grey dot) and a short text.
+Rectangle {
+    id: chip
+    property string symbol: ""
+    property color symbolColor: PanelPalette.faded(PanelPalette.primary, 0.85)
+    property string text: ""
+    property bool pulse: false
+    readonly property color accent: Qt.rgba(0.851, 0.467, 0.341, 1)
+
+    height: 20
+    width: row.implicitWidth + 16
+    radius: 10
+    color: PanelPalette.tertiaryFill
+
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 4
+        ClaudePulseDot {
+            visible: chip.symbol.length === 0
+            anchors.verticalCenter: parent.verticalCenter
+            accent: chip.pulse ? chip.accent : "gray"
+            pulsing: chip.pulse && chip.visible
+        }
+        Symbol {
+            visible: chip.symbol.length > 0
+            anchors.verticalCenter: parent.verticalCenter
+            name: chip.symbol
+            size: 8
+            color: chip.symbolColor
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: chip.text
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            width: Math.min(implicitWidth, 180)
+            font.family: "Geist"; font.weight: Font.Medium; font.pixelSize: 9
+            color: PanelPalette.faded(PanelPalette.primary, 0.85)
+        }
+    }
+}

@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Controls
+import Tindral.Shell
+
+// Four cells: the range's totals with their change against the period before.
+Rectangle {
+    id: strip
+    property var cells: []
+    property color primary: "white"
+    property color green
+    property color red
+
+    radius: 14
+    color: Qt.rgba(primary.r, primary.g, primary.b, 0.045)
+    border.width: 0.5
+    border.color: Qt.rgba(primary.r, primary.g, primary.b, 0.06)
+
+    Row {
+        anchors.fill: parent
+        anchors.topMargin: 8
+        anchors.bottomMargin: 8
+        Repeater {
+            model: strip.cells
+            Item {
+                width: strip.width / 4
+                height: parent.height
+                Rectangle {
+                    visible: index > 0
+                    width: 0.5
+                    y: 4; height: parent.height - 8
+                    color: Qt.rgba(strip.primary.r, strip.primary.g, strip.primary.b, 0.08)
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.leftMargin: 3; anchors.rightMargin: 3
+                    radius: 9
+                    color: Qt.rgba(strip.primary.r, strip.primary.g, strip.primary.b, cellHover.hovered ? 0.04 : 0)
+                }
+                HoverHandler { id: cellHover }
+                ClaudeToolTip { visible: cellHover.hovered; delay: 700; text: modelData.tooltip }
+                Column {
+                    x: 13
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 3
+                    Text {
+                        text: modelData.label
+                        textFormat: Text.PlainText
+                        font.family: "Geist Mono"; font.pixelSize: 8; font.weight: Font.Medium; font.letterSpacing: 0.6
+                        color: "gray"
+                    }
+                    Row {
+                        spacing: 5
+                        Text {
+                            text: modelData.value
+                            textFormat: Text.PlainText
+                            font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 20
+                            color: strip.primary
+                        }
+                        Row {
+                            visible: modelData.hasDelta
+                            anchors.baseline: parent.children[0].baseline
+                            spacing: 1
+                            readonly property color tint: modelData.neutralDelta ? "gray" : (modelData.deltaUp ? strip.green : strip.red)
+                            Symbol {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: modelData.deltaUp ? "arrow.up.right" : "arrow.down.right"
+                                size: 7
+                                color: parent.tint
+                            }
+                            Text {
+                                text: modelData.delta
+                                textFormat: Text.PlainText
+                                font.family: "Geist Mono"; font.pixelSize: 8; font.weight: Font.DemiBold
+                                color: parent.tint
+                            }
+                        }
+                    }
+                    Text {
+                        text: cellHover.hovered ? modelData.hoverNote : modelData.note
+                        textFormat: Text.PlainText
+                        font.family: "Geist Mono"; font.pixelSize: 8
+                        color: "gray"
+                    }
+                }
+            }
+        }
+    }
+}
