@@ -140,7 +140,7 @@ AnalyticsCall googleRequest(const QUrl& url, const std::optional<QJsonObject>& b
                     });
                     return;
                 }
-                const QJsonObject object = jsonObject(answer->body);
+                const QJsonObject object = answer->json;
                 if (answer->status >= 200 && answer->status <= 299) {
                     done(object, {});
                     return;
@@ -640,7 +640,7 @@ AnalyticsCall dataFastRequest(const QString& path, const QList<QPair<QString, QS
                 done(std::nullopt, failure);
                 return;
             }
-            const QJsonObject object = jsonObject(answer->body);
+            const QJsonObject object = answer->json;
             const int status = answer->status;
             if (status >= 200 && status <= 299)
                 done(object, {});

@@ -6,7 +6,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QCoreApplication>
 #include <QPointer>
+#include <QThreadPool>
 
 namespace tindral {
 
@@ -123,9 +125,13 @@ AnalyticsCall AnalyticsNetwork::send(QNetworkRequest request, const QByteArray& 
     QNetworkReply* reply = m_network->sendCustomRequest(request, method, body);
     // Qt reports a transfer timeout as an abort: our own aborts are marked.
     auto cancelledByUs = std::make_shared<bool>(false);
+    auto received = std::make_shared<QByteArray>();
     QPointer<QNetworkReply> guard(reply);
-    connect(reply, &QNetworkReply::finished, this, [reply, cancelledByUs, done = std::move(done)] {
+    // Small pieces as they come: no single long copy of a large body at the end.
+    connect(reply, &QNetworkReply::readyRead, this, [reply, received] { received->append(reply->readAll()); });
+    connect(reply, &QNetworkReply::finished, this, [reply, cancelledByUs, received, done = std::move(done)] {
         reply->deleteLater();
+        received->append(reply->readAll());
         const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const QNetworkReply::NetworkError error = reply->error();
         if (error == QNetworkReply::OperationCanceledError) {
@@ -133,13 +139,18 @@ AnalyticsCall AnalyticsNetwork::send(QNetworkRequest request, const QByteArray& 
                                               : AnalyticsFailure{AnalyticsFailure::timedOut, {}});
             return;
         }
-        if (statusAttr.isValid()) {
+        if (statusAttr.isValid() || error == QNetworkReply::NoError) {
             // An HTTP answer, whatever its status.
-            done(HttpAnswer{statusAttr.toInt(), reply->readAll()}, {});
-            return;
-        }
-        if (error == QNetworkReply::NoError) {
-            done(HttpAnswer{0, reply->readAll()}, {});
+            const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
+            if (received->size() < decodeAsideBytes) {
+                done(HttpAnswer{status, *received, jsonObject(*received)}, {});
+                return;
+            }
+            QThreadPool::globalInstance()->start([received, status, done] {
+                HttpAnswer answer{status, *received, jsonObject(*received)};
+                QMetaObject::invokeMethod(QCoreApplication::instance(), [answer = std::move(answer), done] { done(answer, {}); },
+                                          Qt::QueuedConnection);
+            });
             return;
         }
         if (meansOffline(error))

@@ -85,6 +85,7 @@ private:
 struct HttpAnswer {
     int status = 0;
     QByteArray body;
+    QJsonObject json;   // the body as a JSON object; empty when it is none
 };
 
 class AnalyticsNetwork : public QObject, public SharedInstance<AnalyticsNetwork> {
@@ -95,11 +96,14 @@ public:
     ~AnalyticsNetwork() override;
 
     // Sends one request: same-origin redirects only, the transfer timeout given, no cookies.
-    // An HTTP answer of any status is an answer; `done` runs later on the main thread.
+    // An HTTP answer of any status is an answer; `done` runs later on the main thread. The body
+    // is gathered as it arrives, and a large one is decoded on a worker thread.
     AnalyticsCall send(QNetworkRequest request, const QByteArray& method, const QByteArray& body, int timeoutMs, Done done);
 
     // Whether a Qt network error means "no connection".
     static bool meansOffline(int networkError);
+
+    static constexpr qsizetype decodeAsideBytes = 64 * 1024;
 
     // Requests sent so far (for tests and benchmarks).
     int sentCount() const { return m_sent; }

@@ -324,7 +324,7 @@ AnalyticsCall GoogleAuth::postTokenForm(const QList<QPair<QString, QString>>& fi
                 done(std::nullopt, failure);
                 return;
             }
-            const QJsonObject object = jsonObject(answer->body);
+            const QJsonObject object = answer->json;
             if (answer->status >= 200 && answer->status <= 299) {
                 done(object, {});
                 return;
