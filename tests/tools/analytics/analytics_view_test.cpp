@@ -34,6 +34,7 @@ protected:
     void SetUp() override
     {
         registerBundledFonts();
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
         AnalyticsEndpoints hosts;
         hosts.googleOAuth = hosts.analyticsData = hosts.analyticsAdmin = hosts.googleApis = google.base();
@@ -138,7 +139,7 @@ TEST_F(AnalyticsViewTest, DataFastReportAndLiveCountOnThePage)
     ASSERT_TRUE(build());
     ASSERT_TRUE(waitUntil([&] { return texts().join(QLatin1Char('\n')).contains(QStringLiteral("7 live")); }, 20));
     const QString shown = texts().join(QLatin1Char('\n'));
-    EXPECT_TRUE(shown.contains(QStringLiteral("Visitors"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("VISITORS"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("example.org")));
     EXPECT_EQ(store->visibleCount(), 1);
     shoot(QStringLiteral("analytics-datafast"));
