@@ -173,3 +173,33 @@ TEST(AnalyticsChart, HoverKeepsItsBucketOverTheFuture)
 }
 
 } // namespace
+
+#include "support/FakeHaptics.h"
+#include "shell/ShellSettings.h"
+#include "tools/analytics/AnalyticsChartModel.h"
+
+namespace {
+
+TEST(AnalyticsChart, OneHapticPerNewBucket)
+{
+    tindral::FakeHaptics::Installed haptics;
+    write(keys::enableHaptics, true);
+    AnalyticsChartModel chart;
+    chart.setReport(buckets(10, 8), QStringLiteral("Visitors"), QStringLiteral("Pageviews"));
+    chart.setWidth(500);
+    chart.setHeight(100);
+    for (double x : {10.0, 20.0, 30.0, 60.0, 70.0, 420.0, 480.0, 60.0})
+        chart.hoverAt(x);
+    EXPECT_EQ(haptics.count(Haptics::Pattern::alignment), 2);   // 0, then 1; future buckets and 1 again add none
+    EXPECT_EQ(chart.hoveredIndex(), 1);
+    chart.leave();
+    EXPECT_EQ(chart.hoveredIndex(), -1);
+    write(keys::enableHaptics, false);
+    chart.hoverAt(10);
+    EXPECT_EQ(haptics.count(Haptics::Pattern::alignment), 2);
+    EXPECT_EQ(chart.tooltipPrimary(), QStringLiteral("1"));
+    EXPECT_TRUE(chart.linePath().startsWith(QStringLiteral("M25 ")));
+    write(keys::enableHaptics, true);
+}
+
+} // namespace
