@@ -9,11 +9,14 @@
 #include "tools/analytics/AnalyticsSettings.h"
 #include "tools/analytics/AnalyticsStore.h"
 #include "tools/analytics/GoogleAuth.h"
+#include "tools/analytics/AnalyticsPageModel.h"
+#include "shell/ShellServices.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
 
@@ -49,7 +52,15 @@ protected:
         google.setHandler([](const StandInRequest& r) {
             if (r.path() == QLatin1String("/token"))
                 return HttpStandIn::json(200, R"({"access_token":"at","expires_in":3600})");
-            return HttpStandIn::json(200, "{}");
+            const QByteArray body = r.body;
+            if (body.contains("\"query\""))
+                return HttpStandIn::json(200, R"({"rows":[{"keys":["<b>bold</b> query"],"clicks":12}]})");
+            if (body.contains("\"page\""))
+                return HttpStandIn::json(200, R"({"rows":[{"keys":["https://x.example/<i>p</i>"],"clicks":5}]})");
+            if (body.contains("\"date\""))
+                return HttpStandIn::json(200, "{\"rows\":[{\"keys\":[\"" + QDate::currentDate().toString(Qt::ISODate).toUtf8()
+                                                  + "\"],\"clicks\":9,\"impressions\":90}]}");
+            return HttpStandIn::json(200, R"({"rows":[{"clicks":40,"impressions":900,"ctr":0.044,"position":7.3}]})");
         });
         auth = std::make_unique<GoogleAuth>();
         GoogleAuth::setShared(auth.get());
@@ -79,8 +90,23 @@ protected:
             return HttpStandIn::json(200, R"({"data":[{"path":"/","visitors":400},{"path":"/pricing","visitors":120}]})");
         if (path.endsWith(QLatin1String("referrers")))
             return HttpStandIn::json(200, R"({"data":[{"referrer":"news.example","visitors":80}]})");
+        if (path.endsWith(QLatin1String("timeseries")))
+            return HttpStandIn::json(200, series);
         return HttpStandIn::json(200, R"({"data":[]})");
     }
+    // A week of visitors and pageviews ending today.
+    static QByteArray weekSeries()
+    {
+        QByteArray rows;
+        const QDate today = QDate::currentDate();
+        const int visitors[] = {120, 180, 90, 240, 310, 200, 150};
+        for (int i = 0; i < 7; ++i)
+            rows += (i ? "," : "") + QStringLiteral(R"({"timestamp":"%1T00:00:00","visitors":%2,"pageviews":%3})")
+                                         .arg(today.addDays(i - 6).toString(Qt::ISODate)).arg(visitors[i]).arg(visitors[i] * 3 + 40)
+                                         .toUtf8();
+        return "{\"data\":[" + rows + "]}";
+    }
+    QByteArray series = weekSeries();
     QQuickItem* build(QSize size = QSize(640, 330))
     {
         window = std::make_unique<QQuickWindow>();
@@ -157,6 +183,52 @@ TEST_F(AnalyticsViewTest, SetupStatesWithoutAKeyOrASignIn)
     write(keys::analyticsProvider, QStringLiteral("ga4"));
     ASSERT_TRUE(waitUntil([&] { return texts().join(QLatin1Char('\n')).contains(QStringLiteral("Google")); }));
     shoot(QStringLiteral("analytics-needs-signin"));
+}
+
+TEST_F(AnalyticsViewTest, AFailedRefreshShowsStaleOverTheKeptReport)
+{
+    ASSERT_TRUE(build());
+    ASSERT_TRUE(waitUntil([&] { return store->report(AnalyticsProvider::datafast, AnalyticsRange::week).has_value(); }, 20));
+    // The pointer over a bar: band, dot and tooltip.
+    QQuickItem* root = window->contentItem();
+    QTest::mouseMove(window.get(), QPoint(10 + 14 + 4 * 86, 200));
+    waitUntil([] { return false; }, 0.3);
+    shoot(QStringLiteral("analytics-hover"));
+    failDataFast = true;
+    store->refresh(true);
+    ASSERT_TRUE(waitUntil([&] { return texts().contains(QStringLiteral("Stale")); }, 20));
+    EXPECT_TRUE(texts().contains(QStringLiteral("VISITORS")));   // the report stays
+    shoot(QStringLiteral("analytics-stale"));
+    // The menu's settings entry reaches the settings window's hook.
+    QStringList tabs;
+    ShellServices::shared().showSettings = [&](const QString& tab) { tabs.append(tab); };
+    auto* model = root->findChild<AnalyticsPageModel*>();
+    if (!model)
+        model = object->findChild<AnalyticsPageModel*>();
+    ASSERT_TRUE(model);
+    model->triggerMenu(QStringLiteral("settings"));
+    EXPECT_EQ(tabs, QStringList{QStringLiteral("Analytics")});
+    ShellServices::shared().showSettings = [](const QString&) {};
+}
+
+TEST_F(AnalyticsViewTest, OutsideTextsShowAsPlainText)
+{
+    secrets.items.insert({analyticssecrets::service(), analyticssecrets::refreshToken}, QStringLiteral("rt"));
+    secrets.forgetCache();
+    auth = std::make_unique<GoogleAuth>();
+    GoogleAuth::setShared(auth.get());
+    ASSERT_TRUE(waitUntil([&] { return auth->status() == GoogleAuth::Status::signedIn; }));
+    write(keys::gscSite, std::optional<QString>(QStringLiteral("<font color=#00ff00>X")));
+    write(keys::analyticsProvider, QStringLiteral("searchConsole"));
+    ASSERT_TRUE(build());
+    ASSERT_TRUE(waitUntil([&] { return texts().contains(QStringLiteral("<font color=#00ff00>X")); }, 20));
+    EXPECT_TRUE(texts().contains(QStringLiteral("<b>bold</b> query")));
+    const QImage image = shoot(QStringLiteral("analytics-search-console"));
+    int green = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            green += image.pixelColor(x, y) == QColor(0, 255, 0);
+    EXPECT_EQ(green, 0);
 }
 
 } // namespace
