@@ -2,6 +2,7 @@
 
 #include "AnalyticsSettings.h"
 #include "GoogleAuth.h"
+#include "platform/CompactCount.h"
 #include "platform/Scheduler.h"
 #include "platform/SecretStore.h"
 
@@ -73,13 +74,6 @@ struct Chain {
 };
 
 } // namespace
-
-// LEAD: the agent usage tool's formatCompactCount replaces this when its branch is merged;
-// until then counts are written out in full.
-QString compactCount(qint64 value)
-{
-    return QString::number(value);
-}
 
 // ---- Google requests ----
 
@@ -320,8 +314,8 @@ AnalyticsReport parseGA4Report(const AnalyticsWindow& window, const QJsonObject&
 
     AnalyticsReport report;
     report.metrics = {
-        {QStringLiteral("Users"), cur(0), prev(0), {MetricFormat::count, {}}, compactCount(wholeNumber(cur(1))) + QStringLiteral(" new"), false},
-        {QStringLiteral("Views"), cur(2), prev(2), {MetricFormat::count, {}}, compactCount(wholeNumber(cur(3))) + QStringLiteral(" sessions"),
+        {QStringLiteral("Users"), cur(0), prev(0), {MetricFormat::count, {}}, formatCompactCount(wholeNumber(cur(1))) + QStringLiteral(" new"), false},
+        {QStringLiteral("Views"), cur(2), prev(2), {MetricFormat::count, {}}, formatCompactCount(wholeNumber(cur(3))) + QStringLiteral(" sessions"),
          false},
         {QStringLiteral("Bounce"), cur(4), prev(4), {MetricFormat::percent, {}}, QStringLiteral("of sessions"), true},
         {QStringLiteral("Avg. session"), cur(5), prev(5), {MetricFormat::duration, {}}, QStringLiteral("engaged + idle"), false},
@@ -692,9 +686,9 @@ AnalyticsReport parseDataFastReport(const AnalyticsWindow& window, const QList<Q
     AnalyticsReport report;
     report.metrics = {
         {QStringLiteral("Visitors"), v(c, "visitors"), prev("visitors"), {MetricFormat::count, {}},
-         compactCount(wholeNumber(v(c, "new_visitors"))) + QStringLiteral(" new"), false},
+         formatCompactCount(wholeNumber(v(c, "new_visitors"))) + QStringLiteral(" new"), false},
         {QStringLiteral("Pageviews"), v(c, "pageviews"), prev("pageviews"), {MetricFormat::count, {}},
-         compactCount(wholeNumber(v(c, "sessions"))) + QStringLiteral(" sessions"), false},
+         formatCompactCount(wholeNumber(v(c, "sessions"))) + QStringLiteral(" sessions"), false},
         {QStringLiteral("Bounce"), v(c, "bounce_rate") / 100, prev("bounce_rate", 100), {MetricFormat::percent, {}},
          QStringLiteral("of sessions"), true},
     };

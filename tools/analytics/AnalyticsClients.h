@@ -40,9 +40,6 @@ public:
 
 namespace analytics {
 
-// The short text of a count in the notes ("1.2K new").
-QString compactCount(qint64 value);
-
 // ---- Google requests ----
 // One authorised call: the access token attached, one retry with a fresh token after a 401,
 // error answers worded. A body makes it a POST of JSON.

@@ -1,6 +1,7 @@
 #include "AnalyticsFormats.h"
 
 #include "AnalyticsClients.h"
+#include "platform/CompactCount.h"
 #include "platform/CurrencyText.h"
 
 #include <charconv>
@@ -37,7 +38,7 @@ QString formatMetricValue(double value, const MetricFormat& format, const QLocal
         return dash;
     switch (format.kind) {
     case MetricFormat::count:
-        return compactCount(*whole);
+        return formatCompactCount(*whole);
     case MetricFormat::percent: {
         const double p = value * 100;
         if (p >= 10 || p == 0) {
@@ -58,7 +59,7 @@ QString formatMetricValue(double value, const MetricFormat& format, const QLocal
         return value == 0 ? dash : oneDecimal(value);
     case MetricFormat::currency:
         if (value >= 10000)
-            return currencytext::symbol(format.currencyCode, locale) + compactCount(*whole);
+            return currencytext::symbol(format.currencyCode, locale) + formatCompactCount(*whole);
         return currencytext::amount(value, format.currencyCode, value >= 100 ? 0 : 2, locale);
     }
     return dash;
@@ -80,7 +81,7 @@ QString formatAnalyticsNumber(double value, const QLocale& locale)
     if (!whole)
         return dash;
     if (value >= 10000)
-        return compactCount(*whole);
+        return formatCompactCount(*whole);
     return locale.toString(*whole);
 }
 

@@ -7,6 +7,7 @@
 
 #include <QJsonDocument>
 #include <QNetworkRequest>
+#include "platform/CompactCount.h"
 #include <gtest/gtest.h>
 
 using namespace tindral;
@@ -131,7 +132,7 @@ TEST_F(AnalyticsClientsTest, GA4BatchRequestAndReport)
     ASSERT_EQ(report.metrics.size(), 4);
     EXPECT_EQ(report.metrics[0].value, 120);
     EXPECT_EQ(report.metrics[0].previous, std::optional<double>(100));
-    EXPECT_EQ(report.metrics[0].note, analytics::compactCount(30) + QStringLiteral(" new"));
+    EXPECT_EQ(report.metrics[0].note, formatCompactCount(30) + QStringLiteral(" new"));
     EXPECT_EQ(report.metrics[2].value, 0.42);
     EXPECT_TRUE(report.metrics[2].lowerIsBetter);
     EXPECT_EQ(report.metrics[3].format.kind, MetricFormat::duration);
@@ -440,7 +441,7 @@ TEST_F(AnalyticsClientsTest, DataFastReport)
             EXPECT_TRUE(req.target.contains("timezone=Etc%2FGMT%2B5")) << req.target.toStdString();
     EXPECT_EQ(report.metrics[0].value, 1200);
     EXPECT_EQ(report.metrics[0].previous, std::optional<double>(1000));
-    EXPECT_EQ(report.metrics[0].note, analytics::compactCount(300) + QStringLiteral(" new"));
+    EXPECT_EQ(report.metrics[0].note, formatCompactCount(300) + QStringLiteral(" new"));
     EXPECT_EQ(report.metrics[2].value, 0.425);
     EXPECT_EQ(report.metrics[2].previous, std::optional<double>(0.4));
     // Revenue before, none now: still the revenue metric, in dollars.

@@ -4,6 +4,7 @@
 #include "platform/CurrencyText.h"
 
 #include <cmath>
+#include "platform/CompactCount.h"
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -29,8 +30,8 @@ TEST(AnalyticsFormats, MetricValues)
         {0.45, percent, "45%"},      {0.4523, percent, "45%"},   {0.051, percent, "5.1%"}, {0.0512, percent, "5.1%"},
         {0, percent, "0%"},          {59, duration, "59s"},      {59.4, duration, "59s"},  {61, duration, "1m 1s"},
         {3720, duration, "1h 2m"},   {3725, duration, "1h 2m"},  {0, position, "—"},       {3.14159, position, "3.1"},
-        {12.5, usd, "$12.50"},       {250, usd, "$250"},         {12000, usd, "$" + compactCount(12000)},
-        {2.5, count, compactCount(3)}, {-2.5, count, compactCount(-3)},   // halves away from zero
+        {12.5, usd, "$12.50"},       {250, usd, "$250"},         {12000, usd, "$12K"},
+        {2.5, count, formatCompactCount(3)}, {-2.5, count, formatCompactCount(-3)},   // halves away from zero
         {nan, count, "—"},           {inf, percent, "—"},        {nan, usd, "—"},          {-inf, duration, "—"},
     };
     for (const Case& c : cases) {
@@ -58,7 +59,7 @@ TEST(AnalyticsFormats, ChangesNumbersAndCaptions)
     EXPECT_EQ(formatChangePercent(0.25), QStringLiteral("25%"));
     EXPECT_EQ(formatChangePercent(12), QStringLiteral("12×"));
     EXPECT_EQ(formatAnalyticsNumber(1234.4, us), QStringLiteral("1,234"));
-    EXPECT_EQ(formatAnalyticsNumber(12345, us), compactCount(12345));
+    EXPECT_EQ(formatAnalyticsNumber(12345, us), formatCompactCount(12345));
     EXPECT_EQ(formatAnalyticsNumber(std::nan(""), us), QStringLiteral("—"));
 
     AnalyticsMetric m{QStringLiteral("Visitors"), 1004, 1000.0, {MetricFormat::count, {}}, {}, false};
@@ -67,7 +68,7 @@ TEST(AnalyticsFormats, ChangesNumbersAndCaptions)
     EXPECT_EQ(changeBadge(m), (ChangeBadge{true, true, QStringLiteral("1%")}));
     m.previous = 0;
     EXPECT_FALSE(changeBadge(m));
-    EXPECT_EQ(comparisonCaption(m, AnalyticsRange::week, us), compactCount(0) + QStringLiteral(" prev. 7 days"));
+    EXPECT_EQ(comparisonCaption(m, AnalyticsRange::week, us), formatCompactCount(0) + QStringLiteral(" prev. 7 days"));
     m.previous.reset();
     EXPECT_FALSE(changeBadge(m));
     EXPECT_EQ(comparisonCaption(m, AnalyticsRange::quarter, us), QStringLiteral("no earlier data"));
