@@ -129,6 +129,9 @@ protected:
     {
         for (int i = 0; i < 30; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // The cross-fade and the entrance run on the real clock: let them arrive for the picture.
+        if (!qEnvironmentVariableIsEmpty("TINDRAL_RENDER_DIR"))
+            waitUntil([] { return false; }, 1.0);
         const QImage image = window->grabWindow();
         const QByteArray dir = qgetenv("TINDRAL_RENDER_DIR");
         if (!dir.isEmpty())
