@@ -1,0 +1,64 @@
+import QtQuick
+import Tindral.Analytics
+import QtQuick.Controls
+import Tindral.Shell
+
+// The "…" button and its menu; entries come from the page model (titles are plain text).
+Item {
+    id: root
+    property var entries: []
+    signal triggered(string id)
+
+    implicitWidth: 20
+    implicitHeight: 20
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 10
+        color: Qt.rgba(1, 1, 1, 0.1)
+    }
+    Symbol {
+        anchors.centerIn: parent
+        name: "ellipsis"
+        size: 10
+        color: "white"
+    }
+    MouseArea {
+        anchors.fill: parent
+        onClicked: menu.popup(root, 0, root.height + 4)
+    }
+    Menu {
+        id: menu
+        Instantiator {
+            model: root.entries
+            delegate: MenuItem {
+                required property var modelData
+                text: modelData.kind === "divider" ? "" : modelData.title
+                enabled: modelData.kind === "action"
+                height: modelData.kind === "divider" ? 9 : implicitHeight
+                contentItem: Item {
+                    implicitHeight: modelData.kind === "divider" ? 1 : label.implicitHeight
+                    implicitWidth: label.implicitWidth
+                    Rectangle {
+                        visible: modelData.kind === "divider"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width
+                        height: 1
+                        color: Qt.rgba(0.5, 0.5, 0.5, 0.3)
+                    }
+                    Text {
+                        id: label
+                        visible: modelData.kind !== "divider"
+                        text: modelData.title || ""
+                        textFormat: Text.PlainText
+                        font.pixelSize: 12
+                        opacity: modelData.kind === "action" ? 1 : 0.6
+                    }
+                }
+                onTriggered: root.triggered(modelData.id)
+            }
+            onObjectAdded: (index, object) => menu.insertItem(index, object)
+            onObjectRemoved: (index, object) => menu.removeItem(object)
+        }
+    }
+}

@@ -1,0 +1,47 @@
+import QtQuick
+import Tindral.Analytics
+import QtQuick.Controls
+import Tindral.Shell
+
+// The header's status chip: "Stale" with a warning, or the live count with its pulse dot.
+Rectangle {
+    id: chip
+    property string text
+    property string help
+    property bool stale: false
+    property bool live: false
+
+    implicitWidth: row.implicitWidth + 14
+    implicitHeight: 20
+    radius: 10
+    color: Qt.rgba(1, 1, 1, 0.06)
+
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 5
+        Symbol {
+            visible: chip.stale
+            anchors.verticalCenter: parent.verticalCenter
+            name: "exclamationmark.triangle.fill"
+            size: 8
+            color: AnalyticsStyle.fallColor
+        }
+        AnalyticsPulseDot {
+            visible: !chip.stale
+            anchors.verticalCenter: parent.verticalCenter
+            active: chip.live
+        }
+        Text {
+            text: chip.text
+            textFormat: Text.PlainText
+            font.family: "Geist"
+            font.pixelSize: 10
+            font.weight: Font.Medium
+            color: "white"
+        }
+    }
+    HoverHandler { id: hover }
+    ToolTip.visible: hover.hovered && chip.help.length > 0
+    ToolTip.text: chip.help
+}

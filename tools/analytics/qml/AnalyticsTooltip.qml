@@ -1,0 +1,54 @@
+import QtQuick
+import Tindral.Analytics
+
+// The chart's tooltip: the bucket's date, then both series' values.
+Rectangle {
+    id: tip
+    property string title
+    property string primaryLabel
+    property string secondaryLabel
+    property string primaryValue
+    property string secondaryValue
+
+    width: 132
+    height: column.implicitHeight + 12
+    radius: 8
+    color: Qt.rgba(0.1, 0.1, 0.11, 0.92)
+    border.width: 0.5
+    border.color: Qt.rgba(1, 1, 1, 0.12)
+
+    Column {
+        id: column
+        x: 8
+        y: 6
+        width: parent.width - 16
+        spacing: 4
+        Text { text: tip.title; textFormat: Text.PlainText; font.family: "monospace"; font.pixelSize: 8; font.weight: Font.Medium; color: "gray" }
+        Repeater {
+            model: [{ label: tip.primaryLabel, value: tip.primaryValue, bar: true }, { label: tip.secondaryLabel, value: tip.secondaryValue, bar: false }]
+            Item {
+                required property var modelData
+                width: parent.width
+                height: 12
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: modelData.bar ? 6 : 7
+                    height: modelData.bar ? 6 : 2
+                    radius: modelData.bar ? 2 : 1
+                    color: modelData.bar ? AnalyticsStyle.accent : Qt.rgba(1, 1, 1, 0.75)
+                }
+                Text { x: 12; anchors.verticalCenter: parent.verticalCenter; text: modelData.label; textFormat: Text.PlainText; font.family: "Geist"; font.pixelSize: 9; color: "gray" }
+                Text {
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: modelData.value
+                    textFormat: Text.PlainText
+                    font.family: "monospace"
+                    font.pixelSize: 9
+                    font.weight: Font.DemiBold
+                    color: "white"
+                }
+            }
+        }
+    }
+}
