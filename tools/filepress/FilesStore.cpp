@@ -403,6 +403,7 @@ void FilesStore::conversionEnded(quint64 generation, QUuid id, PressOptions, pre
 {
     const auto finish = [this, generation, id, result] {
         --m_inFlight;
+        ++m_ended;
         record(id, result);
         if (generation == m_workerGeneration) {
             workerStep(generation);

@@ -148,6 +148,7 @@ public:
     // Whether the worker runs now (for the tests).
     bool workerRunning() const { return m_workerGeneration != 0; }
     int conversionsInFlight() const { return m_inFlight; }
+    int conversionsEnded() const { return m_ended; }
 
     static QString progressText(double progress);
 
@@ -191,6 +192,7 @@ private:
     quint64 m_workerGeneration = 0;
     quint64 m_nextGeneration = 0;
     int m_inFlight = 0;
+    int m_ended = 0;
     bool m_stepWaiting = false;
     ScheduledWork m_pause;
 };

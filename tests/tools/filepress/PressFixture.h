@@ -108,12 +108,12 @@ protected:
         }
         p.promise->addResult(result);
         p.promise->finish();
-        const int before = press->conversionsInFlight();
+        const int before = press->conversionsEnded();
         // The watcher hears the answer on the next turn of the loop; the pause is virtual.
         QTest::qWaitFor([&] {
             QCoreApplication::processEvents();
             clock.advance(0.12);
-            return press->conversionsInFlight() < before;
+            return press->conversionsEnded() > before;
         }, 10000);
     }
 

@@ -72,7 +72,7 @@ TEST_F(PressDestination, ChoosingAFolderSavesFinishedJobsOnce)
     EXPECT_EQ(s.jobs().at(3).saved, QStringList{second + QStringLiteral("/out-3.jpg")});
     // Re-applying saves the new outputs beside the earlier copies.
     s.reapplySettings();
-    for (int i = 4; i < 7; ++i)
+    for (int i = 4; i < 8; ++i)
         finish(i);
     EXPECT_EQ(s.jobs().at(3).saved.size(), 1);
     EXPECT_TRUE(QFileInfo::exists(second + QStringLiteral("/out-4.jpg")) ||
@@ -85,6 +85,9 @@ TEST_F(PressDestination, AnUnresolvableBookmarkSavesNothing)
     const BookmarkCreation bookmark = createBookmark(QUrl::fromLocalFile(gone));
     ASSERT_TRUE(bookmark.ok());
     write(keys::filesDestinationBookmark, std::optional<QByteArray>(bookmark.data));
+    // Every folder the test makes later is made first, so none takes the gone folder's inode.
+    QDir().mkpath(root());
+    makeFile(QStringLiteral("a.jpg"));
     QDir(gone).removeRecursively();
 
     FilesStore& s = makeStore();
@@ -132,10 +135,9 @@ TEST_F(PressDestination, AddedFilesHoldTheNotchUntilTwoSecondsAfterTheLastJob)
     finish(1);
     EXPECT_FALSE(s.isBusy());
     // The busy check comes every 0.25 s; then 2 s more.
-    clock.advance(0.25);
-    clock.advance(1.9);
+    clock.advance(1.99);
     EXPECT_EQ(holds, 1);
-    clock.advance(0.4);
+    clock.advance(0.27);
     EXPECT_EQ(holds, 0);
 
     // A panel closed while the count was reset elsewhere never drives it below 0.
