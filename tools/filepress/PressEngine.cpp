@@ -233,6 +233,8 @@ void writeImage(const QImage& image, PressFormat format, const Metadata* metadat
 // One PDF of `pages`, each on a page of its size in points, zero margins.
 void writePdfPages(const QString& path, const QList<QPair<QImage, QSizeF>>& pages, double quality)
 {
+    if (pages.isEmpty())
+        throw PressFailure{QStringLiteral("No pages to export")};
     QPdfWriter writer(path);
     writer.setCreator(QStringLiteral("Tindral"));
     writer.setResolution(72);
@@ -345,6 +347,19 @@ QStringList convertImage(const ConvertRequest& r, const QString& base, const Pro
 }
 
 } // namespace
+
+QString exportPdf(const QString& path, const QList<RenderedPage>& pages, double quality)
+{
+    QList<QPair<QImage, QSizeF>> list;
+    for (const RenderedPage& p : pages)
+        list.append({p.image, p.points});
+    try {
+        writePdfPages(path, list, quality);
+    } catch (const PressFailure& failure) {
+        return failure.message;
+    }
+    return {};
+}
 
 double pageScale(QSizeF points, PressResize resize, bool toPdf)
 {

@@ -50,6 +50,13 @@ LoadedImage loadImage(const QString& path, int limit);
 // The bitmap size of a page of `points` at `scale`, within the pixel budget; an invalid size
 // for a scale or page size that is not finite or not above 0.
 QSize pageBitmapSize(QSizeF points, double scale);
+// Writes a PDF of the rendered pages, each on a page of its size in points; the failure's
+// message, empty on success ("No pages to export" for no pages).
+struct RenderedPage {
+    QImage image;
+    QSizeF points;
+};
+QString exportPdf(const QString& path, const QList<RenderedPage>& pages, double quality);
 // The page scale for a PDF source (`toPdf`: PDF out).
 double pageScale(QSizeF points, PressResize resize, bool toPdf);
 
