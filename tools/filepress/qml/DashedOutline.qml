@@ -7,7 +7,6 @@ Shape {
     property real radius: 14
     property color color: "white"
     property bool dashed: true
-    preferredRendererType: Shape.CurveRenderer
     ShapePath {
         strokeColor: outline.color
         strokeWidth: 1

@@ -69,7 +69,7 @@ Rectangle {
                     id: badgeText
                     anchors.centerIn: parent
                     text: row.badgeLabel; textFormat: Text.PlainText
-                    font.family: "monospace"; font.bold: true; font.pixelSize: 6.5; color: "white"
+                    font.family: "monospace"; font.bold: true; font.pointSize: 5; color: "white"
                 }
             }
         }
@@ -112,7 +112,7 @@ Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
                             height: 16; radius: 8; width: savingLabel.implicitWidth + 12
                             color: "#30d158"
-                            Text { id: savingLabel; anchors.centerIn: parent; text: row.savingText; font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 9.5; color: "white" }
+                            Text { id: savingLabel; anchors.centerIn: parent; text: row.savingText; font.family: "Geist"; font.weight: Font.DemiBold; font.pointSize: 7.1; color: "white" }
                         }
                         Symbol { id: check; visible: row.finished && row.savingText === ""; anchors.verticalCenter: parent.verticalCenter; name: "checkmark.circle.fill"; size: 12; color: "#30d158" }
                         Symbol { id: error; visible: row.failed; anchors.verticalCenter: parent.verticalCenter; name: "exclamationmark.circle.fill"; size: 12; color: Qt.rgba(1, 0.23, 0.19, 0.85) }
@@ -150,7 +150,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.statusText; textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    font.family: "Geist"; font.pixelSize: 9.5
+                    font.family: "Geist"; font.pointSize: 7.1
                     color: row.failed ? Qt.rgba(1, 0.23, 0.19, 0.85) : "#8e8e93"
                 }
             }

@@ -64,7 +64,7 @@ Rectangle {
                 width: 48; anchors.verticalCenter: parent.verticalCenter
                 horizontalAlignment: Text.AlignRight
                 text: card.model.qualityText
-                font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 10; font.features: { "tnum": 1 }
+                font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 10
                 color: card.primary
             }
         }
@@ -125,9 +125,10 @@ Rectangle {
                 id: pill
                 objectName: "metadataPill"
                 anchors.verticalCenter: parent.verticalCenter
-                readonly property bool roomForWord: inner.width - 44 - segments.width - 24 >= pillRow.implicitWidth + 16
+                readonly property bool roomForWord: inner.width - 44 - segments.width - 24 >= wordMetrics.width + 13 + 16
                 height: 22
-                width: (roomForWord ? pillRow.implicitWidth : 12) + 16
+                width: (roomForWord ? wordMetrics.width + 13 : 9) + 16
+                TextMetrics { id: wordMetrics; text: "Metadata"; font.family: "Geist"; font.weight: Font.Medium; font.pixelSize: 10 }
                 ToolTip.visible: hovered
                 ToolTip.text: card.model.metadataTooltip
                 onClicked: card.model.toggleMetadata()
