@@ -152,19 +152,24 @@ QByteArray xmpPacket(const Metadata& m)
 }
 
 // Lanczos through the image module; Qt's smooth scaling where the module is missing.
-QImage scaleTo(const QImage& source, QSize target)
+// Takes the source over and lets it go as soon as it is converted, so a large decode is not
+// held twice while the smaller picture is made.
+QImage scaleTo(QImage source, QSize target)
 {
     if (source.size() == target)
         return source;
     if (const imaging::Functions* module = imaging::functions()) {
         const bool alpha = source.hasAlphaChannel();
         const QImage::Format format = alpha ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGB888;
-        const QImage in = source.convertToFormat(format);
+        const QColorSpace space = source.colorSpace();
+        const QImage in = std::move(source).convertToFormat(format);
+        source = QImage();
         QImage out(target, format);
         if (!out.isNull() && module->lanczos(in, &out)) {
-            out.setColorSpace(source.colorSpace());
+            out.setColorSpace(space);
             return out;
         }
+        return in.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     return source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
@@ -403,7 +408,8 @@ LoadedImage loadImage(const QString& path, int limit)
             result.error = kCantReadImage;
             return result;
         }
-        result.image = scaleTo(image, limitedSize(image.size(), limit));
+        const QSize target = limitedSize(image.size(), limit);
+        result.image = scaleTo(std::move(image), target);
         return result;
     }
     // Decodes above the budget are refused by the reader itself (4 bytes a pixel).
@@ -451,7 +457,7 @@ LoadedImage loadImage(const QString& path, int limit)
     } else if (turn & QImageIOHandler::TransformationRotate90) {
         target.transpose();
     }
-    result.image = scaleTo(image, target);
+    result.image = scaleTo(std::move(image), target);
     return result;
 }
 
