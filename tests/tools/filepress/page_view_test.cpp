@@ -99,6 +99,16 @@ TEST_F(PressPage, BuildsAndFollowsTheStore)
     shoot("done");
     auto* apply = root->findChild<QQuickItem*>(QStringLiteral("applyButton"));
     EXPECT_TRUE(apply);
+
+    // The actions menu: only what can be done is enabled.
+    QObject* menu = root->findChild<QObject*>(QStringLiteral("actionsMenu"));
+    ASSERT_TRUE(menu);
+    menu->setProperty("x", -120);
+    menu->setProperty("y", 22);
+    EXPECT_TRUE(QMetaObject::invokeMethod(menu, "open"));
+    EXPECT_TRUE(model->canShowResults());
+    EXPECT_TRUE(model->canClearFinished());
+    shoot("menu");
 }
 
 } // namespace tindral::test
