@@ -430,13 +430,15 @@ LoadedImage loadImage(const QString& path, int limit)
     if (stored.isValid()) {
         target = limitedSize(stored, limit);
         if (target != stored && reader.format() == "jpeg" && reader.supportsOption(QImageIOHandler::ScaledSize)) {
-            // The decoder scales by 1/2, 1/4 or 1/8 for nothing; the last step is Lanczos.
+            // The decoder scales by 1/2, 1/4 or 1/8 for nothing; the last step is Lanczos. The
+            // size asked is the source divided down (rounded down), so the reader picks exactly
+            // that factor rather than a smaller one that it would then scale itself.
             int denom = 1;
-            while (denom < 8 && (stored.width() + 2 * denom - 1) / (2 * denom) >= target.width() &&
-                   (stored.height() + 2 * denom - 1) / (2 * denom) >= target.height())
+            while (denom < 8 && stored.width() / (2 * denom) >= target.width() &&
+                   stored.height() / (2 * denom) >= target.height())
                 denom *= 2;
             if (denom > 1)
-                reader.setScaledSize(QSize((stored.width() + denom - 1) / denom, (stored.height() + denom - 1) / denom));
+                reader.setScaledSize(QSize(stored.width() / denom, stored.height() / denom));
         }
     }
     QImage image = reader.read();
