@@ -17,17 +17,22 @@
 #include <QTextStream>
 
 #include <cstdio>
-#include <sys/resource.h>
 
 using namespace tindral;
 
 namespace {
 
+// The peak resident size of this process image (VmHWM), in KB. Not getrusage's maxrss, which
+// keeps the forking parent's size across exec.
 long peakKb()
 {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
 }
 
 // A photo-like JPEG: gradients and a pattern, so the encoder has detail to keep.
@@ -82,6 +87,7 @@ int main(int argc, char** argv)
         makePhoto(photos.last(), 6000, 4000, i);
     }
 
+    if (count > 0) {
     QElapsedTimer timer;
     timer.start();
     for (const QString& p : photos) {
@@ -108,6 +114,7 @@ int main(int argc, char** argv)
     outText << QStringLiteral("magick    %1 pictures/s\n").arg(count / magickSeconds, 0, 'f', 2);
     outText << QStringLiteral("ratio     %1x (target at least 1.5x)\n").arg(magickSeconds / pressSeconds, 0, 'f', 2);
     outText.flush();
+    }
 
     // 100 megapixels: 12248 x 8165.
     const QString big = in + QStringLiteral("/big.jpg");
@@ -116,6 +123,8 @@ int main(int argc, char** argv)
         QProcess child;
         child.start(app.applicationFilePath(), {QStringLiteral("--memory"), resize, big, ours});
         child.waitForFinished(-1);
+        if (child.exitCode() != 0)
+            outText << "the " << resize << " run failed: " << QString::fromLocal8Bit(child.readAllStandardError()) << "\n";
         const long kb = QString::fromLatin1(child.readAllStandardOutput()).trimmed().toLong();
         outText << QStringLiteral("100 MP at %1: peak resident memory +%2 MB (target under %3 MB)\n")
                        .arg(resize)
