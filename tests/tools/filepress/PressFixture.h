@@ -1,0 +1,136 @@
+#pragma once
+
+#include "TestSupport.h"
+#include "support/FakeHaptics.h"
+
+#include "tools/filepress/FilePressSettings.h"
+#include "tools/filepress/FilesStore.h"
+#include "shell/ShellServices.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPromise>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace tindral::test {
+
+// A press over a working folder of its own whose conversions are held by the test: each one
+// waits until finish() answers it.
+class PressFixture : public ShellFixture {
+protected:
+    struct Pending {
+        press::ConvertRequest request;
+        press::Progress progress;
+        std::shared_ptr<QPromise<press::ConvertResult>> promise;
+    };
+
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        savedServices = ShellServices::shared().beginSharing;
+        savedEnd = ShellServices::shared().endSharing;
+        ShellServices::shared().beginSharing = [this] { ++holds; };
+        ShellServices::shared().endSharing = [this] {
+            if (holds > 0)
+                --holds;
+        };
+    }
+    void TearDown() override
+    {
+        FilesStore::setShared(nullptr);
+        press.reset();
+        for (Pending& p : pending)
+            if (!p.promise->future().isFinished()) {
+                p.promise->addResult(press::ConvertResult{});
+                p.promise->finish();
+            }
+        QCoreApplication::processEvents();
+        ShellServices::shared().beginSharing = savedServices;
+        ShellServices::shared().endSharing = savedEnd;
+        ShellFixture::TearDown();
+    }
+
+    QString root() const { return dir.filePath(QStringLiteral("cache/FilePress")); }
+
+    FilesStore& makeStore(bool fakeConverter = true)
+    {
+        FilesStore::setShared(nullptr);
+        press = std::make_unique<FilesStore>(nullptr, root());
+        if (fakeConverter)
+            press->setConverter([this](const press::ConvertRequest& r, press::Progress progress) {
+                auto promise = std::make_shared<QPromise<press::ConvertResult>>();
+                promise->start();
+                pending.push_back({r, std::move(progress), promise});
+                return promise->future();
+            });
+        FilesStore::setShared(press.get());
+        return *press;
+    }
+
+    // A file of `bytes` bytes in the test's own folder (outside the press).
+    QString makeFile(const QString& name, int bytes = 1000)
+    {
+        QDir().mkpath(dir.filePath(QStringLiteral("src")));
+        const QString path = dir.filePath(QStringLiteral("src/") + name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(bytes, 'x'));
+        return path;
+    }
+    QList<QUrl> urls(const QStringList& names, int bytes = 1000)
+    {
+        QList<QUrl> list;
+        for (const QString& n : names)
+            list << QUrl::fromLocalFile(makeFile(n, bytes));
+        return list;
+    }
+
+    // Answers conversion `i` with one output of `bytes` bytes (or `error`), then lets the
+    // run's pause pass.
+    void finish(int i, int bytes = 500, const QString& error = QString())
+    {
+        Pending& p = pending.at(i);
+        press::ConvertResult result;
+        if (error.isEmpty()) {
+            QDir().mkpath(p.request.outputFolder);
+            const QString out = p.request.outputFolder + QStringLiteral("/out-") + QString::number(i) + QStringLiteral(".jpg");
+            QFile f(out);
+            f.open(QIODevice::WriteOnly);
+            f.write(QByteArray(bytes, 'y'));
+            result.outputs = {out};
+        } else {
+            result.error = error;
+        }
+        p.promise->addResult(result);
+        p.promise->finish();
+        const int before = press->conversionsEnded();
+        // The watcher hears the answer on the next turn of the loop; the pause is virtual.
+        QTest::qWaitFor([&] {
+            QCoreApplication::processEvents();
+            clock.advance(0.12);
+            return press->conversionsEnded() > before;
+        }, 10000);
+    }
+
+    QStringList states() const
+    {
+        QStringList s;
+        for (const FileJob& j : press->jobs())
+            s << j.name + QLatin1Char(':') + j.state.name();
+        return s;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<FilesStore> press;
+    std::vector<Pending> pending;
+    int holds = 0;
+    std::function<void()> savedServices, savedEnd;
+    FakeHaptics::Installed haptics;
+};
+
+} // namespace tindral::test

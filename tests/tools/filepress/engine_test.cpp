@@ -1,0 +1,303 @@
+#include "PressFixture.h"
+
+#include "tools/filepress/PressEngine.h"
+#include "platform/ImageHeif.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMimeDatabase>
+#include <QRegularExpression>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+
+#include <exiv2/exiv2.hpp>
+
+namespace tindral::test {
+
+namespace {
+
+// Runs a Debian tool and gives its standard output; empty when it is missing or fails.
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+bool haveTools()
+{
+    for (const char* tool : {"exiftool", "identify", "pdfinfo", "pdfimages", "pdftoppm"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            return false;
+    return true;
+}
+
+QJsonObject exif(const QString& path)
+{
+    const QJsonArray all = QJsonDocument::fromJson(run(QStringLiteral("exiftool"), {QStringLiteral("-j"), path}).toUtf8()).array();
+    return all.isEmpty() ? QJsonObject() : all.first().toObject();
+}
+
+// A photo-like picture: a gradient with noise, so the encoders have work to do.
+QImage photo(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    QRandomGenerator rng(7);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int n = int(rng.bounded(40));
+            line[x] = qRgb((x * 255 / w + n) % 256, (y * 255 / h + n) % 256, (128 + n) % 256);
+        }
+    }
+    return image;
+}
+
+// Orientation 6, a camera and a place, as exiv2 writes them.
+void tag(const QString& path, bool withOrientation = true)
+{
+    auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    image->readMetadata();
+    Exiv2::ExifData& exif = image->exifData();
+    if (withOrientation)
+        exif["Exif.Image.Orientation"] = uint16_t(6);
+    exif["Exif.Image.Make"] = "Tindral Test Camera";
+    exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+    exif["Exif.GPSInfo.GPSLatitude"] = "52/1 31/1 0/1";
+    exif["Exif.GPSInfo.GPSLongitudeRef"] = "E";
+    exif["Exif.GPSInfo.GPSLongitude"] = "13/1 24/1 0/1";
+    image->writeMetadata();
+}
+
+// Letter pages filled red, green and blue in turn, with a noisy band so JPEG pays off.
+void letterPdf(const QString& path, int pages)
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::Letter));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter p(&writer);
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0)
+            writer.newPage();
+        const QRect r(0, 0, writer.width(), writer.height());
+        p.fillRect(r, colours[i % 3]);
+        p.drawImage(QRect(r.width() / 4, r.height() / 4, r.width() / 2, r.height() / 8), photo(300, 60));
+    }
+}
+
+} // namespace
+
+class PressEngine : public PressFixture {
+protected:
+    void SetUp() override
+    {
+        PressFixture::SetUp();
+        if (!haveTools())
+            GTEST_SKIP() << "exiftool, ImageMagick or poppler-utils missing";
+        out = dir.filePath(QStringLiteral("out"));
+        QDir().mkpath(out);
+    }
+    press::ConvertResult convert(const QString& source, PressOptions options, const QString& type = QString())
+    {
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        const QString mime = type.isEmpty() ? QMimeDatabase().mimeTypeForFile(source).name() : type;
+        return press::convert({source, mime, options, out}, [](double) {});
+    }
+    QString out;
+};
+
+TEST_F(PressEngine, PhotoUprightWithinTheLimitAndMetadataAsAsked)
+{
+    const QString source = dir.filePath(QStringLiteral("holiday.jpeg"));
+    ASSERT_TRUE(photo(3000, 2000).save(source, "jpeg", 92));
+    tag(source);
+
+    press::ConvertResult r = convert(source, {PressFormat::jpeg, 0.8, PressResize::medium, false});
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    ASSERT_EQ(r.outputs, QStringList{out + QStringLiteral("/holiday.jpg")});
+    EXPECT_TRUE(r.altered);
+    EXPECT_EQ(run(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%w %h %Q %m"), r.outputs.first()}),
+              QStringLiteral("1365 2048 80 JPEG"));
+    QJsonObject tags = exif(r.outputs.first());
+    EXPECT_FALSE(tags.contains(QStringLiteral("Orientation")));
+    EXPECT_TRUE(tags.contains(QStringLiteral("GPSLatitude")));
+    EXPECT_EQ(tags.value(QStringLiteral("Make")).toString(), QStringLiteral("Tindral Test Camera"));
+
+    r = convert(source, {PressFormat::jpeg, 0.8, PressResize::original, true});
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(run(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%w %h"), r.outputs.first()}),
+              QStringLiteral("2000 3000"));
+    tags = exif(r.outputs.first());
+    EXPECT_FALSE(tags.contains(QStringLiteral("GPSLatitude")));
+    EXPECT_FALSE(tags.contains(QStringLiteral("Make")));
+    EXPECT_FALSE(tags.contains(QStringLiteral("Orientation")));
+
+    r = convert(source, {PressFormat::png, 0.8, PressResize::small, false});
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(run(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%w %h %m"), r.outputs.first()}),
+              QStringLiteral("683 1024 PNG"));
+    EXPECT_TRUE(exif(r.outputs.first()).contains(QStringLiteral("GPSLatitude")));
+
+    // A picture as a one-page PDF: a point per pixel.
+    r = convert(source, {PressFormat::pdf, 0.7, PressResize::small, false});
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {r.outputs.first()}).contains(QStringLiteral("683 x 1024 pts")));
+    EXPECT_FALSE(exif(r.outputs.first()).contains(QStringLiteral("GPSLatitude")));
+}
+
+TEST_F(PressEngine, HeicCarriesSizeAndExif)
+{
+    if (!heif::canEncode())
+        GTEST_SKIP() << "no HEVC encoder here";
+    const QString source = dir.filePath(QStringLiteral("small.jpg"));
+    ASSERT_TRUE(photo(600, 400).save(source, "jpeg", 90));
+    tag(source);
+    press::ConvertResult r = convert(source, {PressFormat::heic, 0.6, PressResize::original, false});
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    QJsonObject tags = exif(r.outputs.first());
+    EXPECT_EQ(tags.value(QStringLiteral("ImageWidth")).toInt(), 400);
+    EXPECT_EQ(tags.value(QStringLiteral("ImageHeight")).toInt(), 600);
+    EXPECT_EQ(tags.value(QStringLiteral("Make")).toString(), QStringLiteral("Tindral Test Camera"));
+    EXPECT_TRUE(tags.contains(QStringLiteral("GPSLatitude")));
+    EXPECT_FALSE(tags.contains(QStringLiteral("Orientation")));
+
+    // A HEIC source goes back to JPEG with its Exif.
+    const QString heic = r.outputs.first();
+    QFile::copy(heic, dir.filePath(QStringLiteral("back.heic")));
+    r = convert(dir.filePath(QStringLiteral("back.heic")), {PressFormat::jpeg, 0.8, PressResize::original, false});
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(exif(r.outputs.first()).value(QStringLiteral("Make")).toString(), QStringLiteral("Tindral Test Camera"));
+}
+
+TEST_F(PressEngine, PdfPagesToImagesAndBackToPdf)
+{
+    const QString one = dir.filePath(QStringLiteral("memo.pdf"));
+    const QString three = dir.filePath(QStringLiteral("report.pdf"));
+    letterPdf(one, 1);
+    letterPdf(three, 3);
+
+    press::ConvertResult r = convert(one, {PressFormat::png, 0.8, PressResize::original, true});
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.outputs, QStringList{out + QStringLiteral("/memo.png")});
+    EXPECT_EQ(run(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%w %h"), r.outputs.first()}),
+              QStringLiteral("1224 1584"));
+
+    r = convert(three, {PressFormat::jpeg, 0.8, PressResize::original, true});
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.outputs, (QStringList{out + "/report-1.jpg", out + "/report-2.jpg", out + "/report-3.jpg"}));
+
+    r = convert(three, {PressFormat::pdf, 0.6, PressResize::small, true});
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    const QString info = run(QStringLiteral("pdfinfo"), {r.outputs.first()});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("612 x 792 pts"))) << info.toStdString();
+    const QStringList images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), r.outputs.first()})
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                   .mid(2);
+    ASSERT_EQ(images.size(), 3) << images.join('\n').toStdString();
+    for (const QString& line : images) {
+        const QStringList f = line.simplified().split(QLatin1Char(' '));
+        EXPECT_EQ(f.at(3) + QLatin1Char('x') + f.at(4), QStringLiteral("791x1024")) << line.toStdString();
+        EXPECT_EQ(f.at(8), QStringLiteral("jpeg")) << line.toStdString();
+    }
+    // The second page is still green.
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    run(QStringLiteral("pdftoppm"), {"-r", "10", "-f", "2", "-l", "2", "-png", "-singlefile", r.outputs.first(), prefix});
+    const QImage page(prefix + QStringLiteral(".png"));
+    ASSERT_FALSE(page.isNull());
+    const QColor c = page.pixelColor(2, 2);
+    EXPECT_GT(c.green(), 200);
+    EXPECT_LT(c.red(), 60);
+}
+
+TEST_F(PressEngine, UnusablePagesAndSizes)
+{
+    // No page rendered: no empty PDF is written as a success.
+    const QString empty = out + QStringLiteral("/empty.pdf");
+    EXPECT_EQ(press::exportPdf(empty, {}, 0.8), QStringLiteral("No pages to export"));
+    EXPECT_FALSE(QFileInfo::exists(empty));
+
+    // Sizes: non-finite and empty refused; a 14,400-point page kept within the budget.
+    EXPECT_FALSE(press::pageBitmapSize({612, 792}, std::nan("")).isValid());
+    EXPECT_FALSE(press::pageBitmapSize({0, 792}, 2).isValid());
+    EXPECT_FALSE(press::pageBitmapSize({612, 792}, -1).isValid());
+    EXPECT_FALSE(press::pageBitmapSize({INFINITY, 792}, 1).isValid());
+    const QSize huge = press::pageBitmapSize({14400, 14400}, press::pageScale({14400, 14400}, PressResize::original, false));
+    EXPECT_LE(qint64(huge.width()) * huge.height(), press::kPixelBudget);
+    EXPECT_GT(huge.width(), 11000);
+    EXPECT_EQ(press::pageBitmapSize({612, 792}, press::pageScale({612, 792}, PressResize::small, true)), QSize(791, 1024));
+
+    const QString notPicture = dir.filePath(QStringLiteral("notes.txt"));
+    QFile t(notPicture);
+    t.open(QIODevice::WriteOnly);
+    t.write("hello");
+    t.close();
+    EXPECT_EQ(convert(notPicture, {}).error, QStringLiteral("Not an image or PDF"));
+    EXPECT_EQ(convert(notPicture, {}, QStringLiteral("image/png")).error, QStringLiteral("Not an image or PDF"));
+}
+
+// What a run hands back: the original only when the run changed nothing asked for.
+TEST_F(PressEngine, KeptOnlyWhenNothingAskedForChanged)
+{
+    const QString plain = dir.filePath(QStringLiteral("plain.jpg"));
+    ASSERT_TRUE(photo(800, 600).save(plain, "jpeg", 40));
+    const QString tagged = dir.filePath(QStringLiteral("tagged.jpg"));
+    ASSERT_TRUE(photo(800, 600).save(tagged, "jpeg", 40));
+    tag(tagged, false);
+    const QString big = dir.filePath(QStringLiteral("big.jpg"));
+    ASSERT_TRUE(photo(1600, 1200).save(big, "jpeg", 40));
+    const QString png = dir.filePath(QStringLiteral("flat.png"));
+    QImage flat(400, 300, QImage::Format_RGB32);
+    flat.fill(Qt::darkCyan);
+    ASSERT_TRUE(flat.save(png, "png"));
+
+    struct Case {
+        QString source;
+        PressOptions options;
+        const char* state;
+    };
+    const Case cases[] = {
+        {plain, {PressFormat::jpeg, 1.0, PressResize::original, true}, "kept"},
+        {tagged, {PressFormat::jpeg, 1.0, PressResize::original, true}, "done"},   // GPS to strip
+        {tagged, {PressFormat::jpeg, 1.0, PressResize::original, false}, "kept"},
+        {plain, {PressFormat::jpeg, 1.0, PressResize::small, true}, "kept"},       // never enlarged
+        {big, {PressFormat::jpeg, 1.0, PressResize::small, true}, "done"},         // smaller than the source
+        {png, {PressFormat::png, 0.8, PressResize::original, true}, "kept"},
+        {png, {PressFormat::jpeg, 1.0, PressResize::original, true}, "done"},      // another type
+    };
+    FilesStore& s = makeStore(false);
+    for (const Case& c : cases) {
+        s.clearAll();
+        s.setFormat(c.options.format);
+        s.setQuality(c.options.quality);
+        s.setResize(c.options.resize);
+        s.setStripMetadata(c.options.stripMetadata);
+        s.addFiles({QUrl::fromLocalFile(c.source)});
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            clock.advance(0.12);
+            return !s.isBusy();
+        }, 60000));
+        const FileJob& job = s.jobs().first();
+        EXPECT_EQ(job.state.name(), QString::fromLatin1(c.state)) << c.source.toStdString() << " " << c.options.summary().toStdString();
+        ASSERT_EQ(job.outputs.size(), 1);
+        EXPECT_TRUE(QFileInfo::exists(job.outputs.first()));
+        if (job.state.kind == PressJobState::Kind::kept) {
+            EXPECT_EQ(QFileInfo(job.outputs.first()).fileName(), job.name);
+            EXPECT_EQ(job.outputBytes, job.inputBytes);
+            EXPECT_EQ(QFileInfo(job.outputs.first()).size(), job.inputBytes);
+        } else {
+            EXPECT_TRUE(exif(job.outputs.first()).value(QStringLiteral("GPSLatitude")).isUndefined() ||
+                        !c.options.stripMetadata);
+        }
+    }
+}
+
+} // namespace tindral::test

@@ -1,0 +1,215 @@
+#include "PressFixture.h"
+
+#include "tools/filepress/FilesPageText.h"
+
+#include <sys/stat.h>
+
+namespace tindral::test {
+
+using Kind = PressJobState::Kind;
+
+TEST(PressModel, SummaryLabelsAndExtensions)
+{
+    struct Case {
+        PressOptions options;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {{PressFormat::jpeg, 0.8, PressResize::medium, true}, "jpg \u00b7 q80 \u00b7 2k"},
+        {{PressFormat::png, 0.8, PressResize::original, true}, "png"},
+        {{PressFormat::pdf, 0.65, PressResize::original, false}, "pdf \u00b7 q65"},
+        {{PressFormat::heic, 1.0, PressResize::small, true}, "heic \u00b7 q100 \u00b7 1k"},
+        {{PressFormat::jpeg, 0.125, PressResize::original, true}, "jpg \u00b7 q13"},
+        {{PressFormat::jpeg, 0.05, PressResize::large, true}, "jpg \u00b7 q5 \u00b7 4k"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.options.summary(), QString::fromUtf8(c.summary));
+
+    FileJob job;
+    job.name = QStringLiteral("REPORT.PDF");
+    EXPECT_EQ(job.ext(), QStringLiteral("pdf"));
+    job.name = QStringLiteral("scan");
+    EXPECT_EQ(job.ext(), QStringLiteral("file"));
+    EXPECT_FALSE(pressResizeFromRaw(4000));
+    EXPECT_FALSE(pressFormatFromRaw(QStringLiteral("jpg")));
+    EXPECT_NE(PressJobState::failed(QStringLiteral("a")), PressJobState::failed(QStringLiteral("b")));
+    EXPECT_TRUE(PressJobState::failed(QString()).isSettled());
+    PressOptions nan{PressFormat::jpeg, std::nan(""), PressResize::original, true};
+    EXPECT_FALSE(nan == nan);
+}
+
+class PressQueue : public PressFixture {};
+
+TEST_F(PressQueue, StartEmptiesTheWorkingFolderAndKeepsTheOptions)
+{
+    QDir().mkpath(root() + QStringLiteral("/in/OLD"));
+    QFile old(root() + QStringLiteral("/in/OLD/left.jpg"));
+    old.open(QIODevice::WriteOnly);
+    old.write("x");
+    old.close();
+    // A file beside the working folder is not ours to delete.
+    QFile beside(dir.filePath(QStringLiteral("cache/keep.txt")));
+    beside.open(QIODevice::WriteOnly);
+    beside.close();
+    write(keys::filesFormat, PressFormat::png);
+    write(keys::filesQuality, 0.55);
+    write(keys::filesResize, PressResize::small);
+    write(keys::filesStripMetadata, false);
+
+    FilesStore& s = makeStore();
+    EXPECT_TRUE(QDir(root()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(QFileInfo::exists(beside.fileName()));
+    EXPECT_EQ(s.options(), (PressOptions{PressFormat::png, 0.55, PressResize::small, false}));
+    EXPECT_EQ(s.jobCount(), 0);
+
+    s.setQuality(0.9);
+    EXPECT_EQ(read(keys::filesQuality), 0.9);
+}
+
+TEST_F(PressQueue, AddsRegularFilesOnlyAsCopies)
+{
+    FilesStore& s = makeStore();
+    const QString photo = makeFile(QStringLiteral("photo.jpg"));
+    const QString link = dir.filePath(QStringLiteral("src/link.jpg"));
+    QFile::link(photo, link);
+    const QString fifo = dir.filePath(QStringLiteral("src/pipe.jpg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    s.addFiles({QUrl::fromLocalFile(photo), QUrl::fromLocalFile(dir.filePath(QStringLiteral("src"))),
+                QUrl::fromLocalFile(fifo), QUrl::fromLocalFile(link), QUrl::fromLocalFile(photo),
+                QUrl(QStringLiteral("https://example.com/a.jpg"))});
+    ASSERT_EQ(s.jobCount(), 3);
+    EXPECT_EQ(s.jobs().at(0).name, QStringLiteral("photo.jpg"));
+    EXPECT_EQ(s.jobs().at(1).name, QStringLiteral("link.jpg"));
+    // The link's contents are copied, not the link.
+    EXPECT_FALSE(QFileInfo(s.jobs().at(1).sourcePath).isSymLink());
+    EXPECT_EQ(s.jobs().at(1).inputBytes, 1000);
+    EXPECT_NE(s.jobs().at(0).id, s.jobs().at(2).id);
+    EXPECT_NE(QFileInfo(s.jobs().at(0).sourcePath).path(), QFileInfo(s.jobs().at(2).sourcePath).path());
+    for (const FileJob& j : s.jobs())
+        EXPECT_TRUE(j.sourcePath.startsWith(root() + QStringLiteral("/in/")));
+}
+
+TEST_F(PressQueue, RunsOneAtATimeAndRetriesBeforeLaterJobs)
+{
+    FilesStore& s = makeStore();
+    s.addFiles(urls({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(states(), (QStringList{"a.jpg:working", "b.jpg:queued", "c.jpg:queued"}));
+    EXPECT_DOUBLE_EQ(s.jobs().at(0).progress, 0.04);
+    finish(0);
+    ASSERT_EQ(pending.size(), 2u);
+    EXPECT_EQ(states(), (QStringList{"a.jpg:done", "b.jpg:working", "c.jpg:queued"}));
+
+    s.retry(s.jobs().at(0).id);
+    finish(1);
+    ASSERT_EQ(pending.size(), 3u);
+    EXPECT_TRUE(pending.at(2).request.sourcePath.endsWith(QStringLiteral("/a.jpg")));
+    finish(2);
+    EXPECT_TRUE(pending.at(3).request.sourcePath.endsWith(QStringLiteral("/c.jpg")));
+    finish(3);
+    EXPECT_FALSE(s.workerRunning());
+    // One haptic per batch: the retry made the batch longer.
+    EXPECT_EQ(haptics.count(Haptics::Pattern::levelChange), 1);
+}
+
+TEST_F(PressQueue, ReapplyRequeuesSettledJobsOnly)
+{
+    FilesStore& s = makeStore();
+    s.addFiles(urls({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
+    finish(0);
+    const QString outA = pending.at(0).request.outputFolder;
+    ASSERT_TRUE(QFileInfo::exists(outA));
+    s.setFormat(PressFormat::png);
+    s.reapplySettings();
+    EXPECT_EQ(states(), (QStringList{"a.jpg:queued", "b.jpg:working", "c.jpg:queued"}));
+    EXPECT_FALSE(s.jobs().at(0).options);
+    EXPECT_TRUE(s.jobs().at(0).outputs.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(outA));
+    finish(1);
+    EXPECT_TRUE(pending.at(2).request.sourcePath.endsWith(QStringLiteral("/a.jpg")));
+    EXPECT_EQ(pending.at(2).request.options.format, PressFormat::png);
+}
+
+TEST_F(PressQueue, DerivedValues)
+{
+    FilesStore& s = makeStore();
+    s.addFiles(urls({QStringLiteral("big.jpg")}, 2000000));
+    s.addFiles(urls({QStringLiteral("small.jpg")}, 100));
+    s.addFiles(urls({QStringLiteral("bad.jpg")}));
+    s.addFiles(urls({QStringLiteral("last.jpg")}));
+    finish(0, 500000);
+    finish(1, 300);
+    finish(2, 0, QStringLiteral("Couldn't read this image"));
+    EXPECT_EQ(s.bytesSaved(), 1500000);
+    EXPECT_EQ(s.finishedCount(), 2);
+    EXPECT_EQ(s.jobs().at(2).state, PressJobState::failed(QStringLiteral("Couldn't read this image")));
+    // last.jpg works; its reports only ever raise the bar, and only while it works.
+    pending.at(3).progress(0.55);
+    pending.at(3).progress(0.3);
+    QTest::qWaitFor([&] { return s.jobs().at(3).progress == 0.55; }, 5000);
+    EXPECT_EQ(s.jobs().at(3).progress, 0.55);
+    EXPECT_EQ(s.activeJob()->name, QStringLiteral("last.jpg"));
+    EXPECT_DOUBLE_EQ(s.overallProgress(), (1 + 1 + 1 + 0.55) / 4);
+    EXPECT_EQ(s.outdatedCount(), 0);
+    s.setStripMetadata(false);
+    // Settled jobs with options count, the working one does not.
+    EXPECT_EQ(s.outdatedCount(), 3);
+    s.remove(s.jobs().at(0).id);
+    s.remove(s.jobs().at(0).id);
+    EXPECT_DOUBLE_EQ(s.overallProgress(), (1 + 0.55) / 2);
+    EXPECT_EQ(s.outdatedCount(), 1);
+}
+
+TEST_F(PressQueue, RemovalWhileWorkingBringsNothingBack)
+{
+    FilesStore& s = makeStore();
+    s.addFiles(urls({QStringLiteral("a.jpg")}));
+    const QString in = QFileInfo(s.jobs().at(0).sourcePath).path();
+    s.remove(s.jobs().at(0).id);
+    EXPECT_EQ(s.jobCount(), 0);
+    EXPECT_FALSE(QFileInfo::exists(in));
+    finish(0);
+    EXPECT_EQ(s.jobCount(), 0);
+    EXPECT_EQ(haptics.count(Haptics::Pattern::levelChange), 0);
+    EXPECT_FALSE(s.workerRunning());
+}
+
+TEST_F(PressQueue, ClearFinishedKeepsBusyJobs)
+{
+    FilesStore& s = makeStore();
+    s.addFiles(urls({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg"), QStringLiteral("d.jpg")}));
+    finish(0);
+    finish(1, 0, QStringLiteral("Not an image or PDF"));
+    s.clearFinished();
+    EXPECT_EQ(states(), (QStringList{"c.jpg:working", "d.jpg:queued"}));
+    EXPECT_EQ(QDir(root() + QStringLiteral("/in")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
+}
+
+// Clear All during a run, then files added before that run returns: the new worker waits for
+// the old conversion, so conversions still run one at a time, and the old worker leaves the
+// new one's handle alone.
+TEST_F(PressQueue, ClearAllThenAddRunsOneConversionAtATime)
+{
+    FilesStore& s = makeStore();
+    s.addFiles(urls({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
+    ASSERT_EQ(pending.size(), 1u);
+    s.clearAll();
+    EXPECT_EQ(s.jobCount(), 0);
+    s.addFiles(urls({QStringLiteral("c.jpg"), QStringLiteral("d.jpg")}));
+    EXPECT_EQ(pending.size(), 1u) << "a second conversion started beside the first";
+    EXPECT_EQ(states(), (QStringList{"c.jpg:queued", "d.jpg:queued"}));
+    finish(0);
+    ASSERT_EQ(pending.size(), 2u);
+    EXPECT_TRUE(pending.at(1).request.sourcePath.endsWith(QStringLiteral("/c.jpg")));
+    EXPECT_TRUE(s.workerRunning());
+    finish(1);
+    ASSERT_EQ(pending.size(), 3u);
+    finish(2);
+    EXPECT_EQ(states(), (QStringList{"c.jpg:done", "d.jpg:done"}));
+    EXPECT_FALSE(s.workerRunning());
+    s.addFiles(urls({QStringLiteral("e.jpg")}));
+    EXPECT_EQ(pending.size(), 4u);
+    EXPECT_EQ(s.conversionsInFlight(), 1);
+}
+
+} // namespace tindral::test
