@@ -55,6 +55,12 @@ struct ShellServices {
     // as a share session does.
     std::function<void()> beginSharing = [] {};
     std::function<void()> endSharing = [] {};
+    // Key clicks of the pages whose keys click (the file press, the unit converter) and the
+    // one switch that mutes them with the ambient sounds (SoundMuteButton.qml shows it).
+    // A change of the switch is announced through SoundMuteButtonModel::announceMutedChanged().
+    std::function<void()> playKeyClick = [] {};
+    std::function<bool()> soundsMuted = [] { return false; };
+    std::function<void(bool muted)> setSoundsMuted = [](bool) {};
 
     static ShellServices& shared();
 };
