@@ -308,7 +308,7 @@ void UnitsStore::refreshRates()
     const QUrl url = ratesUrl();
     if (!url.isValid()) {
         // A refused host preference: fail on the next turn, never inside the call.
-        Scheduler::shared().after(0, this, [this] { finishFetch(false, {}); });
+        QMetaObject::invokeMethod(this, [this] { finishFetch(false, {}); }, Qt::QueuedConnection);
         return;
     }
     if (!m_network) {
