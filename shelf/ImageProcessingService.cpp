@@ -2,8 +2,8 @@
 
 #include "platform/Diagnostics.h"
 #include "platform/Scheduler.h"
-#include "shelf/ImageHeif.h"
-#include "shelf/ImagingModule.h"
+#include "platform/ImageHeif.h"
+#include "platform/ImagingModule.h"
 #include "shelf/TemporaryFileStorageService.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #include "ThumbnailService.h"
 
 #include "platform/Diagnostics.h"
-#include "shelf/ImageHeif.h"
+#include "platform/ImageHeif.h"
 #include "shell/SecurityScopedBookmark.h"
 
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "shelf/ShelfFixture.h"
 
-#include "shelf/ImageHeif.h"
+#include "platform/ImageHeif.h"
 #include "shelf/ImageProcessingService.h"
 #include "shelf/TemporaryFileStorageService.h"
 

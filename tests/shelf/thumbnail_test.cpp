@@ -1,7 +1,7 @@
 #include "shelf/ShelfFixture.h"
 
 #include "platform/ThumbnailGenerator.h"
-#include "shelf/ImageHeif.h"
+#include "platform/ImageHeif.h"
 #include "shelf/ThumbnailService.h"
 
 #include <QDBusMessage>

@@ -14,7 +14,7 @@ namespace tindral::imaging {
 struct Functions {
     // Whether the first 12 bytes of a file name a HEIF container libheif reads.
     bool (*isHeif)(const QByteArray& head);
-    // See heif::read and heif::encode (shelf/ImageHeif.h).
+    // See heif::read and heif::encode (platform/ImageHeif.h).
     QImage (*readHeif)(const QString& path, QSize fitting);
     bool (*canEncodeHeif)();
     QByteArray (*encodeHeif)(const QImage& image, double quality);
@@ -24,10 +24,17 @@ struct Functions {
     // Lanczos from `source` into `out`, both RGB888 or both RGBA8888_Premultiplied, `out`
     // already at its size. False when the library refused.
     bool (*lanczos)(const QImage& source, QImage* out);
+    // The primary picture's Exif block (from its TIFF header on, without the container's
+    // offset word) and XMP packet; false when the file cannot be read.
+    bool (*readHeifMetadata)(const QString& path, QByteArray* exif, QByteArray* xmp);
+    // As encodeHeif, with an Exif block (from its TIFF header, or with an "Exif\0\0" head)
+    // and an XMP packet attached to the picture when they are not empty.
+    QByteArray (*encodeHeifWithMetadata)(const QImage& image, double quality, const QByteArray& exif,
+                                         const QByteArray& xmp);
 };
 
 // Raised when the table above changes, so that a stale module is refused.
-inline constexpr int kFunctionsVersion = 1;
+inline constexpr int kFunctionsVersion = 2;
 
 // The module's one exported symbol: its table, or nullptr for another version.
 inline constexpr const char* kEntryName = "tindral_imaging_functions";

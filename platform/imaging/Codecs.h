@@ -5,7 +5,7 @@
 #include <QSize>
 #include <QString>
 
-// The image module's work, behind the table of shelf/ImagingModule.h.
+// The image module's work, behind the table of platform/ImagingModule.h.
 namespace tindral::imaging {
 
 // libheif.
@@ -13,6 +13,8 @@ bool isHeif(const QByteArray& head);
 QImage readHeif(const QString& path, QSize fitting);
 bool canEncodeHeif();
 QByteArray encodeHeif(const QImage& image, double quality);
+bool readHeifMetadata(const QString& path, QByteArray* exif, QByteArray* xmp);
+QByteArray encodeHeifWithMetadata(const QImage& image, double quality, const QByteArray& exif, const QByteArray& xmp);
 
 // OpenCV.
 QImage grabCutMask(const QImage& image, QString* error);

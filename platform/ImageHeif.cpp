@@ -1,6 +1,6 @@
 #include "ImageHeif.h"
 
-#include "shelf/ImagingModule.h"
+#include "platform/ImagingModule.h"
 
 #include <QFile>
 
@@ -38,6 +38,20 @@ QByteArray encode(const QImage& image, double quality)
     if (image.isNull() || !canEncode())
         return {};
     return imaging::functions()->encodeHeif(image, quality);
+}
+
+QByteArray encode(const QImage& image, double quality, const QByteArray& exif, const QByteArray& xmp)
+{
+    if (image.isNull() || !canEncode())
+        return {};
+    return imaging::functions()->encodeHeifWithMetadata(image, quality, exif, xmp);
+}
+
+bool readMetadata(const QString& path, QByteArray* exif, QByteArray* xmp)
+{
+    if (!isHeifFile(path))
+        return false;
+    return imaging::functions()->readHeifMetadata(path, exif, xmp);
 }
 
 } // namespace tindral::heif

@@ -110,6 +110,62 @@ bool canEncodeHeif()
 
 QByteArray encodeHeif(const QImage& source, double quality)
 {
+    return encodeHeifWithMetadata(source, quality, {}, {});
+}
+
+bool readHeifMetadata(const QString& path, QByteArray* exif, QByteArray* xmp)
+{
+    ensureInit();
+    Context context(heif_context_alloc());
+    if (heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr).code != heif_error_Ok)
+        return false;
+    heif_image_handle* rawHandle = nullptr;
+    if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
+        return false;
+    Handle primary(rawHandle);
+    const auto blocks = [&](const char* type) {
+        const int count = heif_image_handle_get_number_of_metadata_blocks(primary.get(), type);
+        std::vector<heif_item_id> ids(std::max(count, 0));
+        if (count > 0)
+            heif_image_handle_get_list_of_metadata_block_IDs(primary.get(), type, ids.data(), count);
+        return ids;
+    };
+    const auto block = [&](heif_item_id id) {
+        QByteArray data(qsizetype(heif_image_handle_get_metadata_size(primary.get(), id)), Qt::Uninitialized);
+        if (data.isEmpty() || heif_image_handle_get_metadata(primary.get(), id, data.data()).code != heif_error_Ok)
+            return QByteArray();
+        return data;
+    };
+    if (exif) {
+        exif->clear();
+        for (heif_item_id id : blocks("Exif")) {
+            const QByteArray data = block(id);
+            // The block starts with the offset of the TIFF header past the word itself.
+            if (data.size() < 4)
+                continue;
+            const quint32 offset = (quint32(uchar(data[0])) << 24) | (quint32(uchar(data[1])) << 16) |
+                                   (quint32(uchar(data[2])) << 8) | quint32(uchar(data[3]));
+            if (offset < quint32(data.size() - 4)) {
+                *exif = data.mid(4 + offset);
+                break;
+            }
+        }
+    }
+    if (xmp) {
+        xmp->clear();
+        for (heif_item_id id : blocks("mime")) {
+            const char* contentType = heif_image_handle_get_metadata_content_type(primary.get(), id);
+            if (contentType && qstrcmp(contentType, "application/rdf+xml") == 0) {
+                *xmp = block(id);
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+QByteArray encodeHeifWithMetadata(const QImage& source, double quality, const QByteArray& exif, const QByteArray& xmp)
+{
     if (source.isNull() || !canEncodeHeif())
         return {};
     const bool alpha = source.hasAlphaChannel();
@@ -147,8 +203,14 @@ QByteArray encodeHeif(const QImage& source, double quality)
         heif_nclx_color_profile_free(nclx);
     }
 
-    if (heif_context_encode_image(context.get(), rawImage, encoder.get(), nullptr, nullptr).code != heif_error_Ok)
+    heif_image_handle* rawEncoded = nullptr;
+    if (heif_context_encode_image(context.get(), rawImage, encoder.get(), nullptr, &rawEncoded).code != heif_error_Ok)
         return {};
+    Handle encoded(rawEncoded);
+    if (!exif.isEmpty())
+        heif_context_add_exif_metadata(context.get(), encoded.get(), exif.constData(), int(exif.size()));
+    if (!xmp.isEmpty())
+        heif_context_add_XMP_metadata(context.get(), encoded.get(), xmp.constData(), int(xmp.size()));
     QByteArray out;
     heif_writer writer{};
     writer.writer_api_version = 1;

@@ -20,5 +20,10 @@ QImage read(const QString& path, QSize fitting = {});
 bool canEncode();
 // 8-bit RGB(A) in the sRGB colour space, lossy at `quality` (0 to 1).
 QByteArray encode(const QImage& image, double quality);
+// The same with an Exif block and an XMP packet carried into the file (either may be empty).
+QByteArray encode(const QImage& image, double quality, const QByteArray& exif, const QByteArray& xmp);
+// The primary picture's Exif block (from its TIFF header) and XMP packet; false when `path` is
+// no HEIF file or cannot be read.
+bool readMetadata(const QString& path, QByteArray* exif, QByteArray* xmp);
 
 } // namespace tindral::heif
