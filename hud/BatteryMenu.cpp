@@ -1,6 +1,6 @@
 #include "BatteryMenu.h"
 
-#include "platform/DesktopSettings.h"
+#include "platform/DesktopTools.h"
 
 #include <cmath>
 
@@ -40,12 +40,12 @@ QString levelText(float level)
 
 QStringList settingsCommand(const QString& currentDesktop, bool (*exists)(const QString&))
 {
-    return desktopsettings::command(desktopsettings::Page::power, currentDesktop, exists);
+    return desktoptools::command(desktoptools::Tool::powerSettings, currentDesktop, exists);
 }
 
 QStringList settingsCommand()
 {
-    return desktopsettings::command(desktopsettings::Page::power);
+    return desktoptools::command(desktoptools::Tool::powerSettings);
 }
 
 } // namespace tindral::batterymenu

@@ -10,6 +10,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <limits>
 #include <unistd.h>
 
 namespace tindral {
@@ -60,7 +61,50 @@ long windowPid(Display* d, Window w)
     return pid;
 }
 
+// The managed client windows, oldest mapped first (_NET_CLIENT_LIST of the root window).
+QList<Window> clientWindows(Display* d)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    QList<Window> out;
+    if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_CLIENT_LIST", False), 0, 4096, False,
+                           XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+        const auto* windows = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; i < count; ++i)
+            out.append(Window(windows[i]));
+    }
+    if (data)
+        XFree(data);
+    return out;
+}
+
 } // namespace
+
+bool X11FrontmostApplication::activate(qint64 pid)
+{
+    // Process ids are positive and fit the kernel's 32-bit pid type.
+    if (pid <= 0 || pid > std::numeric_limits<qint32>::max())
+        return false;
+    Display* d = display();
+    if (!d)
+        return false;
+    Window target = 0;
+    {
+        x11::ErrorTrap trap(d);
+        const QList<Window> clients = clientWindows(d);
+        for (auto it = clients.crbegin(); it != clients.crend() && !target; ++it)
+            if (windowPid(d, *it) == long(pid))
+                target = *it;
+        trap.sync();
+    }
+    if (!target)
+        return false;
+    x11::activateWindow(WId(target));
+    return true;
+}
 
 std::optional<FrontmostApp> X11FrontmostApplication::current() const
 {

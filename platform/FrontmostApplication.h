@@ -23,6 +23,10 @@ public:
     virtual ~FrontmostApplication() = default;
     // nullopt when no window is active or it cannot be read.
     virtual std::optional<FrontmostApp> current() const = 0;
+    // Brings the newest window of the process `pid` to the front, as a pager would (the
+    // window manager's _NET_ACTIVE_WINDOW request for the last client in its list whose
+    // _NET_WM_PID is `pid`). false when no such window is known or pid is not a process id.
+    virtual bool activate(qint64 /*pid*/) { return false; }
 
     static FrontmostApplication* createShared();
 };
@@ -30,6 +34,7 @@ public:
 class X11FrontmostApplication : public FrontmostApplication {
 public:
     std::optional<FrontmostApp> current() const override;
+    bool activate(qint64 pid) override;
 };
 
 } // namespace tindral

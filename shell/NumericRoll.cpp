@@ -1,4 +1,4 @@
-#include "tools/timers/TMNumericRoll.h"
+#include "shell/NumericRoll.h"
 
 #include <algorithm>
 
@@ -73,12 +73,12 @@ Direction direction(const QString& before, const QString& after, bool countsDown
 
 } // namespace numericroll
 
-TMNumericRoll::TMNumericRoll(QObject* parent)
+NumericRoll::NumericRoll(QObject* parent)
     : QAbstractListModel(parent)
 {
 }
 
-void TMNumericRoll::setCountsDown(bool countsDown)
+void NumericRoll::setCountsDown(bool countsDown)
 {
     if (m_countsDown == countsDown)
         return;
@@ -86,7 +86,7 @@ void TMNumericRoll::setCountsDown(bool countsDown)
     emit countsDownChanged();
 }
 
-void TMNumericRoll::setText(const QString& text)
+void NumericRoll::setText(const QString& text)
 {
     if (text == m_text)
         return;
@@ -142,12 +142,12 @@ void TMNumericRoll::setText(const QString& text)
     emit textChanged();
 }
 
-int TMNumericRoll::rowCount(const QModelIndex& parent) const
+int NumericRoll::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
-QVariant TMNumericRoll::data(const QModelIndex& index, int role) const
+QVariant NumericRoll::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
@@ -163,7 +163,7 @@ QVariant TMNumericRoll::data(const QModelIndex& index, int role) const
     }
 }
 
-QHash<int, QByteArray> TMNumericRoll::roleNames() const
+QHash<int, QByteArray> NumericRoll::roleNames() const
 {
     return {
         {GlyphRole, "glyph"},

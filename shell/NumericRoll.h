@@ -49,7 +49,7 @@ Direction direction(const QString& before, const QString& after, bool countsDown
 // `serial` grows once per roll of that cell, which is what starts its animation. The first
 // text (from empty) appears without a roll. Cells that left at one change are dropped at
 // the next.
-class TMNumericRoll : public QAbstractListModel {
+class NumericRoll : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
@@ -64,7 +64,7 @@ public:
         DirectionRole,
     };
 
-    explicit TMNumericRoll(QObject* parent = nullptr);
+    explicit NumericRoll(QObject* parent = nullptr);
 
     QString text() const { return m_text; }
     void setText(const QString& text);

@@ -1,12 +1,11 @@
 import QtQuick
 import Tindral.Platform
-import Tindral.Timers
 
 // A number whose changed digits roll: the old digit slides out and fades while the new one
 // slides in from the other side, up when the number grows, down when it shrinks (always down
-// with `countsDown`). Which cells change and which way is TMNumericRoll's; each cell only
+// with `countsDown`). Which cells change and which way is NumericRoll's; each cell only
 // animates for the spring's length after its own change, so a steady text costs nothing.
-//   TMNumericText { text: "4:05"; countsDown: true; font.family: "Geist Tabular" }
+//   NumericText { text: "4:05"; countsDown: true; font.family: "Geist Tabular" }
 Row {
     id: numeric
 
@@ -26,7 +25,7 @@ Row {
     readonly property int rollMs: Spring.durationMs(response, dampingFraction)
 
     FontMetrics { id: metrics; font: numeric.font }
-    TMNumericRoll { id: roll }
+    NumericRoll { id: roll }
 
     Repeater {
         model: roll

@@ -1,7 +1,7 @@
 // How the timers page's texts change: the rolling number of the running badge and the
 // countdown clock (which cells change, which way they move, and that only a real change of
 // the text starts a roll), and the card's crossfading status line.
-#include "tools/timers/TMNumericRoll.h"
+#include "shell/NumericRoll.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -31,18 +31,18 @@ struct RollRow {
     int direction;
 };
 
-QList<RollRow> rowsOf(const TMNumericRoll& roll)
+QList<RollRow> rowsOf(const NumericRoll& roll)
 {
     QList<RollRow> rows;
     for (int i = 0; i < roll.rowCount(); ++i) {
         const QModelIndex at = roll.index(i);
-        rows.append({at.data(TMNumericRoll::GlyphRole).toString(), at.data(TMNumericRoll::LeavingRole).toBool(),
-                     at.data(TMNumericRoll::SerialRole).toInt(), at.data(TMNumericRoll::DirectionRole).toInt()});
+        rows.append({at.data(NumericRoll::GlyphRole).toString(), at.data(NumericRoll::LeavingRole).toBool(),
+                     at.data(NumericRoll::SerialRole).toInt(), at.data(NumericRoll::DirectionRole).toInt()});
     }
     return rows;
 }
 
-QStringList serialsOf(const TMNumericRoll& roll)
+QStringList serialsOf(const NumericRoll& roll)
 {
     QStringList out;
     for (const RollRow& r : rowsOf(roll))
@@ -121,8 +121,8 @@ TEST(NumericRoll, DirectionFollowsTheNumberUnlessCountingDown)
 
 TEST(NumericRoll, ModelRollsOnlyOnARealChange)
 {
-    TMNumericRoll roll;
-    QSignalSpy texts(&roll, &TMNumericRoll::textChanged);
+    NumericRoll roll;
+    QSignalSpy texts(&roll, &NumericRoll::textChanged);
     QSignalSpy changed(&roll, &QAbstractItemModel::dataChanged);
     QSignalSpy inserted(&roll, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(&roll, &QAbstractItemModel::rowsRemoved);
@@ -162,7 +162,7 @@ TEST(NumericRoll, ModelRollsOnlyOnARealChange)
     EXPECT_EQ(rowsOf(roll)[0].direction, int(Direction::down));
 
     // Counting up by the number: a badge's count.
-    TMNumericRoll badge;
+    NumericRoll badge;
     badge.setText(QStringLiteral("2 running"));
     badge.setText(QStringLiteral("3 running"));
     EXPECT_EQ(rowsOf(badge)[0].direction, int(Direction::up));
@@ -180,8 +180,8 @@ TEST(NumericRoll, OnlyChangedCellsAnimate)
     QQmlComponent component(&engine);
     component.setData(R"(
 import QtQuick
-import Tindral.Timers
-TMNumericText { text: "4:05"; countsDown: true; font.pixelSize: 26 }
+import Tindral.Shell
+NumericText { text: "4:05"; countsDown: true; font.pixelSize: 26 }
 )",
                       QUrl(QStringLiteral("qrc:/numeric-roll-test.qml")));
     std::unique_ptr<QObject> object(component.create());

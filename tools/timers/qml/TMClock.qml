@@ -23,7 +23,7 @@ Item {
         Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
 
         // Time left: its changed digits roll downwards.
-        TMNumericText {
+        NumericText {
             id: countdown
             objectName: "clockText"
             visible: !clock.stopwatch

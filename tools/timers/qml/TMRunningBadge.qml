@@ -45,7 +45,7 @@ Rectangle {
             }
         }
         // The count's digits roll as it changes, with the badge's spring.
-        TMNumericText {
+        NumericText {
             objectName: "runningText"
             anchors.verticalCenter: parent.verticalCenter
             text: badge.text
