@@ -198,6 +198,7 @@ QVariantList UnitsPageModel::tiles() const
                             {QStringLiteral("valueText"),
                              converted ? UnitsStore::formatValue(*converted, isCurrency()) : QStringLiteral("—")},
                             {QStringLiteral("justCopied"), m_copiedTile == u.symbol},
+                            {QStringLiteral("tapped"), m_tappedTiles.contains(u.symbol)},
                             {QStringLiteral("tooltip"), QStringLiteral("Convert to ") + u.name.toLower()}};
     }
     return list;
@@ -347,6 +348,21 @@ void UnitsPageModel::swapUnits()
     m_store->setPair(to, from, m_store->category());
     Haptics::shared().perform(Haptics::Pattern::alignment);
     emit changed();
+}
+
+void UnitsPageModel::selectTile(const QString& symbol)
+{
+    m_tappedTiles << symbol;
+    emit changed();
+    // Each tap's release only undoes that tap.
+    QPointer<UnitsPageModel> self = this;
+    Scheduler::shared().after(tileTapSeconds, [self, symbol] {
+        if (!self)
+            return;
+        self->m_tappedTiles.removeOne(symbol);
+        emit self->changed();
+    });
+    pickToUnit(symbol);
 }
 
 void UnitsPageModel::refreshRates()

@@ -44,6 +44,7 @@ public:
     static constexpr double copiedSeconds = 1.2;
     static constexpr double tileCopiedSeconds = 1.1;
     static constexpr double appearFocusDelay = 0.15;
+    static constexpr double tileTapSeconds = 0.12;
 
     explicit UnitsPageModel(QObject* parent = nullptr);
     // A page over another store (tests, benchmarks).
@@ -79,7 +80,7 @@ public:
     QVariantList toChoices() const;
     QList<UnitDef> alsoEqualsUnits() const;
     QString alsoEqualsAmount() const;
-    // For each tile: symbol, name, valueText, hasValue, justCopied, tooltip.
+    // For each tile: symbol, name, valueText, hasValue, justCopied, tapped, tooltip.
     QVariantList tiles() const;
     bool ratesLoading() const;
     // "orange", "gray" or "green".
@@ -98,6 +99,8 @@ public:
     Q_INVOKABLE void pickFromUnit(const QString& symbol);
     Q_INVOKABLE void pickToUnit(const QString& symbol);
     Q_INVOKABLE void swapUnits();
+    // A tap on a tile: its unit becomes the To unit; the tile shrinks for 0.12 s.
+    Q_INVOKABLE void selectTile(const QString& symbol);
     Q_INVOKABLE void refreshRates();
 
 signals:
@@ -113,6 +116,7 @@ private:
     int m_swapTurns = 0;
     bool m_copied = false;
     QString m_copiedTile;
+    QStringList m_tappedTiles;
 };
 
 } // namespace tindral
