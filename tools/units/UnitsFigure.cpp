@@ -20,12 +20,12 @@ QString cut(const QString& text, int limit)
     return text.left(limit - 1) + QStringLiteral("…");
 }
 
-QFont monoFont(double pixelSize, QFont::Weight weight)
+// Sizes are in model units; the painter's transform scales them with the device.
+QFont monoFont(int pixelSize, QFont::Weight weight)
 {
     QFont font(QStringLiteral("monospace"));
     font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(1);   // replaced below; pixel sizes are whole numbers
-    font.setPointSizeF(pixelSize * 0.75);
+    font.setPixelSize(pixelSize);
     font.setWeight(weight);
     return font;
 }

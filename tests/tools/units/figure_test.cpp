@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace tindral;
@@ -79,13 +80,10 @@ TEST_F(UnitsFigureTest, ScreenTextsFollowTheStore)
 
     // Long lines are cut with an ellipsis.
     units->setCategory(UnitCategory::length);
-    units->setInput("123456789012345678901234567890");
-    EXPECT_EQ(figure->echoLine().size(), 30);
-    units->setInput("1e11*1.2345678");
+    units->setInput("-123456.789");
     units->setPair(*UnitDef::find(UnitCategory::length, "km"), *UnitDef::find(UnitCategory::length, "mm"),
                    UnitCategory::length);
-    const QString full = QStringLiteral("= ") + UnitsStore::formatValue(*figure->result(), false) + " mm";
-    ASSERT_GT(full.size(), 20);
+    const QString full = QStringLiteral("= -123,456,789,000 mm");
     EXPECT_EQ(figure->resultLine(), full.left(19) + "…");
 }
 

@@ -6,6 +6,7 @@
 #include "tools/units/UnitsSettings.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace tindral;
@@ -72,6 +73,7 @@ TEST_F(UnitsPageTest, TilesShowEveryOtherUnitOfTheCategory)
 TEST_F(UnitsPageTest, CaptionsTellWhatTheTextReadsAs)
 {
     write(keys::unitsRates, QMap<QString, double>{{"INR", 83.12}});
+    write(keys::unitsRatesUpdated, std::optional(clock.wallNow()));
     UnitsStore units;
     UnitsPageModel page(&units);
     struct Case {
@@ -103,6 +105,7 @@ TEST_F(UnitsPageTest, CaptionsTellWhatTheTextReadsAs)
         EXPECT_EQ(page.inputDimmed(), c.dimmed) << c.input;
     }
     choose(units, UnitCategory::currency, "USD", "EUR");
+    EXPECT_FALSE(units.ratesLoading());
     EXPECT_EQ(page.resultText(), "—");
     units.refreshRates();
     EXPECT_EQ(page.resultText(), "…");

@@ -11,6 +11,8 @@ Item {
 
     property var tileData: ({})
     property bool darkMode: true
+    // Three rows of tiles (the currencies) leave no room for the names.
+    property bool compact: false
     property bool hovering: hover.hovered
     readonly property bool tapped: tileData.tapped === true
 
@@ -92,11 +94,12 @@ Item {
             elide: Text.ElideRight
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: 8
-            font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 13
+            font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: tile.compact ? 11 : 13
             color: ps.primary
             opacity: tile.tileData.hasValue ? 1 : 0.4
         }
         Text {
+            visible: !tile.compact
             width: parent.width
             text: tile.tileData.name || ""
             textFormat: Text.PlainText

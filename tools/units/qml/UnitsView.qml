@@ -350,6 +350,7 @@ Item {
                     width: parent.width
                     height: parent.height - 80 - 22 - 16
                     spacing: 5
+                    clip: true
                     Item {
                         width: parent.width
                         height: 12
@@ -379,6 +380,7 @@ Item {
                                 width: tileGrid.tileWidth
                                 tileData: modelData
                                 darkMode: page.darkMode
+                                compact: page.model.tiles.length > 6
                                 onSelect: page.model.selectTile(modelData.symbol)
                                 onCopy: page.model.copyTile(modelData.symbol)
                             }
