@@ -55,7 +55,7 @@ QStringList mixedTexts(int count)
         QStringLiteral("%1"),            QStringLiteral("%1 km"),        QStringLiteral("€%1"),
         QStringLiteral("%1 mb/s"),       QStringLiteral("(%1+2)^2 lb"),  QStringLiteral("%1,000 gal to l"),
         QStringLiteral("%1 fl.oz"),      QStringLiteral("%1 usd -> jpy"), QStringLiteral("%1% of nothing"),
-        QStringLiteral("%1 °c to f"),    QStringLiteral("%1e3 ms"),      QStringLiteral("kg to lb"),
+        QStringLiteral("%1 °c to f"),    QStringLiteral("%1e3 ms"),      QStringLiteral("%1 kg to lb"),
         QStringLiteral("%1 gigabytes"),  QStringLiteral("%1 ÷ 2 × 3 h"), QStringLiteral("%1 quid"),
     };
     QRandomGenerator random(41);
