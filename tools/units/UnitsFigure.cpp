@@ -80,6 +80,19 @@ UnitsFigure::UnitsFigure(QQuickItem* parent) : FigureItem(parent)
 {
     setFlag(ItemIsFocusScope, false);
     setActiveFocusOnTab(true);
+    // Hover comes from the view's passive handler (pointerMoved, pointerLeft): an item that
+    // takes hover events itself hides the pointer from the notch's own hover, which then closes.
+    setAcceptHoverEvents(false);
+}
+
+void UnitsFigure::pointerMoved(const QPointF& point)
+{
+    hovered(point);
+}
+
+void UnitsFigure::pointerLeft()
+{
+    hovered(std::nullopt);
 }
 
 void UnitsFigure::setStore(UnitsStore* store)

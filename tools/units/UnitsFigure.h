@@ -73,6 +73,9 @@ public:
     void press(UnitCategory category);
     // A typed text: its first character 1 to 8 presses that key. Returns whether it did.
     Q_INVOKABLE bool typed(const QString& text);
+    // The pointer over the canvas (its point), or gone from it.
+    Q_INVOKABLE void pointerMoved(const QPointF& point);
+    Q_INVOKABLE void pointerLeft();
 
     void drawDevice(QPainter* painter, const QTransform& fit, const PressInk& ink, double now) const;
     void drawDisplay(QPainter* painter, const QTransform& fit, const PressInk& ink, double now) const;

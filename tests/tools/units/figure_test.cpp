@@ -134,10 +134,11 @@ TEST_F(UnitsFigureTest, HitTestFindsTheFrontKeyFirst)
 
     // Hover names the key's category as a question.
     const auto k = UnitsFigure::keyBox(7);
-    QHoverEvent hover(QEvent::HoverMove, canvasPoint(k.minX + 20, k.minY + 15, 36), QPointF(), QPointF());
-    QCoreApplication::sendEvent(figure.get(), &hover);
+    figure->pointerMoved(canvasPoint(k.minX + 20, k.minY + 15, 36));
     EXPECT_EQ(figure->hoveredKey(), UnitCategory::currency);
     EXPECT_EQ(figure->statusText(), "currency? · km → mi");
+    figure->pointerLeft();
+    EXPECT_EQ(figure->statusText(), "length · km → mi");
 }
 
 TEST_F(UnitsFigureTest, TheRimFlashesWhenTheResultChanges)

@@ -145,6 +145,10 @@ Item {
                     height: parent.height - 14
                     store: page.model.store
                     darkMode: page.darkMode
+                    HoverHandler {
+                        onPointChanged: if (hovered) figure.pointerMoved(point.position)
+                        onHoveredChanged: if (!hovered) figure.pointerLeft()
+                    }
                     Accessible.role: Accessible.Graphic
                     Accessible.name: figure.accessibleLabel
                     Accessible.description: figure.statusText
