@@ -4,10 +4,13 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/SettingsStore.h"
+#include "platform/TypedSettings.h"
 
 #include <QColorDialog>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tindral {
 

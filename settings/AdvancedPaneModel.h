@@ -9,7 +9,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class QColorDialog;
-class QWindow;
+#include <QWindow>
 
 namespace tindral {
 

@@ -1,5 +1,6 @@
 #include "CalendarPaneModel.h"
 
+#include "platform/SettingsStore.h"
 #include "platform/VdirCalendarStore.h"
 #include "shell/SettingsServices.h"
 

@@ -5,7 +5,9 @@
 
 #include <QJsonArray>
 #include <QUuid>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tindral {
 

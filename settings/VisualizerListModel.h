@@ -2,7 +2,10 @@
 
 #include "shell/SettingsEnums.h"
 
+#include <QJsonValue>
 #include <QObject>
+#include <QStringList>
+#include <QUrl>
 #include <QVariantList>
 #include <optional>
 #include <QtQml/qqmlregistration.h>

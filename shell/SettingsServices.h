@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QUrl>
+#include <optional>
 #include <functional>
 
 namespace tindral {
@@ -27,6 +29,14 @@ struct SettingsShareProvider {
     QString id;
     QByteArray imageData;
     bool operator==(const SettingsShareProvider&) const = default;
+};
+
+// A GA4 property or Search Console site as the settings window lists it.
+struct SettingsAnalyticsSite {
+    QString id;
+    QString name;
+    QString detail;
+    bool operator==(const SettingsAnalyticsSite&) const = default;
 };
 
 // What the settings window asks of the features it does not build on: the quick access pins
@@ -81,6 +91,39 @@ struct SettingsServices {
     std::function<void(Then)> requestReminderAccess = [](Then then) { if (then) then(); };
     std::function<void(const QString& id, bool selected)> setCalendarSelected = [](const QString&, bool) {};
     Observe observeCalendars = observeNothing;
+
+    // Web analytics; providers by raw value ("datafast", "ga4", "searchConsole"). The Google
+    // sign-in's status: 0 signed out, 1 signing in, 2 signed in.
+    std::function<bool()> dataFastConnected = [] { return false; };
+    std::function<int()> googleStatus = [] { return 0; };
+    std::function<std::optional<QString>()> googleLastError = [] { return std::optional<QString>(); };
+    // The OAuth client ID in use (the stored one; none is built in).
+    std::function<QString()> googleClientIDInUse = [] { return QString(); };
+    // A provider's sites: none when never loaded or the last load failed.
+    std::function<std::optional<QList<SettingsAnalyticsSite>>(const QString& provider)> analyticsSites =
+        [](const QString&) { return std::optional<QList<SettingsAnalyticsSite>>(); };
+    std::function<bool(const QString& provider)> analyticsLoadingSites = [](const QString&) { return false; };
+    std::function<std::optional<QString>(const QString& provider)> analyticsError = [](const QString&) {
+        return std::optional<QString>();
+    };
+    // Checks and stores a DataFast key: `done` hears nothing on success, else the text to show.
+    std::function<void(const QString& key, std::function<void(std::optional<QString>)> done)> connectDataFast =
+        [](const QString&, std::function<void(std::optional<QString>)> done) { done(QStringLiteral("Unavailable")); };
+    std::function<void()> disconnectDataFast = [] {};
+    std::function<void(const QString& provider)> loadAnalyticsSites = [](const QString&) {};
+    std::function<void(const QString& provider, const QString& id, const QString& name)> selectAnalyticsSite =
+        [](const QString&, const QString&, const QString&) {};
+    // Stores the client ID and secret (an empty ID removes the client and its secret).
+    std::function<void(const QString& clientID, const QString& clientSecret)> setGoogleClient =
+        [](const QString&, const QString&) {};
+    std::function<void()> signInWithGoogle = [] {};
+    std::function<void()> cancelGoogleSignIn = [] {};
+    std::function<void()> signOutOfGoogle = [] {};
+    // The DataFast dashboard's address; invalid when unknown.
+    std::function<QUrl()> dataFastDashboard = [] { return QUrl(); };
+    // The keyring service under which the analytics secrets are kept.
+    std::function<QString()> analyticsSecretService = [] { return QString(); };
+    Observe observeAnalytics = observeNothing;
 
     static SettingsServices& shared();
 };

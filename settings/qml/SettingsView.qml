@@ -92,6 +92,7 @@ Rectangle {
                     case "Calendar": return calendarPane
                     case "Shelf": return shelfPane
                     case "Advanced": return advancedPane
+                    case "Analytics": return analyticsPane
                     case "Media": return mediaPane
                     case "HUD": return hudPane
                     case "Battery": return batteryPane
@@ -116,6 +117,7 @@ Rectangle {
     Component { id: calendarPane; CalendarPane {} }
     Component { id: shelfPane; ShelfPane {} }
     Component { id: advancedPane; AdvancedPane {} }
+    Component { id: analyticsPane; AnalyticsPane {} }
     Component { id: mediaPane; MediaPane {} }
     Component { id: hudPane; HudPane {} }
     Component { id: batteryPane; BatteryPane {} }

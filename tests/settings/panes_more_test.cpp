@@ -16,6 +16,7 @@
 #include "shell/SettingsServices.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
