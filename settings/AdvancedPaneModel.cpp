@@ -19,8 +19,11 @@ const QString kDataKey = QStringLiteral("customAccentColorData");
 
 void announceAccentChange()
 {
-    // On the next turn of the loop, as the window's rebuild expects.
-    Scheduler::shared().after(0, nullptr, [] { NotificationCenter::shared().post(QStringLiteral("AccentColorChanged")); });
+    // On the next turn of the loop, as the window's rebuild expects. The work is kept until it
+    // ran (a dropped handle would cancel it).
+    static QList<ScheduledWork> pending;
+    pending.removeIf([](const ScheduledWork& w) { return !w.isActive(); });
+    pending.append(Scheduler::shared().soon([] { NotificationCenter::shared().post(QStringLiteral("AccentColorChanged")); }));
 }
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "settings/SettingsWindowSettings.h"
 #include "settings/VisualizerListModel.h"
 #include "shell/SettingsServices.h"
+#include "shell/VessaViewCoordinator.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -481,9 +482,11 @@ TEST_F(PanesMoreTest, AppearanceVisualizerSectionMatrix)
     model.setMirrorShapeIndex(0);
     EXPECT_EQ(get("mirrorShape").toString(), "Circular");
     // Tabs off turns "open last tab" off too.
-    set("openLastTabByDefault", true);
+    VessaViewCoordinator::shared().setOpenLastTabByDefault(true);
+    EXPECT_TRUE(model.alwaysShowTabs());
     model.setAlwaysShowTabs(false);
-    EXPECT_FALSE(get("openLastTabByDefault").toBool());
+    EXPECT_FALSE(VessaViewCoordinator::shared().openLastTabByDefault());
+    EXPECT_FALSE(model.alwaysShowTabs());
 }
 
 // ---- Advanced -------------------------------------------------------------------------------
