@@ -1,6 +1,7 @@
 #include "SettingsWindowController.h"
 
 #include "settings/ActivationPolicy.h"
+#include "settings/AdvancedPaneModel.h"
 #include "settings/SettingsViewState.h"
 #include "platform/Diagnostics.h"
 #include "platform/NotificationCenter.h"
@@ -175,6 +176,7 @@ void SettingsWindowController::close()
 {
     if (m_window)
         m_window->hide();
+    AccentColorDialog::release();   // the window's colour dialog goes with it
     ActivationPolicy::shared().setRegular(false);
     // A closed window gives its memory back after a while; the selected pane is kept for
     // the next opening.

@@ -6,6 +6,8 @@
 #include "shelf/ShelfStateViewModel.h"
 #include "shelf/ShelfImageActions.h"
 #include "shelf/ShelfMenuActions.h"
+#include "shelf/QuickShareService.h"
+#include "shell/SettingsServices.h"
 
 namespace tindral {
 
@@ -17,6 +19,20 @@ void registerShelfFeature(FeatureRegistry& registry)
     services.endSharing = [] { SharingStateManager::shared().endSharing(); };
     services.shelfHasItems = [] { return !ShelfStateViewModel::shared().isEmpty(); };
     services.addShelfItems = [](const QList<ItemProvider>& providers) { return ShelfStateViewModel::shared().addItems(providers); };
+
+    // The settings window's Shelf pane: the offered share targets.
+    SettingsServices& settings = SettingsServices::shared();
+    settings.shareProviders = [] {
+        QList<SettingsShareProvider> providers;
+        for (const QuickShareProvider& p : QuickShareService::shared().availableProviders())
+            providers.append({p.id, p.imageData.value_or(QByteArray())});
+        return providers;
+    };
+    settings.refreshShareProviders = [] { QuickShareService::shared().refreshProviders(); };
+    settings.observeShareProviders = [](QObject* receiver, std::function<void()> changed) {
+        return QObject::connect(&QuickShareService::shared(), &QuickShareService::availableProvidersChanged, receiver,
+                                std::move(changed));
+    };
 
     // The tiles' "Image Actions" submenu runs the image work on the selection it was opened for.
     MenuActionTarget::imageActionHandler() = [](const QString& title, const QList<ShelfItem>& selection) {

@@ -8,6 +8,8 @@
 #include "tasks/TaskFocusManager.h"
 #include "tasks/TaskFocusState.h"
 #include "tasks/TaskStore.h"
+#include "tasks/AgentHandoff.h"
+#include "shell/SettingsServices.h"
 
 #include <algorithm>
 #include <memory>
@@ -27,6 +29,28 @@ void registerTasksFeature(FeatureRegistry& registry)
     ShellServices::shared().showTaskPeek = [](const QString& text, const QString& symbol, double seconds) {
         TaskFocusManager::shared().showPeek(text, symbol, seconds);
     };
+
+    // The settings window's Home pane: the tasks list, its access, and the agents.
+    SettingsServices& settings = SettingsServices::shared();
+    settings.tasksAuthorization = [] { return TaskStore::shared().authorization(); };
+    settings.taskLists = [] {
+        QList<SettingsCalendar> lists;
+        for (const CalendarModel& c : TaskStore::shared().reminderLists())
+            lists.append({c.id, c.title, c.color});
+        return lists;
+    };
+    settings.refreshTasks = [](SettingsServices::Then then) { TaskStore::shared().refresh(std::move(then)); };
+    settings.requestTasksAccess = [](SettingsServices::Then then) { TaskStore::shared().requestAccess(std::move(then)); };
+    settings.forgetTasksList = [] { TaskStore::shared().setListID(std::nullopt); };
+    settings.observeTasks = [](QObject* receiver, std::function<void()> changed) {
+        QObject::connect(&TaskStore::shared(), &TaskStore::reminderListsChanged, receiver, changed);
+        return QObject::connect(&TaskStore::shared(), &TaskStore::authorizationChanged, receiver, std::move(changed));
+    };
+    settings.agentInstalled = [](const QString& raw) {
+        const auto target = fromRawValue<AgentTarget>(raw);
+        return target && agent::isInstalled(*target);
+    };
+    settings.agentWebHost = [] { return agent::claudeHost(); };
 
     ClosedActivityRegistration activity;
     activity.name = QStringLiteral("taskFocus");

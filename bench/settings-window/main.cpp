@@ -1,9 +1,11 @@
 // Settings window benchmark on the software renderer. Goals: the window's first frame under
 // 250 ms after it is asked for (the window is made on demand), a pane switch under 30 ms of
-// main-thread time up to its frame, and resident memory back within 5 MB of its level before
-// the window was opened, 30 s after it is closed. Prints each measure and exits 1 when one
-// misses.
+// main-thread time up to its frame (every pane), an accent colour chosen with the colour dialog
+// open rebuilding the window once (not once per pointer move over the dialog), and resident
+// memory back within 5 MB of its level before the window was opened, 30 s after it is closed.
+// Prints each measure and exits 1 when one misses.
 #include "../BenchSupport.h"
+#include "settings/AdvancedPaneModel.h"
 #include "settings/SettingsViewState.h"
 #include "settings/SettingsWindowController.h"
 #include "hud/XPCHelperClient.h"
@@ -12,9 +14,12 @@
 #include "platform/ScreenInfo.h"
 #include "shell/FeatureRegistry.h"
 #include "shell/VessaViewCoordinator.h"
+#include "shell/SettingsServices.h"
 #include "shell/SymbolImageProvider.h"
+#include "shell/WebcamManager.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QElapsedTimer>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -67,6 +72,17 @@ int main(int argc, char** argv)
     VessaViewCoordinator::shared();
     ScreenProvider::shared();
     KeyboardShortcuts::shared();
+    // The stores the panes read, which the application has made by the time the user opens
+    // its settings (pins, tasks, share targets, calendars, analytics, camera, desktop entries).
+    SettingsServices& services = SettingsServices::shared();
+    services.pinnedPages();
+    services.taskLists();
+    services.shareProviders();
+    services.eventCalendars();
+    services.dataFastConnected();
+    services.googleStatus();
+    services.agentInstalled(QStringLiteral("codex"));
+    WebcamManager::shared();
     bench::pumpEvents(1000);
     const long before = bench::rssKiB();
 
@@ -88,7 +104,9 @@ int main(int argc, char** argv)
     auto* view = window->findChild<SettingsViewState*>();
     double worst = 0;
     QString worstPane;
-    const QStringList panes{"Media", "HUD", "Battery", "Shortcuts", "About", "General", "Media", "About"};
+    const QStringList panes{"Media", "HUD", "Battery", "Shortcuts", "About", "General", "Home", "Appearance",
+                            "Calendar", "Shelf", "Advanced", "Home", "Appearance", "Calendar", "Shelf", "Advanced",
+                            "Media", "About"};
     for (const QString& pane : panes) {
         bench::pumpEvents(100);
         const double start = threadMs();
@@ -106,6 +124,29 @@ int main(int argc, char** argv)
     std::printf("pane switch: worst %.1f ms of main-thread time (%s) (goal < 30)\n", worst, qPrintable(worstPane));
     ok = ok && worst < 30;
 
+    // The accent chosen through the window's colour dialog: pointer moves over the dialog
+    // store nothing; the choice rebuilds the window once.
+    {
+        view->setSelectedTab(QStringLiteral("Advanced"));
+        waitForFrame(window);
+        int rebuilds = 0;
+        auto c = QObject::connect(view, &SettingsViewState::accentChanged, [&] { ++rebuilds; });
+        AccentColorDialog::shared().open(QColor(10, 20, 30), window);
+        QColorDialog* dialog = AccentColorDialog::shared().dialog();
+        for (int i = 0; i < 40; ++i) {
+            dialog->setCurrentColor(QColor::fromHsv(i * 9, 200, 220));   // as a drag over the colour field does
+            bench::pumpEvents(5);
+        }
+        const bool stillOpen = AccentColorDialog::shared().isOpen();
+        dialog->accept();   // the choice, as its OK button makes it
+        bench::pumpEvents(200);
+        QObject::disconnect(c);
+        std::printf("accent chosen with the dialog open: %d rebuild(s) (goal 1), dialog %s through the rebuilds\n",
+                    rebuilds, stillOpen ? "kept" : "lost");
+        ok = ok && rebuilds == 1 && stillOpen;
+    }
+
+    const QString shownPane = view->selectedTab();
     controller.close();
     bench::pumpEvents(30000);
     const long after = bench::rssKiB();
@@ -117,7 +158,7 @@ int main(int argc, char** argv)
     controller.showSettings();
     window = controller.window();
     view = window ? window->findChild<SettingsViewState*>() : nullptr;
-    if (!view || view->selectedTab() != QLatin1String("About")) {
+    if (!view || view->selectedTab() != shownPane) {
         std::printf("the reopened window lost its pane\n");
         ok = false;
     }

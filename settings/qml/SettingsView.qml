@@ -87,6 +87,12 @@ Rectangle {
                 sourceComponent: {
                     switch (pane) {
                     case "General": return generalPane
+                    case "Home": return homePane
+                    case "Appearance": return appearancePane
+                    case "Calendar": return calendarPane
+                    case "Shelf": return shelfPane
+                    case "Advanced": return advancedPane
+                    case "Analytics": return analyticsPane
                     case "Media": return mediaPane
                     case "HUD": return hudPane
                     case "Battery": return batteryPane
@@ -106,6 +112,12 @@ Rectangle {
     }
 
     Component { id: generalPane; GeneralPane {} }
+    Component { id: homePane; HomePane {} }
+    Component { id: appearancePane; AppearancePane {} }
+    Component { id: calendarPane; CalendarPane {} }
+    Component { id: shelfPane; ShelfPane {} }
+    Component { id: advancedPane; AdvancedPane {} }
+    Component { id: analyticsPane; AnalyticsPane {} }
     Component { id: mediaPane; MediaPane {} }
     Component { id: hudPane; HudPane {} }
     Component { id: batteryPane; BatteryPane {} }

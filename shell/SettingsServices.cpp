@@ -1,0 +1,11 @@
+#include "SettingsServices.h"
+
+namespace tindral {
+
+SettingsServices& SettingsServices::shared()
+{
+    static SettingsServices services;
+    return services;
+}
+
+} // namespace tindral
