@@ -68,8 +68,24 @@ void FigureItem::mouseReleaseEvent(QMouseEvent* event)
         tapped(event->position());
 }
 
-void FigureItem::hoverEnterEvent(QHoverEvent* event) { hovered(event->position()); }
-void FigureItem::hoverMoveEvent(QHoverEvent* event) { hovered(event->position()); }
-void FigureItem::hoverLeaveEvent(QHoverEvent*) { hovered(std::nullopt); }
+// Hover is seen, not taken: the items below (the panel's own hover, which keeps it open) go on
+// receiving it.
+void FigureItem::hoverEnterEvent(QHoverEvent* event)
+{
+    hovered(event->position());
+    event->ignore();
+}
+
+void FigureItem::hoverMoveEvent(QHoverEvent* event)
+{
+    hovered(event->position());
+    event->ignore();
+}
+
+void FigureItem::hoverLeaveEvent(QHoverEvent* event)
+{
+    hovered(std::nullopt);
+    event->ignore();
+}
 
 } // namespace tindral
