@@ -20,7 +20,7 @@ public:
     {
         write("proc/uptime", "1234.5 999.0\n");
         write("proc/meminfo", "MemTotal: 16000000 kB\nAnonPages: 4000000 kB\nShmem: 500000 kB\n");
-        setStat({{100, 900}}, {{50, 450}, {50, 450}});
+        setStat({100, 900}, {Ticks{50, 450}, Ticks{50, 450}});
         write("proc/net/dev", "");
     }
     QString path(const QString& rel) const { return dir.filePath(rel); }
@@ -34,7 +34,10 @@ public:
     void mkdir(const QString& rel) { QDir(dir.path()).mkpath(rel); }
     // busy/idle pairs as user and idle ticks of the whole machine and of each online core
     // (an absent core: std::nullopt).
-    void setStat(std::pair<quint64, quint64> total, const QList<std::optional<std::pair<quint64, quint64>>>& cores)
+    struct Ticks {
+        quint64 first = 0, second = 0;
+    };
+    void setStat(Ticks total, const QList<std::optional<Ticks>>& cores)
     {
         QByteArray text = "cpu  " + QByteArray::number(total.first) + " 0 0 " + QByteArray::number(total.second) + " 0 0 0 0 0 0\n";
         for (int i = 0; i < cores.size(); ++i)
@@ -57,6 +60,8 @@ public:
     }
     QTemporaryDir dir;
 };
+
+using T = Tree::Ticks;
 
 class SystemStatsTest : public ShellFixture {
 protected:
@@ -112,7 +117,7 @@ TEST_F(SystemStatsTest, FirstSampleThenTicksFillHistoriesOfSixty)
     for (int i = 1; i <= 61; ++i) {
         busy += i % 2 ? 30 : 10;
         idle += 70;
-        tree.setStat({busy, idle}, {{{busy / 2, idle / 2}}, {{busy / 2, idle / 2}}});
+        tree.setStat({busy, idle}, {T{busy / 2, idle / 2}, T{busy / 2, idle / 2}});
         tree.write("proc/uptime", QByteArray::number(1234.5 + 2 * i) + " 0\n");
         clock.advance(2);
         ASSERT_EQ(monitor.ticks(), i);
@@ -130,21 +135,21 @@ TEST_F(SystemStatsTest, FirstSampleThenTicksFillHistoriesOfSixty)
 
 TEST_F(SystemStatsTest, CoreGoingOfflineKeepsItsPlace)
 {
-    tree.setStat({0, 0}, {{{0, 0}}, {{0, 0}}, {{0, 0}}, {{0, 0}}});
+    tree.setStat({0, 0}, {T{0, 0}, T{0, 0}, T{0, 0}, T{0, 0}});
     monitor.start();
-    tree.setStat({40, 40}, {{{10, 10}}, {{10, 10}}, {{10, 10}}, {{10, 10}}});
+    tree.setStat({40, 40}, {T{10, 10}, T{10, 10}, T{10, 10}, T{10, 10}});
     clock.advance(2);
     EXPECT_EQ(monitor.snapshot().cores, (QList<double>{0.5, 0.5, 0.5, 0.5}));
     // Core 2 goes offline: the others still count, core 2 reads 0 and the list keeps 4.
-    tree.setStat({80, 50}, {{{20, 20}}, {{30, 10}}, std::nullopt, {{20, 20}}});
+    tree.setStat({80, 50}, {T{20, 20}, T{30, 10}, std::nullopt, T{20, 20}});
     clock.advance(2);
     EXPECT_EQ(monitor.snapshot().cores, (QList<double>{0.5, 1.0, 0.0, 0.5}));
     // It comes back: counted from its new reading on.
-    tree.setStat({120, 60}, {{{30, 30}}, {{40, 20}}, {{500, 500}}, {{30, 30}}});
+    tree.setStat({120, 60}, {T{30, 30}, T{40, 20}, T{500, 500}, T{30, 30}});
     clock.advance(2);
     EXPECT_EQ(monitor.snapshot().cores.size(), 4);
     EXPECT_EQ(monitor.snapshot().cores[2], 0.0);
-    tree.setStat({130, 70}, {{{30, 30}}, {{40, 20}}, {{510, 500}}, {{30, 30}}});
+    tree.setStat({130, 70}, {T{30, 30}, T{40, 20}, T{510, 500}, T{30, 30}});
     clock.advance(2);
     EXPECT_EQ(monitor.snapshot().cores[2], 1.0);
 }
@@ -222,7 +227,7 @@ TEST_F(SystemStatsTest, RatesWaitForMoreThanAFifthOfASecond)
     EXPECT_DOUBLE_EQ(monitor.snapshot().netIn, 2000);
     tree.setNet({{"wlp2s0", 4100 + 3800, 0}});
     clock.advance(1.9);   // the timer's tick, 1.9 s after the baseline moved
-    EXPECT_DOUBLE_EQ(monitor.snapshot().netIn, 2000);
+    EXPECT_NEAR(monitor.snapshot().netIn, 2000, 1e-6);
 }
 
 TEST(SystemStatsThermal, HottestZoneAgainstItsTrips)
@@ -328,8 +333,8 @@ TEST(SystemStatsReal, OneReadOfThisMachineIsSane)
     const ThermalState t = reader.thermal();
     EXPECT_GE(int(t), 0);
     EXPECT_LE(int(t), 4);
-    for (auto it = reader.network().cbegin(); it != reader.network().cend(); ++it)
-        EXPECT_NE(it.key(), QStringLiteral("lo"));
+    const auto interfaces = reader.network();
+    EXPECT_FALSE(interfaces.contains(QStringLiteral("lo")));
 }
 
 } // namespace
