@@ -28,6 +28,9 @@ StatsPageModel::StatsPageModel(SystemStatsMonitor* stats, EnergyUsageMonitor* en
       m_power(power ? power : &PowerMonitor::shared())
 {
     m_lastHistory = statsrules::history(m_metric, snapshot());
+    m_hasDiskTool = !desktoptools::command(desktoptools::Tool::diskUsage).isEmpty();
+    m_hasPowerTool = !desktoptools::command(desktoptools::Tool::powerSettings).isEmpty();
+    m_hasMonitorTool = !desktoptools::command(desktoptools::Tool::systemMonitor).isEmpty();
     connect(m_stats, &SystemStatsMonitor::snapshotChanged, this, &StatsPageModel::snapshotChanged);
     connect(m_energy, &EnergyUsageMonitor::consumersChanged, this, &StatsPageModel::changed);
     connect(m_energy, &EnergyUsageMonitor::stateChanged, this, &StatsPageModel::changed);
@@ -277,12 +280,12 @@ QVariantMap StatsPageModel::diskCard() const
             {QStringLiteral("fraction"), d.fraction},
             {QStringLiteral("tint"), d.tint},
             {QStringLiteral("help"), QStringLiteral("Open disk usage")},
-            {QStringLiteral("canOpen"), !desktoptools::command(desktoptools::Tool::diskUsage).isEmpty()}};
+            {QStringLiteral("canOpen"), m_hasDiskTool}};
 }
 
 QVariantMap StatsPageModel::batteryCard() const
 {
-    const bool canOpen = !desktoptools::command(desktoptools::Tool::powerSettings).isEmpty();
+    const bool canOpen = m_hasPowerTool;
     const std::optional<BatteryHealth>& battery = snapshot().battery;
     if (!battery)
         return {{QStringLiteral("present"), false},
@@ -318,7 +321,7 @@ QVariantMap StatsPageModel::systemCard() const
             {QStringLiteral("tint"), t.color},
             {QStringLiteral("pulsing"), t.pulsing},
             {QStringLiteral("help"), QStringLiteral("Open the system monitor")},
-            {QStringLiteral("canOpen"), !desktoptools::command(desktoptools::Tool::systemMonitor).isEmpty()}};
+            {QStringLiteral("canOpen"), m_hasMonitorTool}};
 }
 
 QString StatsPageModel::applicationId(qint64 pid) const

@@ -127,7 +127,9 @@ private:
     int m_slides = 0;
     bool m_shown = false;
     bool m_energyShown = false;
-    mutable QHash<qint64, QString> m_appIds;   // pid → desktop id ("" when none)
+    mutable QHash<qint64, QString> m_appIds;
+    // Whether the desktop has a disk-usage viewer, power settings and a system monitor.
+    bool m_hasDiskTool = false, m_hasPowerTool = false, m_hasMonitorTool = false;   // pid → desktop id ("" when none)
 };
 
 } // namespace tindral
