@@ -9,7 +9,7 @@ import Tindral.Home
 HomeTileButtonStyle {
     id: side
 
-    property string icon
+    property string symbolName
     property string title
     property color tint: "#8e8e93"
     property bool pulsing: false
@@ -34,7 +34,7 @@ HomeTileButtonStyle {
                 Symbol {
                     id: symbol
                     anchors.verticalCenter: parent.verticalCenter
-                    name: side.icon; size: 9; color: side.tint
+                    name: side.symbolName; size: 9; color: side.tint
                     SequentialAnimation on opacity {
                         running: side.pulsing
                         loops: Animation.Infinite

@@ -8,12 +8,12 @@ import Tindral.Home
 HomeTileButtonStyle {
     id: tile
 
-    property var data: ({})
-    readonly property bool selected: data.selected === true
+    property var tileData: ({})
+    readonly property bool selected: tileData.selected === true
     readonly property color rowColor: selected ? Qt.rgba(1, 1, 1, 0.75) : "#8e8e93"
-    readonly property color accent: selected ? "white" : data.color
+    readonly property color accent: selected ? "white" : tileData.color
 
-    Accessible.name: data.accessibleName || ""
+    Accessible.name: tileData.accessibleName || ""
     Accessible.checked: selected
 
     contentItem: Item {
@@ -33,8 +33,8 @@ HomeTileButtonStyle {
             opacity: tile.selected ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: Spring.durationMs(0.35, 0.8); easing: Spring.easing(0.35, 0.8) } }
             gradient: Gradient {
-                GradientStop { position: 0; color: Qt.lighter(tile.data.color || "#0a84ff", 1.2) }
-                GradientStop { position: 1; color: tile.data.color || "#0a84ff" }
+                GradientStop { position: 0; color: Qt.lighter(tile.tileData.color || "#0a84ff", 1.2) }
+                GradientStop { position: 1; color: tile.tileData.color || "#0a84ff" }
             }
         }
         Rectangle {
@@ -58,11 +58,11 @@ HomeTileButtonStyle {
                     spacing: 4
                     Symbol {
                         anchors.verticalCenter: parent.verticalCenter
-                        name: tile.data.symbol || ""
+                        name: tile.tileData.symbol || ""
                         size: 9
                         color: tile.accent
                         SequentialAnimation on opacity {
-                            running: tile.data.pulses === true
+                            running: tile.tileData.pulses === true
                             loops: Animation.Infinite
                             onRunningChanged: if (!running) parent.opacity = 1
                             NumberAnimation { to: 0.35; duration: 500; easing.type: Easing.InOutQuad }
@@ -70,7 +70,7 @@ HomeTileButtonStyle {
                         }
                     }
                     Text {
-                        text: tile.data.title || ""
+                        text: tile.tileData.title || ""
                         textFormat: Text.PlainText
                         color: tile.rowColor
                         font.family: "Geist"; font.weight: Font.Medium; font.pixelSize: 9
@@ -78,13 +78,13 @@ HomeTileButtonStyle {
                 }
                 NumericText {
                     objectName: "tileValue"
-                    text: tile.data.value || ""
+                    text: tile.tileData.value || ""
                     color: tile.selected ? "white" : PanelPalette.primary
                     font.family: "Geist Tabular"; font.weight: Font.Bold; font.pixelSize: 14
                 }
                 Text {
                     width: parent.width
-                    text: tile.data.detail || ""
+                    text: tile.tileData.detail || ""
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: tile.rowColor
@@ -96,25 +96,25 @@ HomeTileButtonStyle {
                 width: 26; height: 26
                 anchors.verticalCenter: parent.verticalCenter
                 StatsRing {
-                    visible: tile.data.ring === true
+                    visible: tile.tileData.ring === true
                     anchors.fill: parent
-                    fraction: tile.data.fraction || 0
+                    fraction: tile.tileData.fraction || 0
                     color: tile.accent
                 }
                 Column {
-                    visible: tile.data.ring !== true
+                    visible: tile.tileData.ring !== true
                     anchors.centerIn: parent
                     spacing: 2
                     Symbol {
                         name: "arrow.up"; size: 9; color: tile.accent
-                        opacity: tile.data.outActive ? 1 : 0.3
-                        transform: Translate { y: tile.data.outActive ? -1 : 0 }
+                        opacity: tile.tileData.outActive ? 1 : 0.3
+                        transform: Translate { y: tile.tileData.outActive ? -1 : 0 }
                         Behavior on opacity { NumberAnimation { duration: Spring.durationMs(0.3, 0.6); easing: Spring.easing(0.3, 0.6) } }
                     }
                     Symbol {
                         name: "arrow.down"; size: 9; color: tile.accent
-                        opacity: tile.data.inActive ? 1 : 0.3
-                        transform: Translate { y: tile.data.inActive ? 1 : 0 }
+                        opacity: tile.tileData.inActive ? 1 : 0.3
+                        transform: Translate { y: tile.tileData.inActive ? 1 : 0 }
                         Behavior on opacity { NumberAnimation { duration: Spring.durationMs(0.3, 0.6); easing: Spring.easing(0.3, 0.6) } }
                     }
                 }

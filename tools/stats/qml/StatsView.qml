@@ -66,7 +66,7 @@ Item {
                             required property var modelData
                             objectName: "tile-" + modelData.key
                             width: (left.width - 12) / 3
-                            data: modelData
+                            tileData: modelData
                             onClicked: page.model.selectMetric(modelData.key)
                         }
                     }
@@ -85,7 +85,7 @@ Item {
                     objectName: "diskCard"
                     width: parent.width
                     readonly property var card: page.model.diskCard
-                    icon: "internaldrive"
+                    symbolName: "internaldrive"
                     title: "Disk"
                     tint: card.tint
                     help: card.canOpen ? card.help : ""
@@ -118,7 +118,7 @@ Item {
                     objectName: "batteryCard"
                     width: parent.width
                     readonly property var card: page.model.batteryCard
-                    icon: card.symbol
+                    symbolName: card.symbol
                     title: card.title
                     tint: card.tint
                     pulsing: card.pulsing
@@ -163,7 +163,7 @@ Item {
                     objectName: "systemCard"
                     width: parent.width
                     readonly property var card: page.model.systemCard
-                    icon: card.symbol
+                    symbolName: card.symbol
                     title: "System"
                     tint: card.tint
                     pulsing: card.pulsing
