@@ -141,7 +141,8 @@ TEST_F(HelperActivation, EnergyRowsCarryTheFiveKeys)
     EXPECT_LE(rows.size(), 6);
     for (const QJsonValue& row : rows) {
         const QJsonObject o = row.toObject();
-        EXPECT_EQ(QSet<QString>(o.keys().cbegin(), o.keys().cend()),
+        const QStringList keys = o.keys();
+        EXPECT_EQ(QSet<QString>(keys.cbegin(), keys.cend()),
                   (QSet<QString>{"name", "path", "pid", "watts", "cpu"}));
         EXPECT_TRUE(o.value("name").isString());
         EXPECT_TRUE(o.value("pid").isDouble());
