@@ -9,7 +9,8 @@ bench="$build/bin/tindral-stats-bench"
 "$bench" sampler "$seconds" 2
 "$bench" sampler "$seconds" 1
 # The helper on a session bus of its own, started by activation from the build's service file.
-dbus-run-session --config-file=/dev/stdin -- "$bench" energy "$seconds" <<CONF &
+conf=$(mktemp)
+cat > "$conf" <<CONF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>
@@ -17,6 +18,7 @@ dbus-run-session --config-file=/dev/stdin -- "$bench" energy "$seconds" <<CONF &
 <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
 </busconfig>
 CONF
+dbus-run-session --config-file="$conf" -- "$bench" energy "$seconds" &
 energy=$!
 (TIMEFORMAT="top -b -d 2 for the same span: %U s user + %S s system of processor"; time top -b -d 2 -n $((seconds / 2)) >/dev/null) &
 top=$!
