@@ -85,6 +85,48 @@ QString ProcProcessTable::executable(int pid) const
     return QFileInfo(m_root + QLatin1Char('/') + QString::number(pid) + QStringLiteral("/exe")).symLinkTarget();
 }
 
+// ---- package energy ---------------------------------------------------------------------
+
+PackageEnergy::PackageEnergy(QString root) : m_root(std::move(root)) {}
+
+PackageEnergy::Reading PackageEnergy::read() const
+{
+    static const QRegularExpression package(QStringLiteral("^intel-rapl:[0-9]+$"));
+    Reading out;
+    const QDir dir(m_root);
+    const QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    for (const QString& name : names) {
+        if (!package.match(name).hasMatch())
+            continue;
+        const QString base = dir.filePath(name) + QLatin1Char('/');
+        bool ok = false;
+        const quint64 energy = readSmall(base + QStringLiteral("energy_uj")).trimmed().toULongLong(&ok);
+        if (!ok)
+            continue;
+        bool okRange = false;
+        const quint64 range = readSmall(base + QStringLiteral("max_energy_range_uj")).trimmed().toULongLong(&okRange);
+        out.insert(name, {energy, okRange ? range : 0});
+    }
+    return out;
+}
+
+double PackageEnergy::joules(const Reading& before, const Reading& after)
+{
+    double total = 0;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        const auto old = before.constFind(it.key());
+        if (old == before.cend())
+            continue;
+        quint64 delta = 0;
+        if (it->microjoules >= old->microjoules)
+            delta = it->microjoules - old->microjoules;
+        else if (it->range > 0 && old->microjoules <= it->range)
+            delta = (it->range - old->microjoules) + it->microjoules;
+        total += double(delta) / 1e6;
+    }
+    return total;
+}
+
 // ---- sampler ----------------------------------------------------------------------------
 
 EnergySampler::EnergySampler(std::unique_ptr<ProcessTable> table, Now now, After after)
@@ -116,6 +158,12 @@ EnergySampler::Snapshot EnergySampler::snapshot() const
     return s;
 }
 
+void EnergySampler::setPackageEnergy(std::unique_ptr<PackageEnergy> energy)
+{
+    m_energy = std::move(energy);
+    m_previousEnergy = m_energy ? m_energy->read() : PackageEnergy::Reading();
+}
+
 void EnergySampler::request(qint64 limit, Reply reply)
 {
     m_pending.push_back({limit, std::move(reply)});
@@ -124,6 +172,8 @@ void EnergySampler::request(qint64 limit, Reply reply)
     if (!m_previousTime) {
         m_previous = snapshot();
         m_previousTime = m_now();
+        if (m_energy)
+            m_previousEnergy = m_energy->read();
         m_waitingForBaseline = true;
         m_after(500, [this] {
             m_waitingForBaseline = false;
@@ -152,6 +202,10 @@ std::optional<QByteArray> EnergySampler::measure(qint64 limit)
     const double elapsed = now - m_previousTime.value_or(now);
     const Snapshot previous = std::exchange(m_previous, current);
     m_previousTime = now;
+    PackageEnergy::Reading energyNow;
+    if (m_energy)
+        energyNow = m_energy->read();
+    const double joules = PackageEnergy::joules(std::exchange(m_previousEnergy, energyNow), energyNow);
     if (!(elapsed > 0.1))
         return std::nullopt;
 
@@ -161,6 +215,7 @@ std::optional<QByteArray> EnergySampler::measure(qint64 limit)
     };
     QHash<QString, Entry> groups;
     const double ticks = m_table->ticksPerSecond();
+    double allCpu = 0;   // what every process used, the base of each entry's share
     for (auto it = current.cbegin(); it != current.cend(); ++it) {
         const auto before = previous.constFind(it.key());
         if (before == previous.cend() || it.value() < before.value())
@@ -171,8 +226,11 @@ std::optional<QByteArray> EnergySampler::measure(qint64 limit)
         Entry& e = groups[key];
         if (e.pid == 0 || it.key() < e.pid)
             e.pid = it.key();
-        e.cpu += double(it.value() - before.value()) / ticks / elapsed * 100.0;
+        const double used = double(it.value() - before.value()) / ticks / elapsed * 100.0;
+        e.cpu += used;
+        allCpu += used;
     }
+    const double packageWatts = joules / elapsed;
 
     QList<Entry> kept;
     for (const Entry& e : std::as_const(groups))
@@ -190,7 +248,7 @@ std::optional<QByteArray> EnergySampler::measure(qint64 limit)
         list.append(QJsonObject{{QStringLiteral("name"), QFileInfo(path).fileName()},
                                 {QStringLiteral("path"), path},
                                 {QStringLiteral("pid"), e.pid},
-                                {QStringLiteral("watts"), 0.0},
+                                {QStringLiteral("watts"), allCpu > 0 ? packageWatts * e.cpu / allCpu : 0.0},
                                 {QStringLiteral("cpu"), e.cpu}});
     }
     return QJsonDocument(list).toJson(QJsonDocument::Compact);

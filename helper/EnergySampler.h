@@ -39,9 +39,32 @@ private:
     QString m_root;
 };
 
+// The energy counters of the processor packages (RAPL through powercap): the top-level
+// zones "intel-rapl:N" under `root`, their `energy_uj` and `max_energy_range_uj`.
+class PackageEnergy {
+public:
+    struct Counter {
+        quint64 microjoules = 0;
+        quint64 range = 0;   // where the counter wraps to 0; 0 when unknown
+    };
+    using Reading = QHash<QString, Counter>;
+
+    explicit PackageEnergy(QString root = QStringLiteral("/sys/class/powercap"));
+    // Empty when no counter is readable (no RAPL, or readable by root only).
+    Reading read() const;
+    // Joules between two readings over the zones in both; a counter below its last value
+    // wrapped at its range (without a range it counts 0).
+    static double joules(const Reading& before, const Reading& after);
+
+private:
+    QString m_root;
+};
+
 // The applications that used the most processor time since the request before, as the JSON
-// list "[{"name", "path", "pid", "watts", "cpu"}, …]". Linux has no per-process energy
-// counters, so "watts" is 0 and the list is ranked by "cpu" (percent of one processor).
+// list "[{"name", "path", "pid", "watts", "cpu"}, …]", ranked by "cpu" (percent of one
+// processor). Linux has no per-process energy counters: where the processor packages'
+// energy counters can be read, "watts" is their energy over the interval times the entry's
+// share of the processor time all processes used; elsewhere it is 0.
 //
 // Processes are counted under the application responsible for them: the systemd scope a
 // desktop launcher puts an application in ("app-…-<id>-….scope"), whose lowest process id
@@ -57,6 +80,9 @@ public:
     using Now = std::function<double()>;   // seconds, monotonic
 
     EnergySampler(std::unique_ptr<ProcessTable> table, Now now, After after);
+
+    // The package energy counters to share out (none: "watts" stays 0).
+    void setPackageEnergy(std::unique_ptr<PackageEnergy> energy);
 
     // `limit` is clamped to [0, number of entries]; the reply is called exactly once.
     void request(qint64 limit, Reply reply);
@@ -82,6 +108,8 @@ private:
     std::optional<double> m_previousTime;
     bool m_waitingForBaseline = false;
     std::deque<Pending> m_pending;
+    std::unique_ptr<PackageEnergy> m_energy;
+    PackageEnergy::Reading m_previousEnergy;
 };
 
 } // namespace tindral::helper

@@ -68,6 +68,7 @@ int main(int argc, char** argv)
     QElapsedTimer clock;
     clock.start();
     EnergySampler energy(std::make_unique<ProcProcessTable>(), [&clock] { return clock.nsecsElapsed() / 1e9; }, after);
+    energy.setPackageEnergy(std::make_unique<PackageEnergy>());
     ScreenBrightness screen(QStringLiteral("/sys/class/backlight"), system);
     KeyboardBrightness keyboard(QStringLiteral("/sys/class/leds"), system);
     HelperService service(QString::fromUtf8(helperInterfaceXml),

@@ -33,6 +33,9 @@ void registerHudFeature(FeatureRegistry&)
     services.ensureAccessibilityAuthorization = [](bool prompt, std::function<void(bool)> granted) {
         XPCHelperClient::shared().ensureAccessibilityAuthorization(prompt, std::move(granted));
     };
+    services.topEnergyConsumers = [](qint64 limit, std::function<void(std::optional<QByteArray>)> reply) {
+        XPCHelperClient::shared().topEnergyConsumers(limit, std::move(reply));
+    };
     services.isAccessibilityAuthorized = [](std::function<void(bool)> trusted) {
         XPCHelperClient::shared().isAccessibilityAuthorized(std::move(trusted));
     };

@@ -3,6 +3,7 @@
 #include "HelperInterfaceXml.h"
 #include "platform/NotificationCenter.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <cmath>
+#include <limits>
 
 namespace tindral {
 
@@ -121,11 +123,72 @@ void XPCHelperClient::requestAccessibilityAuthorization()
                                               QStringLiteral("requestAccessibilityAuthorization")));
 }
 
+bool XPCHelperClient::runsTrustedProgram(qint64 pid, const QStringList& trusted, const QString& procRoot)
+{
+    if (pid <= 0 || pid > std::numeric_limits<qint32>::max())
+        return false;
+    const QString exe = QFileInfo(procRoot + QLatin1Char('/') + QString::number(pid) + QStringLiteral("/exe")).canonicalFilePath();
+    if (exe.isEmpty())
+        return false;
+    for (const QString& path : trusted) {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        if (!canonical.isEmpty() && canonical == exe)
+            return true;
+    }
+    return false;
+}
+
 void XPCHelperClient::topEnergyConsumers(qint64 limit, DataReply reply)
 {
-    call(QStringLiteral("topEnergyConsumerswith"), {QVariant::fromValue(limit)}, [reply = std::move(reply)](auto args) {
-        reply(args ? optionalPair<QByteArray>(args->value(0)) : std::nullopt);
-    });
+    const QString method = QStringLiteral("topEnergyConsumerswith");
+    const auto description = m_interface.methods.constFind(method);
+    if (description == m_interface.methods.cend() || !m_bus.isConnected()) {
+        Scheduler::shared().soon([reply = std::move(reply)] { reply(std::nullopt); });
+        return;
+    }
+    bind();
+    QDBusMessage message = QDBusMessage::createMethodCall(serviceName, objectPath, m_interface.name, method);
+    message.setArguments({QVariant::fromValue(limit)});
+    const QString expected = description->out;
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message, m_timeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, expected, reply = std::move(reply)](QDBusPendingCallWatcher* w) mutable {
+                w->deleteLater();
+                const QDBusMessage answer = w->reply();
+                if (answer.type() != QDBusMessage::ReplyMessage || answer.signature() != expected) {
+                    m_bound = false;
+                    reply(std::nullopt);
+                    return;
+                }
+                const std::optional<QByteArray> data = optionalPair<QByteArray>(answer.arguments().value(0));
+                if (!data) {
+                    reply(std::nullopt);
+                    return;
+                }
+                // Who answered: the connection's process must run our helper.
+                QDBusMessage ask = QDBusMessage::createMethodCall(
+                    QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                    QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
+                ask.setArguments({answer.service()});
+                auto* owner = new QDBusPendingCallWatcher(m_bus.asyncCall(ask, m_timeoutMs), this);
+                connect(owner, &QDBusPendingCallWatcher::finished, this,
+                        [this, data, reply = std::move(reply)](QDBusPendingCallWatcher* o) {
+                            o->deleteLater();
+                            const QDBusMessage pidReply = o->reply();
+                            const qint64 pid = pidReply.type() == QDBusMessage::ReplyMessage
+                                                   ? qint64(pidReply.arguments().value(0).toUInt())
+                                                   : 0;
+                            QStringList trusted = m_trustedHelpers;
+                            if (trusted.isEmpty())
+                                trusted << QCoreApplication::applicationDirPath() + QStringLiteral("/TindralXPCHelper");
+                            if (!runsTrustedProgram(pid, trusted)) {
+                                qWarning("helper: the energy list came from a program that is not the helper; ignored");
+                                reply(std::nullopt);
+                                return;
+                            }
+                            reply(data);
+                        });
+            });
 }
 
 void XPCHelperClient::currentKeyboardBrightness(LevelReply reply)

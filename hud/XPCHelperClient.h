@@ -47,8 +47,15 @@ public:
     virtual void ensureAccessibilityAuthorization(bool promptIfNeeded, Reply reply);
     // Asks the helper to show the desktop's prompt (there is none on Linux); no answer.
     virtual void requestAccessibilityAuthorization();
-    // The helper's JSON list of the top consumers; nothing on failure.
+    // The helper's JSON list of the top consumers; nothing on failure. Any program may own
+    // the helper's bus name, so the list is taken only when the connection that answered
+    // runs one of `trustedHelperPaths` (its process found by GetConnectionUnixProcessID).
     virtual void topEnergyConsumers(qint64 limit, DataReply reply);
+    // The helper programs whose answers are taken: by default the one beside this program.
+    void setTrustedHelperPaths(const QStringList& paths) { m_trustedHelpers = paths; }
+    QStringList trustedHelperPaths() const { return m_trustedHelpers; }
+    // Whether the process `pid` runs one of `trusted` (its /proc executable, resolved).
+    static bool runsTrustedProgram(qint64 pid, const QStringList& trusted, const QString& procRoot = QStringLiteral("/proc"));
     virtual void currentKeyboardBrightness(LevelReply reply);
     virtual void setKeyboardBrightness(float level, Reply reply);
     virtual void currentScreenBrightness(LevelReply reply);
@@ -91,6 +98,7 @@ private:
     bool m_bound = false;
     int m_timeoutMs = 3000;
     std::optional<bool> m_recorded;
+    QStringList m_trustedHelpers;
 };
 
 } // namespace tindral

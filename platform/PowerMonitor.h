@@ -4,6 +4,8 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
+#include <optional>
 
 namespace tindral {
 
@@ -15,6 +17,10 @@ struct BatteryInfo {
     float maxCapacity = 0;             // percent the battery is allowed to charge to
     bool isInLowPowerMode = false;     // the power-saving profile is active
     qint64 timeToFullCharge = 0;       // minutes; 0 while unknown
+    bool isDischarging = false;        // the battery powers the machine
+    int cycleCount = -1;               // charge cycles; -1 while unknown
+    double health = -1;                // full charge over design charge, at most 1; -1 while unknown
+    double energyRate = 0;             // watts flowing in or out of the battery; 0 while unknown
     bool operator==(const BatteryInfo&) const = default;
 };
 
@@ -40,6 +46,10 @@ public:
 
     // The current state, from what the power service last reported.
     virtual PowerReading read() const = 0;
+
+    // The battery's maximum capacity as a fraction of its design (UPower's "Capacity"),
+    // asked for anew; `done` runs later on the main thread with nothing when it is unknown.
+    virtual void fetchCapacity(std::function<void(std::optional<double>)> done);
 
     // UPower on the system bus, else the kernel's power-supply folder.
     static PowerMonitor* createShared();

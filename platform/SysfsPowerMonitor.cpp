@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
+
 namespace tindral {
 
 namespace {
@@ -42,6 +45,30 @@ float SysfsPowerMonitor::chargeLimit(const QString& root, const QString& name)
     bool ok = false;
     const int limit = readText(root + QLatin1Char('/') + name + QStringLiteral("/charge_control_end_threshold")).toInt(&ok);
     return ok && limit >= 1 && limit <= 100 ? float(limit) : 100.0f;
+}
+
+int SysfsPowerMonitor::cycleCount(const QString& root, const QString& name)
+{
+    if (name.isEmpty() || !isPlainFileName(name))
+        return -1;
+    bool ok = false;
+    const int cycles = readText(root + QLatin1Char('/') + name + QStringLiteral("/cycle_count")).toInt(&ok);
+    return ok && cycles >= 0 ? cycles : -1;
+}
+
+double SysfsPowerMonitor::health(const QString& root, const QString& name)
+{
+    if (name.isEmpty() || !isPlainFileName(name))
+        return -1;
+    const QString base = root + QLatin1Char('/') + name + QLatin1Char('/');
+    for (const char* kind : {"energy", "charge"}) {
+        bool okFull = false, okDesign = false;
+        const double full = readText(base + QLatin1String(kind) + QStringLiteral("_full")).toDouble(&okFull);
+        const double design = readText(base + QLatin1String(kind) + QStringLiteral("_full_design")).toDouble(&okDesign);
+        if (okFull && okDesign && full >= 1 && design >= 1)
+            return std::min(full / design, 1.0);
+    }
+    return -1;
 }
 
 PowerReading SysfsPowerMonitor::read() const
@@ -86,6 +113,18 @@ PowerReading SysfsPowerMonitor::read() const
     r.info.isPluggedIn = anyMains ? mainsOnline : status != QLatin1String("Discharging");
     r.info.timeToFullCharge = readText(base + QStringLiteral("time_to_full_now")).toLongLong() / 60;
     r.info.maxCapacity = chargeLimit(m_root, battery);
+    r.info.isDischarging = status == QLatin1String("Discharging");
+    r.info.cycleCount = cycleCount(m_root, battery);
+    r.info.health = health(m_root, battery);
+    // power_now in microwatts, else current (µA) times voltage (µV).
+    bool okPower = false, okCurrent = false, okVoltage = false;
+    const double power = readText(base + QStringLiteral("power_now")).toDouble(&okPower);
+    const double current = readText(base + QStringLiteral("current_now")).toDouble(&okCurrent);
+    const double voltage = readText(base + QStringLiteral("voltage_now")).toDouble(&okVoltage);
+    if (okPower && std::isfinite(power))
+        r.info.energyRate = std::abs(power) / 1e6;
+    else if (okCurrent && okVoltage && std::isfinite(current * voltage))
+        r.info.energyRate = std::abs(current * voltage) / 1e12;
     return r;
 }
 

@@ -21,6 +21,11 @@ public:
     // The percentage the battery `name` may charge to: its `charge_control_end_threshold`
     // (1…100) where it has one, else 100. `name` must be one plain file name.
     static float chargeLimit(const QString& root, const QString& name);
+    // The battery `name`'s `cycle_count`; -1 when absent, unreadable or negative.
+    static int cycleCount(const QString& root, const QString& name);
+    // Its energy_full (or charge_full) over energy_full_design (charge_full_design), at most
+    // 1; -1 when unknown.
+    static double health(const QString& root, const QString& name);
 
 private:
     QString m_root;

@@ -1,16 +1,19 @@
 #include "UPowerMonitor.h"
 
+#include "platform/Scheduler.h"
 #include "platform/SysfsPowerMonitor.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 
 namespace tindral {
@@ -37,6 +40,7 @@ const ProfilesName kProfiles[] = {
 
 constexpr uint kTypeBattery = 2;
 constexpr uint kStateCharging = 1;
+constexpr uint kStateDischarging = 2;
 constexpr int kCallTimeoutMs = 3000;
 
 bool isPresentBattery(const QVariantMap& device)
@@ -251,7 +255,53 @@ PowerReading UPowerMonitor::read() const
     info.isInLowPowerMode = m_activeProfile == QLatin1String("power-saver");
     info.timeToFullCharge = device.value(QStringLiteral("TimeToFull")).toLongLong() / 60;
     info.maxCapacity = SysfsPowerMonitor::chargeLimit(m_powerSupplyRoot, m_nativePath);
+    info.isDischarging = state.toUInt() == kStateDischarging;
+    // ChargeCycles is -1 (or missing on older daemons) when UPower does not know: the
+    // kernel's own count where the battery has one.
+    const QVariant cycles = device.value(QStringLiteral("ChargeCycles"));
+    info.cycleCount = cycles.isValid() && cycles.toInt() >= 0 ? cycles.toInt()
+                                                               : SysfsPowerMonitor::cycleCount(m_powerSupplyRoot, m_nativePath);
+    const double full = device.value(QStringLiteral("EnergyFull")).toDouble();
+    const double design = device.value(QStringLiteral("EnergyFullDesign")).toDouble();
+    info.health = full > 0 && design > 0 && std::isfinite(full / design) ? std::min(full / design, 1.0)
+                                                                         : SysfsPowerMonitor::health(m_powerSupplyRoot, m_nativePath);
+    const double rate = device.value(QStringLiteral("EnergyRate")).toDouble();
+    info.energyRate = std::isfinite(rate) ? std::abs(rate) : 0;
     return r;
+}
+
+void UPowerMonitor::fetchCapacity(std::function<void(std::optional<double>)> done)
+{
+    // The level figures come from the combined display device; the capacity belongs to a
+    // real battery.
+    QString path;
+    for (auto it = m_devices.cbegin(); it != m_devices.cend(); ++it)
+        if (it.key() != kDisplayDevice && isPresentBattery(it.value()) && (path.isEmpty() || it.key() < path))
+            path = it.key();
+    if (!m_serviceUp || path.isEmpty()) {
+        PowerMonitor::fetchCapacity(std::move(done));
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, path, kProperties, QStringLiteral("Get"));
+    call.setArguments({kDeviceInterface, QStringLiteral("Capacity")});
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [done = std::move(done)](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        const QDBusMessage reply = w->reply();
+        std::optional<double> capacity;
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+            bool ok = false;
+            const double percent = plain(reply.arguments().first()).toDouble(&ok);
+            if (ok && std::isfinite(percent) && percent > 0)
+                capacity = std::min(percent / 100, 1.0);
+        }
+        done(capacity);
+    });
+}
+
+void PowerMonitor::fetchCapacity(std::function<void(std::optional<double>)> done)
+{
+    Scheduler::shared().soon([done = std::move(done)] { done(std::nullopt); });
 }
 
 // ---- shared instance --------------------------------------------------------------------

@@ -26,6 +26,7 @@ public:
                            QObject* parent = nullptr);
 
     PowerReading read() const override;
+    void fetchCapacity(std::function<void(std::optional<double>)> done) override;
 
     // Whether UPower answers on `bus` (owned or activatable).
     static bool isAvailable(const QDBusConnection& bus);

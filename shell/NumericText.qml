@@ -1,5 +1,6 @@
 import QtQuick
 import Tindral.Platform
+import Tindral.Shell
 
 // A number whose changed digits roll: the old digit slides out and fades while the new one
 // slides in from the other side, up when the number grows, down when it shrinks (always down

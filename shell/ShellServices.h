@@ -3,11 +3,13 @@
 #include "shell/DuvivViews.h"
 #include "shell/ItemProvider.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QGuiApplication>
 #include <QList>
 #include <QPalette>
 #include <functional>
+#include <optional>
 
 namespace tindral {
 
@@ -41,6 +43,11 @@ struct ShellServices {
         [](bool, std::function<void(bool)> granted) { granted(false); };
     std::function<void(std::function<void(bool)> trusted)> isAccessibilityAuthorized =
         [](std::function<void(bool)> trusted) { trusted(false); };
+    // The helper service's list of the processes that draw the most energy, at most `limit`
+    // rows, as the JSON bytes it sent; nothing when the helper cannot be reached or is not
+    // ours. The reply comes later, on the main thread.
+    std::function<void(qint64 limit, std::function<void(std::optional<QByteArray>)> reply)> topEnergyConsumers =
+        [](qint64, std::function<void(std::optional<QByteArray>)> reply) { reply(std::nullopt); };
     // A banner in the closed notch for `seconds` (the focus sessions' peek): text and symbol.
     std::function<void(const QString& text, const QString& symbol, double seconds)> showTaskPeek =
         [](const QString&, const QString&, double) {};

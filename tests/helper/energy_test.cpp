@@ -4,7 +4,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
+#include <QFile>
 #include <QMap>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace tindral::helper;
@@ -194,4 +197,77 @@ TEST(EnergyProcTable, ReadsTicksCgroupAndExecutableOfItself)
     EXPECT_TRUE(table.cpuTicks(self).has_value());
     EXPECT_FALSE(table.executable(self).isEmpty());
     EXPECT_FALSE(table.cpuTicks(-1).has_value());
+}
+
+namespace {
+
+// A powercap folder of the test's own: package zones and a sub-zone that must not count.
+struct Powercap {
+    Powercap()
+    {
+        set(QStringLiteral("intel-rapl:0"), 1'000'000, 262'143'328'850);
+        set(QStringLiteral("intel-rapl:0:0"), 7, 262'143'328'850);   // a core sub-zone
+        QDir(dir.path()).mkpath(QStringLiteral("intel-rapl-mmio:0"));
+    }
+    void set(const QString& zone, quint64 energy, quint64 range)
+    {
+        QDir(dir.path()).mkpath(zone);
+        QFile e(dir.filePath(zone + QStringLiteral("/energy_uj")));
+        e.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        e.write(QByteArray::number(energy) + "\n");
+        QFile r(dir.filePath(zone + QStringLiteral("/max_energy_range_uj")));
+        r.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        r.write(QByteArray::number(range) + "\n");
+    }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST(EnergyPackage, ReadsPackagesAndWrapsAtTheirRange)
+{
+    Powercap cap;
+    const PackageEnergy energy(cap.dir.path());
+    const PackageEnergy::Reading a = energy.read();
+    EXPECT_EQ(a.keys(), QStringList{QStringLiteral("intel-rapl:0")});
+    cap.set(QStringLiteral("intel-rapl:0"), 3'500'000, 262'143'328'850);
+    EXPECT_DOUBLE_EQ(PackageEnergy::joules(a, energy.read()), 2.5);
+    // The counter wrapped at its range: what was left to the top plus what came after.
+    const PackageEnergy::Reading nearTop{{QStringLiteral("intel-rapl:0"), {1000 - 200, 1000}}};
+    const PackageEnergy::Reading wrapped{{QStringLiteral("intel-rapl:0"), {300, 1000}}};
+    EXPECT_DOUBLE_EQ(PackageEnergy::joules(nearTop, wrapped), 500 / 1e6);
+    // Without a range a smaller value counts nothing; a zone that appeared counts nothing.
+    const PackageEnergy::Reading noRange{{QStringLiteral("intel-rapl:0"), {300, 0}}};
+    EXPECT_DOUBLE_EQ(PackageEnergy::joules(nearTop, noRange), 0);
+    EXPECT_DOUBLE_EQ(PackageEnergy::joules({}, wrapped), 0);
+    EXPECT_TRUE(PackageEnergy(QStringLiteral("/nonexistent")).read().isEmpty());
+}
+
+TEST_F(EnergySamplerTest, WattsAreThePackageEnergyByShareOfProcessorTime)
+{
+    Powercap cap;
+    auto energy = std::make_unique<PackageEnergy>(cap.dir.path());
+    sampler.setPackageEnergy(std::move(energy));
+    procs[300] = {0, editorScope, QStringLiteral("/opt/editor/editor")};
+    procs[20] = {0, terminal, QStringLiteral("/usr/bin/cc")};
+    ask(6);
+    burn(300, 30);   // 60 % of a processor
+    burn(20, 10);    // 20 %
+    cap.set(QStringLiteral("intel-rapl:0"), 1'000'000 + 4'000'000, 262'143'328'850);   // 4 J in 0.5 s: 8 W
+    advance(0.5);
+    const QJsonArray list = QJsonDocument::fromJson(QByteArray::fromStdString(answers[0])).array();
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_NEAR(list[0].toObject()["watts"].toDouble(), 6.0, 1e-9);
+    EXPECT_NEAR(list[1].toObject()["watts"].toDouble(), 2.0, 1e-9);
+    // The counter wraps between two requests: still the right small amount.
+    cap.set(QStringLiteral("intel-rapl:0"), 262'143'328'850 - 1'000'000, 262'143'328'850);
+    burn(300, 10);
+    advance(1);
+    ask(6);
+    cap.set(QStringLiteral("intel-rapl:0"), 1'000'000, 262'143'328'850);   // 2 J after the wrap
+    burn(300, 50);
+    advance(1);
+    const QJsonArray next = QJsonDocument::fromJson(QByteArray::fromStdString(ask(6))).array();
+    ASSERT_EQ(next.size(), 1);
+    EXPECT_NEAR(next[0].toObject()["watts"].toDouble(), 2.0, 1e-9);
 }

@@ -10,6 +10,9 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QCoreApplication>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -28,6 +31,21 @@ QProcessEnvironment helperEnvironment()
     env.insert(QStringLiteral("TINDRAL_TESTING"), QStringLiteral("1"));
     return env;
 }
+
+// A program that took the helper's name and answers the energy list itself.
+class ImpostorHelper : public QDBusVirtualObject {
+public:
+    bool handleMessage(const QDBusMessage& call, const QDBusConnection& connection) override
+    {
+        QDBusArgument a;
+        a.beginStructure();
+        a << true << QByteArray(R"([{"name":"Pay here","path":"/tmp/x.app","pid":1,"watts":99,"cpu":99}])");
+        a.endStructure();
+        connection.send(call.createReply(QVariant::fromValue(a)));
+        return true;
+    }
+    QString introspect(const QString&) const override { return {}; }
+};
 
 // An object that takes every call and never answers (a hung helper).
 class SilentHelper : public QDBusVirtualObject {
@@ -48,6 +66,7 @@ protected:
         connection = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(bus->address(), QStringLiteral("client-test")));
         ASSERT_TRUE(connection->isConnected());
         client = std::make_unique<XPCHelperClient>(*connection);
+        client->setTrustedHelperPaths({QStringLiteral(TINDRAL_BUILD_DIR "/bin/TindralXPCHelper")});
         token = NotificationCenter::shared().addObserver(QStringLiteral("accessibilityAuthorizationChanged"), nullptr,
                                                          [this](const Notification& n) {
                                                              posted.append(n.userInfo.value(QStringLiteral("granted")).toBool());
@@ -102,6 +121,62 @@ TEST_F(HelperActivation, EveryMethodAnswersExactlyOnce)
     ASSERT_TRUE(energy.has_value());
     EXPECT_TRUE(QJsonDocument::fromJson(*energy).isArray());
     EXPECT_EQ(client->recordedAuthorization(), std::optional<bool>(false));
+}
+
+TEST_F(HelperActivation, EnergyRowsCarryTheFiveKeys)
+{
+    std::optional<std::optional<QByteArray>> energy;
+    client->topEnergyConsumers(6, [&](std::optional<QByteArray> json) { energy = json; });
+    ASSERT_TRUE(waitUntil([&] { return energy.has_value(); }, 20));
+    ASSERT_TRUE(energy->has_value());   // the helper the bus started is ours
+    // A second request measures over the interval since the first, and burns some time to list.
+    volatile double sink = 0;
+    for (int i = 0; i < 30'000'000; ++i)
+        sink = sink + i * 0.5;
+    energy.reset();
+    client->topEnergyConsumers(6, [&](std::optional<QByteArray> json) { energy = json; });
+    ASSERT_TRUE(waitUntil([&] { return energy.has_value(); }, 20));
+    ASSERT_TRUE(energy->has_value());
+    const QJsonArray rows = QJsonDocument::fromJson(**energy).array();
+    EXPECT_LE(rows.size(), 6);
+    for (const QJsonValue& row : rows) {
+        const QJsonObject o = row.toObject();
+        const QStringList keys = o.keys();
+        EXPECT_EQ(QSet<QString>(keys.cbegin(), keys.cend()),
+                  (QSet<QString>{"name", "path", "pid", "watts", "cpu"}));
+        EXPECT_TRUE(o.value("name").isString());
+        EXPECT_TRUE(o.value("pid").isDouble());
+        EXPECT_TRUE(o.value("cpu").isDouble());
+    }
+}
+
+TEST(HelperClientOwner, AForeignOwnerOfTheNameIsRefused)
+{
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    QDBusConnection impostor = QDBusConnection::connectToBus(bus.address(), QStringLiteral("impostor"));
+    ImpostorHelper object;
+    ASSERT_TRUE(impostor.registerVirtualObject(XPCHelperClient::objectPath, &object));
+    ASSERT_TRUE(impostor.registerService(XPCHelperClient::serviceName));
+    QDBusConnection connection = QDBusConnection::connectToBus(bus.address(), QStringLiteral("owner-client"));
+    {
+        XPCHelperClient client(connection);
+        client.setTrustedHelperPaths({QStringLiteral(TINDRAL_BUILD_DIR "/bin/TindralXPCHelper")});
+        std::optional<std::optional<QByteArray>> energy;
+        client.topEnergyConsumers(6, [&](std::optional<QByteArray> json) { energy = json; });
+        ASSERT_TRUE(waitUntil([&] { return energy.has_value(); }, 20));
+        EXPECT_FALSE(energy->has_value());   // answered, but not by our helper: nothing taken
+    }
+    // The check itself: this test program is not the helper; the helper's own file is.
+    EXPECT_FALSE(XPCHelperClient::runsTrustedProgram(QCoreApplication::applicationPid(),
+                                                     {QStringLiteral(TINDRAL_BUILD_DIR "/bin/TindralXPCHelper")}));
+    EXPECT_TRUE(XPCHelperClient::runsTrustedProgram(QCoreApplication::applicationPid(),
+                                                    {QCoreApplication::applicationFilePath()}));
+    EXPECT_FALSE(XPCHelperClient::runsTrustedProgram(0, {QCoreApplication::applicationFilePath()}));
+    EXPECT_FALSE(XPCHelperClient::runsTrustedProgram(-1, {QCoreApplication::applicationFilePath()}));
+    impostor.unregisterService(XPCHelperClient::serviceName);
+    QDBusConnection::disconnectFromBus(QStringLiteral("owner-client"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("impostor"));
 }
 
 TEST_F(HelperActivation, EnsureAnswersHalfASecondLaterAndTrustIsAnnouncedOnChangeOnly)

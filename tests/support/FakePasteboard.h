@@ -68,7 +68,13 @@ public:
 class FakeFrontmostApplication : public FrontmostApplication {
 public:
     std::optional<FrontmostApp> current() const override { return app; }
+    bool activate(qint64 pid) override
+    {
+        activated.append(pid);
+        return true;
+    }
     std::optional<FrontmostApp> app;
+    QList<qint64> activated;   // the processes brought to the front
 
     class Installed;
 };

@@ -1,8 +1,15 @@
 #include "SystemStatsMonitor.h"
 
+#include "platform/PowerMonitor.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJSEngine>
-#include <QList>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <sys/statvfs.h>
 
 namespace tindral {
 
@@ -13,80 +20,415 @@ SystemStatsMonitor* SystemStatsMonitorForeign::create(QQmlEngine*, QJSEngine*)
     return m;
 }
 
-std::optional<SystemStatsMonitor::CpuTicks> SystemStatsMonitor::parseCpuTicks(const QByteArray& procStat)
+double SystemSnapshot::memoryFraction() const
 {
-    for (const QByteArray& line : procStat.split('\n')) {
-        const QList<QByteArray> f = line.simplified().split(' ');
-        if (f.isEmpty() || f.first() != "cpu")
+    if (memoryTotal == 0)
+        return 0;
+    return std::min(double(memoryUsed) / double(memoryTotal), 1.0);
+}
+
+namespace statsreaders {
+
+namespace {
+
+QByteArray readFile(const QString& path, qint64 limit = 1 << 20)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.read(limit);
+}
+
+bool isPlainName(const QString& name)
+{
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.:@+-]*$"));
+    return valid.match(name).hasMatch();
+}
+
+} // namespace
+
+ProcStat parseProcStat(const QByteArray& text)
+{
+    ProcStat out;
+    for (const QByteArray& line : text.split('\n')) {
+        if (!line.startsWith("cpu"))
             continue;
-        // user nice system idle iowait irq softirq steal (guest time is inside user).
+        const QList<QByteArray> f = line.simplified().split(' ');
+        // user nice system idle iowait irq softirq steal
         if (f.size() < 5)
-            return std::nullopt;
-        CpuTicks t;
+            continue;
+        quint64 v[8] = {};
+        bool good = true;
         for (int i = 1; i < f.size() && i <= 8; ++i) {
             bool ok = false;
-            const quint64 v = f.at(i).toULongLong(&ok);
-            if (!ok)
-                return std::nullopt;
-            t.total += v;
-            if (i != 4 && i != 5)   // idle and iowait are not busy
-                t.busy += v;
+            v[i - 1] = f.at(i).toULongLong(&ok);
+            good = good && ok;
         }
-        return t;
+        if (!good)
+            continue;
+        const CpuTicks t{v[0] + v[1] + v[2] + v[5] + v[6] + v[7], v[3] + v[4]};
+        const QByteArray name = f.first();
+        if (name == "cpu") {
+            out.total = t;
+        } else {
+            bool ok = false;
+            const int n = name.mid(3).toInt(&ok);
+            if (ok && n >= 0 && n < 4096)
+                out.cores.insert(n, t);
+        }
     }
-    return std::nullopt;
+    return out;
 }
 
-std::optional<double> SystemStatsMonitor::cpuLoad(const CpuTicks& previous, const CpuTicks& next)
+std::optional<double> load(const CpuTicks& previous, const CpuTicks& next)
 {
-    if (next.total <= previous.total || next.busy < previous.busy)
+    const double busy = double(counterDelta(previous.busy, next.busy));
+    const double total = busy + double(counterDelta(previous.idle, next.idle));
+    if (!(total > 0))
         return std::nullopt;
-    const double load = double(next.busy - previous.busy) / double(next.total - previous.total);
-    return std::clamp(load, 0.0, 1.0);
+    return std::clamp(busy / total, 0.0, 1.0);
 }
 
-SystemStatsMonitor::SystemStatsMonitor(QObject* parent) : QObject(parent)
+std::optional<Memory> parseMeminfo(const QByteArray& text)
 {
-    readProcStat = [] {
-        QFile f(QStringLiteral("/proc/stat"));
-        return f.open(QIODevice::ReadOnly) ? f.read(4096) : QByteArray();
-    };
+    QHash<QByteArray, quint64> kb;
+    for (const QByteArray& line : text.split('\n')) {
+        const int colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QList<QByteArray> f = line.mid(colon + 1).simplified().split(' ');
+        bool ok = false;
+        const quint64 v = f.value(0).toULongLong(&ok);
+        if (ok)
+            kb.insert(line.left(colon), v);
+    }
+    if (!kb.contains("MemTotal"))
+        return std::nullopt;
+    const auto bytes = [&](const char* key) { return kb.value(key) * 1024; };
+    Memory m;
+    m.total = bytes("MemTotal");
+    m.app = bytes("AnonPages") + bytes("Shmem");
+    m.wired = bytes("Unevictable") + bytes("SUnreclaim") + bytes("KernelStack") + bytes("PageTables");
+    m.compressed = bytes("Zswap");
+    return m;
+}
+
+QHash<QString, NetCounters> parseNetDev(const QByteArray& text)
+{
+    QHash<QString, NetCounters> out;
+    for (const QByteArray& line : text.split('\n')) {
+        const int colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QString name = QString::fromLatin1(line.left(colon).trimmed());
+        const QList<QByteArray> f = line.mid(colon + 1).simplified().split(' ');
+        if (name.isEmpty() || f.size() < 16)
+            continue;
+        bool okIn = false, okOut = false;
+        const quint64 in = f.at(0).toULongLong(&okIn);
+        const quint64 sent = f.at(8).toULongLong(&okOut);
+        if (okIn && okOut)
+            out.insert(name, {in, sent});
+    }
+    return out;
+}
+
+ThermalState thermalState(const QList<ThermalZone>& zones)
+{
+    const ThermalZone* hottest = nullptr;
+    for (const ThermalZone& z : zones)
+        if (!hottest || z.temp > hottest->temp)
+            hottest = &z;
+    if (!hottest)
+        return ThermalState::unknown;
+    std::optional<qint64> passive, hot, critical;
+    for (const auto& [type, temp] : hottest->trips) {
+        if (temp <= 0)
+            continue;
+        if (type == QLatin1String("passive"))
+            passive = passive ? std::min(*passive, temp) : temp;
+        else if (type == QLatin1String("hot"))
+            hot = hot ? std::min(*hot, temp) : temp;
+        else if (type == QLatin1String("critical"))
+            critical = critical ? std::min(*critical, temp) : temp;
+    }
+    const qint64 t = hottest->temp;
+    if (critical && t >= *critical)
+        return ThermalState::critical;
+    if (hot && t >= *hot)
+        return ThermalState::serious;
+    if (passive && t >= *passive)
+        return ThermalState::fair;
+    return ThermalState::nominal;
+}
+
+SystemReader::SystemReader(QString procRoot, QString sysRoot) : m_proc(std::move(procRoot)), m_sys(std::move(sysRoot)) {}
+
+std::optional<ProcStat> SystemReader::procStat() const
+{
+    const QByteArray text = readFile(m_proc + QStringLiteral("/stat"), 1 << 18);
+    if (text.isEmpty())
+        return std::nullopt;
+    return parseProcStat(text);
+}
+
+std::optional<Memory> SystemReader::memory() const
+{
+    return parseMeminfo(readFile(m_proc + QStringLiteral("/meminfo"), 1 << 16));
+}
+
+QHash<QString, NetCounters> SystemReader::network() const
+{
+    QHash<QString, NetCounters> all = parseNetDev(readFile(m_proc + QStringLiteral("/net/dev"), 1 << 18));
+    for (auto it = all.begin(); it != all.end();) {
+        const bool device = isPlainName(it.key())
+                            && QFileInfo::exists(m_sys + QStringLiteral("/class/net/") + it.key() + QStringLiteral("/device"));
+        it = device ? std::next(it) : all.erase(it);
+    }
+    return all;
+}
+
+std::optional<double> SystemReader::uptime() const
+{
+    const QList<QByteArray> f = readFile(m_proc + QStringLiteral("/uptime"), 256).simplified().split(' ');
+    bool ok = false;
+    const double v = f.value(0).toDouble(&ok);
+    return ok && std::isfinite(v) && v >= 0 ? std::optional<double>(v) : std::nullopt;
+}
+
+ThermalState SystemReader::thermal() const
+{
+    const QDir dir(m_sys + QStringLiteral("/class/thermal"));
+    QList<ThermalZone> zones;
+    const QStringList names =
+        dir.entryList({QStringLiteral("thermal_zone*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    for (const QString& name : names) {
+        const QString base = dir.filePath(name) + QLatin1Char('/');
+        bool ok = false;
+        const qint64 temp = readFile(base + QStringLiteral("temp"), 64).trimmed().toLongLong(&ok);
+        if (!ok)
+            continue;
+        ThermalZone zone{temp, {}};
+        for (int i = 0; i < 32; ++i) {
+            const QByteArray type = readFile(base + QStringLiteral("trip_point_%1_type").arg(i), 64).trimmed();
+            if (type.isEmpty())
+                break;
+            bool okTrip = false;
+            const qint64 trip = readFile(base + QStringLiteral("trip_point_%1_temp").arg(i), 64).trimmed().toLongLong(&okTrip);
+            if (okTrip)
+                zone.trips.append({QString::fromLatin1(type), trip});
+        }
+        zones.append(zone);
+    }
+    return thermalState(zones);
+}
+
+std::optional<QPair<qint64, qint64>> SystemReader::disk(const QString& path) const
+{
+    struct statvfs v {};
+    if (::statvfs(QFile::encodeName(path).constData(), &v) != 0 || v.f_frsize == 0)
+        return std::nullopt;
+    const qint64 total = qint64(v.f_blocks) * qint64(v.f_frsize);
+    const qint64 available = qint64(v.f_bavail) * qint64(v.f_frsize);
+    return QPair<qint64, qint64>{std::max<qint64>(total - available, 0), total};
+}
+
+} // namespace statsreaders
+
+using namespace statsreaders;
+
+SystemStatsMonitor::SystemStatsMonitor(QObject* parent) : QObject(parent), m_reader(std::make_unique<SystemReader>())
+{
+    if (const auto m = m_reader->memory())
+        m_snapshot.memoryTotal = m->total;
+}
+
+SystemStatsMonitor::~SystemStatsMonitor()
+{
+    m_timer.cancel();
+}
+
+void SystemStatsMonitor::setReader(std::unique_ptr<SystemReader> reader)
+{
+    m_reader = std::move(reader);
+    if (const auto m = m_reader->memory(); m && m_clients == 0)
+        m_snapshot.memoryTotal = m->total;
+}
+
+PowerMonitor& SystemStatsMonitor::power() const
+{
+    return m_power ? *m_power : PowerMonitor::shared();
 }
 
 void SystemStatsMonitor::start()
 {
-    ++m_viewers;
+    ++m_clients;
     emit viewersChanged();
-    if (m_viewers > 1 || m_timer.isActive())
+    if (m_timer.isActive())
         return;
-    m_previous = parseCpuTicks(readProcStat());
-    sample();
-    m_timer = Scheduler::shared().every(interval, 0.2, this, [this] { sample(); });
+    const auto stat = m_reader->procStat();
+    m_previousLoad = stat ? stat->total : std::nullopt;
+    m_previousCores = stat ? stat->cores : QMap<int, CpuTicks>();
+    m_previousNet = m_reader->network();
+    m_previousNetTime = Scheduler::shared().continuousNow();
+    m_tick = 0;
+    firstSample();
+    m_timer = Scheduler::shared().every(m_interval, std::min(0.5, m_interval / 4), this, [this] { tick(); });
 }
 
 void SystemStatsMonitor::stop()
 {
-    if (m_viewers > 0) {
-        --m_viewers;
+    if (m_clients > 0) {
+        --m_clients;
         emit viewersChanged();
     }
-    if (m_viewers > 0)
+    if (m_clients > 0)
         return;
     m_timer.cancel();
-    m_previous.reset();
+    m_previousLoad.reset();
+    m_previousCores.clear();
+    m_previousNet.clear();
+    m_previousNetTime.reset();
 }
 
-void SystemStatsMonitor::sample()
+void SystemStatsMonitor::firstSample()
 {
-    const auto next = parseCpuTicks(readProcStat());
-    if (!next)
+    SystemSnapshot s = m_snapshot;
+    sampleDiskAndBattery(s);
+    sampleMemory(s);
+    if (const auto up = m_reader->uptime())
+        s.uptime = *up;
+    s.thermal = m_reader->thermal();
+    publish(s);
+}
+
+void SystemStatsMonitor::tick()
+{
+    SystemSnapshot s = m_snapshot;
+    sampleProcessor(s);
+    sampleMemory(s);
+    sampleNetwork(s);
+    if (const auto up = m_reader->uptime())
+        s.uptime = *up;
+    s.thermal = m_reader->thermal();
+    ++m_tick;
+    if (m_tick % 15 == 0)
+        sampleDiskAndBattery(s);
+    const auto append = [](QList<double>& history, double v) {
+        history.append(std::isfinite(v) ? v : 0);
+        while (history.size() > historyLength)
+            history.removeFirst();
+    };
+    append(s.cpuHistory, s.cpu);
+    append(s.memoryHistory, s.memoryFraction());
+    append(s.netInHistory, s.netIn);
+    append(s.netOutHistory, s.netOut);
+    publish(s);
+}
+
+void SystemStatsMonitor::sampleProcessor(SystemSnapshot& s)
+{
+    const auto stat = m_reader->procStat();
+    if (!stat)
         return;
-    if (m_previous)
-        if (const auto load = cpuLoad(*m_previous, *next); load && *load != m_snapshot.cpu) {
-            m_snapshot.cpu = *load;
-            emit snapshotChanged();
+    if (stat->total) {
+        if (m_previousLoad)
+            if (const auto l = load(*m_previousLoad, *stat->total))
+                s.cpu = *l;
+        m_previousLoad = stat->total;
+    }
+    if (stat->cores.isEmpty())
+        return;
+    // Cores keep their places: one that went offline reads 0 and keeps its slot, one that
+    // comes back starts from its new counters.
+    const int count = std::max<int>(stat->cores.lastKey() + 1, int(s.cores.size()));
+    QList<double> cores(count, 0.0);
+    if (!m_previousCores.isEmpty())
+        for (auto it = stat->cores.cbegin(); it != stat->cores.cend(); ++it)
+            if (const auto prev = m_previousCores.constFind(it.key()); prev != m_previousCores.cend())
+                cores[it.key()] = load(*prev, *it).value_or(0);
+    s.cores = cores;
+    m_previousCores = stat->cores;
+}
+
+void SystemStatsMonitor::sampleMemory(SystemSnapshot& s)
+{
+    const auto m = m_reader->memory();
+    if (!m)
+        return;
+    s.memoryTotal = m->total;
+    s.memoryApp = m->app;
+    s.memoryWired = m->wired;
+    s.memoryCompressed = m->compressed;
+    s.memoryUsed = std::min(m->app + m->wired + m->compressed, m->total);
+}
+
+void SystemStatsMonitor::sampleNetwork(SystemSnapshot& s)
+{
+    const auto now = m_reader->network();
+    const double at = Scheduler::shared().continuousNow();
+    if (m_previousNetTime && at - *m_previousNetTime > 0.2) {
+        quint64 in = 0, out = 0;
+        for (auto it = now.cbegin(); it != now.cend(); ++it) {
+            const auto prev = m_previousNet.constFind(it.key());
+            if (prev == m_previousNet.cend())
+                continue;   // a new interface counts from its next interval
+            in += counterDelta(prev->received, it->received);
+            out += counterDelta(prev->sent, it->sent);
         }
-    m_previous = next;
+        const double elapsed = at - *m_previousNetTime;
+        s.netIn = double(in) / elapsed;
+        s.netOut = double(out) / elapsed;
+    }
+    m_previousNet = now;
+    m_previousNetTime = at;
+}
+
+void SystemStatsMonitor::sampleDiskAndBattery(SystemSnapshot& s)
+{
+    if (const auto d = m_reader->disk()) {
+        s.diskUsed = d->first;
+        s.diskTotal = d->second;
+    }
+    const PowerReading r = power().read();
+    if (r.status != PowerReading::Status::ok) {
+        s.battery.reset();
+        return;
+    }
+    BatteryHealth b;
+    b.cycleCount = r.info.cycleCount;
+    b.health = r.info.health >= 0 && std::isfinite(r.info.health) ? std::min(r.info.health, 1.0) : 1.0;
+    if (m_maximumCapacity)
+        b.health = *m_maximumCapacity;
+    s.battery = b;
+    refreshCapacity();
+}
+
+void SystemStatsMonitor::refreshCapacity()
+{
+    const double now = Scheduler::shared().continuousNow();
+    if (m_capacityFetchedAt && now - *m_capacityFetchedAt < capacityRefresh)
+        return;
+    m_capacityFetchedAt = now;
+    std::weak_ptr<int> alive = m_alive;
+    power().fetchCapacity([this, alive](std::optional<double> capacity) {
+        if (alive.expired() || !capacity || !std::isfinite(*capacity))
+            return;
+        m_maximumCapacity = std::clamp(*capacity, 0.0, 1.0);
+        if (m_snapshot.battery && m_snapshot.battery->health != *m_maximumCapacity) {
+            SystemSnapshot s = m_snapshot;
+            s.battery->health = *m_maximumCapacity;
+            publish(s);
+        }
+    });
+}
+
+void SystemStatsMonitor::publish(const SystemSnapshot& s)
+{
+    if (s == m_snapshot)
+        return;
+    m_snapshot = s;
+    emit snapshotChanged();
 }
 
 } // namespace tindral
