@@ -70,6 +70,21 @@ public:
     std::optional<FrontmostApp> current() const override { return app; }
     std::optional<FrontmostApp> app;
 
+    // Ids that have a window to bring forward, and the ids asked to come forward.
+    QStringList windowsOf;
+    QStringList activated;
+    bool activate(const QString& desktopId) override
+    {
+        activated << desktopId;
+        return windowsOf.contains(desktopId);
+    }
+    // A new application comes to the front (none: `nullopt`), announced as the back end does.
+    void bringForward(std::optional<FrontmostApp> front)
+    {
+        app = std::move(front);
+        emit changed();
+    }
+
     class Installed;
 };
 
