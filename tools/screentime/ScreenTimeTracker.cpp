@@ -239,7 +239,7 @@ void ScreenTimeTracker::credit(const Foreground& fg, const QDateTime& from, cons
         QDateTime hourEnd = hourStart.addSecs(3600);
         if (!hourStart.isValid() || hourEnd <= cursor)
             return;   // no hour to put it in: the span is dropped whole
-        const QDateTime pieceEnd = std::min(hourEnd, to);
+        const QDateTime spanEnd = std::min(hourEnd, to);
         const auto index = copy.dayIndex(cursor);
         if (!index)
             return;
@@ -255,10 +255,10 @@ void ScreenTimeTracker::credit(const Foreground& fg, const QDateTime& from, cons
         }
         const int h = local.time().hour();
         if (h < it->hourly.size())
-            it->hourly[h] += double(cursor.msecsTo(pieceEnd)) / 1000.0;
+            it->hourly[h] += double(cursor.msecsTo(spanEnd)) / 1000.0;
         if (!day.firstUse)
             day.firstUse = cursor;
-        cursor = pieceEnd;
+        cursor = spanEnd;
     }
     m_history = std::move(copy);
     emit daysChanged();

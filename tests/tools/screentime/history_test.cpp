@@ -226,7 +226,7 @@ TEST(ScreenTimeCategories, TableTypesAndDesktopCategories)
         C expected;
     };
     const QList<Case> cases = {
-        {"com.apple.Music", {"Development"}, C::entertainment},   // the table first
+        {"com.spotify.client", {"Development"}, C::entertainment},   // the table first
         {"firefox-esr", {}, C::browsing},
         {"chromium", {}, C::browsing},
         {"com.slack.Slack", {}, C::social},
@@ -263,7 +263,7 @@ TEST(ScreenTimeCategories, TableTypesAndDesktopCategories)
     };
     for (const auto& [type, expected] : types)
         EXPECT_EQ(screentime::categoryForType(type), expected) << type.toStdString();
-    EXPECT_EQ(screentime::builtInCategories().value("com.apple.finder"), C::other);
+    EXPECT_EQ(screentime::builtInCategories().value("org.gnome.Nautilus"), C::other);
     EXPECT_GE(screentime::builtInCategories().size(), 34);
 }
 

@@ -82,9 +82,11 @@ TEST(X11ScreenTime, ActiveWindowChangesAreCountedWithoutPolling)
         const auto activate = [&](const QString& window) {
             run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), window});
         };
+        activate(betaWindow);
+        ASSERT_TRUE(waitUntil([&] { return front.current() && front.current()->id == QLatin1String("beta"); }, 20));
+        changes = 0;
         activate(alphaWindow);
-        ASSERT_TRUE(waitUntil([&] { return front.current() && front.current()->id == QLatin1String("alpha"); }, 20));
-        EXPECT_GE(changes, 1);
+        ASSERT_TRUE(waitUntil([&] { return changes >= 1 && front.current() && front.current()->id == QLatin1String("alpha"); }, 20));
         EXPECT_EQ(front.current()->path, data.filePath(QStringLiteral("applications/alpha.desktop")));
         EXPECT_EQ(front.current()->windowInstance, "alpha");
 
