@@ -105,12 +105,15 @@ int main(int argc, char** argv)
     {
         screentime::History history(path, zone);
         history.setDays(bigHistory(zone));
-        double bestSave = 1e9, bestLoad = 1e9;
+        double bestSave = 1e9, bestLoad = 1e9, bestEncode = 1e9;
         for (int round = 0; round < 5; ++round) {
             QElapsedTimer t;
             t.start();
             history.save();
             bestSave = std::min(bestSave, double(t.nsecsElapsed()) / 1e6);
+            t.restart();
+            const QByteArray text = screentime::encode(history.days());
+            bestEncode = std::min(bestEncode, double(t.nsecsElapsed()) / 1e6);
             screentime::History reader(path, zone);
             t.restart();
             const auto result = reader.load();
@@ -121,7 +124,9 @@ int main(int argc, char** argv)
             }
         }
         std::printf("history: 400 days x 40 applications, %lld bytes\n", static_cast<long long>(QFileInfo(path).size()));
-        std::printf("load %.1f ms (target < 150), save %.1f ms (target < 30)\n", bestLoad, bestSave);
+        std::printf("load %.1f ms (target < 150), save %.1f ms (target < 30; encoding alone %.1f ms)\n", bestLoad,
+                    bestSave, bestEncode);
+        std::fflush(stdout);
         ok = ok && bestLoad < 150 && bestSave < 30;
     }
 

@@ -9,6 +9,9 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <charconv>
+#include <cstdio>
+#include <QLocale>
 
 namespace tindral {
 
@@ -134,41 +137,6 @@ std::optional<QDateTime> parseDate(const QString& text)
 
 namespace {
 
-QJsonObject encodeApp(const ScreenTimeApp& app)
-{
-    QJsonObject o;
-    o[QStringLiteral("bundleID")] = app.bundleID;
-    o[QStringLiteral("name")] = app.name;
-    if (app.path)
-        o[QStringLiteral("path")] = *app.path;
-    o[QStringLiteral("category")] = categoryName(app.category);
-    QJsonArray hourly;
-    for (double s : app.hourly)
-        hourly.append(std::isfinite(s) ? s : 0.0);
-    o[QStringLiteral("hourly")] = hourly;
-    o[QStringLiteral("opens")] = app.opens;
-    return o;
-}
-
-QJsonObject encodeDay(const ScreenTimeDay& day)
-{
-    QJsonObject o;
-    o[QStringLiteral("day")] = day.day;
-    o[QStringLiteral("start")] = dateText(day.start);
-    QJsonObject apps;
-    for (auto it = day.apps.cbegin(); it != day.apps.cend(); ++it)
-        apps[it.key()] = encodeApp(it.value());
-    o[QStringLiteral("apps")] = apps;
-    o[QStringLiteral("unlocks")] = day.unlocks;
-    o[QStringLiteral("switches")] = day.switches;
-    if (day.firstUse)
-        o[QStringLiteral("firstUse")] = dateText(*day.firstUse);
-    o[QStringLiteral("longestRun")] = std::isfinite(day.longestRun) ? day.longestRun : 0.0;
-    if (day.longestRunApp)
-        o[QStringLiteral("longestRunApp")] = *day.longestRunApp;
-    return o;
-}
-
 // Strict readers of one member: nullopt when it is missing or of another kind.
 std::optional<QString> text(const QJsonObject& o, const char* key)
 {
@@ -286,12 +254,145 @@ void sortAndBound(QList<ScreenTimeDay>& days)
 
 } // namespace
 
+namespace {
+
+// The history is written straight into one buffer: the document model costs several times
+// more for a year of days.
+void appendString(QByteArray& out, const QString& text)
+{
+    out.append('"');
+    // Ids, dates and most names are plain ASCII: written without a conversion.
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() >= 0x20 && c.unicode() < 0x7f && c != QLatin1Char('"') && c != QLatin1Char('\\');
+    if (ascii) {
+        for (const QChar c : text)
+            out.append(char(c.unicode()));
+        out.append('"');
+        return;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    for (const char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"': out.append("\\\""); break;
+        case '\\': out.append("\\\\"); break;
+        case '\n': out.append("\\n"); break;
+        case '\r': out.append("\\r"); break;
+        case '\t': out.append("\\t"); break;
+        case '\b': out.append("\\b"); break;
+        case '\f': out.append("\\f"); break;
+        default:
+            if (c < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out.append(escaped);
+            } else {
+                out.append(ch);
+            }
+        }
+    }
+    out.append('"');
+}
+
+void appendNumber(QByteArray& out, double v)
+{
+    if (!std::isfinite(v))
+        v = 0;
+    // The shortest text that reads back as the same number.
+    char buffer[32];
+    const auto [end, error] = v == std::trunc(v) && std::fabs(v) < 9.0e15
+                                  ? std::to_chars(buffer, buffer + sizeof buffer, qint64(v))
+                                  : std::to_chars(buffer, buffer + sizeof buffer, v);
+    if (error == std::errc())
+        out.append(buffer, end - buffer);
+    else
+        out.append('0');
+}
+
+void appendKey(QByteArray& out, const char* key)
+{
+    out.append('"').append(key).append("\":");
+}
+
+} // namespace
+
 QByteArray encode(const QList<ScreenTimeDay>& days)
 {
-    QJsonArray array;
-    for (const ScreenTimeDay& day : days)
-        array.append(encodeDay(day));
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+    QByteArray out;
+    out.reserve(qsizetype(days.size()) * 4096);
+    out.append('[');
+    bool firstDay = true;
+    for (const ScreenTimeDay& day : days) {
+        if (!firstDay)
+            out.append(',');
+        firstDay = false;
+        out.append('{');
+        appendKey(out, "day");
+        appendString(out, day.day);
+        out.append(',');
+        appendKey(out, "start");
+        appendString(out, dateText(day.start));
+        out.append(',');
+        appendKey(out, "apps");
+        out.append('{');
+        bool firstApp = true;
+        for (auto it = day.apps.cbegin(); it != day.apps.cend(); ++it) {
+            const ScreenTimeApp& app = it.value();
+            if (!firstApp)
+                out.append(',');
+            firstApp = false;
+            appendString(out, it.key());
+            out.append(":{");
+            appendKey(out, "bundleID");
+            appendString(out, app.bundleID);
+            out.append(',');
+            appendKey(out, "name");
+            appendString(out, app.name);
+            if (app.path) {
+                out.append(',');
+                appendKey(out, "path");
+                appendString(out, *app.path);
+            }
+            out.append(',');
+            appendKey(out, "category");
+            appendString(out, categoryName(app.category));
+            out.append(',');
+            appendKey(out, "hourly");
+            out.append('[');
+            for (qsizetype h = 0; h < app.hourly.size(); ++h) {
+                if (h > 0)
+                    out.append(',');
+                appendNumber(out, app.hourly.at(h));
+            }
+            out.append("],");
+            appendKey(out, "opens");
+            out.append(QByteArray::number(app.opens));
+            out.append('}');
+        }
+        out.append("},");
+        appendKey(out, "unlocks");
+        out.append(QByteArray::number(day.unlocks));
+        out.append(',');
+        appendKey(out, "switches");
+        out.append(QByteArray::number(day.switches));
+        if (day.firstUse) {
+            out.append(',');
+            appendKey(out, "firstUse");
+            appendString(out, dateText(*day.firstUse));
+        }
+        out.append(',');
+        appendKey(out, "longestRun");
+        appendNumber(out, day.longestRun);
+        if (day.longestRunApp) {
+            out.append(',');
+            appendKey(out, "longestRunApp");
+            appendString(out, *day.longestRunApp);
+        }
+        out.append('}');
+    }
+    out.append(']');
+    return out;
 }
 
 std::optional<QList<ScreenTimeDay>> decode(const QByteArray& text)

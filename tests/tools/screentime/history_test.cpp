@@ -72,6 +72,8 @@ TEST(ScreenTimeHistory, RoundTripKeepsEveryFieldAndWholeSeconds)
     QList<ScreenTimeDay> days = {sampleDay(QDate(2026, 3, 3)), sampleDay(QDate(2026, 3, 4))};
     days[1].firstUse = QDateTime(QDate(2026, 3, 4), QTime(8, 0, 0, 750), berlin());
     days[1].longestRunApp.reset();
+    days[0].longestRunApp = QString::fromUtf8("Quote \" back\\slash \x01\n\t é 名 \u202e");
+    days[0].apps["XTerm"].hourly[3] = 0.1 + 0.2;   // shortest form still reads back exactly
     const QByteArray text = screentime::encode(days);
     EXPECT_FALSE(text.contains('\n'));
     EXPECT_TRUE(text.contains("\"firstUse\":\"2026-03-04T07:00:00Z\""));
@@ -86,6 +88,7 @@ TEST(ScreenTimeHistory, RoundTripKeepsEveryFieldAndWholeSeconds)
         EXPECT_EQ(back->at(i).firstUse, days.at(i).firstUse);
         EXPECT_EQ(back->at(i).apps, days.at(i).apps);
         EXPECT_EQ(back->at(i).longestRunApp, days.at(i).longestRunApp);
+        EXPECT_EQ(back->at(i).longestRun, days.at(i).longestRun);
         EXPECT_EQ(back->at(i).unlocks, days.at(i).unlocks);
         EXPECT_EQ(back->at(i).day, days.at(i).day);
     }
