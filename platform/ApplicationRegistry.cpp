@@ -158,6 +158,8 @@ std::optional<DesktopApplication> readEntry(const QString& id, const QString& pa
             exec = value;
         else if (key == QLatin1String("Hidden"))
             hidden = value == QLatin1String("true");
+        else if (key == QLatin1String("Categories"))
+            app.categories = value.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     }
     if (hidden)
         return std::nullopt;
@@ -187,6 +189,7 @@ std::optional<DesktopApplication> XdgApplicationRegistry::application(const QStr
     app.path = entry->path;
     app.name = entry->name;
     app.iconName = entry->iconName;
+    app.categories = entry->categories;
     app.exec = desktopentry::parseExec(entry->exec, app.name, app.iconName).value_or(QStringList());
     return app;
 }

@@ -16,6 +16,7 @@ struct DesktopApplication {
     QString name;        // Name=
     QString iconName;    // Icon= (a theme name or an absolute path)
     QStringList exec;    // Exec= as an argument list, field codes removed
+    QStringList categories;   // Categories= in order ("Development", "IDE")
 };
 
 // Applications by desktop-entry id: where their entry is (XDG application folders), their

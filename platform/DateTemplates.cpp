@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <memory>
 #include <unicode/udat.h>
+#include <unicode/udateintervalformat.h>
 #include <unicode/udatpg.h>
 #include <unicode/ustring.h>
 
@@ -100,6 +101,28 @@ QString shortTime(QTime time, const QLocale& locale)
     QString format = locale.timeFormat(QLocale::ShortFormat);
     format.remove(seconds);
     return locale.toString(time, format);
+}
+
+QString formatInterval(const QDateTime& start, const QDateTime& last, const QString& templ, const QTimeZone& zone,
+                       const QLocale& locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const QString zoneId = QString::fromUtf8(zone.isValid() ? zone.id() : QByteArray("UTC"));
+    UDateIntervalFormat* f = udtitvfmt_open(icuLocale(locale).constData(), u(templ), int32_t(templ.size()), u(zoneId),
+                                            int32_t(zoneId.size()), &status);
+    if (U_FAILURE(status) || !f) {
+        if (f)
+            udtitvfmt_close(f);
+        return format(start, templ, zone, locale) + QStringLiteral(" – ") + format(last, templ, zone, locale);
+    }
+    UChar buffer[256];
+    status = U_ZERO_ERROR;
+    const int32_t n = udtitvfmt_format(f, UDate(start.toMSecsSinceEpoch()), UDate(last.toMSecsSinceEpoch()), buffer,
+                                       256, nullptr, &status);
+    udtitvfmt_close(f);
+    if (U_FAILURE(status) || n <= 0)
+        return format(start, templ, zone, locale) + QStringLiteral(" – ") + format(last, templ, zone, locale);
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer), qMin<int32_t>(n, 255));
 }
 
 } // namespace tindral::datetemplates

@@ -17,6 +17,11 @@ QString format(const QDateTime& date, const QString& templ, const QTimeZone& zon
 // The pattern the locale gives for a template (for tests and for callers that format often).
 QString pattern(const QString& templ, const QLocale& locale = QLocale());
 
+// The days from `start` to `last` (both included) as the locale writes such a range from a
+// template ("MMMd": "Mar 3 – 9", "Mar 30 – Apr 5"); a single date when both are one day.
+QString formatInterval(const QDateTime& start, const QDateTime& last, const QString& templ, const QTimeZone& zone,
+                       const QLocale& locale = QLocale());
+
 // A time in the locale's short style: hours and minutes in its order and 12- or 24-hour
 // form, never seconds (Qt's short form for the C locale carries them: "15:20:12").
 QString shortTime(QTime time, const QLocale& locale = QLocale());

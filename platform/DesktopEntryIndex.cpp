@@ -50,7 +50,8 @@ DesktopEntry parseEntry(const QString& id, const QString& path, const QByteArray
         if (!mainGroup || eq <= 0)
             continue;
         const QByteArray key = line.left(eq).trimmed();
-        if (key != "Name" && key != "Icon" && key != "Exec" && key != "MimeType" && key != "Hidden")
+        if (key != "Name" && key != "Icon" && key != "Exec" && key != "MimeType" && key != "Hidden"
+            && key != "Categories")
             continue;   // translations and the rest: not kept
         const QString value = QString::fromUtf8(line.mid(eq + 1).trimmed());
         if (key == "Name")
@@ -61,6 +62,8 @@ DesktopEntry parseEntry(const QString& id, const QString& path, const QByteArray
             e.exec = value;
         else if (key == "MimeType")
             e.mimeTypes = value.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        else if (key == "Categories")
+            e.categories = value.split(QLatin1Char(';'), Qt::SkipEmptyParts);
         else
             e.hidden = value == QLatin1String("true");
     }

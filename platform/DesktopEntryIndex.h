@@ -26,6 +26,7 @@ struct DesktopEntry {
     QString iconName;    // Icon=
     QString exec;        // Exec= as written, field codes included
     QStringList mimeTypes;
+    QStringList categories;   // Categories=
     bool hidden = false; // Hidden=true: the id is not installed, whatever later folders hold
 };
 

@@ -1,9 +1,11 @@
 #include "FrontmostApplication.h"
 
 #include "ApplicationRegistry.h"
+#include "FullscreenWindows.h"
 #include "X11Panel.h"
 
 #include <QGuiApplication>
+#include <QSocketNotifier>
 #include <QWindow>
 
 #include "X11ErrorTrap.h"
@@ -11,7 +13,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <limits>
+#include <cstdlib>
+#include <cstring>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace tindral {
 
@@ -19,6 +24,56 @@ FrontmostApplication* FrontmostApplication::createShared()
 {
     return new X11FrontmostApplication();
 }
+
+bool FrontmostApplication::activate(const QString&)
+{
+    return false;
+}
+
+// A connection of our own to the X server: the root window's property changes are selected
+// on it, so the toolkit's own event mask on the root window stays as it is.
+struct X11FrontmostApplication::Connection {
+    xcb_connection_t* c = nullptr;
+    xcb_window_t root = 0;
+    xcb_atom_t activeWindow = 0, clientList = 0, gtkId = 0, wmPid = 0, utf8 = 0;
+    QSocketNotifier* notifier = nullptr;
+    ~Connection()
+    {
+        delete notifier;
+        if (c)
+            xcb_disconnect(c);
+    }
+    xcb_atom_t atom(const char* name) const
+    {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : 0;
+        free(r);
+        return a;
+    }
+    QByteArray bytes(xcb_window_t w, xcb_atom_t property) const
+    {
+        QByteArray out;
+        xcb_get_property_reply_t* r =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+        if (r && r->format == 8)
+            out = QByteArray(static_cast<const char*>(xcb_get_property_value(r)), xcb_get_property_value_length(r));
+        free(r);
+        return out;
+    }
+    QList<uint32_t> cardinals(xcb_window_t w, xcb_atom_t property, xcb_atom_t type) const
+    {
+        QList<uint32_t> out;
+        xcb_get_property_reply_t* r = xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, type, 0, 4096), nullptr);
+        if (r && r->format == 32) {
+            const auto* items = static_cast<const uint32_t*>(xcb_get_property_value(r));
+            const int n = xcb_get_property_value_length(r) / 4;
+            for (int i = 0; i < n; ++i)
+                out.append(items[i]);
+        }
+        free(r);
+        return out;
+    }
+};
 
 namespace {
 
@@ -139,11 +194,120 @@ std::optional<FrontmostApp> X11FrontmostApplication::current() const
     if (!trap.sync().isEmpty())   // the window went away meanwhile
         return std::nullopt;
 
+    const QString instanceName = wmClass.isEmpty() ? QString() : QString::fromLocal8Bit(wmClass.at(0));
     for (const QString& id : std::as_const(candidates)) {
         if (auto app = ApplicationRegistry::shared().application(id))
-            return FrontmostApp{app->id, app->name, false};
+            return FrontmostApp{app->id, app->name, false, app->path, className, instanceName};
     }
-    return FrontmostApp{{}, className, false};
+    return FrontmostApp{{}, className, false, {}, className, instanceName};
+}
+
+X11FrontmostApplication::X11FrontmostApplication(const QByteArray& displayName, QObject* parent)
+    : FrontmostApplication(parent), m_x(std::make_unique<Connection>())
+{
+    m_x->c = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), nullptr);
+    if (!m_x->c || xcb_connection_has_error(m_x->c)) {
+        if (m_x->c)
+            xcb_disconnect(m_x->c);
+        m_x->c = nullptr;
+        return;
+    }
+    m_x->root = xcb_setup_roots_iterator(xcb_get_setup(m_x->c)).data->root;
+    m_x->activeWindow = m_x->atom("_NET_ACTIVE_WINDOW");
+    m_x->clientList = m_x->atom("_NET_CLIENT_LIST");
+    m_x->gtkId = m_x->atom("_GTK_APPLICATION_ID");
+    m_x->wmPid = m_x->atom("_NET_WM_PID");
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(m_x->c, m_x->root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(m_x->c);
+    m_x->notifier = new QSocketNotifier(xcb_get_file_descriptor(m_x->c), QSocketNotifier::Read);
+    connect(m_x->notifier, &QSocketNotifier::activated, this, &X11FrontmostApplication::readEvents);
+}
+
+X11FrontmostApplication::~X11FrontmostApplication() = default;
+
+bool X11FrontmostApplication::isWatching() const
+{
+    return m_x->c != nullptr;
+}
+
+void X11FrontmostApplication::readEvents()
+{
+    if (!m_x->c)
+        return;
+    bool activeChanged = false;
+    while (xcb_generic_event_t* e = xcb_poll_for_event(m_x->c)) {
+        if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
+            if (p->window == m_x->root && p->atom == m_x->activeWindow)
+                activeChanged = true;
+        }
+        free(e);
+    }
+    if (xcb_connection_has_error(m_x->c)) {
+        // The X server went away: no window is active any more.
+        delete m_x->notifier;
+        m_x->notifier = nullptr;
+        xcb_disconnect(m_x->c);
+        m_x->c = nullptr;
+        emit changed();
+        return;
+    }
+    if (activeChanged)
+        emit changed();
+}
+
+bool X11FrontmostApplication::activate(const QString& desktopId)
+{
+    if (!m_x->c || desktopId.isEmpty())
+        return false;
+    const QString wanted = desktopId.endsWith(QLatin1String(".desktop")) ? desktopId.chopped(8) : desktopId;
+    const QList<uint32_t> clients = m_x->cardinals(m_x->root, m_x->clientList, XCB_ATOM_WINDOW);
+    // Newest window first: the list runs in the order windows were mapped.
+    for (auto it = clients.crbegin(); it != clients.crend(); ++it) {
+        const xcb_window_t w = *it;
+        QStringList names;
+        const QByteArray gtk = m_x->bytes(w, m_x->gtkId);
+        if (!gtk.isEmpty())
+            names << QString::fromUtf8(gtk);
+        const QList<QByteArray> wmClass = m_x->bytes(w, XCB_ATOM_WM_CLASS).split('\0');
+        if (wmClass.size() >= 2 && !wmClass.at(1).isEmpty())
+            names << QString::fromLocal8Bit(wmClass.at(1)) << QString::fromLocal8Bit(wmClass.at(1)).toLower();
+        if (!wmClass.isEmpty() && !wmClass.at(0).isEmpty())
+            names << QString::fromLocal8Bit(wmClass.at(0)) << QString::fromLocal8Bit(wmClass.at(0)).toLower();
+        const QList<uint32_t> pid = m_x->cardinals(w, m_x->wmPid, XCB_ATOM_CARDINAL);
+        if (!pid.isEmpty())
+            names << processApplicationIds(qint64(pid.first()));
+        bool match = false;
+        for (const QString& name : std::as_const(names)) {
+            if (name == wanted) {
+                match = true;
+                break;
+            }
+            if (auto app = ApplicationRegistry::shared().application(name); app && app->id == wanted) {
+                match = true;
+                break;
+            }
+        }
+        if (!match)
+            continue;
+        // Asked as a pager would (source 2), so the window manager does not refuse it for
+        // focus stealing.
+        xcb_client_message_event_t msg;
+        memset(&msg, 0, sizeof msg);
+        msg.response_type = XCB_CLIENT_MESSAGE;
+        msg.format = 32;
+        msg.window = w;
+        msg.type = m_x->activeWindow;
+        msg.data.data32[0] = 2;
+        msg.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(m_x->c, 0, m_x->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&msg));
+        xcb_flush(m_x->c);
+        return true;
+    }
+    return false;
 }
 
 } // namespace tindral

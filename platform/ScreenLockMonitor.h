@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+class QDBusConnection;
+
 namespace tindral {
 
 // Reports the session's screen lock. The Linux back end listens on D-Bus to the screen
@@ -30,6 +32,13 @@ class DBusScreenLockMonitor : public ScreenLockMonitor {
     Q_OBJECT
 public:
     explicit DBusScreenLockMonitor(QObject* parent = nullptr);
+    // On the given buses; `sessionPath` is logind's object of this session (empty: no logind
+    // signals are followed).
+    DBusScreenLockMonitor(const QDBusConnection& sessionBus, const QDBusConnection& systemBus, const QString& sessionPath,
+                          QObject* parent = nullptr);
+
+private:
+    void listen(QDBusConnection session, QDBusConnection system, const QString& sessionPath);
 
 private slots:
     void onActiveChanged(bool active);

@@ -70,11 +70,26 @@ public:
     std::optional<FrontmostApp> current() const override { return app; }
     bool activate(qint64 pid) override
     {
-        activated.append(pid);
+        activatedPids.append(pid);
         return true;
     }
     std::optional<FrontmostApp> app;
-    QList<qint64> activated;   // the processes brought to the front
+    QList<qint64> activatedPids;   // the processes brought to the front
+
+    // Ids that have a window to bring forward, and the ids asked to come forward.
+    QStringList windowsOf;
+    QStringList activated;
+    bool activate(const QString& desktopId) override
+    {
+        activated << desktopId;
+        return windowsOf.contains(desktopId);
+    }
+    // A new application comes to the front (none: `nullopt`), announced as the back end does.
+    void bringForward(std::optional<FrontmostApp> front)
+    {
+        app = std::move(front);
+        emit changed();
+    }
 
     class Installed;
 };

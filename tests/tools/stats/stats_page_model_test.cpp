@@ -106,7 +106,7 @@ TEST_F(StatsPageModelTest, OnlyApplicationRowsBringAWindowForward)
     EXPECT_FALSE(model.activateRow(0));
     EXPECT_FALSE(model.activateRow(1));
     EXPECT_FALSE(model.activateRow(5));
-    EXPECT_TRUE(frontmost.activated.isEmpty());
+    EXPECT_TRUE(frontmost.activatedPids.isEmpty());
 }
 
 TEST_F(StatsPageModelTest, CardsWithAndWithoutBattery)

@@ -1,4 +1,5 @@
 import QtQuick
+import Tindral.Platform
 import Tindral.Home
 
 // A segmented control: one segment per option; the selected one sits on a capsule of the
@@ -33,9 +34,9 @@ Rectangle {
         height: 18
         radius: 9
         color: PanelPalette.primary
-        // Keeps inside the control while it slides.
-        Behavior on x { NumberAnimation { duration: 320; easing.type: Easing.OutBack; easing.overshoot: 0.6 } }
-        Behavior on width { NumberAnimation { duration: 320; easing.type: Easing.OutCubic } }
+        // Slides from segment to segment on the tap's spring.
+        Behavior on x { NumberAnimation { duration: Spring.durationMs(0.32, 0.78); easing: Spring.easing(0.32, 0.78) } }
+        Behavior on width { NumberAnimation { duration: Spring.durationMs(0.32, 0.78); easing: Spring.easing(0.32, 0.78) } }
     }
     Row {
         id: row

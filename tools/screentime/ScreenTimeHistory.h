@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QTimeZone>
+#include <array>
+#include <optional>
+
+namespace tindral {
+
+// The five kinds of use, in their fixed order.
+enum class ScreenTimeCategory { productivity, social, browsing, entertainment, other };
+
+inline constexpr std::array<ScreenTimeCategory, 5> allScreenTimeCategories = {
+    ScreenTimeCategory::productivity, ScreenTimeCategory::social, ScreenTimeCategory::browsing,
+    ScreenTimeCategory::entertainment, ScreenTimeCategory::other};
+
+// The stored text ("productivity" …) and back; nullopt for any other text.
+QString categoryName(ScreenTimeCategory category);
+std::optional<ScreenTimeCategory> categoryFromName(const QString& name);
+// Teal, blue, purple, orange and gray.
+QColor categoryColor(ScreenTimeCategory category);
+// "Productivity" …; short: "Work", "Social", "Web", "Play", "Other".
+QString categoryTitle(ScreenTimeCategory category);
+QString categoryShortTitle(ScreenTimeCategory category);
+// The symbol of a category's badge.
+QString categorySymbol(ScreenTimeCategory category);
+
+// One application's use on one day.
+struct ScreenTimeApp {
+    QString bundleID;                // desktop-entry id, or the window class
+    QString name;                    // display name when the record was made
+    std::optional<QString> path;     // the desktop entry's file when the record was made
+    ScreenTimeCategory category = ScreenTimeCategory::other;
+    QList<double> hourly = QList<double>(24, 0.0);   // seconds per hour of the day
+    qint64 opens = 0;
+
+    double total() const;
+    bool operator==(const ScreenTimeApp&) const = default;
+};
+
+// One calendar day of use.
+struct ScreenTimeDay {
+    QString day;          // "yyyy-mm-dd" of the local day
+    QDateTime start;      // its first instant
+    QMap<QString, ScreenTimeApp> apps;
+    qint64 unlocks = 0;
+    qint64 switches = 0;
+    std::optional<QDateTime> firstUse;
+    double longestRun = 0;
+    std::optional<QString> longestRunApp;
+
+    double total() const;
+    bool operator==(const ScreenTimeDay&) const = default;
+};
+
+namespace screentime {
+
+inline constexpr int maxDays = 400;
+
+// "%04d-%02d-%02d" of the date's day in `zone`.
+QString dayKey(const QDateTime& date, const QTimeZone& zone);
+// An empty day for the day of `date` in `zone`.
+ScreenTimeDay emptyDay(const QDateTime& date, const QTimeZone& zone);
+
+// Whole-second UTC "2025-03-04T23:00:00Z"; the reader takes exactly that form (no fraction,
+// no other offset).
+QString dateText(const QDateTime& date);
+std::optional<QDateTime> parseDate(const QString& text);
+
+// The file's JSON text of the days, compact.
+QByteArray encode(const QList<ScreenTimeDay>& days);
+// All or nothing: a missing member, a wrong type, a date of another form or an unknown
+// category refuses the whole text. Sorted by start (stable), the newest 400 kept.
+std::optional<QList<ScreenTimeDay>> decode(const QByteArray& text);
+
+// The stored days in memory and their file.
+class History {
+public:
+    explicit History(QString path = {}, QTimeZone zone = QTimeZone::systemTimeZone());
+
+    enum class LoadResult { missing, loaded, setAside, unreadable };
+    // Reads the file. A file that cannot be decoded is moved aside (".corrupt-<time>")
+    // before anything can write over it; when even that fails, saving stays off for the run.
+    LoadResult load();
+    // Writes every day atomically; false when nothing was written.
+    bool save() const;
+    bool savingAllowed() const { return m_saveAllowed; }
+
+    QList<ScreenTimeDay>& days() { return m_days; }
+    const QList<ScreenTimeDay>& days() const { return m_days; }
+    void setDays(QList<ScreenTimeDay> days);
+    const QTimeZone& zone() const { return m_zone; }
+    const QString& path() const { return m_path; }
+    QString setAsidePath() const { return m_setAsidePath; }
+
+    // The index of the day of `date`, made when missing (the newest of equal keys wins);
+    // nullopt when the new day is older than the 400 kept.
+    std::optional<qsizetype> dayIndex(const QDateTime& date);
+    // One day per calendar day the interval touches, stored or empty (the first stored of
+    // equal keys wins).
+    QList<ScreenTimeDay> daysIn(const QDateTime& start, const QDateTime& end) const;
+    // The newest day, or an unstored empty day of `now`.
+    ScreenTimeDay currentDay(const QDateTime& now) const;
+    std::optional<QDateTime> firstDayStart() const;
+
+private:
+    void sortAndTrim();
+
+    QString m_path;
+    QTimeZone m_zone;
+    QList<ScreenTimeDay> m_days;
+    bool m_saveAllowed = true;
+    QString m_setAsidePath;
+};
+
+} // namespace screentime
+
+} // namespace tindral
