@@ -25,6 +25,10 @@ void polishTree(QQuickItem* item)
     const auto children = item->childItems();
     for (QQuickItem* child : children)
         polishTree(child);
+    // A shape's polish asks its window for the renderer, and gives no size: outside a window
+    // it is left alone.
+    if (!item->window() && item->inherits("QQuickShape"))
+        return;
     item->ensurePolished();
 }
 

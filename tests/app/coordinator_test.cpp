@@ -4,6 +4,7 @@
 #include "platform/NotificationCenter.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -138,7 +139,11 @@ TEST_F(CoordinatorTest, ShelfDropsFollowThePage)
     EXPECT_EQ(files.jobCount(), 0);
     clock.runPending();
     ASSERT_EQ(files.jobCount(), 1);
-    EXPECT_EQ(files.jobs().first().sourcePath, png);
+    // The press works on its own copy of what was dropped.
+    EXPECT_EQ(files.jobs().first().name, QFileInfo(png).fileName());
+    QFile copy(files.jobs().first().sourcePath), original(png);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), original.readAll());
 
     // Any other page takes nothing.
     coordinator->setCurrentView(DuvivViews::clipboard);

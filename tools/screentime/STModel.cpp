@@ -145,6 +145,8 @@ double dailyAverage(const QList<ScreenTimeDay>& days)
     return active == 0 ? 0 : sum / active;
 }
 
+namespace st {
+
 QString formatDuration(double seconds)
 {
     if (!std::isfinite(seconds) || seconds <= 0)
@@ -157,6 +159,8 @@ QString formatDuration(double seconds)
         return QString::number(m / 60) + QLatin1Char('h');
     return QString::number(m / 60) + QStringLiteral("h ") + QString::number(m % 60) + QLatin1Char('m');
 }
+
+} // namespace st
 
 namespace {
 

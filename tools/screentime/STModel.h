@@ -113,7 +113,10 @@ QString dayLabel(const QDateTime& date, const STContext& context);
 QList<STWeekSpan> weekSpans(const QList<ScreenTimeDay>& days, const STContext& context);
 // Over the days with use; 0 when none has any.
 double dailyAverage(const QList<ScreenTimeDay>& days);
-// "0m", "45m", "1h 5m", "2h": whole minutes; negative and non-finite values read "0m".
+namespace st {
+// "0m", "45m", "1h 5m", "2h": whole minutes; negative and non-finite values read "0m". (Its
+// own namespace: the closed notch's timers have a formatDuration of their own, "1:02:05".)
 QString formatDuration(double seconds);
+} // namespace st
 
 } // namespace tindral

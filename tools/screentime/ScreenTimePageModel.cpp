@@ -87,7 +87,7 @@ QList<STStatTile> statTiles(const QList<ScreenTimeDay>& days, const STContext& c
     switches.sub = QStringLiteral("≈ ") + roundedText(double(s) / h) + QStringLiteral(" per hour");
     tiles.append(switches);
     const double run = best ? days.at(*best).longestRun : 0;
-    STStatTile focus{QStringLiteral("scope"), QStringLiteral("Longest focus"), formatDuration(run), std::isfinite(run) ? run : 0, {}};
+    STStatTile focus{QStringLiteral("scope"), QStringLiteral("Longest focus"), st::formatDuration(run), std::isfinite(run) ? run : 0, {}};
     if (!best || !days.at(*best).longestRunApp) {
         focus.sub = QStringLiteral("—");
     } else {
@@ -288,7 +288,7 @@ void ScreenTimePageModel::computeHeadline()
 
 QString ScreenTimePageModel::headlineTotal() const
 {
-    return m_headlineTotal ? formatDuration(*m_headlineTotal) + QStringLiteral(" total") : QString();
+    return m_headlineTotal ? st::formatDuration(*m_headlineTotal) + QStringLiteral(" total") : QString();
 }
 
 QString ScreenTimePageModel::badge() const
@@ -363,7 +363,7 @@ QVariantList ScreenTimePageModel::bars() const
             {QStringLiteral("segments"), segments},
             {QStringLiteral("dimmed"), STChartGeometry::dimmed(bar.id, i, m_hovered, m_selected, focusedWeek)},
             {QStringLiteral("lifted"), m_hovered && *m_hovered == bar.id},
-            {QStringLiteral("accessibleName"), bar.detail + QStringLiteral(", ") + formatDuration(bar.total())},
+            {QStringLiteral("accessibleName"), bar.detail + QStringLiteral(", ") + st::formatDuration(bar.total())},
         });
     }
     return out;
@@ -459,7 +459,7 @@ QVariantList ScreenTimePageModel::legend() const
             {QStringLiteral("color"), categoryColor(c)},
             {QStringLiteral("focused"), focus && *focus == c},
             {QStringLiteral("pinned"), m_pinned && *m_pinned == c},
-            {QStringLiteral("tooltip"), categoryTitle(c) + QStringLiteral(": ") + formatDuration(s)},
+            {QStringLiteral("tooltip"), categoryTitle(c) + QStringLiteral(": ") + st::formatDuration(s)},
         });
     }
     return out;
@@ -501,14 +501,14 @@ QVariantList ScreenTimePageModel::apps() const
         out.append(QVariantMap{
             {QStringLiteral("id"), a.id},
             {QStringLiteral("name"), name},
-            {QStringLiteral("time"), formatDuration(a.seconds)},
+            {QStringLiteral("time"), st::formatDuration(a.seconds)},
             {QStringLiteral("seconds"), a.seconds},
             {QStringLiteral("fraction"), most > 0 ? a.seconds / most : 0.0},
             {QStringLiteral("color"), categoryColor(a.category)},
             {QStringLiteral("rank"), i},
             {QStringLiteral("icon"), iconSource(a.id)},
             {QStringLiteral("tooltip"), QStringLiteral("Open ") + name + QStringLiteral(" · ") + categoryTitle(a.category)},
-            {QStringLiteral("accessibleName"), name + QStringLiteral(", ") + formatDuration(a.seconds)},
+            {QStringLiteral("accessibleName"), name + QStringLiteral(", ") + st::formatDuration(a.seconds)},
         });
     }
     return out;
@@ -530,7 +530,7 @@ QVariantList ScreenTimePageModel::categoryRows() const
             {QStringLiteral("title"), categoryTitle(c)},
             {QStringLiteral("symbol"), categorySymbol(c)},
             {QStringLiteral("color"), categoryColor(c)},
-            {QStringLiteral("time"), formatDuration(s)},
+            {QStringLiteral("time"), st::formatDuration(s)},
             {QStringLiteral("fraction"), most > 0 ? s / most : 0.0},
             {QStringLiteral("rank"), i},
             {QStringLiteral("focused"), focus && *focus == c},

@@ -101,7 +101,7 @@ public:
 
     QString headlineLabel() const { return m_headlineLabel; }
     double headlineSeconds() const { return m_headlineSeconds; }
-    QString headlineValue() const { return formatDuration(m_headlineSeconds); }
+    QString headlineValue() const { return st::formatDuration(m_headlineSeconds); }
     QString headlineTotal() const;
     std::optional<double> headlineTotalSeconds() const { return m_headlineTotal; }
     bool live() const { return m_live; }

@@ -73,7 +73,7 @@ TEST(ScreenTimeModel, FormatDuration)
         {-std::numeric_limits<double>::infinity(), "0m"}, {1e300, "150000000000000h"},
     };
     for (const auto& [seconds, text] : cases)
-        EXPECT_EQ(formatDuration(seconds), text) << seconds;
+        EXPECT_EQ(st::formatDuration(seconds), text) << seconds;
 }
 
 TEST(ScreenTimeModel, CeilingsAndGridOfTheWeek)

@@ -11,7 +11,7 @@ HomeTileButtonStyle {
     property var tileData: ({})
     readonly property bool selected: tileData.selected === true
     readonly property color rowColor: selected ? Qt.rgba(1, 1, 1, 0.75) : "#8e8e93"
-    readonly property color accent: selected ? "white" : tileData.color
+    readonly property color accent: selected ? "white" : (tileData.color || "#8e8e93")
 
     Accessible.name: tileData.accessibleName || ""
     Accessible.checked: selected
