@@ -1,4 +1,5 @@
 #include "X11FullscreenWindows.h"
+#include "XcbProperties.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -58,26 +59,11 @@ struct X11FullscreenWindows::Connection {
         if (c)
             xcb_disconnect(c);
     }
-    xcb_atom_t atom(const char* name) const
-    {
-        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : 0;
-        free(r);
-        return a;
-    }
+    xcb_atom_t atom(const char* name) const { return xcbprops::atom(c, name); }
     // A property's 32-bit items.
     QList<uint32_t> cardinals(xcb_window_t w, xcb_atom_t property, xcb_atom_t type) const
     {
-        QList<uint32_t> out;
-        xcb_get_property_reply_t* r = xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, type, 0, 4096), nullptr);
-        if (r && r->format == 32) {
-            const auto* items = static_cast<const uint32_t*>(xcb_get_property_value(r));
-            const int n = xcb_get_property_value_length(r) / 4;
-            for (int i = 0; i < n; ++i)
-                out.append(items[i]);
-        }
-        free(r);
-        return out;
+        return xcbprops::cardinals(c, w, property, type);
     }
     QStringList wmClass(xcb_window_t w) const
     {

@@ -4,11 +4,11 @@
 
 #include "TestSupport.h"
 #include "support/FakeSettingsPortal.h"
+#include "support/PrivateServices.h"
 #include "onboarding/OnboardingAppearance.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QProcess>
@@ -17,15 +17,6 @@
 using namespace tindral;
 
 namespace {
-
-bool waitFor(const std::function<bool()>& done, int ms = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 const QString kGroup = QStringLiteral("org.freedesktop.appearance");
 const QString kKey = QStringLiteral("color-scheme");
@@ -50,14 +41,14 @@ TEST(OnboardingAppearancePortal, ReadsTheDesktopsColourSchemeAndFollowsItsChange
         << portal.readAllStandardError().toStdString();
 
     OnboardingAppearance appearance(true);
-    EXPECT_TRUE(waitFor([&] { return appearance.dark(); })) << "the portal's dark scheme";
+    EXPECT_TRUE(test::waitUntil([&] { return appearance.dark(); }, 30)) << "the portal's dark scheme";
     EXPECT_EQ(appearance.brandBlue(), QColor::fromRgbF(0.2f, 0.425f, 0.979f));
 
     // The desktop switches to light, then back to dark, while the window shows.
     ASSERT_TRUE(test::announceThroughChild(portal, kGroup, kKey, QStringLiteral("2")));
-    EXPECT_TRUE(waitFor([&] { return !appearance.dark(); })) << "the change to light";
+    EXPECT_TRUE(test::waitUntil([&] { return !appearance.dark(); }, 30)) << "the change to light";
     ASSERT_TRUE(test::announceThroughChild(portal, kGroup, kKey, QStringLiteral("1")));
-    EXPECT_TRUE(waitFor([&] { return appearance.dark(); })) << "the change back to dark";
+    EXPECT_TRUE(test::waitUntil([&] { return appearance.dark(); }, 30)) << "the change back to dark";
 
     portal.closeWriteChannel();
     portal.waitForFinished(5000);

@@ -4,25 +4,16 @@
 
 #include "platform/ReduceMotion.h"
 #include "support/FakeSettingsPortal.h"
+#include "support/PrivateServices.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace tindral;
 
 namespace {
-
-bool waitFor(const std::function<bool()>& done, int ms = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 const QString kGnome = QStringLiteral("org.gnome.desktop.interface");
 const QString kKde = QStringLiteral("org.kde.kdeglobals.KDE");
@@ -47,16 +38,16 @@ TEST(ReduceMotionPortal, ReadsTheDesktopsChoiceAndFollowsItsChanges)
 
     ReduceMotion motion;
     motion.listenToPortal();
-    EXPECT_TRUE(waitFor([&] { return motion.enabled(); })) << "animations off when read";
+    EXPECT_TRUE(test::waitUntil([&] { return motion.enabled(); }, 30)) << "animations off when read";
 
     ASSERT_TRUE(test::announceThroughChild(portal, kGnome, QStringLiteral("enable-animations"), QStringLiteral("true")));
-    EXPECT_TRUE(waitFor([&] { return !motion.enabled(); })) << "animations switched back on";
+    EXPECT_TRUE(test::waitUntil([&] { return !motion.enabled(); }, 30)) << "animations switched back on";
     // KDE's factor of 0 reduces motion too; other keys change nothing.
     ASSERT_TRUE(test::announceThroughChild(portal, kKde, QStringLiteral("AnimationDurationFactor"), QStringLiteral("0.0")));
-    EXPECT_TRUE(waitFor([&] { return motion.enabled(); })) << "KDE's factor 0";
+    EXPECT_TRUE(test::waitUntil([&] { return motion.enabled(); }, 30)) << "KDE's factor 0";
     ASSERT_TRUE(test::announceThroughChild(portal, kKde, QStringLiteral("SomethingElse"), QStringLiteral("1.0")));
     ASSERT_TRUE(test::announceThroughChild(portal, kKde, QStringLiteral("AnimationDurationFactor"), QStringLiteral("0.5")));
-    EXPECT_TRUE(waitFor([&] { return !motion.enabled(); })) << "KDE's factor 0.5";
+    EXPECT_TRUE(test::waitUntil([&] { return !motion.enabled(); }, 30)) << "KDE's factor 0.5";
 
     portal.closeWriteChannel();
     portal.waitForFinished(5000);

@@ -1,24 +1,16 @@
 #include "FakeSettingsPortal.h"
+#include "PrivateServices.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QElapsedTimer>
 #include <QSocketNotifier>
 #include <unistd.h>
 
 namespace tindral::test {
 
 namespace {
-
-bool waitFor(const std::function<bool()>& done, int ms = 30000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 void setLine(FakeSettingsPortal& portal, const QString& line, bool announce)
 {
@@ -73,8 +65,14 @@ int serveFakeSettingsPortal(const QString& initial)
         setLine(portal, line, false);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
-                            QDBusConnection::ExportAllSlots) ||
-        !bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")))
+                            QDBusConnection::ExportAllSlots))
+        return 1;
+    // Tests running side by side on one bus take turns at the portal's name.
+    const QString name = QStringLiteral("org.freedesktop.portal.Desktop");
+    QDBusConnectionInterface* busInterface = bus.interface();
+    busInterface->registerService(name, QDBusConnectionInterface::QueueService,
+                                  QDBusConnectionInterface::DontAllowReplacement);
+    if (!waitUntil([&] { return busInterface->serviceOwner(name).value() == bus.baseService(); }, 120))
         return 1;
     printf("ready\n");
     fflush(stdout);
@@ -106,10 +104,10 @@ bool startFakeSettingsPortal(QProcess& child, const QString& childFilter, const 
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + childFilter});
     QByteArray said;
-    waitFor([&] {
+    waitUntil([&] {
         said += child.readAllStandardOutput();
         return said.contains("ready\n") || child.state() == QProcess::NotRunning;
-    });
+    }, 150);
     return said.contains("ready\n");
 }
 
@@ -118,10 +116,10 @@ bool announceThroughChild(QProcess& child, const QString& group, const QString& 
     child.readAllStandardOutput();
     child.write((group + QLatin1Char(' ') + key + QLatin1Char(' ') + value + QLatin1Char('\n')).toUtf8());
     QByteArray said;
-    return waitFor([&] {
+    return waitUntil([&] {
         said += child.readAllStandardOutput();
         return said.contains("announced\n") || child.state() == QProcess::NotRunning;
-    }) && said.contains("announced\n");
+    }, 30) && said.contains("announced\n");
 }
 
 } // namespace tindral::test

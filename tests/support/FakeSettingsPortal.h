@@ -30,7 +30,8 @@ QVariant portalValueFromText(const QString& text);
 
 // The body of a child test program that serves the portal until its standard input closes.
 // `initial` holds lines "group key value"; each line later read from standard input announces
-// a change. Prints "ready" once the portal is on the bus and "announced" after each change.
+// a change. Prints "ready" once it owns the portal's name (after any other test's portal on the
+// same bus has let it go) and "announced" after each change.
 int serveFakeSettingsPortal(const QString& initial);
 
 // Starts `program` (this test program) with `childFilter` as its gtest filter and `initial` in
