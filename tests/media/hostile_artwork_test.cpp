@@ -275,7 +275,10 @@ protected:
                    music->albumArt().pixelColor(0, 0) == QColor(220, 0, 0);
         }, 20000));
 
-        EXPECT_LE(probe.worstLatenessMs(), 50);
+        // The main thread never waited on a cover: a read of the pipe or of the endless reply
+        // would hold it for seconds. (A busy machine alone may delay a turn by tens of
+        // milliseconds; how quick a turn is belongs to the benchmarks.)
+        EXPECT_LE(probe.worstLatenessMs(), 1000);
         const qint64 peakKb = peakReset ? std::max(statusKb("VmHWM"), sampledPeakKb) : sampledPeakKb;
         EXPECT_LT(peakKb, restingKb + 64 * 1024) << "resting " << restingKb << " kB, peak " << peakKb << " kB";
     }

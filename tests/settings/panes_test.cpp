@@ -3,6 +3,7 @@
 #include "hud/XPCHelperClient.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SettingsStore.h"
+#include "shell/SettingsEnums.h"
 #include "settings/AboutPaneModel.h"
 #include "settings/BatteryPaneModel.h"
 #include "settings/GeneralPaneModel.h"
@@ -415,7 +416,8 @@ TEST_F(PanesTest, HudAltKeyPickerShowsThisDesktopsWordsAndStoresTheRawValue)
     set("optionKeyAction", QStringLiteral("No Action"));
     EXPECT_EQ(model.optionKeyIndex(), 2);
     model.setOptionKeyIndex(0);
-    EXPECT_EQ(get("optionKeyAction").toString(), "Open System Settings");   // the stored value as before
+    // The stored value as before: the case's own raw value, not the label shown.
+    EXPECT_EQ(get("optionKeyAction").toString(), EnumInfo<OptionKeyAction>::cases().front().second);
     model.setOptionKeyIndex(7);   // out of range: unchanged
     EXPECT_EQ(model.optionKeyIndex(), 0);
 }
