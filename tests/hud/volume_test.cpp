@@ -230,6 +230,10 @@ TEST_F(PulseAudioShownLevel, TheNotchShowsWhatTheMixerPrints)
 
 TEST_F(PulseAudioShownLevel, AnUnevenBalanceIsReadAsItsAverageAndKept)
 {
+    // From another level first, so that the wait below cannot be met by a level the sink
+    // already had before the uneven one arrived.
+    server->pactl({QStringLiteral("set-sink-volume"), QStringLiteral("test"), QStringLiteral("20%")});
+    ASSERT_TRUE(waitUntil([&] { return std::abs(volume->volume() - 0.2f) < 0.005f; }));
     server->pactl({QStringLiteral("set-sink-volume"), QStringLiteral("test"), QStringLiteral("40%"), QStringLiteral("60%")});
     ASSERT_TRUE(waitUntil([&] { return std::abs(volume->volume() - 0.5f) < 0.005f; }));
     EXPECT_EQ(notchShows().first(), QStringLiteral("50%"));
