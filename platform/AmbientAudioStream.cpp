@@ -241,8 +241,8 @@ struct PulseAmbientAudioStream::Impl {
         dropStream();
         if (!connectContext())
             return false;
-        const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, uint32_t(rate), 1};
-        stream = pa_stream_new(context, "Ambient sounds", &spec, nullptr);
+        const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, uint32_t(rate), 1};
+        stream = pa_stream_new(context, "Ambient sounds", &format, nullptr);
         if (!stream) {
             fail("cannot make a playback stream");
             return false;
@@ -252,9 +252,9 @@ struct PulseAmbientAudioStream::Impl {
         pa_stream_set_underflow_callback(stream, onUnderflow, this);
         pa_buffer_attr attr;
         attr.maxlength = uint32_t(-1);
-        attr.tlength = uint32_t(pa_usec_to_bytes(kTargetLatency, &spec));
+        attr.tlength = uint32_t(pa_usec_to_bytes(kTargetLatency, &format));
         attr.prebuf = uint32_t(-1);
-        attr.minreq = uint32_t(pa_usec_to_bytes(kRequestSize, &spec));
+        attr.minreq = uint32_t(pa_usec_to_bytes(kRequestSize, &format));
         attr.fragsize = uint32_t(-1);
         if (pa_stream_connect_playback(stream, nullptr, &attr,
                                        pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY), nullptr,

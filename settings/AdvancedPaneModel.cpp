@@ -29,7 +29,7 @@ void announceAccentChange()
 
 SrgbComponents SrgbComponents::of(const QColor& color)
 {
-    const QColor c = color.spec() == QColor::Rgb || !color.isValid() ? color : color.toRgb();
+    const QColor c = color.isValid() ? color.toRgb() : color;
     return {c.redF(), c.greenF(), c.blueF(), c.alphaF()};
 }
 
