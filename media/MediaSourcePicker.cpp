@@ -88,6 +88,17 @@ QString MediaSourcePicker::cardDescription(MediaControllerType type)
     return {};
 }
 
+QString MediaSourcePicker::cardSymbol(MediaControllerType type)
+{
+    switch (type) {
+    case MediaControllerType::nowPlaying: return QStringLiteral("play.laptopcomputer");
+    case MediaControllerType::appleMusic: return QStringLiteral("music.note");
+    case MediaControllerType::spotify: return QStringLiteral("speaker.wave.2.fill");
+    case MediaControllerType::youtubeMusic: return QStringLiteral("play.rectangle.fill");
+    }
+    return {};
+}
+
 QVariantList MediaSourcePicker::cards() const
 {
     QVariantList list;
@@ -100,6 +111,7 @@ QVariantList MediaSourcePicker::cards() const
                                                  ? libraryName
                                                  : cardTitle(type));
         card.insert(QStringLiteral("description"), cardDescription(type));
+        card.insert(QStringLiteral("symbol"), cardSymbol(type));
         card.insert(QStringLiteral("badge"), badge(type));
         card.insert(QStringLiteral("selected"), type == m_selected);
         const QUrl link(m_options.youtubeMusicProjectUrl, QUrl::StrictMode);

@@ -40,6 +40,8 @@ public:
     bool isSpotifyInstalled() const;
     static QString cardTitle(MediaControllerType type);
     static QString cardDescription(MediaControllerType type);
+    // The symbol of the source's row.
+    static QString cardSymbol(MediaControllerType type);
     QVariantList cards() const;
 
     MediaControllerType selected() const { return m_selected; }

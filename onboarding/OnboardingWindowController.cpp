@@ -47,7 +47,6 @@ OnboardingWindowController::OnboardingWindowController(QQmlEngine* engine, Onboa
         if (old != on)
             emit openOnHoverChanged();
     });
-    m_appearance = new OnboardingAppearance(!qEnvironmentVariableIsSet("TINDRAL_TESTING"), this);
 
     if (!engine)
         return;

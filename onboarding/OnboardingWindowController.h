@@ -1,8 +1,8 @@
 #pragma once
 
-#include "onboarding/OnboardingAppearance.h"
 #include "onboarding/OnboardingFlow.h"
 #include "onboarding/OnboardingStep.h"
+#include "shell/OnboardingAppearance.h"
 
 #include <QObject>
 #include <QPointer>
@@ -33,7 +33,7 @@ public:
     OnboardingStep step() const { return m_step; }
     QString stepName() const { return onboardingStepName(m_step); }
     OnboardingFlow* flow() const { return m_flow; }
-    OnboardingAppearance* appearance() const { return m_appearance; }
+    OnboardingAppearance* appearance() const { return &OnboardingAppearance::shared(); }
     bool openOnHover() const { return m_openOnHover; }
     void bringForward();
 
@@ -53,7 +53,6 @@ private:
 
     OnboardingStep m_step;
     OnboardingFlow* m_flow = nullptr;
-    OnboardingAppearance* m_appearance = nullptr;
     QPointer<QQuickWindow> m_window;
     bool m_closed = false;
     bool m_openOnHover = true;

@@ -1,87 +1,108 @@
 import QtQuick
-import QtQuick.Controls
 import Tindral.Platform
 import Tindral.Shell
 import Tindral.Media
 
-// Where music plays: one card per source; the choice is stored by the footer button.
-Rectangle {
+// Where music plays, in the onboarding pages' look: the header, one row per source (a tap
+// selects it), and the footer whose button stores the choice. The onboarding's music page
+// shows it with its place in the flow (`footer.takeProgress`); on its own it draws its own
+// backdrop.
+OnboardingPageLayout {
     id: root
     property MediaSourcePicker picker
-    readonly property color brandBlue: "#3b82f6"
-    color: "#1e1f24"
-    implicitWidth: 520
-    implicitHeight: column.implicitHeight + 40
+    property bool drawsBackground: true
+    implicitWidth: 400
+    implicitHeight: 600
+    topSpacing: 20
+    footer.primaryTitle: root.picker ? root.picker.buttonTitle : ""
+    footer.onPrimary: if (root.picker) root.picker.confirmSelection()
+
+    OnboardingBackground {
+        parent: root
+        z: -1
+        anchors.fill: parent
+        visible: root.drawsBackground
+    }
 
     Column {
-        id: column
-        anchors.horizontalCenter: parent.horizontalCenter
-        y: 20
-        width: parent.width - 48
-        spacing: 8
-
-        Symbol { anchors.horizontalCenter: parent.horizontalCenter; name: "music.note"; color: root.brandBlue; size: 34 }
-        Text {
-            width: parent.width; horizontalAlignment: Text.AlignHCenter
-            text: root.picker ? root.picker.title : ""; textFormat: Text.PlainText
-            color: "white"; font.pixelSize: 22; font.bold: true
+        width: parent.width
+        OnboardingHeader {
+            width: parent.width
+            symbol: "music.note"
+            tint: OnboardingAppearance.brandBlue
+            title: root.picker ? root.picker.title : ""
+            subtitle: root.picker ? root.picker.subtitle : ""
         }
-        Text {
-            width: parent.width; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.WordWrap
-            text: root.picker ? root.picker.subtitle : ""; textFormat: Text.PlainText
-            color: "#a0a3ab"; font.pixelSize: 13
-        }
-        Item { width: 1; height: 14 }
+        Item { width: 1; height: 22 }
+        Column {
+            x: 24
+            width: parent.width - 48
+            spacing: 8
+            Repeater {
+                model: root.picker ? root.picker.cards : []
+                Item {
+                    id: card
+                    required property var modelData
+                    readonly property bool selected: modelData.selected
+                    objectName: "card-" + modelData.raw
+                    width: parent.width
+                    height: row.implicitHeight
+                    Accessible.role: Accessible.RadioButton
+                    Accessible.name: modelData.title
+                    Accessible.checkable: true
+                    Accessible.checked: selected
+                    Accessible.onPressAction: root.picker.select(modelData.raw)
 
-        Repeater {
-            model: root.picker ? root.picker.cards : []
-            delegate: Rectangle {
-                objectName: "card-" + modelData.raw
-                width: column.width
-                height: row.implicitHeight + 20
-                radius: 12
-                color: modelData.selected ? Qt.rgba(0.23, 0.51, 0.96, 0.12) : Qt.rgba(1, 1, 1, 0.04)
-                border.width: modelData.selected ? 1.5 : 1
-                border.color: modelData.selected ? root.brandBlue : Qt.rgba(1, 1, 1, 0.08)
-                Row {
-                    id: row
-                    x: 12; y: 10
-                    spacing: 12
-                    Symbol {
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: modelData.selected ? "checkmark.circle.fill" : "circle"
-                        color: modelData.selected ? root.brandBlue : Qt.rgba(1, 1, 1, 0.35)
-                        size: 20
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: root.picker.select(card.modelData.raw)
                     }
-                    Column {
-                        spacing: 2
-                        Row {
-                            spacing: 6
-                            Text { text: modelData.title; textFormat: Text.PlainText; color: "white"; font.pixelSize: 14; font.bold: true }
+                    OnboardingRow {
+                        id: row
+                        width: parent.width
+                        symbol: card.modelData.symbol
+                        title: card.modelData.title
+                        detail: card.modelData.description
+                        badge: card.modelData.badge
+                        link: card.modelData.link !== undefined ? card.modelData.link : ""
+                        onLinkClicked: Qt.openUrlExternally(card.modelData.linkUrl)
+                        Item {
+                            width: 20
+                            height: 20
                             Rectangle {
-                                visible: modelData.badge !== ""
-                                radius: 6; height: badgeText.implicitHeight + 4; width: badgeText.implicitWidth + 10
-                                color: Qt.rgba(0.23, 0.51, 0.96, 0.2)
-                                Text { id: badgeText; anchors.centerIn: parent; text: modelData.badge; textFormat: Text.PlainText; color: root.brandBlue; font.pixelSize: 10; font.bold: true }
+                                anchors.fill: parent
+                                radius: 10
+                                color: "transparent"
+                                border.width: 1.5
+                                border.color: OnboardingAppearance.tertiary
+                                opacity: card.selected ? 0 : 1
+                                Behavior on opacity { NumberAnimation { duration: Spring.durationMs(0.3, 0.8); easing: Spring.easing(0.3, 0.8) } }
+                            }
+                            Symbol {
+                                anchors.centerIn: parent
+                                name: "checkmark.circle.fill"
+                                color: OnboardingAppearance.brandBlue
+                                size: 20
+                                opacity: card.selected ? 1 : 0
+                                scale: card.selected ? 1 : 0.6
+                                Behavior on opacity { NumberAnimation { duration: Spring.durationMs(0.3, 0.8); easing: Spring.easing(0.3, 0.8) } }
+                                Behavior on scale { NumberAnimation { duration: Spring.durationMs(0.3, 0.8); easing: Spring.easing(0.3, 0.8) } }
                             }
                         }
-                        Text { text: modelData.description; textFormat: Text.PlainText; color: "#a0a3ab"; font.pixelSize: 12 }
-                        Text {
-                            visible: modelData.link !== undefined
-                            text: modelData.link !== undefined ? modelData.link : ""
-                            textFormat: Text.PlainText; color: root.brandBlue; font.pixelSize: 12
-                            MouseArea { anchors.fill: parent; onClicked: Qt.openUrlExternally(modelData.linkUrl) }
-                        }
+                    }
+                    // The chosen row's outline and tint.
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 12
+                        color: OnboardingAppearance.fade(OnboardingAppearance.brandBlue, 0.08)
+                        border.width: 1.5
+                        border.color: OnboardingAppearance.brandBlue
+                        opacity: card.selected ? 1 : 0
+                        Behavior on opacity { NumberAnimation { duration: Spring.durationMs(0.3, 0.8); easing: Spring.easing(0.3, 0.8) } }
                     }
                 }
-                MouseArea { anchors.fill: parent; z: -1; onClicked: root.picker.select(modelData.raw) }
             }
-        }
-        Item { width: 1; height: 12 }
-        Button {
-            anchors.right: parent.right
-            text: root.picker ? root.picker.buttonTitle : ""
-            onClicked: root.picker.confirmSelection()
         }
     }
 }

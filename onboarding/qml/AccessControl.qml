@@ -41,11 +41,11 @@ Item {
         visible: control.access === "granted"
         anchors.right: parent.right
         spacing: 4
-        Symbol { anchors.verticalCenter: parent.verticalCenter; name: "checkmark.circle.fill"; color: onboarding.appearance.green; size: 14 }
+        Symbol { anchors.verticalCenter: parent.verticalCenter; name: "checkmark.circle.fill"; color: OnboardingAppearance.green; size: 14 }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: "Allowed"
-            color: onboarding.appearance.green
+            color: OnboardingAppearance.green
             font.pixelSize: 13
             font.weight: Font.Medium
         }
@@ -57,16 +57,16 @@ Item {
         implicitWidth: settingsText.implicitWidth + 16
         implicitHeight: 22
         radius: 5
-        color: onboarding.appearance.fade(onboarding.appearance.primary, area.pressed ? 0.16 : 0.1)
+        color: OnboardingAppearance.fade(OnboardingAppearance.primary, area.pressed ? 0.16 : 0.1)
         border.width: 1
-        border.color: onboarding.appearance.fade(onboarding.appearance.primary, 0.12)
+        border.color: OnboardingAppearance.fade(OnboardingAppearance.primary, 0.12)
         Accessible.role: Accessible.Button
         Accessible.name: settingsText.text
         Text {
             id: settingsText
             anchors.centerIn: parent
             text: "Open Settings"
-            color: onboarding.appearance.primary
+            color: OnboardingAppearance.primary
             font.pixelSize: 11
         }
         MouseArea { id: area; anchors.fill: parent; onClicked: control.openSettings() }

@@ -1,4 +1,5 @@
 import QtQuick
+import Tindral.Shell
 import QtQuick.Shapes
 import Tindral.Onboarding
 
@@ -13,7 +14,7 @@ Item {
     Shape {
         anchors.fill: parent
         ShapePath {
-            strokeColor: onboarding.appearance.brandBlue
+            strokeColor: OnboardingAppearance.brandBlue
             strokeWidth: 1.5
             fillColor: "transparent"
             capStyle: ShapePath.RoundCap
@@ -26,7 +27,7 @@ Item {
             PathLine { x: arrow.to.x; y: arrow.to.y }
         }
         ShapePath {
-            strokeColor: onboarding.appearance.brandBlue
+            strokeColor: OnboardingAppearance.brandBlue
             strokeWidth: 1.5
             fillColor: "transparent"
             capStyle: ShapePath.RoundCap

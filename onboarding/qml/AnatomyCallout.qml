@@ -1,4 +1,5 @@
 import QtQuick
+import Tindral.Shell
 import QtQuick.Shapes
 import Tindral.Onboarding
 
@@ -27,7 +28,7 @@ Item {
     Shape {
         anchors.fill: parent
         ShapePath {
-            strokeColor: onboarding.appearance.fade(onboarding.appearance.primary, 0.35)
+            strokeColor: OnboardingAppearance.fade(OnboardingAppearance.primary, 0.35)
             strokeWidth: 1
             fillColor: "transparent"
             startX: callout.lineStart.x
@@ -41,7 +42,7 @@ Item {
         width: 8
         height: 8
         radius: 4
-        color: onboarding.appearance.brandBlue
+        color: OnboardingAppearance.brandBlue
         border.color: "white"
         border.width: 1.5
     }
@@ -53,7 +54,7 @@ Item {
         y: column.y
         text: callout.label
         textFormat: Text.PlainText
-        color: onboarding.appearance.primary
+        color: OnboardingAppearance.primary
         font.pixelSize: 11
         font.weight: Font.DemiBold
     }

@@ -1,4 +1,5 @@
 import QtQuick
+import Tindral.Shell
 import Tindral.Onboarding
 
 // The drawing area of the notch diagrams: 352 by 124, the screen's top edge as a hairline.
@@ -11,7 +12,7 @@ Item {
     Rectangle {
         width: 352
         height: 1
-        color: onboarding.appearance.fade(onboarding.appearance.primary, 0.2)
+        color: OnboardingAppearance.fade(OnboardingAppearance.primary, 0.2)
     }
     Item { id: layer; anchors.fill: parent }
 }

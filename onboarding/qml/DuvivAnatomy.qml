@@ -1,4 +1,5 @@
 import QtQuick
+import Tindral.Shell
 import Tindral.Onboarding
 
 // The welcome page's drawing: the opened notch with its shelf, search, now playing and next
@@ -19,7 +20,7 @@ AnatomyCanvas {
     AnatomyBox {
         cx: 112; cy: 81; width: 24; height: 24; radius: 5
         gradient: Gradient {
-            GradientStop { position: 0; color: onboarding.appearance.brandBlue }
+            GradientStop { position: 0; color: OnboardingAppearance.brandBlue }
             GradientStop { position: 1; color: "#5856d6" }
         }
         AnatomyGlyph { cx: 12; cy: 12; name: "music.note"; size: 10; color: "white" }

@@ -41,7 +41,7 @@ OnboardingPage {
         anchors.horizontalCenter: parent.horizontalCenter
         bottomPadding: 4
         text: "Customize in Settings"
-        color: onboarding.appearance.brandBlue
+        color: OnboardingAppearance.brandBlue
         font.pixelSize: 13
         font.underline: linkArea.containsMouse
         Accessible.role: Accessible.Link

@@ -1,36 +1,15 @@
 import QtQuick
-import QtQuick.Layouts
+import Tindral.Shell
 import Tindral.Onboarding
 
-// The shared page layout: at least 28 points above the content, the spare height split above
-// and below it, and the footer at the bottom.
-//   OnboardingPage { footer.primaryTitle: "Continue"; onPrimary: …; Column { … } }
-Item {
+// A page of the flow: the shared page layout with the page's place in the flow in its
+// footer, taken when the page is built (so a page that fades out keeps its own dots).
+//   OnboardingPage { footer.primaryTitle: "Continue"; footer.onPrimary: …; Column { … } }
+OnboardingPageLayout {
     id: page
-    default property alias content: contentSlot.data
-    property alias footer: pageFooter
-    property alias extra: extraSlot.data
-    property real topSpacing: 28
-
-    ColumnLayout {
-        anchors.fill: parent
-        spacing: 0
-        Item { Layout.fillHeight: true; Layout.minimumHeight: page.topSpacing; Layout.preferredHeight: page.topSpacing }
-        Item {
-            id: contentSlot
-            Layout.fillWidth: true
-            Layout.preferredHeight: childrenRect.height
-        }
-        Item { Layout.fillHeight: true; Layout.minimumHeight: 0; Layout.preferredHeight: page.topSpacing }
-        Item {
-            id: extraSlot
-            Layout.fillWidth: true
-            Layout.preferredHeight: childrenRect.height
-        }
-        FlowFooter {
-            id: pageFooter
-            Layout.fillWidth: true
-            Layout.preferredHeight: implicitHeight
-        }
+    Component.onCompleted: page.footer.takeProgress(onboarding.flow)
+    Connections {
+        target: page.footer
+        function onBack() { onboarding.flow.goBack() }
     }
 }

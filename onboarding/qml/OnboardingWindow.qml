@@ -13,7 +13,7 @@ Window {
     height: 600
     visible: false
     title: "Onboarding"
-    color: onboarding.appearance.background
+    color: OnboardingAppearance.background
 
     readonly property var flow: onboarding.flow
 

@@ -59,11 +59,11 @@ OnboardingPage {
         anchors.horizontalCenter: parent.horizontalCenter
         bottomPadding: 4
         spacing: 5
-        Symbol { anchors.verticalCenter: parent.verticalCenter; name: "lock.fill"; color: onboarding.appearance.secondary; size: 10 }
+        Symbol { anchors.verticalCenter: parent.verticalCenter; name: "lock.fill"; color: OnboardingAppearance.secondary; size: 10 }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: "Used only for these features. Nothing is collected or shared."
-            color: onboarding.appearance.secondary
+            color: OnboardingAppearance.secondary
             font.pixelSize: 11
         }
     }

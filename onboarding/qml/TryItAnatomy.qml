@@ -58,7 +58,7 @@ Item {
             Nudging {
                 x: 188 - 11; y: 96 - 11
                 offset: Qt.size(0, -8)
-                Symbol { name: "cursorarrow"; size: 22; color: onboarding.appearance.primary }
+                Symbol { name: "cursorarrow"; size: 22; color: OnboardingAppearance.primary }
             }
             Callouts { phase: "pointer" }
         }
@@ -73,7 +73,7 @@ Item {
             Nudging {
                 x: 32 - 11; y: 104 - 11
                 offset: Qt.size(5, -4)
-                Symbol { name: "doc.fill"; size: 22; color: onboarding.appearance.fade(onboarding.appearance.primary, 0.85) }
+                Symbol { name: "doc.fill"; size: 22; color: OnboardingAppearance.fade(OnboardingAppearance.primary, 0.85) }
             }
             Callouts { phase: "drop" }
         }
@@ -87,7 +87,7 @@ Item {
             AnatomyGlyph { cx: 124; cy: 60; name: "doc.fill"; size: 15; color: Qt.rgba(1, 1, 1, 0.9) }
             AnatomyBar { barWidth: 30; barHeight: 3; barOpacity: 0.5; barX: 109; barY: 82 }
             Rectangle { x: 146 - 6; y: 42 - 6; width: 12; height: 12; radius: 6; color: "white" }
-            AnatomyGlyph { cx: 146; cy: 42; name: "checkmark.circle.fill"; size: 14; color: onboarding.appearance.green }
+            AnatomyGlyph { cx: 146; cy: 42; name: "checkmark.circle.fill"; size: 14; color: OnboardingAppearance.green }
             Callouts { phase: "done" }
         }
     }

@@ -1,4 +1,5 @@
 import QtQuick
+import Tindral.Shell
 import Tindral.Onboarding
 
 // The user opens the real notch and drops a file on it; the checklist and the diagram follow.
@@ -26,7 +27,7 @@ OnboardingPage {
                 horizontalAlignment: Text.AlignHCenter
                 text: tryIt.title
                 textFormat: Text.PlainText
-                color: onboarding.appearance.primary
+                color: OnboardingAppearance.primary
                 font.pixelSize: 22
                 font.weight: Font.DemiBold
             }
@@ -37,7 +38,7 @@ OnboardingPage {
                 wrapMode: Text.WordWrap
                 text: tryIt.subtitle
                 textFormat: Text.PlainText
-                color: onboarding.appearance.secondary
+                color: OnboardingAppearance.secondary
                 font.pixelSize: 13
             }
         }

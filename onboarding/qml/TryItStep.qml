@@ -14,20 +14,20 @@ Rectangle {
 
     implicitHeight: Math.max(26, texts.implicitHeight) + 24
     radius: 12
-    color: active ? onboarding.appearance.fade(onboarding.appearance.brandBlue, 0.1)
-                  : onboarding.appearance.fade(onboarding.appearance.primary, 0.04)
+    color: active ? OnboardingAppearance.fade(OnboardingAppearance.brandBlue, 0.1)
+                  : OnboardingAppearance.fade(OnboardingAppearance.primary, 0.04)
     border.width: 1
-    border.color: active ? onboarding.appearance.fade(onboarding.appearance.brandBlue, 0.5)
-                         : onboarding.appearance.fade(onboarding.appearance.primary, 0.08)
+    border.color: active ? OnboardingAppearance.fade(OnboardingAppearance.brandBlue, 0.5)
+                         : OnboardingAppearance.fade(OnboardingAppearance.primary, 0.08)
     Behavior on color { ColorAnimation { duration: Spring.durationMs(0.4, 0.8) } }
 
     Rectangle {
         id: badge
         x: 12; y: 12
         width: 26; height: 26; radius: 13
-        color: step.done ? onboarding.appearance.green
-             : step.active ? onboarding.appearance.brandBlue
-             : onboarding.appearance.fade(onboarding.appearance.secondary, 0.25)
+        color: step.done ? OnboardingAppearance.green
+             : step.active ? OnboardingAppearance.brandBlue
+             : OnboardingAppearance.fade(OnboardingAppearance.secondary, 0.25)
         Behavior on color { ColorAnimation { duration: Spring.durationMs(0.4, 0.8) } }
         Symbol {
             anchors.centerIn: parent
@@ -43,7 +43,7 @@ Rectangle {
             anchors.centerIn: parent
             visible: !step.done
             text: step.number
-            color: step.active ? "white" : onboarding.appearance.secondary
+            color: step.active ? "white" : OnboardingAppearance.secondary
             font.pixelSize: 13
             font.weight: Font.DemiBold
         }
@@ -57,7 +57,7 @@ Rectangle {
         Text {
             text: step.title
             textFormat: Text.PlainText
-            color: step.done ? onboarding.appearance.secondary : onboarding.appearance.primary
+            color: step.done ? OnboardingAppearance.secondary : OnboardingAppearance.primary
             font.pixelSize: 13
             font.weight: Font.DemiBold
             font.strikeout: step.done
@@ -67,7 +67,7 @@ Rectangle {
             wrapMode: Text.WordWrap
             text: step.detail
             textFormat: Text.PlainText
-            color: onboarding.appearance.secondary
+            color: OnboardingAppearance.secondary
             font.pixelSize: 12
         }
     }

@@ -24,7 +24,7 @@ OnboardingPage {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Tindral"
-                color: onboarding.appearance.primary
+                color: OnboardingAppearance.primary
                 font.pixelSize: 26
                 font.bold: true
             }
@@ -36,7 +36,7 @@ OnboardingPage {
             text: "Your music, calendar and files live in the notch\nat the top of your screen. "
                   + (onboarding.openOnHover ? "Hover it to open." : "Click it to open.")
             textFormat: Text.PlainText
-            color: onboarding.appearance.secondary
+            color: OnboardingAppearance.secondary
             font.pixelSize: 13
             lineHeight: 1.15
         }
@@ -46,7 +46,7 @@ OnboardingPage {
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "The notch, opened"
-            color: onboarding.appearance.tertiary
+            color: OnboardingAppearance.tertiary
             font.pixelSize: 11
         }
     }

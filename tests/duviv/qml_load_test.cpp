@@ -5,7 +5,7 @@
 #include "app/ShellStateFixture.h"
 #include "calendar/CalendarNavigatorState.h"
 
-#include "onboarding/OnboardingAppearance.h"
+#include "shell/OnboardingAppearance.h"
 #include "onboarding/OnboardingFlow.h"
 #include "shell/AppIcons.h"
 #include "shell/VessaViewModel.h"

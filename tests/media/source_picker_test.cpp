@@ -4,13 +4,16 @@
 #include "media/MediaSourcePicker.h"
 #include "media/MusicControlSlots.h"
 #include "platform/NotificationCenter.h"
+#include "shell/OnboardingAppearance.h"
 #include "shell/SymbolImageProvider.h"
+#include "support/PrivateServices.h"
 
 #include <QDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 
 using namespace tindral;
 using T = MediaControllerType;
@@ -115,8 +118,8 @@ TEST_F(MediaSourcePickerTest, ViewsRender)
 {
     auto p = make(false, true);
     p->select(T::youtubeMusic);
-    const QImage picker = render("MediaSourcePickerView { width: 520; height: 520 }",
-                                 {{"picker", QVariant::fromValue(p.get())}}, "source-picker", {520, 520});
+    const QImage picker = render("MediaSourcePickerView { width: 400; height: 600 }",
+                                 {{"picker", QVariant::fromValue(p.get())}}, "source-picker", {400, 600});
     ASSERT_FALSE(picker.isNull());
 
     MusicControlSlots slots_(*store);
@@ -131,5 +134,73 @@ TEST_F(MediaSourcePickerTest, ViewsRender)
             for (int x = 0; x < image->width(); x += 4)
                 colours.insert(image->pixel(x, y));
         EXPECT_GT(colours.size(), 10);
+    }
+}
+
+// The picker in the onboarding pages' look, dark and light with the desktop: its backdrop, the
+// blue of the chosen row and of the button; a tap on a row selects it, the button stores it.
+TEST_F(MediaSourcePickerTest, PickerViewInTheOnboardingLookSelectsAndStores)
+{
+    struct Restore {
+        ~Restore() { OnboardingAppearance::shared().setDark(std::nullopt); }
+    } restore;
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        OnboardingAppearance::shared().setDark(dark);
+        auto p = make(false, true);
+        int continued = 0;
+        p->onContinue = [&] { ++continued; };
+
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+        QQuickWindow window;
+        window.resize(400, 600);
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Tindral.Media\nMediaSourcePickerView { width: 400; height: 600 }", QUrl());
+        std::unique_ptr<QQuickItem> root(
+            qobject_cast<QQuickItem*>(component.createWithInitialProperties({{"picker", QVariant::fromValue(p.get())}})));
+        ASSERT_TRUE(root) << component.errorString().toStdString();
+        root->setParentItem(window.contentItem());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+        auto centreOf = [&](const char* name) {
+            auto* item = root->findChild<QQuickItem*>(QString::fromLatin1(name));
+            return item ? item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint() : QPoint(-1, -1);
+        };
+        const QPoint spotify = centreOf("card-Spotify");
+        ASSERT_NE(spotify, QPoint(-1, -1));
+        // Shown, waiting for the row's fade to settle.
+        const QColor blue = OnboardingAppearance::brandBlue(dark);
+        auto bluePixels = [&](const QImage& image, const QRect& area) {
+            int n = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    n += std::abs(c.red() - blue.red()) < 12 && std::abs(c.green() - blue.green()) < 12
+                         && std::abs(c.blue() - blue.blue()) < 12;
+                }
+            return n;
+        };
+        QImage shot = window.grabWindow();
+        EXPECT_EQ(shot.pixelColor(2, 2), OnboardingAppearance::shared().background());
+        // The header's tile and the footer's button are blue.
+        EXPECT_GT(bluePixels(shot, QRect(170, 20, 60, 70)), 200);
+        EXPECT_GT(bluePixels(shot, QRect(260, 540, 140, 60)), 200);
+
+        QTest::mouseClick(&window, Qt::LeftButton, {}, spotify);
+        EXPECT_EQ(p->selected(), T::spotify);
+        // The chosen row's outline moves to the Spotify row.
+        const QRect spotifyRow(24, spotify.y() - 20, 352, 40);
+        EXPECT_TRUE(test::waitUntil([&] { return bluePixels(window.grabWindow(), spotifyRow) > 300; }, 20));
+
+        QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf("primaryButton"));
+        EXPECT_EQ(read(keys::mediaController), T::spotify);
+        EXPECT_EQ(continued, 1);
+        shot = window.grabWindow();
+        const QByteArray dir = qgetenv("TINDRAL_SCREENSHOT_DIR");
+        shot.save((dir.isEmpty() ? QDir::tempPath() : QString::fromUtf8(dir)) + "/tindral-source-picker-"
+                  + (dark ? "dark" : "light") + ".png");
     }
 }

@@ -5,7 +5,7 @@
 #include "TestSupport.h"
 #include "support/FakeSettingsPortal.h"
 #include "support/PrivateServices.h"
-#include "onboarding/OnboardingAppearance.h"
+#include "shell/OnboardingAppearance.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

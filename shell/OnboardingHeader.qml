@@ -1,6 +1,5 @@
 import QtQuick
 import Tindral.Shell
-import Tindral.Onboarding
 
 // A page's header: a tinted symbol tile over the title and the subtitle.
 Column {
@@ -8,7 +7,7 @@ Column {
     property string symbol
     property string title
     property string subtitle
-    property color tint: onboarding.appearance.brandBlue
+    property color tint: OnboardingAppearance.brandBlue
     spacing: 14
     leftPadding: 32
     rightPadding: 32
@@ -19,7 +18,7 @@ Column {
         height: 60
         Rectangle {
             x: 0; y: 4; width: 60; height: 60; radius: 16
-            color: onboarding.appearance.fade(header.tint, 0.35)
+            color: OnboardingAppearance.fade(header.tint, 0.35)
             opacity: 0.6
         }
         Rectangle {
@@ -27,7 +26,7 @@ Column {
             radius: 16
             gradient: Gradient {
                 GradientStop { position: 0; color: header.tint }
-                GradientStop { position: 1; color: onboarding.appearance.fade(header.tint, 0.7) }
+                GradientStop { position: 1; color: OnboardingAppearance.fade(header.tint, 0.7) }
             }
         }
         Symbol { anchors.centerIn: parent; name: header.symbol; color: "white"; size: 26 }
@@ -40,7 +39,7 @@ Column {
             horizontalAlignment: Text.AlignHCenter
             text: header.title
             textFormat: Text.PlainText
-            color: onboarding.appearance.primary
+            color: OnboardingAppearance.primary
             font.pixelSize: 22
             font.weight: Font.DemiBold
         }
@@ -50,7 +49,7 @@ Column {
             wrapMode: Text.WordWrap
             text: header.subtitle
             textFormat: Text.PlainText
-            color: onboarding.appearance.secondary
+            color: OnboardingAppearance.secondary
             font.pixelSize: 13
         }
     }

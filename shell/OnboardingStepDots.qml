@@ -1,6 +1,6 @@
 import QtQuick
+import Tindral.Shell
 import Tindral.Platform
-import Tindral.Onboarding
 
 // One capsule per page; the current one is wide and blue, and slides to its place.
 Row {
@@ -20,8 +20,8 @@ Row {
             width: current ? 16 : 6
             height: 6
             radius: 3
-            color: current ? onboarding.appearance.brandBlue
-                           : onboarding.appearance.fade(onboarding.appearance.secondary, 0.3)
+            color: current ? OnboardingAppearance.brandBlue
+                           : OnboardingAppearance.fade(OnboardingAppearance.secondary, 0.3)
             Behavior on width { NumberAnimation { duration: Spring.durationMs(0.35, 0.8); easing: Spring.easing(0.35, 0.8) } }
             Behavior on color { ColorAnimation { duration: Spring.durationMs(0.35, 0.8) } }
         }

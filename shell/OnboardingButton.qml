@@ -1,6 +1,6 @@
 import QtQuick
+import Tindral.Shell
 import QtQuick.Controls
-import Tindral.Onboarding
 
 // The footer's primary button: onboarding blue, white title, a small spinner while working.
 Rectangle {
@@ -14,7 +14,7 @@ Rectangle {
     implicitWidth: content.implicitWidth + (small ? 16 : 28)
     implicitHeight: small ? 22 : 30
     radius: small ? 5 : 7
-    color: onboarding.appearance.brandBlue
+    color: OnboardingAppearance.brandBlue
     opacity: pressable ? (area.pressed ? 0.8 : 1) : 0.5
     Accessible.role: Accessible.Button
     Accessible.name: title

@@ -1,30 +1,31 @@
 import QtQuick
 import Tindral.Shell
-import Tindral.Onboarding
 
-// One feature or permission: a blue symbol tile, the title (with an optional badge) over the
-// detail, and a trailing control given as `trailing`.
+// One feature, permission or choice: a blue symbol tile, the title (with an optional badge)
+// over the detail and an optional link, and a trailing control given as `trailing`.
 Rectangle {
     id: row
     property string symbol
     property string title
     property string detail
     property string badge: ""
+    property string link: ""
+    signal linkClicked()
     default property alias trailing: trailingSlot.data
 
     implicitHeight: Math.max(34, texts.implicitHeight) + 24
     radius: 12
-    color: onboarding.appearance.fade(onboarding.appearance.primary, 0.05)
+    color: OnboardingAppearance.fade(OnboardingAppearance.primary, 0.05)
     border.width: 1
-    border.color: onboarding.appearance.fade(onboarding.appearance.primary, 0.08)
+    border.color: OnboardingAppearance.fade(OnboardingAppearance.primary, 0.08)
 
     Rectangle {
         id: tile
         x: 12
         anchors.verticalCenter: parent.verticalCenter
         width: 34; height: 34; radius: 9
-        color: onboarding.appearance.fade(onboarding.appearance.brandBlue, 0.15)
-        Symbol { anchors.centerIn: parent; name: row.symbol; color: onboarding.appearance.brandBlue; size: 15 }
+        color: OnboardingAppearance.fade(OnboardingAppearance.brandBlue, 0.15)
+        Symbol { anchors.centerIn: parent; name: row.symbol; color: OnboardingAppearance.brandBlue; size: 15 }
     }
     Column {
         id: texts
@@ -38,7 +39,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.title
                 textFormat: Text.PlainText
-                color: onboarding.appearance.primary
+                color: OnboardingAppearance.primary
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
             }
@@ -53,8 +54,26 @@ Rectangle {
             wrapMode: Text.WordWrap
             text: row.detail
             textFormat: Text.PlainText
-            color: onboarding.appearance.secondary
+            color: OnboardingAppearance.secondary
             font.pixelSize: 12
+        }
+        Text {
+            objectName: "rowLink"
+            visible: row.link !== ""
+            text: row.link
+            textFormat: Text.PlainText
+            color: OnboardingAppearance.brandBlue
+            font.pixelSize: 12
+            font.underline: linkArea.containsMouse
+            Accessible.role: Accessible.Link
+            Accessible.name: text
+            MouseArea {
+                id: linkArea
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: row.linkClicked()
+            }
         }
     }
     Item {

@@ -1,6 +1,5 @@
 import QtQuick
 import Tindral.Shell
-import Tindral.Onboarding
 
 // Back on the left, the step dots in the middle, the primary button on the right. Both side
 // areas are `sideWidth` wide, so the dots stay centred with or without Back.
@@ -17,6 +16,16 @@ Item {
     property real sideWidth: 120
     signal back()
     signal primary()
+
+    // The page's place in its flow, read once from `source` (an object with hasProgress,
+    // progressIndex, progressCount, canGoBack and progressLabel, as the onboarding flow has).
+    function takeProgress(source) {
+        footer.hasProgress = source.hasProgress
+        footer.index = source.progressIndex
+        footer.count = source.progressCount
+        footer.canGoBack = source.canGoBack
+        footer.progressLabel = source.progressLabel
+    }
 
     // Return presses the primary button.
     function activate() {
@@ -45,11 +54,11 @@ Item {
                 id: backRow
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 3
-                Symbol { anchors.verticalCenter: parent.verticalCenter; name: "chevron.left"; color: onboarding.appearance.secondary; size: 11 }
+                Symbol { anchors.verticalCenter: parent.verticalCenter; name: "chevron.left"; color: OnboardingAppearance.secondary; size: 11 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Back"
-                    color: onboarding.appearance.secondary
+                    color: OnboardingAppearance.secondary
                     font.pixelSize: 13
                 }
             }

@@ -1,5 +1,5 @@
 import QtQuick
-import Tindral.Onboarding
+import Tindral.Shell
 
 // A small capsule with its text in capitals, on the onboarding blue.
 Rectangle {
@@ -8,7 +8,7 @@ Rectangle {
     implicitWidth: label.implicitWidth + 12
     implicitHeight: 16
     radius: height / 2
-    color: onboarding.appearance.brandBlue
+    color: OnboardingAppearance.brandBlue
     Text {
         id: label
         anchors.centerIn: parent

@@ -6,6 +6,7 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QGuiApplication>
+#include <QJSEngine>
 #include <QPalette>
 #include <QPointer>
 
@@ -67,10 +68,24 @@ void OnboardingAppearance::setPortalScheme(std::optional<uint> scheme)
     emit changed();
 }
 
-void OnboardingAppearance::setDark(bool dark)
+void OnboardingAppearance::setDark(std::optional<bool> dark)
 {
+    if (m_forced == dark)
+        return;
     m_forced = dark;
     emit changed();
+}
+
+OnboardingAppearance* OnboardingAppearance::createShared()
+{
+    return new OnboardingAppearance(!qEnvironmentVariableIsSet("TINDRAL_TESTING"));
+}
+
+OnboardingAppearance* OnboardingAppearanceForeign::create(QQmlEngine*, QJSEngine*)
+{
+    OnboardingAppearance* a = &OnboardingAppearance::shared();
+    QJSEngine::setObjectOwnership(a, QJSEngine::CppOwnership);
+    return a;
 }
 
 bool OnboardingAppearance::dark() const

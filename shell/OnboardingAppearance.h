@@ -1,17 +1,26 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
+
 #include <QColor>
 #include <QDBusMessage>
 #include <QObject>
+#include <QtQml/qqml.h>
+#include <QtQml/qqmlregistration.h>
 #include <optional>
+
+class QJSEngine;
+class QQmlEngine;
 
 namespace tindral {
 
-// Dark or light for the onboarding window: the desktop's colour scheme as the XDG settings
-// portal publishes it ("org.freedesktop.appearance" "color-scheme": 1 prefers dark, 2 prefers
-// light), else the application palette. The portal is asked once without waiting; its answer
-// and later changes move the window over. Colours follow from the scheme.
-class OnboardingAppearance : public QObject {
+// The look of the onboarding pages and of the pages built from their pieces (the music source
+// picker): dark or light from the desktop's colour scheme as the XDG settings portal publishes
+// it ("org.freedesktop.appearance" "color-scheme": 1 prefers dark, 2 prefers light), else the
+// application palette. The portal is asked once without waiting; its answer and later changes
+// move every such page over. Colours follow from the scheme. The shared instance listens to
+// the portal except under tests; QML reaches it as the OnboardingAppearance singleton.
+class OnboardingAppearance : public QObject, public SharedInstance<OnboardingAppearance> {
     Q_OBJECT
     Q_PROPERTY(bool dark READ dark NOTIFY changed)
     Q_PROPERTY(QColor brandBlue READ brandBlue NOTIFY changed)
@@ -26,8 +35,9 @@ public:
 
     // The portal's value (0 no preference, 1 dark, 2 light), applied as the portal gives it.
     void setPortalScheme(std::optional<uint> scheme);
-    // Overrides everything (the renders of both looks).
-    void setDark(bool dark);
+    // Overrides everything (the renders of both looks); nullopt gives the choice back.
+    void setDark(std::optional<bool> dark);
+    static OnboardingAppearance* createShared();
 
     bool dark() const;
     static QColor brandBlue(bool dark);
@@ -51,6 +61,16 @@ private slots:
 private:
     std::optional<uint> m_portalScheme;
     std::optional<bool> m_forced;
+};
+
+// QML's OnboardingAppearance singleton: always the shared instance.
+struct OnboardingAppearanceForeign {
+    Q_GADGET
+    QML_FOREIGN(tindral::OnboardingAppearance)
+    QML_NAMED_ELEMENT(OnboardingAppearance)
+    QML_SINGLETON
+public:
+    static OnboardingAppearance* create(QQmlEngine*, QJSEngine*);
 };
 
 } // namespace tindral
