@@ -81,7 +81,7 @@ QString MediaSourcePicker::cardDescription(MediaControllerType type)
 {
     switch (type) {
     case MediaControllerType::nowPlaying: return QStringLiteral("Works with almost any player, including browsers.");
-    case MediaControllerType::appleMusic: return QStringLiteral("Connects directly to the Music app.");
+    case MediaControllerType::appleMusic: return QStringLiteral("Connects directly to your music library player.");
     case MediaControllerType::spotify: return QStringLiteral("Connects directly to the Spotify app.");
     case MediaControllerType::youtubeMusic: return QStringLiteral("Needs the Pear Desktop app with its API plugin on.");
     }
@@ -110,7 +110,9 @@ QVariantList MediaSourcePicker::cards() const
         card.insert(QStringLiteral("title"), type == MediaControllerType::appleMusic && !libraryName.isEmpty()
                                                  ? libraryName
                                                  : cardTitle(type));
-        card.insert(QStringLiteral("description"), cardDescription(type));
+        card.insert(QStringLiteral("description"), type == MediaControllerType::appleMusic && !libraryName.isEmpty()
+                                                       ? QStringLiteral("Connects directly to %1.").arg(libraryName)
+                                                       : cardDescription(type));
         card.insert(QStringLiteral("symbol"), cardSymbol(type));
         card.insert(QStringLiteral("badge"), badge(type));
         card.insert(QStringLiteral("selected"), type == m_selected);

@@ -59,6 +59,7 @@ TEST_F(MediaSourcePickerTest, CardsRecommendationAndBadges)
     }
     auto p = make(false, false);
     EXPECT_EQ(p->cards()[1].toMap().value("title").toString(), "Rhythmbox");   // the library player's own name
+    EXPECT_EQ(p->cards()[1].toMap().value("description").toString(), "Connects directly to Rhythmbox.");
 }
 
 TEST_F(MediaSourcePickerTest, ConfirmStoresAnnouncesAndContinues)
@@ -165,8 +166,18 @@ TEST_F(MediaSourcePickerTest, PickerViewInTheOnboardingLookSelectsAndStores)
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
+        // Repeated rows belong to their column, not to the root object: search the item tree.
+        std::function<QQuickItem*(QQuickItem*, const QString&)> find = [&](QQuickItem* in, const QString& name) -> QQuickItem* {
+            for (QQuickItem* child : in->childItems()) {
+                if (child->objectName() == name)
+                    return child;
+                if (QQuickItem* found = find(child, name))
+                    return found;
+            }
+            return nullptr;
+        };
         auto centreOf = [&](const char* name) {
-            auto* item = root->findChild<QQuickItem*>(QString::fromLatin1(name));
+            QQuickItem* item = find(root.get(), QString::fromLatin1(name));
             return item ? item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint() : QPoint(-1, -1);
         };
         const QPoint spotify = centreOf("card-Spotify");
