@@ -16,10 +16,17 @@ Column {
         anchors.horizontalCenter: parent.horizontalCenter
         width: 60
         height: 60
-        Rectangle {
-            x: 0; y: 4; width: 60; height: 60; radius: 16
-            color: OnboardingAppearance.fade(header.tint, 0.35)
-            opacity: 0.6
+        // The tile's soft shadow, 4 points down: rings that widen and fade out to its radius.
+        Repeater {
+            model: 5
+            Rectangle {
+                required property int index
+                readonly property real spread: 2 * (index + 1)
+                x: -spread; y: 4 - spread
+                width: 60 + 2 * spread; height: 60 + 2 * spread
+                radius: 16 + spread
+                color: OnboardingAppearance.fade(header.tint, 0.35 * 0.14)
+            }
         }
         Rectangle {
             anchors.fill: parent
