@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlPropertyMap>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -214,4 +215,39 @@ TEST_F(MediaSourcePickerTest, PickerViewInTheOnboardingLookSelectsAndStores)
         shot.save((dir.isEmpty() ? QDir::tempPath() : QString::fromUtf8(dir)) + "/tindral-source-picker-"
                   + (dark ? "dark" : "light") + ".png");
     }
+}
+
+// On its own (the music-only run) the picker has no place in a flow: no Back and no step dots,
+// its own title and "Done"; inside the flow its footer shows the page's place.
+TEST_F(MediaSourcePickerTest, StandaloneFooterHasNoBackNorDots)
+{
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+    auto p = make(true, false);
+    p->setStandalone(true);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Tindral.Media\nMediaSourcePickerView { width: 400; height: 600 }", QUrl());
+    std::unique_ptr<QQuickItem> root(
+        qobject_cast<QQuickItem*>(component.createWithInitialProperties({{"picker", QVariant::fromValue(p.get())}})));
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    auto* footer = qvariant_cast<QQuickItem*>(root->property("footer"));
+    ASSERT_TRUE(footer);
+    auto child = [&](const char* name) { return footer->findChild<QQuickItem*>(QString::fromLatin1(name)); };
+    ASSERT_TRUE(child("backButton") && child("stepDots") && child("primaryButton"));
+    EXPECT_FALSE(child("backButton")->isVisible());
+    EXPECT_FALSE(child("stepDots")->isVisible());
+    EXPECT_EQ(child("primaryButton")->property("title").toString(), "Done");
+
+    // The flow's place, as the onboarding's music page hands it over.
+    QQmlPropertyMap place;
+    place.insert("hasProgress", true);
+    place.insert("progressIndex", 2);
+    place.insert("progressCount", 5);
+    place.insert("canGoBack", true);
+    place.insert("progressLabel", QStringLiteral("Step 3 of 5"));
+    QMetaObject::invokeMethod(footer, "takeProgress", Q_ARG(QVariant, QVariant::fromValue(static_cast<QObject*>(&place))));
+    EXPECT_TRUE(child("backButton")->isVisible());
+    EXPECT_TRUE(child("stepDots")->isVisible());
+    EXPECT_EQ(child("stepDots")->property("label").toString(), "Step 3 of 5");
 }
