@@ -178,7 +178,10 @@ Item {
                 Popup {
                     id: picker
                     objectName: "navigatorPicker"
-                    x: Math.round((yearButton.width - width) / 2)
+                    // Centred under the button, but never past the navigator's edges: the panel
+                    // draws nothing outside its outline.
+                    x: Math.round(Math.max(-yearButton.x, Math.min((yearButton.width - width) / 2,
+                                                                   navigator.width - yearButton.x - width)))
                     y: yearButton.height + 6
                     width: pickerRow.implicitWidth + 2 * padding
                     height: 216

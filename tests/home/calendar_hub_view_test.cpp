@@ -330,6 +330,15 @@ TEST_F(CalendarHubViewTest, PagesWithThePointerAndComesBackWithToday)
     const int month = today.month() == 3 ? 4 : 3;
     QQuickItem* chip = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((chip = visibleNamed(scene(), QStringLiteral("monthChip%1").arg(month))) != nullptr, 5000);
+    // Centred under the year button it would reach past the navigator's left edge, out of
+    // the panel: it stays inside.
+    QObject* picker = page->findChild<QObject*>(QStringLiteral("navigatorPicker"));
+    ASSERT_TRUE(picker);
+    auto* pickerBackground = picker->property("background").value<QQuickItem*>();
+    ASSERT_NE(pickerBackground, nullptr);
+    const QRect navigatorRect = sceneRect(visibleNamed(scene(), QStringLiteral("navigator")));
+    QTRY_VERIFY_WITH_TIMEOUT(sceneRect(pickerBackground).left() >= navigatorRect.left() &&
+                                 sceneRect(pickerBackground).right() <= navigatorRect.right(), 5000);
     click(chip);
     EXPECT_EQ(nav()->anchorMonth(), month);
     EXPECT_FALSE(nav()->showYearPicker());
