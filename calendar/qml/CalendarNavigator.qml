@@ -192,6 +192,8 @@ Item {
                     // navigator when it closes.
                     focus: true
                     padding: 8
+                    // The chips and rows follow the pointer only once the popover stands in
+                    // place: while it opens, one could keep a hover it never had.
                     background: Rectangle {
                         radius: 12
                         color: navigator.darkMode ? "#2a2a2c" : "#f4f4f4"
@@ -226,7 +228,7 @@ Item {
                                     MouseArea {
                                         id: chipMouse
                                         anchors.fill: parent
-                                        hoverEnabled: true
+                                        hoverEnabled: picker.opened
                                         onClicked: navigator.nav.selectMonth(chip.index + 1)
                                     }
                                 }
@@ -283,7 +285,7 @@ Item {
                                 MouseArea {
                                     id: yearRowMouse
                                     anchors.fill: parent
-                                    hoverEnabled: true
+                                    hoverEnabled: picker.opened
                                     onClicked: navigator.nav.selectYear(yearRowItem.modelData)
                                 }
                             }
