@@ -366,6 +366,10 @@ CalendarNavigatorState::KeyAction CalendarNavigatorState::keyAction(int key, Qt:
         if (ctrl)
             return {Kind::today, 0};
         break;
+    case Qt::Key_Escape:
+        if (plain)
+            return {Kind::dismiss, 0};
+        break;
     default:
         break;
     }
@@ -386,6 +390,11 @@ bool CalendarNavigatorState::handleKey(int key, int modifiers)
         break;
     case KeyAction::Kind::today:
         jumpToToday();
+        break;
+    case KeyAction::Kind::dismiss:
+        if (!m_showYearPicker)
+            return false;
+        setShowYearPicker(false);
         break;
     }
     return true;

@@ -46,9 +46,10 @@ public:
 
     // What a key does, on the navigator that has the keyboard. Left and Right page as the
     // arrows do (a week or a month), Page Up and Page Down move a month, with Ctrl a year,
-    // Home and Ctrl+T select today. Other keys, and these with other modifiers, are not ours.
+    // Home and Ctrl+T select today, Escape closes the month-and-year popover. Other keys, and
+    // these with other modifiers, are not ours.
     struct KeyAction {
-        enum class Kind { none, page, months, today };
+        enum class Kind { none, page, months, today, dismiss };
         Kind kind = Kind::none;
         int delta = 0;
         bool operator==(const KeyAction&) const = default;
@@ -134,7 +135,8 @@ public:
     // the same day of that month, today in today's month. False when clamped in place.
     bool stepMonths(int months);
     // Does what the key asks (see keyAction); true when the key is the navigator's, even
-    // when clamped at an end, so that it goes nowhere else.
+    // when clamped at an end, so that it goes nowhere else. Escape is the navigator's only
+    // while the popover is open.
     Q_INVOKABLE bool handleKey(int key, int modifiers);
     // The panel takes the keyboard, so that the keys reach the navigator after a click in it.
     Q_INVOKABLE void takeKeyboard();

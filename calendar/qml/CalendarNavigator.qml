@@ -187,10 +187,8 @@ Item {
                     height: 216
                     visible: navigator.nav.showYearPicker
                     onClosed: navigator.nav.showYearPicker = false
-                    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
-                    // Takes the keys while open, so that Escape closes it; they return to the
-                    // navigator when it closes.
-                    focus: true
+                    // The keys stay with the navigator, which closes it on Escape.
+                    closePolicy: Popup.CloseOnPressOutsideParent
                     padding: 8
                     // The chips and rows follow the pointer only once the popover stands in
                     // place: while it opens, one could keep a hover it never had.

@@ -141,7 +141,8 @@ TEST(CalendarNavigator, TodayAndThePicker)
 }
 
 // Which key moves how far: the arrows page as the buttons do, the page keys a month (a year
-// with Ctrl, as Command is here), Home and Ctrl+T go to today; nothing else is taken.
+// with Ctrl, as Command is here), Home and Ctrl+T go to today, Escape closes the popover;
+// nothing else is taken.
 TEST(CalendarNavigator, KeysAndWhatTheyDo)
 {
     using Kind = CalendarNavigatorState::KeyAction::Kind;
@@ -160,6 +161,7 @@ TEST(CalendarNavigator, KeysAndWhatTheyDo)
         {Qt::Key_PageDown, Qt::ControlModifier, {Kind::months, 12}},
         {Qt::Key_Home, Qt::NoModifier, {Kind::today, 0}},
         {Qt::Key_T, Qt::ControlModifier, {Kind::today, 0}},
+        {Qt::Key_Escape, Qt::NoModifier, {Kind::dismiss, 0}},
         // Not the navigator's: typing, other modifiers, the vertical arrows.
         {Qt::Key_T, Qt::NoModifier, {}},
         {Qt::Key_Left, Qt::ShiftModifier, {}},
@@ -168,7 +170,7 @@ TEST(CalendarNavigator, KeysAndWhatTheyDo)
         {Qt::Key_PageDown, Qt::ControlModifier | Qt::AltModifier, {}},
         {Qt::Key_Home, Qt::ControlModifier, {}},
         {Qt::Key_Up, Qt::NoModifier, {}},
-        {Qt::Key_Escape, Qt::NoModifier, {}},
+        {Qt::Key_Escape, Qt::ShiftModifier, {}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(QKeySequence(r.key | int(r.modifiers)).toString().toStdString());
@@ -210,6 +212,11 @@ TEST(CalendarNavigator, KeysPageTheMonthsAndClampAtTheEnds)
     EXPECT_TRUE(n->handleKey(Qt::Key_Left, Qt::NoModifier));
     EXPECT_EQ(n->monthPage(), n->monthPageMin());
     EXPECT_FALSE(n->handleKey(Qt::Key_A, Qt::NoModifier));
+    // Escape closes the popover, and is not taken while it is closed.
+    n->setShowYearPicker(true);
+    EXPECT_TRUE(n->handleKey(Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_FALSE(n->showYearPicker());
+    EXPECT_FALSE(n->handleKey(Qt::Key_Escape, Qt::NoModifier));
 }
 
 // In week mode the page keys keep the day of the month (the last day when the month is

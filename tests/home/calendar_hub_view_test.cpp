@@ -665,6 +665,14 @@ TEST_F(CalendarHubViewTest, PagesWithTheKeysAndTheTitleRolls)
     QTest::keyClick(window.get(), Qt::Key_Right);
     EXPECT_EQ(nav()->selectedDate().date(), today.addDays(7));
     EXPECT_EQ(nav()->weekPageValue(), 1);
+
+    // The popover leaves the keys with the navigator: Escape closes it, and the keys page on.
+    click(visibleNamed(scene(), QStringLiteral("navigatorYear")));
+    ASSERT_TRUE(nav()->showYearPicker());
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(nav()->showYearPicker());
+    QTest::keyClick(window.get(), Qt::Key_Left);
+    EXPECT_EQ(nav()->weekPageValue(), 0);
 }
 
 } // namespace
