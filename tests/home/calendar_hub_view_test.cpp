@@ -543,6 +543,12 @@ TEST_F(CalendarHubViewTest, ADatePartClickOpensThePopover)
     click(part);
     QTRY_VERIFY_WITH_TIMEOUT(popover->property("visible").toBool(), 5000);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    // Under the field's left edge it would reach past the page on the right: it stays inside.
+    auto* popoverBackground = popover->property("background").value<QQuickItem*>();
+    ASSERT_NE(popoverBackground, nullptr);
+    const QRect pageRect = sceneRect(qobject_cast<QQuickItem*>(page.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(sceneRect(popoverBackground).right() <= pageRect.right() &&
+                                 sceneRect(popoverBackground).left() >= pageRect.left(), 5000);
     shot(QStringLiteral("calendar-hub-date-popover"));
 }
 
