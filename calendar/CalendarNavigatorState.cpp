@@ -1,5 +1,7 @@
 #include "CalendarNavigatorState.h"
 
+#include "shell/ShellServices.h"
+
 #include <algorithm>
 
 namespace tindral {
@@ -17,8 +19,7 @@ void CalendarNavigatorState::setSelectedDate(const QDateTime& date)
     const QDate oldAnchor = anchorDate();
     m_selected = date;
     emit selectedDateChanged();
-    if (anchorDate() != oldAnchor)
-        emit anchorChanged();
+    announceAnchor(oldAnchor);
     syncPages();
     reportVisibleRange();
 }
@@ -28,9 +29,10 @@ void CalendarNavigatorState::setModeName(const QString& name)
     const Mode m = name == QLatin1String("month") ? Mode::month : Mode::week;
     if (m == m_mode)
         return;
+    const QDate oldAnchor = anchorDate();
     m_mode = m;
     emit modeChanged();
-    emit anchorChanged();
+    announceAnchor(oldAnchor);
     reportVisibleRange();
 }
 
@@ -50,8 +52,7 @@ void CalendarNavigatorState::setMonthPage(int page)
     const QDate oldAnchor = anchorDate();
     m_monthPage = page;
     emit monthPageChanged();
-    if (anchorDate() != oldAnchor)
-        emit anchorChanged();
+    announceAnchor(oldAnchor);
     onMonthPage();
     reportVisibleRange();
 }
@@ -63,6 +64,19 @@ void CalendarNavigatorState::setShowYearPicker(bool show)
     m_showYearPicker = show;
     emit showYearPickerChanged();
     emit popoverActiveChanged(show);
+}
+
+void CalendarNavigatorState::announceAnchor(const QDate& before)
+{
+    const QDate after = anchorDate();
+    if (after == before)
+        return;
+    const bool back = after < before;
+    if (back != m_anchorMovedBack) {
+        m_anchorMovedBack = back;
+        emit anchorDirectionChanged();
+    }
+    emit anchorChanged();
 }
 
 QDate CalendarNavigatorState::anchorDate() const
@@ -276,8 +290,7 @@ void CalendarNavigatorState::syncPages()
         emit weekPageChanged();
     if (monthMoved)
         emit monthPageChanged();
-    if (anchorDate() != oldAnchor)
-        emit anchorChanged();
+    announceAnchor(oldAnchor);
 }
 
 void CalendarNavigatorState::reportVisibleRange()
@@ -326,6 +339,85 @@ void CalendarNavigatorState::step(int delta)
         return;
     }
     setSelectedDate(m_selected.addDays(7 * qint64(delta)));
+}
+
+CalendarNavigatorState::KeyAction CalendarNavigatorState::keyAction(int key, Qt::KeyboardModifiers modifiers)
+{
+    using Kind = KeyAction::Kind;
+    // The keypad's arrows and page keys are the same keys.
+    const Qt::KeyboardModifiers mods = modifiers & ~Qt::KeypadModifier;
+    const bool plain = mods == Qt::NoModifier, ctrl = mods == Qt::ControlModifier;
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (plain)
+            return {Kind::page, key == Qt::Key_Left ? -1 : 1};
+        break;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (plain || ctrl)
+            return {Kind::months, (key == Qt::Key_PageUp ? -1 : 1) * (ctrl ? 12 : 1)};
+        break;
+    case Qt::Key_Home:
+        if (plain)
+            return {Kind::today, 0};
+        break;
+    case Qt::Key_T:
+        if (ctrl)
+            return {Kind::today, 0};
+        break;
+    case Qt::Key_Escape:
+        if (plain)
+            return {Kind::dismiss, 0};
+        break;
+    default:
+        break;
+    }
+    return {};
+}
+
+bool CalendarNavigatorState::handleKey(int key, int modifiers)
+{
+    const KeyAction action = keyAction(key, Qt::KeyboardModifiers(modifiers));
+    switch (action.kind) {
+    case KeyAction::Kind::none:
+        return false;
+    case KeyAction::Kind::page:
+        step(action.delta);
+        break;
+    case KeyAction::Kind::months:
+        stepMonths(action.delta);
+        break;
+    case KeyAction::Kind::today:
+        jumpToToday();
+        break;
+    case KeyAction::Kind::dismiss:
+        if (!m_showYearPicker)
+            return false;
+        setShowYearPicker(false);
+        break;
+    }
+    return true;
+}
+
+bool CalendarNavigatorState::stepMonths(int months)
+{
+    const int current = m_mode == Mode::month ? m_monthPage.value_or(0) : monthPageIndex(anchorDate());
+    const int target = std::clamp(current + months, monthPageMin(), monthPageMax());
+    if (target == current)
+        return false;
+    if (m_mode == Mode::month) {
+        setMonthPage(target);
+        return true;
+    }
+    const QDate first = startOfMonthPage(target);
+    select(first.year(), first.month());
+    return true;
+}
+
+void CalendarNavigatorState::takeKeyboard()
+{
+    ShellServices::shared().activateDuvivWindowUnderMouse();
 }
 
 void CalendarNavigatorState::jumpToToday()

@@ -27,6 +27,9 @@ class CalendarNavigatorState : public QObject {
     Q_PROPERTY(QString yearText READ yearText NOTIFY anchorChanged)
     Q_PROPERTY(int anchorMonth READ anchorMonth NOTIFY anchorChanged)
     Q_PROPERTY(int anchorYear READ anchorYear NOTIFY anchorChanged)
+    // The last change of the anchor went back in time: the title and year roll downwards.
+    // Told before the anchor's own change, so a text bound to both rolls the right way.
+    Q_PROPERTY(bool anchorMovedBack READ anchorMovedBack NOTIFY anchorDirectionChanged)
     Q_PROPERTY(bool selectedIsToday READ selectedIsToday NOTIFY selectedDateChanged)
     Q_PROPERTY(int weekPageMin READ weekPageMin CONSTANT)
     Q_PROPERTY(int weekPageMax READ weekPageMax CONSTANT)
@@ -40,6 +43,18 @@ class CalendarNavigatorState : public QObject {
 
 public:
     enum class Mode { week, month };
+
+    // What a key does, on the navigator that has the keyboard. Left and Right page as the
+    // arrows do (a week or a month), Page Up and Page Down move a month, with Ctrl a year,
+    // Home and Ctrl+T select today, Escape closes the month-and-year popover. Other keys, and
+    // these with other modifiers, are not ours.
+    struct KeyAction {
+        enum class Kind { none, page, months, today, dismiss };
+        Kind kind = Kind::none;
+        int delta = 0;
+        bool operator==(const KeyAction&) const = default;
+    };
+    static KeyAction keyAction(int key, Qt::KeyboardModifiers modifiers);
 
     explicit CalendarNavigatorState(QObject* parent = nullptr);
 
@@ -69,6 +84,7 @@ public:
     int anchorMonth() const { return anchorDate().month(); }
     int anchorYear() const { return anchorDate().year(); }
     bool selectedIsToday() const { return m_selected.toLocalTime().date() == today(); }
+    bool anchorMovedBack() const { return m_anchorMovedBack; }
     QString previousTooltip() const;
     QString nextTooltip() const;
 
@@ -114,6 +130,16 @@ public:
     Q_INVOKABLE void syncPages();
     Q_INVOKABLE void reportVisibleRange();
     Q_INVOKABLE void step(int delta);
+    // Moves the month shown by `months`, clamped to the month pages: in month mode the
+    // month pager moves (the selection follows it), in week mode the selection moves to
+    // the same day of that month, today in today's month. False when clamped in place.
+    bool stepMonths(int months);
+    // Does what the key asks (see keyAction); true when the key is the navigator's, even
+    // when clamped at an end, so that it goes nowhere else. Escape is the navigator's only
+    // while the popover is open.
+    Q_INVOKABLE bool handleKey(int key, int modifiers);
+    // The panel takes the keyboard, so that the keys reach the navigator after a click in it.
+    Q_INVOKABLE void takeKeyboard();
     Q_INVOKABLE void jumpToToday();
     Q_INVOKABLE void toggleYearPicker() { setShowYearPicker(!m_showYearPicker); }
     Q_INVOKABLE void setMode(const QString& name);
@@ -129,6 +155,7 @@ signals:
     void monthPageChanged();
     void showYearPickerChanged();
     void anchorChanged();
+    void anchorDirectionChanged();
     // The span of days [start, end) the navigator may show next.
     void visibleRangeChanged(const QDateTime& start, const QDateTime& end);
     // The month-and-year picker holds the panel open while shown.
@@ -137,12 +164,15 @@ signals:
 private:
     void onWeekPage();
     void onMonthPage();
+    // Tells the anchor's change from `before`, its direction first.
+    void announceAnchor(const QDate& before);
 
     QDateTime m_selected;
     Mode m_mode = Mode::week;
     std::optional<int> m_weekPage;
     std::optional<int> m_monthPage;
     bool m_showYearPicker = false;
+    bool m_anchorMovedBack = false;
     mutable std::optional<int> m_weekMin;
     mutable std::optional<int> m_monthMin;
 };

@@ -18,6 +18,9 @@ FocusScope {
     property bool darkMode: true
     property int fontSize: 11
     property color accent: "#0a84ff"
+    // When set, the month calendar opens within this item's width (the panel shows nothing
+    // past its outline); otherwise under the field's left edge.
+    property Item popoverBounds: null
     readonly property alias model: fieldModel
     readonly property color primary: darkMode ? "white" : "black"
     readonly property color boxFill: Qt.rgba(primary.r, primary.g, primary.b, 0.08)
@@ -90,10 +93,13 @@ FocusScope {
                         anchors.fill: parent
                         enabled: part.modelData.editable
                         onClicked: {
-                            field.forceActiveFocus()
-                            fieldModel.selected = part.modelData.index
-                            if (part.inDate)
-                                field.openPopover()
+                            // Choosing the part rebuilds the parts, this one too: what the
+                            // handler needs afterwards is taken before.
+                            const owner = field, inDate = part.inDate
+                            owner.forceActiveFocus()
+                            owner.model.selected = part.modelData.index
+                            if (inDate)
+                                owner.openPopover()
                         }
                         onWheel: wheel => {
                             if (wheel.angleDelta.y === 0) {
@@ -110,7 +116,14 @@ FocusScope {
 
     function openPopover() {
         fieldModel.openPopover()
+        popover.x = popoverX()
         popover.open()
+    }
+    function popoverX() {
+        if (!popoverBounds)
+            return 0
+        const left = field.mapFromItem(popoverBounds, 0, 0).x
+        return Math.round(Math.max(left, Math.min(0, left + popoverBounds.width - popover.width)))
     }
 
     Row {

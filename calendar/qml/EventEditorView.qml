@@ -180,6 +180,7 @@ FocusScope {
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
                             darkMode: editorView.darkMode
+                            popoverBounds: editorView
                             dateOnly: editorView.editor.isAllDay
                             value: parent.modelData.start ? editorView.editor.start : editorView.editor.end
                             // The end cannot go before the start.

@@ -330,6 +330,15 @@ TEST_F(CalendarHubViewTest, PagesWithThePointerAndComesBackWithToday)
     const int month = today.month() == 3 ? 4 : 3;
     QQuickItem* chip = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((chip = visibleNamed(scene(), QStringLiteral("monthChip%1").arg(month))) != nullptr, 5000);
+    // Centred under the year button it would reach past the navigator's left edge, out of
+    // the panel: it stays inside.
+    QObject* picker = page->findChild<QObject*>(QStringLiteral("navigatorPicker"));
+    ASSERT_TRUE(picker);
+    auto* pickerBackground = picker->property("background").value<QQuickItem*>();
+    ASSERT_NE(pickerBackground, nullptr);
+    const QRect navigatorRect = sceneRect(visibleNamed(scene(), QStringLiteral("navigator")));
+    QTRY_VERIFY_WITH_TIMEOUT(sceneRect(pickerBackground).left() >= navigatorRect.left() &&
+                                 sceneRect(pickerBackground).right() <= navigatorRect.right(), 5000);
     click(chip);
     EXPECT_EQ(nav()->anchorMonth(), month);
     EXPECT_FALSE(nav()->showYearPicker());
@@ -534,6 +543,12 @@ TEST_F(CalendarHubViewTest, ADatePartClickOpensThePopover)
     click(part);
     QTRY_VERIFY_WITH_TIMEOUT(popover->property("visible").toBool(), 5000);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    // Under the field's left edge it would reach past the page on the right: it stays inside.
+    auto* popoverBackground = popover->property("background").value<QQuickItem*>();
+    ASSERT_NE(popoverBackground, nullptr);
+    const QRect pageRect = sceneRect(qobject_cast<QQuickItem*>(page.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(sceneRect(popoverBackground).right() <= pageRect.right() &&
+                                 sceneRect(popoverBackground).left() >= pageRect.left(), 5000);
     shot(QStringLiteral("calendar-hub-date-popover"));
 }
 
@@ -561,6 +576,109 @@ TEST_F(CalendarHubViewTest, AnEventDeletedFromItsRowMenuIsGoneFromItsFolder)
     click(remove);
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(root + QStringLiteral("/home/b.ics")), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!titles(hub()->events()).contains(QStringLiteral("Dinner with Sam")), 5000);
+}
+
+// The cells of the navigator's rolling title, each with what it shows and what it showed
+// while its roll runs, and the way it rolls.
+struct TitleCell {
+    QString glyph;
+    QString previous;
+    int direction = 0;
+};
+QList<TitleCell> rollingCells(QQuickItem* title)
+{
+    QList<TitleCell> out;
+    QList<QQuickItem*> all;
+    collect(title, all);
+    for (QQuickItem* i : all)
+        if (i->metaObject()->indexOfProperty("serial") >= 0 && i->property("progress").toDouble() < 1)
+            out.append({i->property("glyph").toString(), i->property("previous").toString(), i->property("direction").toInt()});
+    return out;
+}
+
+// Paging with the keys, once a click has given the navigator the keyboard: the page keys
+// move a month (with Ctrl a year) and the pager follows; the title and the year roll to the
+// new month, downwards when going back; Home comes back to today.
+TEST_F(CalendarHubViewTest, PagesWithTheKeysAndTheTitleRolls)
+{
+    ASSERT_TRUE(build(QStringLiteral("month")));
+    window->requestActivate();
+    QTRY_VERIFY_WITH_TIMEOUT(window->isActive() || QGuiApplication::platformName() == QLatin1String("offscreen"), 5000);
+    const QDate today = QDate::currentDate();
+    QQuickItem* navigatorView = visibleNamed(scene(), QStringLiteral("navigator"));
+    ASSERT_NE(navigatorView, nullptr);
+    QQuickItem* monthPager = visibleNamed(scene(), QStringLiteral("monthPager"));
+    ASSERT_NE(monthPager, nullptr);
+    // A click on today's cell: nothing changes but who has the keyboard.
+    QQuickItem* todayCell = nullptr;
+    for (QQuickItem* cell : named(monthPager->property("currentItem").value<QQuickItem*>(), QStringLiteral("monthCell")))
+        if (cell->property("today").toBool())
+            todayCell = cell;
+    ASSERT_NE(todayCell, nullptr);
+    click(todayCell);
+    EXPECT_TRUE(navigatorView->hasActiveFocus());
+    EXPECT_TRUE(nav()->selectedIsToday());
+    QQuickItem* title = visibleNamed(scene(), QStringLiteral("navigatorTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(rollingCells(title).isEmpty());
+
+    const QLocale locale;
+    const QDate next = today.addMonths(1);
+    QTest::keyClick(window.get(), Qt::Key_PageDown);
+    EXPECT_EQ(nav()->monthPageValue(), 1);
+    EXPECT_EQ(title->property("text").toString(), locale.standaloneMonthName(next.month()));
+    // The new name rolls in upwards while the old one leaves.
+    QList<TitleCell> cells = rollingCells(title);
+    ASSERT_EQ(cells.size(), 1);
+    EXPECT_EQ(cells[0].glyph, locale.standaloneMonthName(next.month()));
+    EXPECT_EQ(cells[0].previous, locale.standaloneMonthName(today.month()));
+    EXPECT_EQ(cells[0].direction, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(monthPager->property("currentIndex").toInt(), 1 - nav()->monthPageMin(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(rollingCells(title).isEmpty(), 5000);
+
+    // A year back: the same month, so only the year rolls, downwards.
+    QTest::keyClick(window.get(), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(nav()->monthPageValue(), -11);
+    EXPECT_EQ(title->property("text").toString(), locale.standaloneMonthName(next.month()));
+    EXPECT_TRUE(rollingCells(title).isEmpty());
+    QQuickItem* year = visibleNamed(scene(), QStringLiteral("navigatorYearText"));
+    ASSERT_NE(year, nullptr);
+    EXPECT_EQ(year->property("text").toString(), QString::number(next.year() - 1));
+    const QList<TitleCell> digits = rollingCells(year);
+    ASSERT_FALSE(digits.isEmpty());
+    for (const TitleCell& d : digits)
+        EXPECT_EQ(d.direction, -1);
+    // A month back: the name rolls downwards.
+    QTest::keyClick(window.get(), Qt::Key_PageUp);
+    EXPECT_EQ(nav()->monthPageValue(), -12);
+    cells = rollingCells(title);
+    ASSERT_EQ(cells.size(), 1);
+    EXPECT_EQ(cells[0].glyph, locale.standaloneMonthName(today.month()));
+    EXPECT_EQ(cells[0].direction, -1);
+    QTRY_COMPARE_WITH_TIMEOUT(monthPager->property("currentIndex").toInt(), -12 - nav()->monthPageMin(), 5000);
+    shot(QStringLiteral("calendar-hub-keys"));
+
+    QTest::keyClick(window.get(), Qt::Key_Right);
+    EXPECT_EQ(nav()->monthPageValue(), -11);
+    QTest::keyClick(window.get(), Qt::Key_Home);
+    EXPECT_TRUE(nav()->selectedIsToday());
+    EXPECT_EQ(nav()->monthPageValue(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(monthPager->property("currentIndex").toInt(), -nav()->monthPageMin(), 5000);
+
+    // In week mode the arrows page a week.
+    click(visibleNamed(scene(), QStringLiteral("navigatorMode-week")));
+    EXPECT_EQ(nav()->modeName(), QStringLiteral("week"));
+    QTest::keyClick(window.get(), Qt::Key_Right);
+    EXPECT_EQ(nav()->selectedDate().date(), today.addDays(7));
+    EXPECT_EQ(nav()->weekPageValue(), 1);
+
+    // The popover leaves the keys with the navigator: Escape closes it, and the keys page on.
+    click(visibleNamed(scene(), QStringLiteral("navigatorYear")));
+    ASSERT_TRUE(nav()->showYearPicker());
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(nav()->showYearPicker());
+    QTest::keyClick(window.get(), Qt::Key_Left);
+    EXPECT_EQ(nav()->weekPageValue(), 0);
 }
 
 } // namespace
