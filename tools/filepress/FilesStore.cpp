@@ -3,6 +3,7 @@
 #include "tools/filepress/FilePressSettings.h"
 #include "tools/filepress/FilesPageText.h"
 #include "shell/SecurityScopedBookmark.h"
+#include "shell/NotchDialogs.h"
 #include "shell/ShellServices.h"
 #include "shell/ShellSettings.h"
 #include "platform/FileManager.h"
@@ -741,8 +742,6 @@ void FilesStore::presentPanel(Panel panel, std::function<void(const QList<QUrl>&
     auto* dialog = new QFileDialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
-    // Above the notch, which stays on top of ordinary windows.
-    dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     if (panel == Panel::addFiles) {
         dialog->setWindowTitle(QStringLiteral("Add Files"));
         dialog->setFileMode(QFileDialog::ExistingFiles);
@@ -765,9 +764,7 @@ void FilesStore::presentPanel(Panel panel, std::function<void(const QList<QUrl>&
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer](int result) {
         answer(result == QDialog::Accepted, result == QDialog::Accepted ? dialog->selectedUrls() : QList<QUrl>());
     });
-    dialog->open();
-    dialog->raise();
-    dialog->activateWindow();
+    openAboveNotch(dialog);
 }
 
 void FilesStore::panelDidEnd(bool accepted, std::function<void()> action)
