@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QPointer>
 #include <QScreen>
 #include <QWindow>
@@ -27,6 +28,9 @@ QRect placeDialogUnderPanel(const QRect& panel, const QSize& dialog, const QRect
 }
 
 namespace {
+
+// The height of a window manager's title bar, allowed for above a dialog not shown yet.
+constexpr int kTitleAllowance = 30;
 
 TindralSkyLightWindow* asPanel(QWindow* window)
 {
@@ -76,7 +80,13 @@ void openAboveNotch(QDialog* dialog, QWindow* notch)
         else if (panel)
             drawn = QRect(panel->x(), panel->y(), panel->width(), 0);
         const QSize size = dialog->size().expandedTo(dialog->minimumSizeHint());
-        const QRect place = placeDialogUnderPanel(drawn, size, screen->availableGeometry());
+        // The window manager's frame is not known before the dialog first shows, and the
+        // position given is the dialog's own: room is left for a title bar.
+        QMargins frame = handle ? handle->frameMargins() : QMargins();
+        if (frame.isNull())
+            frame = QMargins(0, kTitleAllowance, 0, 0);
+        const QRect place = placeDialogUnderPanel(drawn, size.grownBy(frame), screen->availableGeometry())
+                                .marginsRemoved(frame);
         if (handle)
             handle->setScreen(screen);
         dialog->resize(place.size());

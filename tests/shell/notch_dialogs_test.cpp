@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -143,6 +144,7 @@ TEST(X11NotchDialogs, ADialogShowsAboveTheKeptPanelAndThePanelReturnsOnTopAfter)
     HoldCounter counter;
 
     TindralSkyLightWindow panel;
+    panel.setColor(Qt::black);
     panel.setGeometry(QRect(640, 0, TindralSkyLightWindow::kWidth, TindralSkyLightWindow::kHeight));
     panel.setNotchRegion(QRegion(0, 0, TindralSkyLightWindow::kWidth, 250));
     panel.present();
@@ -176,6 +178,12 @@ TEST(X11NotchDialogs, ADialogShowsAboveTheKeptPanelAndThePanelReturnsOnTopAfter)
     QTRY_VERIFY_WITH_TIMEOUT(position(dialogId) > position(panelId) && position(panelId) > position(Window(ordinary.winId())),
                              10000);
     EXPECT_EQ(counter.holds, 1);
+    // With TINDRAL_SCREENSHOT_DIR set, a picture of the screen is left there.
+    if (const QByteArray shots = qgetenv("TINDRAL_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        QTest::qWait(500);
+        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                     QString::fromLocal8Bit(shots) + QStringLiteral("/notch-dialog.png")});
+    }
 
     // Closed: the panel is on top again and no longer held.
     dialog->reject();
