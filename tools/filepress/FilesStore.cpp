@@ -12,6 +12,10 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDrag>
+#include <QMimeData>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -704,6 +708,40 @@ void FilesStore::openJobResult(const QString& id)
     for (const FileJob& job : m_jobs)
         if (job.id == QUuid(id) && job.state.isFinished() && !job.resultFiles().isEmpty())
             QDesktopServices::openUrl(QUrl::fromLocalFile(job.resultFiles().first()));
+}
+
+void FilesStore::dragJobResults(const QString& id, QQuickItem* source)
+{
+    QStringList files;
+    for (const FileJob& job : m_jobs)
+        if (job.id == QUuid(id) && job.state.isFinished())
+            for (const QString& file : job.resultFiles())
+                if (QFileInfo(file).isFile())
+                    files << file;
+    QQuickWindow* window = source ? source->window() : nullptr;
+    if (files.isEmpty() || !window)
+        return;
+    // Run from the loop, not from the row's handler: the panel may close during the drag and
+    // take the page along. The platform deletes the drag once the receiver has read its data,
+    // which can be after exec(); the window outlives the row and the page.
+    QMetaObject::invokeMethod(
+        window,
+        [window, files] {
+            auto* drag = new QDrag(window);
+            drag->setMimeData(resultsMimeData(files));
+            drag->exec(Qt::CopyAction, Qt::CopyAction);
+        },
+        Qt::QueuedConnection);
+}
+
+QMimeData* FilesStore::resultsMimeData(const QStringList& files)
+{
+    auto* data = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString& file : files)
+        urls << QUrl::fromLocalFile(file);
+    data->setUrls(urls);
+    return data;
 }
 
 // Panels and the hold on the notch --------------------------------------------------------------------

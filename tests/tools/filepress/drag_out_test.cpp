@@ -35,6 +35,8 @@ public:
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override
     {
+        std::printf("entered\n");
+        std::fflush(stdout);
         if (event->mimeData()->hasUrls())
             event->acceptProposedAction();
     }
@@ -137,10 +139,18 @@ TEST_F(X11PressDragOut, AFinishedResultIsDraggedOutAsAFile)
     const QPoint to(1100, 250);
     const QByteArray expected = QUrl::fromLocalFile(result).toEncoded().toPercentEncoding("/:");
 
-    // Twice: the row drags again after its first drag.
+    // Twice: the row drags again after its first drag. The second time the page goes while
+    // the drag is over the other window, as when the panel closes behind the pointer.
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         said.clear();
+        QMetaObject::Connection closing;
+        if (round == 1)
+            closing = QObject::connect(&target, &QProcess::readyReadStandardOutput, &target, [&] {
+                said += target.readAllStandardOutput();
+                if (said.contains("entered") && root)
+                    root.release()->deleteLater();
+            });
         auto n = [](int v) { return QString::number(v); };
         QStringList args{QStringLiteral("mousemove"), n(from.x()), n(from.y()), QStringLiteral("sleep"), QStringLiteral("0.6"),
                          QStringLiteral("mousedown"), QStringLiteral("1")};
@@ -164,7 +174,9 @@ TEST_F(X11PressDragOut, AFinishedResultIsDraggedOutAsAFile)
         EXPECT_TRUE(said.contains("uri-list " + expected)) << said.toStdString();
         EXPECT_TRUE(said.contains("action " + QByteArray::number(int(Qt::CopyAction)))) << said.toStdString();
         EXPECT_TRUE(QFileInfo::exists(result));
+        QObject::disconnect(closing);
     }
+    EXPECT_FALSE(root) << "the page did not go during the drag";
     target.kill();
     target.waitForFinished(3000);
 }
