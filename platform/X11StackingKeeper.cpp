@@ -16,6 +16,29 @@ struct X11StackingKeeper::Impl {
     Display* display = nullptr;
     bool connectFailed = false;
     QSocketNotifier* notifier = nullptr;
+    // The root window's children that hold the windows kept above (their frames), as last
+    // raised: their own restacking is not answered.
+    QSet<Window> aboveFrames;
+
+    // The child of the root window that holds `window` (its frame under a window manager,
+    // else the window itself); 0 when it is gone.
+    Window topLevelOf(Window window) const
+    {
+        Window current = window;
+        for (int depth = 0; depth < 8 && current; ++depth) {
+            Window root = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(display, current, &root, &parent, &children, &count))
+                return 0;
+            if (children)
+                XFree(children);
+            if (parent == root || parent == 0)
+                return current;
+            current = parent;
+        }
+        return 0;
+    }
 };
 
 X11StackingKeeper& X11StackingKeeper::shared()
@@ -76,6 +99,26 @@ void X11StackingKeeper::forget(QWindow* window)
     m_windows.removeIf([window](const QPointer<QWindow>& w) { return !w || w == window; });
 }
 
+void X11StackingKeeper::keepAbove(QWindow* window)
+{
+    if (!window)
+        return;
+    for (const QPointer<QWindow>& w : m_above)
+        if (w == window)
+            return;
+    m_above.append(window);
+    if (connectDisplay())
+        scheduleRaise();
+}
+
+void X11StackingKeeper::forgetAbove(QWindow* window)
+{
+    const qsizetype before = m_above.size();
+    m_above.removeIf([window](const QPointer<QWindow>& w) { return !w || w == window; });
+    if (m_above.size() != before && d->display)
+        scheduleRaise();
+}
+
 void X11StackingKeeper::scheduleRaise()
 {
     if (m_raiseScheduled)
@@ -95,10 +138,31 @@ void X11StackingKeeper::raiseAll()
     if (!d->display)
         return;
     x11::ErrorTrap trap(d->display);   // a window may be gone meanwhile
+    // The frames of the windows kept above, last kept first.
+    d->aboveFrames.clear();
+    QList<Window> frames;
+    for (qsizetype i = m_above.size() - 1; i >= 0; --i) {
+        const QPointer<QWindow>& w = m_above.at(i);
+        if (!w || !w->handle() || !w->isVisible())
+            continue;
+        if (const Window frame = d->topLevelOf(Window(w->winId())); frame && !d->aboveFrames.contains(frame)) {
+            frames.append(frame);
+            d->aboveFrames.insert(frame);
+        }
+    }
     bool raised = false;
     for (const QPointer<QWindow>& w : m_windows) {
         if (w && w->handle() && w->isVisible()) {
-            XRaiseWindow(d->display, Window(w->winId()));
+            const Window window = Window(w->winId());
+            XRaiseWindow(d->display, window);
+            // Under the windows kept above: restacked against their frames, which leaves the
+            // window manager's own stacking of them alone.
+            for (const Window frame : frames) {
+                XWindowChanges changes{};
+                changes.sibling = frame;
+                changes.stack_mode = Below;
+                XConfigureWindow(d->display, window, CWSibling | CWStackMode, &changes);
+            }
             raised = true;
         }
     }
@@ -118,6 +182,10 @@ void X11StackingKeeper::readEvents()
     for (const QPointer<QWindow>& w : m_windows)
         if (w && w->handle())
             own.insert(Window(w->winId()));
+    for (const QPointer<QWindow>& w : m_above)
+        if (w && w->handle())
+            own.insert(Window(w->winId()));
+    own.unite(d->aboveFrames);
     bool raise = false;
     while (XPending(d->display)) {
         XEvent e;

@@ -15,6 +15,10 @@ namespace tindral {
 // its own and raises the kept windows again whenever a managed window is stacked or mapped
 // above them. Menus, tooltips and other unmanaged windows are left alone. Without an X
 // display it does nothing.
+//
+// A window of this application that must be seen over the kept ones while it shows (a
+// dialog the open panel opened) is kept above them: its window manager's frame is raised
+// right after the kept windows, and its own restacking starts no new round.
 class X11StackingKeeper : public QObject {
     Q_OBJECT
 public:
@@ -25,7 +29,11 @@ public:
 
     void keep(QWindow* window);
     void forget(QWindow* window);
-    // Raises every kept window that is on the screen now.
+    // A window kept above the kept windows while it is on the screen (until forgotten).
+    void keepAbove(QWindow* window);
+    void forgetAbove(QWindow* window);
+
+    // Raises every kept window that is on the screen now, then the windows kept above them.
     void raiseAll();
 
     int raiseCount() const { return m_raises; }
@@ -38,6 +46,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
     QList<QPointer<QWindow>> m_windows;
+    QList<QPointer<QWindow>> m_above;
     bool m_raiseScheduled = false;
     int m_raises = 0;
 };

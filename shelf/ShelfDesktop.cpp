@@ -1,6 +1,7 @@
 #include "ShelfDesktop.h"
 
 #include "platform/Diagnostics.h"
+#include "shell/NotchDialogs.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -81,10 +82,6 @@ void LinuxShelfDesktop::chooseRenameTarget(const QString& path, const QPointer<Q
     const QFileInfo info(path);
     dialog->setDirectory(info.absolutePath());
     dialog->selectFile(info.fileName());
-    dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    dialog->winId();
-    if (parent && dialog->windowHandle())
-        dialog->windowHandle()->setTransientParent(parent);
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {
         const QStringList chosen = dialog->selectedFiles();
         if (result == QDialog::Accepted && !chosen.isEmpty())
@@ -92,7 +89,7 @@ void LinuxShelfDesktop::chooseRenameTarget(const QString& path, const QPointer<Q
         else
             done(std::nullopt);
     });
-    dialog->open();
+    openAboveNotch(dialog, parent);
 }
 
 void LinuxShelfDesktop::showWarning(const QString& title, const QString& text, const QPointer<QWindow>& parent)

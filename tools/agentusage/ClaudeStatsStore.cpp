@@ -4,16 +4,14 @@
 #include "platform/DefaultApplications.h"
 #include "platform/FileManager.h"
 #include "shell/SecurityScopedBookmark.h"
+#include "shell/NotchDialogs.h"
 #include "shell/ShellServices.h"
 #include "tools/agentusage/AgentUsageSettings.h"
 #include "tools/agentusage/ClaudeFormats.h"
 #include "tools/agentusage/ClaudeLogScanner.h"
 
-#include <QCursor>
 #include <QDesktopServices>
 #include <QGuiApplication>
-#include <QScreen>
-#include <QWindow>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -244,16 +242,6 @@ void ClaudeStatsStore::pickWithDialog(const QString& startFolder, std::function<
     layout->addWidget(message);
     layout->addWidget(files);
     dialog->resize(760, 480);
-    // Above the notch: the panel under the pointer (where the choice was made) is its parent.
-    dialog->winId();
-    if (QWindow* notch = QGuiApplication::topLevelAt(QCursor::pos()); notch && dialog->windowHandle())
-        dialog->windowHandle()->setTransientParent(notch);
-    // The open panel stays above other windows: the picker opens below it, where it is seen whole.
-    if (QScreen* screen = QGuiApplication::screenAt(QCursor::pos())) {
-        const QRect area = screen->availableGeometry();
-        dialog->move(area.center().x() - dialog->width() / 2,
-                     std::max(area.top(), std::min(area.top() + 440, area.bottom() - dialog->height())));
-    }
     auto answered = std::make_shared<bool>(false);
     QObject::connect(files, &QFileDialog::finished, dialog, [dialog, files, done, answered](int result) {
         if (*answered)
@@ -269,9 +257,7 @@ void ClaudeStatsStore::pickWithDialog(const QString& startFolder, std::function<
         *answered = true;
         done(std::nullopt);
     });
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    openAboveNotch(dialog);
 }
 
 void ClaudeStatsStore::showLogsInFinder()

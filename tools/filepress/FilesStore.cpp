@@ -3,6 +3,7 @@
 #include "tools/filepress/FilePressSettings.h"
 #include "tools/filepress/FilesPageText.h"
 #include "shell/SecurityScopedBookmark.h"
+#include "shell/NotchDialogs.h"
 #include "shell/ShellServices.h"
 #include "shell/ShellSettings.h"
 #include "platform/FileManager.h"
@@ -11,6 +12,10 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDrag>
+#include <QMimeData>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -705,6 +710,40 @@ void FilesStore::openJobResult(const QString& id)
             QDesktopServices::openUrl(QUrl::fromLocalFile(job.resultFiles().first()));
 }
 
+void FilesStore::dragJobResults(const QString& id, QQuickItem* source)
+{
+    QStringList files;
+    for (const FileJob& job : m_jobs)
+        if (job.id == QUuid(id) && job.state.isFinished())
+            for (const QString& file : job.resultFiles())
+                if (QFileInfo(file).isFile())
+                    files << file;
+    QQuickWindow* window = source ? source->window() : nullptr;
+    if (files.isEmpty() || !window)
+        return;
+    // Run from the loop, not from the row's handler: the panel may close during the drag and
+    // take the page along. The platform deletes the drag once the receiver has read its data,
+    // which can be after exec(); the window outlives the row and the page.
+    QMetaObject::invokeMethod(
+        window,
+        [window, files] {
+            auto* drag = new QDrag(window);
+            drag->setMimeData(resultsMimeData(files));
+            drag->exec(Qt::CopyAction, Qt::CopyAction);
+        },
+        Qt::QueuedConnection);
+}
+
+QMimeData* FilesStore::resultsMimeData(const QStringList& files)
+{
+    auto* data = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString& file : files)
+        urls << QUrl::fromLocalFile(file);
+    data->setUrls(urls);
+    return data;
+}
+
 // Panels and the hold on the notch --------------------------------------------------------------------
 
 void FilesStore::browseFiles()
@@ -741,8 +780,6 @@ void FilesStore::presentPanel(Panel panel, std::function<void(const QList<QUrl>&
     auto* dialog = new QFileDialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
-    // Above the notch, which stays on top of ordinary windows.
-    dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     if (panel == Panel::addFiles) {
         dialog->setWindowTitle(QStringLiteral("Add Files"));
         dialog->setFileMode(QFileDialog::ExistingFiles);
@@ -765,9 +802,7 @@ void FilesStore::presentPanel(Panel panel, std::function<void(const QList<QUrl>&
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer](int result) {
         answer(result == QDialog::Accepted, result == QDialog::Accepted ? dialog->selectedUrls() : QList<QUrl>());
     });
-    dialog->open();
-    dialog->raise();
-    dialog->activateWindow();
+    openAboveNotch(dialog);
 }
 
 void FilesStore::panelDidEnd(bool accepted, std::function<void()> action)

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
@@ -18,6 +19,8 @@
 
 #include <functional>
 #include <optional>
+
+class QMimeData;
 
 namespace tindral {
 
@@ -135,6 +138,11 @@ public:
     Q_INVOKABLE void showResultsInFolder();
     Q_INVOKABLE void showJobResults(const QString& id);
     Q_INVOKABLE void openJobResult(const QString& id);
+    // Drags a finished job's result files out (as files, copied) from `source`'s window; the
+    // drag belongs to the window, so it outlives the page when the panel closes meanwhile.
+    Q_INVOKABLE void dragJobResults(const QString& id, QQuickItem* source);
+    // The drag's data: the files as a uri-list.
+    static QMimeData* resultsMimeData(const QStringList& files);
     // Sets the destination to `folder` (the destination panel's answer) and saves what waits.
     void setDestination(const QUrl& folder);
     // Copies `outputs` into the destination folder under free names; the copies made.

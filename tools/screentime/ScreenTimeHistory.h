@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTimeZone>
 #include <array>
+#include <memory>
 #include <optional>
 
 namespace tindral {
@@ -78,7 +79,8 @@ QByteArray encode(const QList<ScreenTimeDay>& days);
 // category refuses the whole text. Sorted by start (stable), the newest 400 kept.
 std::optional<QList<ScreenTimeDay>> decode(const QByteArray& text);
 
-// The stored days in memory and their file.
+// The stored days in memory and their file. Copies share one writer of the file, so their
+// saves too land in the order asked for.
 class History {
 public:
     explicit History(QString path = {}, QTimeZone zone = QTimeZone::systemTimeZone());
@@ -87,8 +89,15 @@ public:
     // Reads the file. A file that cannot be decoded is moved aside (".corrupt-<time>")
     // before anything can write over it; when even that fails, saving stays off for the run.
     LoadResult load();
-    // Writes every day atomically; false when nothing was written.
+    // Writes every day atomically, after the saves in flight; false when nothing was written.
     bool save() const;
+    // The same off the main thread: the days as they are now (a shared copy, so the call
+    // costs no encoding) are encoded and written by a worker. Saves land in the order they
+    // were asked for; one that has not started yet when a newer one is asked for is
+    // replaced by it. False when saving is off.
+    bool saveInBackground() const;
+    // Blocks until every save asked for has landed; false when the last write failed.
+    bool waitForSaves() const;
     bool savingAllowed() const { return m_saveAllowed; }
 
     QList<ScreenTimeDay>& days() { return m_days; }
@@ -116,6 +125,8 @@ private:
     QList<ScreenTimeDay> m_days;
     bool m_saveAllowed = true;
     QString m_setAsidePath;
+    struct Writer;
+    std::shared_ptr<Writer> m_writer;
 };
 
 } // namespace screentime

@@ -65,6 +65,7 @@ ScreenTimeTracker::~ScreenTimeTracker()
     for (const auto& c : std::as_const(m_connections))
         disconnect(c);
     m_timer.cancel();
+    m_history.waitForSaves();
 }
 
 FrontmostApplication& ScreenTimeTracker::front() const
@@ -326,13 +327,16 @@ void ScreenTimeTracker::aboutToQuit()
 {
     tick(now());
     save();
+    // Nothing is lost at quit: the last save lands before the application goes on.
+    m_history.waitForSaves();
 }
 
 void ScreenTimeTracker::save()
 {
     m_lastSave = now();
     ++m_saves;
-    m_history.save();
+    // Encoded and written by a worker from a shared copy of the days.
+    m_history.saveInBackground();
 }
 
 } // namespace tindral

@@ -90,7 +90,8 @@ public:
     {
         return m_history.daysIn(start, end);
     }
-    // Writes the history now.
+    // Saves the history: a worker encodes and writes the days as they are now (saves land
+    // in order; quitting and the tracker's end wait for them).
     void save();
 
     // The event handlers, reached by the sources' signals (and tests).

@@ -79,6 +79,33 @@ inline const QTimeZone& berlin()
     return zone;
 }
 
+// A settled user's 400 days of 40 applications, ending on `last`: a file of some megabytes,
+// whose write takes a while.
+inline QList<ScreenTimeDay> largeHistory(QDate last)
+{
+    QList<ScreenTimeDay> days;
+    for (int i = 399; i >= 0; --i) {
+        const QDate date = last.addDays(-i);
+        ScreenTimeDay day = screentime::emptyDay(QDateTime(date, QTime(12, 0), berlin()), berlin());
+        for (int a = 0; a < 40; ++a) {
+            ScreenTimeApp app;
+            app.bundleID = QStringLiteral("org.example.App%1").arg(a);
+            app.name = QStringLiteral("Application %1").arg(a);
+            app.path = QStringLiteral("/usr/share/applications/org.example.App%1.desktop").arg(a);
+            app.category = allScreenTimeCategories[size_t(a) % allScreenTimeCategories.size()];
+            for (int h = 8; h < 20; ++h)
+                app.hourly[h] = 17.25 * ((a + h + i) % 13);
+            app.opens = (a + i) % 9;
+            day.apps.insert(app.bundleID, app);
+        }
+        day.unlocks = i % 7;
+        day.switches = i % 50;
+        day.firstUse = QDateTime(date, QTime(8, 0), berlin());
+        days.append(day);
+    }
+    return days;
+}
+
 // A tracker on fakes and virtual time in Berlin, its file in a folder of its own.
 struct TrackerFixture : ::testing::Test {
     QTemporaryDir dir;

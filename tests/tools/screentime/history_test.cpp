@@ -136,6 +136,12 @@ TEST(ScreenTimeHistory, ADamagedFileLoadsEmptyAndIsSetAsideAsItWas)
         EXPECT_TRUE(history.save());
         EXPECT_EQ(readAll(history.setAsidePath()), bytes);
         EXPECT_EQ(screentime::decode(readAll(path))->size(), 1);
+        // Saves in the background too.
+        history.dayIndex(QDateTime(QDate(2026, 3, 6), QTime(10, 0), berlin()));
+        EXPECT_TRUE(history.saveInBackground());
+        EXPECT_TRUE(history.waitForSaves());
+        EXPECT_EQ(readAll(history.setAsidePath()), bytes);
+        EXPECT_EQ(screentime::decode(readAll(path))->size(), 2);
     }
     // The untouched text loads.
     QTemporaryDir dir;
@@ -144,6 +150,45 @@ TEST(ScreenTimeHistory, ADamagedFileLoadsEmptyAndIsSetAsideAsItWas)
     History history(path, berlin());
     EXPECT_EQ(history.load(), History::LoadResult::loaded);
     EXPECT_EQ(history.days().size(), 2);
+}
+
+TEST(ScreenTimeHistory, BackgroundSavesLandInTheOrderAskedFor)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ScreenTime/history.json"));
+    auto storedUnlocks = [&path] {
+        const auto days = screentime::decode(readAll(path));
+        return days && days->size() == 400 ? days->last().unlocks : -1;
+    };
+    History history(path, berlin());
+    history.setDays(largeHistory(QDate(2026, 3, 4)));
+    // Asked for faster than they are written: each later one lands after the earlier ones.
+    for (int i = 1; i <= 12; ++i) {
+        history.days().last().unlocks = i;
+        ASSERT_TRUE(history.saveInBackground());
+        if (i == 6) {
+            // A save on the calling thread comes after the ones in flight.
+            history.days().last().unlocks = 100;
+            ASSERT_TRUE(history.save());
+            EXPECT_EQ(storedUnlocks(), 100);
+        }
+    }
+    // A copy (the tracker makes one for each change) shares the writer: its save lands last.
+    History copy = history;
+    copy.days().last().unlocks = 13;
+    ASSERT_TRUE(copy.saveInBackground());
+    EXPECT_TRUE(history.waitForSaves());
+    EXPECT_EQ(storedUnlocks(), 13);
+    EXPECT_EQ(history.days().last().unlocks, 12);   // the writer's copies are its own
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("ScreenTime"))).entryList(QDir::Files | QDir::Hidden).size() == 1)
+        << "a temporary file was left behind";
+
+    // A write that fails is reported by the wait, and leaves nothing.
+    write(dir.filePath(QStringLiteral("plain")), "a file, not a folder");
+    History blocked(dir.filePath(QStringLiteral("plain/history.json")), berlin());
+    blocked.setDays(largeHistory(QDate(2026, 3, 4)).mid(390));
+    EXPECT_TRUE(blocked.saveInBackground());
+    EXPECT_FALSE(blocked.waitForSaves());
 }
 
 TEST(ScreenTimeHistory, AMissingFileIsAnEmptyHistory)

@@ -77,6 +77,7 @@ TEST_F(TrackerFixture, IdleTimeIsCutAtTheLimitOfTheCategory)
         clock.setWallNow(now().addSecs(10));
         tracker->tick(now());
         EXPECT_DOUBLE_EQ(total(c.app), c.credited + 10);
+        tracker->history().waitForSaves();   // the next case starts without this one's file
         QFile::remove(path());
         setLocal(QDate(2026, 3, 4), QTime(9, 55));
     }
@@ -268,11 +269,13 @@ TEST_F(TrackerFixture, SavesOnceAMinuteAfterACreditingTickAtPausesAndAtQuit)
     EXPECT_FALSE(QFile::exists(path()));
     clock.advance(30);   // the first credit: the last save is long ago
     EXPECT_EQ(tracker->saves(), 1);
+    EXPECT_TRUE(tracker->history().waitForSaves());
     ASSERT_TRUE(QFile::exists(path()));
     clock.advance(30);
     EXPECT_EQ(tracker->saves(), 1);
     clock.advance(30);   // 60 s since: saved although no new longest run is needed
     EXPECT_EQ(tracker->saves(), 2);
+    EXPECT_TRUE(tracker->history().waitForSaves());
     {
         QFile f(path());
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -302,6 +305,39 @@ TEST_F(TrackerFixture, SavesOnceAMinuteAfterACreditingTickAtPausesAndAtQuit)
     ASSERT_TRUE(stored);
     EXPECT_DOUBLE_EQ(stored->first().apps.value(editor).total(), 90 + 10 + 27);
     EXPECT_EQ(stored->first().unlocks, 1);
+}
+
+TEST_F(TrackerFixture, QuittingOrEndingWithASaveInFlightLosesNothing)
+{
+    tracker->start();
+    // A settled user's history, whose write takes a while.
+    QList<ScreenTimeDay> days = largeHistory(QDate(2026, 3, 3));
+    days.append(screentime::emptyDay(now(), berlin()));
+    tracker->setDays(days);
+    auto stored = [this] {
+        QFile f(path());
+        return f.open(QIODevice::ReadOnly) ? screentime::decode(f.readAll()) : std::nullopt;
+    };
+
+    clock.advance(30);   // a crediting tick saves in the background
+    EXPECT_EQ(tracker->saves(), 1);
+    clock.advance(10);
+    tracker->aboutToQuit();   // ticks and saves while that save may still be written
+    EXPECT_EQ(tracker->saves(), 2);
+    // Read at once: quitting waited for both.
+    auto atQuit = stored();
+    ASSERT_TRUE(atQuit);
+    ASSERT_EQ(atQuit->size(), 400);
+    EXPECT_DOUBLE_EQ(atQuit->last().apps.value(editor).total(), 40);
+
+    // The tracker's end waits too.
+    clock.advance(5);
+    tracker->tick(now());
+    tracker->save();
+    tracker.reset();
+    auto atEnd = stored();
+    ASSERT_TRUE(atEnd);
+    EXPECT_DOUBLE_EQ(atEnd->last().apps.value(editor).total(), 45);
 }
 
 TEST_F(TrackerFixture, TheLongestRunBelongsToTheDayAndEndsWithASwitch)

@@ -41,14 +41,12 @@ Rectangle {
         acceptedButtons: Qt.RightButton
         onTapped: contextMenu.popup()
     }
-    Item {
-        id: dragProxy
-        Drag.active: dragHandler.active && row.finished && row.resultUrl.toString() !== ""
-        Drag.dragType: Drag.Automatic
-        Drag.supportedActions: Qt.CopyAction
-        Drag.mimeData: { "text/uri-list": row.resultUrl.toString() }
+    // The drag itself is the store's: it belongs to the window, not to this row.
+    DragHandler {
+        target: null
+        enabled: row.finished && row.resultUrl.toString() !== ""
+        onActiveChanged: if (active) row.store.dragJobResults(row.jobId, row)
     }
-    DragHandler { id: dragHandler; target: null }
 
     Row {
         x: 8; y: 6
