@@ -42,8 +42,13 @@ Item {
     }
 
     HoverHandler { id: hover }
+    // A click on the copy button is the button's alone: the tile does not take it as a tap.
     TapHandler {
-        onTapped: tile.select()
+        onTapped: (eventPoint) => {
+            const p = copyButton.mapFromItem(tile, eventPoint.position)
+            if (!(copyButton.shown && copyButton.contains(p)))
+                tile.select()
+        }
     }
 
     Column {
