@@ -36,6 +36,11 @@ public:
     static int pressMs();
     static QEasingCurve hoverEasing();
     static int hoverMs();
+
+    // Makes every spring curve the page and its cells ask for on a worker thread, once per
+    // program, so that opening the page makes none of them while its first frame waits (a
+    // curve is a few milliseconds of fitting; the page asks for a dozen).
+    static void prepareInBackground();
 };
 
 } // namespace tindral
