@@ -271,12 +271,18 @@ TEST(DotMatrixFrame, TintsBeatRainbowAndPulseSpansItsRange)
     EXPECT_LE(hi, 1.0);
 }
 
-// The rainbow's colours move on with the strip, a step at each whole column it scrolls, so a
-// frame between two steps is the one already drawn (nothing is painted again for it); at a
-// step the hue is the one its time gives.
+// The rainbow's colours and the wave's rows move on with the strip, a step at each whole
+// column it scrolls, so a frame between two steps is the one already drawn (nothing is
+// painted again for it); at a step the hue is the one its time gives.
 TEST(DotMatrixFrame, RainbowHuesMoveWithTheScrollSteps)
 {
     const DotMatrixBitmap b = solid(40);
+    for (const MessageSpeed speed : {MessageSpeed::slow, MessageSpeed::normal, MessageSpeed::fast}) {
+        const double perSecond = dotMatrixColumnsPerSecond(speed);
+        const double step = 7 / perSecond;
+        EXPECT_EQ(computeFrame(b, MessageEffect::wave, speed, 60, 14, step + 1e-9),
+                  computeFrame(b, MessageEffect::wave, speed, 60, 14, step + 0.9 / perSecond));
+    }
     for (const MessageSpeed speed : {MessageSpeed::slow, MessageSpeed::normal, MessageSpeed::fast}) {
         const double perSecond = dotMatrixColumnsPerSecond(speed);
         const double step = 7 / perSecond;   // the strip has scrolled 7 columns
