@@ -65,6 +65,29 @@ int main(int argc, char** argv)
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
     engine.addImageProvider(QStringLiteral("appicon"), new AppIconProvider);
+
+    // The floor beside it, on the machine as loaded now: the first frame of a window's new
+    // content made of one line of text, on the same renderer.
+    {
+        QQuickWindow floorWindow;
+        floorWindow.resize(600, 320);
+        bool floorFramed = false;
+        QObject::connect(&floorWindow, &QQuickWindow::frameSwapped, &floorWindow, [&] { floorFramed = true; });
+        floorWindow.show();
+        bench::pumpEvents(500);
+        QQmlComponent line(&engine);
+        line.setData("import QtQuick\nRectangle { width: 584; height: 300; color: \"black\"\n"
+                     "Text { x: 20; y: 20; text: \"One line of text\"; color: \"white\"; font.family: \"Geist\" } }",
+                     QUrl(QStringLiteral("qrc:/bench/Floor.qml")));
+        floorFramed = false;
+        timer.restart();
+        std::unique_ptr<QObject> floorItem(line.create());
+        if (auto* item = qobject_cast<QQuickItem*>(floorItem.get()))
+            item->setParentItem(floorWindow.contentItem());
+        while (!floorFramed && timer.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        std::printf("floor: first frame of one line of text: %.1f ms\n", timer.nsecsElapsed() / 1e6);
+    }
     QQuickWindow window;
     window.resize(600, 320);
     bool framed = false;
@@ -112,10 +135,10 @@ int main(int argc, char** argv)
     }
     while (!framed && timer.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    std::printf("%s\nfirst frame of the page: %lld ms (built in %lld ms; target 100 ms)\n",
+    std::printf("%s\nfirst frame of the page: %.1f ms (built in %lld ms; target 100 ms)\n",
                 host ? "the page opened in a page host shown from the start (--cold: a fresh engine)"
                      : "the page loaded by a fresh engine",
-                timer.elapsed(), created);
+                timer.nsecsElapsed() / 1e6, created);
     bench::pumpEvents(1000);
     if (const qsizetype at = args.indexOf(QStringLiteral("--grab")); at > 0 && at + 1 < args.size()) {
         window.setColor(Qt::black);

@@ -1,4 +1,5 @@
 #include "shell/FeatureRegistry.h"
+#include "tools/emoji/EmojiMotion.h"
 // Its keys are known by name from the start (QML bindings, the settings window).
 #include "tools/emoji/EmojiSettings.h"
 
@@ -8,6 +9,7 @@ void registerEmojiFeature(FeatureRegistry& registry)
 {
     registry.addPage({DuvivViews::emoji, QStringLiteral("Tindral/Emoji"), QStringLiteral("EmojiView"), false,
                       {}});
+    EmojiMotion::prepareInBackground();
 }
 
 } // namespace tindral

@@ -84,7 +84,12 @@ DotMatrixFrame computeFrame(const DotMatrixBitmap& bitmap, MessageEffect effect,
     const int textRows = bitmap.rows;
 
     const qint64 period = textColumns + dotMatrixGap(columns);
-    const qint64 s = qint64(std::trunc(dotMatrixColumnsPerSecond(speed) * t));
+    const double perSecond = dotMatrixColumnsPerSecond(speed);
+    const qint64 s = qint64(std::trunc(perSecond * t));
+    // The rainbow's colours and the wave's rows move on when the strip does, a whole column
+    // at a time: between two steps the frame is the one already drawn, so the banner paints
+    // at the scroll's rate and not at every beat.
+    const double stepTime = double(s) / perSecond;
     const double pulse = 0.35 + 0.65 * (0.5 + 0.5 * std::sin(4.5 * t));
     const int lift = roundAway(std::abs(std::sin(4 * t)) * 2.2);
     const std::uint64_t s9 = std::uint64_t(std::int64_t(std::trunc(9 * t))) * seedFactor;
@@ -99,12 +104,12 @@ DotMatrixFrame computeFrame(const DotMatrixBitmap& bitmap, MessageEffect effect,
             continue;
         int shift = 0;
         if (effect == MessageEffect::wave)
-            shift = roundAway(1.5 * std::sin(5 * t - 0.32 * i));
+            shift = roundAway(1.5 * std::sin(5 * stepTime - 0.32 * i));
         else if (effect == MessageEffect::bounce)
             shift = -lift;
         double hue = 0;
         if (effect == MessageEffect::rainbow) {
-            hue = 0.022 * i - 0.35 * t;
+            hue = 0.022 * i - 0.35 * stepTime;
             hue -= std::floor(hue);
             if (hue >= 1)
                 hue = 0;

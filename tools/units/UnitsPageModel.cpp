@@ -31,6 +31,19 @@ UnitsPageModel::UnitsPageModel(UnitsStore* store, QObject* parent) : QObject(par
 {
     connect(m_store, &UnitsStore::changed, this, &UnitsPageModel::changed);
     connect(m_store, &UnitsStore::ratesChanged, this, &UnitsPageModel::changed);
+    connect(this, &UnitsPageModel::changed, this, &UnitsPageModel::updateTileSymbols);
+    updateTileSymbols();
+}
+
+void UnitsPageModel::updateTileSymbols()
+{
+    QStringList symbols;
+    for (const UnitDef& u : alsoEqualsUnits())
+        symbols << u.symbol;
+    if (symbols == m_tileSymbols)
+        return;
+    m_tileSymbols = symbols;
+    emit tileSymbolsChanged();
 }
 
 QString UnitsPageModel::categoryTitle() const
@@ -199,7 +212,12 @@ QVariantList UnitsPageModel::tiles() const
                              converted ? UnitsStore::formatValue(*converted, isCurrency()) : QStringLiteral("—")},
                             {QStringLiteral("justCopied"), m_copiedTile == u.symbol},
                             {QStringLiteral("tapped"), m_tappedTiles.contains(u.symbol)},
-                            {QStringLiteral("tooltip"), QStringLiteral("Convert to ") + u.name.toLower()}};
+                            {QStringLiteral("tooltip"), QStringLiteral("Convert to ") + u.name.toLower()},
+                            // The whole of a tile whose texts are cut to fit, for its tooltip.
+                            {QStringLiteral("detail"),
+                             (converted ? UnitsStore::formatValue(*converted, isCurrency()) + u' ' + u.symbol
+                                        : QStringLiteral("—"))
+                                 + QStringLiteral(" · ") + u.name}};
     }
     return list;
 }

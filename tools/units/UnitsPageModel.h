@@ -36,6 +36,9 @@ class UnitsPageModel : public QObject {
     Q_PROPERTY(QVariantList toChoices READ toChoices NOTIFY changed)
     Q_PROPERTY(QString alsoEqualsAmount READ alsoEqualsAmount NOTIFY changed)
     Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
+    // The tiles' units in grid order: the grid's own list, so a tile lives (and keeps its
+    // hover) while its unit stays, whatever else changes.
+    Q_PROPERTY(QStringList tileSymbols READ tileSymbols NOTIFY tileSymbolsChanged)
     Q_PROPERTY(bool ratesLoading READ ratesLoading NOTIFY changed)
     Q_PROPERTY(QString statusDot READ statusDot NOTIFY changed)
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
@@ -103,13 +106,18 @@ public:
     Q_INVOKABLE void selectTile(const QString& symbol);
     Q_INVOKABLE void refreshRates();
 
+    QStringList tileSymbols() const { return m_tileSymbols; }
+
 signals:
     void changed();
+    // Only when the list of the tiles' units is another one.
+    void tileSymbolsChanged();
     // The view gives the input field the keyboard focus.
     void focusInputRequested();
 
 private:
     QVariantList choices(int side) const;
+    void updateTileSymbols();
 
     UnitsStore* m_store;
     bool m_appeared = false;
@@ -117,6 +125,7 @@ private:
     bool m_copied = false;
     QString m_copiedTile;
     QStringList m_tappedTiles;
+    QStringList m_tileSymbols;
 };
 
 } // namespace tindral

@@ -271,6 +271,40 @@ TEST(DotMatrixFrame, TintsBeatRainbowAndPulseSpansItsRange)
     EXPECT_LE(hi, 1.0);
 }
 
+// The rainbow's colours and the wave's rows move on with the strip, a step at each whole
+// column it scrolls, so a frame between two steps is the one already drawn (nothing is
+// painted again for it); at a step the hue is the one its time gives.
+TEST(DotMatrixFrame, RainbowHuesMoveWithTheScrollSteps)
+{
+    const DotMatrixBitmap b = solid(40);
+    for (const MessageSpeed speed : {MessageSpeed::slow, MessageSpeed::normal, MessageSpeed::fast}) {
+        const double perSecond = dotMatrixColumnsPerSecond(speed);
+        const double step = 7 / perSecond;
+        EXPECT_EQ(computeFrame(b, MessageEffect::wave, speed, 60, 14, step + 1e-9),
+                  computeFrame(b, MessageEffect::wave, speed, 60, 14, step + 0.9 / perSecond));
+    }
+    for (const MessageSpeed speed : {MessageSpeed::slow, MessageSpeed::normal, MessageSpeed::fast}) {
+        const double perSecond = dotMatrixColumnsPerSecond(speed);
+        const double step = 7 / perSecond;   // the strip has scrolled 7 columns
+        const DotMatrixFrame at = computeFrame(b, MessageEffect::rainbow, speed, 60, 11, step + 1e-9);
+        const DotMatrixFrame later = computeFrame(b, MessageEffect::rainbow, speed, 60, 11, step + 0.9 / perSecond);
+        EXPECT_EQ(at, later);
+        const DotMatrixFrame next = computeFrame(b, MessageEffect::rainbow, speed, 60, 11, step + 1.0001 / perSecond);
+        EXPECT_NE(at, next);
+        ASSERT_FALSE(at.coloured.empty());
+        for (const auto& c : at.coloured) {
+            const int i = c.index % 60;
+            double hue = 0.022 * i - 0.35 * step;
+            hue -= std::floor(hue);
+            const QColor expected = QColor::fromHsvF(float(hue), 0.7f, 1.0f);
+            const QColor got = QColor::fromRgb(c.color);
+            const double apart = std::abs(got.hsvHueF() - expected.hsvHueF());
+            EXPECT_LT(std::min(apart, 1 - apart), 0.004) << i;
+            EXPECT_NEAR(got.hsvSaturationF(), 0.7, 0.01);
+        }
+    }
+}
+
 TEST(DotMatrixFrame, SparkleHashAndTwinkles)
 {
     const std::uint64_t seed = std::uint64_t(std::trunc(9 * 12.34)) * 83492791ULL;

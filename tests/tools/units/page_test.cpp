@@ -59,15 +59,44 @@ TEST_F(UnitsPageTest, TilesShowEveryOtherUnitOfTheCategory)
     const QVariantMap first = page.tiles().front().toMap();
     EXPECT_EQ(first.value("valueText").toString(), "100,000,000");
     EXPECT_EQ(first.value("tooltip").toString(), "Convert to millimetres");
+    EXPECT_EQ(first.value("detail").toString(), "100,000,000 mm · Millimetres");
     EXPECT_EQ(page.alsoEqualsAmount(), "100 km");
     // Without rates a currency tile has no value, while the amount still shows.
     units.setCategory(UnitCategory::currency);
     const QVariantMap euro = page.tiles().front().toMap();
     EXPECT_FALSE(euro.value("hasValue").toBool());
     EXPECT_EQ(euro.value("valueText").toString(), "—");
+    EXPECT_EQ(euro.value("detail").toString(), "— · " + euro.value("name").toString());
     EXPECT_EQ(page.alsoEqualsAmount(), "100.00 USD");
     units.setInput("abc");
     EXPECT_EQ(page.alsoEqualsAmount(), "");
+}
+
+// The grid's list of units changes only with the units shown: typing, a copy and its
+// fall-back leave every tile (and its hover) in place.
+TEST_F(UnitsPageTest, TilesStayWhileTheirUnitsStay)
+{
+    UnitsStore units;
+    UnitsPageModel page(&units);
+    units.setInput("100 km");
+    EXPECT_EQ(page.tileSymbols(), tileSymbols(page));
+    QSignalSpy listChanges(&page, &UnitsPageModel::tileSymbolsChanged);
+    units.setInput("250 km");
+    page.copyTile("mm");
+    clock.advance(1.5);
+    EXPECT_EQ(page.copiedTile(), "");
+    EXPECT_EQ(listChanges.count(), 0);
+
+    units.setCategory(UnitCategory::currency);
+    EXPECT_EQ(listChanges.count(), 1);
+    EXPECT_EQ(page.tileSymbols(), tileSymbols(page));
+    EXPECT_EQ(page.tileSymbols().size(), 9);
+    units.setInput("20 usd");
+    EXPECT_EQ(listChanges.count(), 1);
+    // Picking a tile's unit as To puts the old To unit in its place: another list.
+    page.selectTile(page.tileSymbols().front());
+    EXPECT_EQ(listChanges.count(), 2);
+    EXPECT_EQ(page.tileSymbols(), tileSymbols(page));
 }
 
 TEST_F(UnitsPageTest, CaptionsTellWhatTheTextReadsAs)

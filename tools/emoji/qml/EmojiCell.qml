@@ -1,6 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
+import Tindral.Emoji
 
 // One cell of the emoji grid: the emoji (with the tone already applied), its hover, press,
 // selection and favourite looks, the staggered entrance and the launch played on each pick.
@@ -31,7 +32,7 @@ Item {
     z: hovering ? 1 : 0
     opacity: shown ? 1 : 0
     transform: Translate { y: cell.shown ? 0 : 6 }
-    Behavior on opacity { NumberAnimation { duration: Spring.durationMs(0.4, 0.8); easing: Spring.easing(0.4, 0.8) } }
+    Behavior on opacity { NumberAnimation { duration: EmojiMotion.entranceMs; easing: EmojiMotion.entranceEasing } }
 
     // Entrance: 6 ms apart, none later than 0.24 s.
     Timer {
@@ -48,18 +49,24 @@ Item {
         border.color: Qt.rgba(cell.primary.r, cell.primary.g, cell.primary.b, 0.35)
     }
 
-    Text {
-        id: glyph
+    // The emoji is laid out when the cell's entrance starts: a page's first frame then waits
+    // for no colour glyph of the grid, and the cells' glyphs come in with their fade.
+    Loader {
+        id: glyphLoader
         anchors.centerIn: parent
-        text: cell.emoji
-        textFormat: Text.PlainText
-        font.family: "Noto Color Emoji"
-        font.pixelSize: 19
-        scale: cell.pressed ? 0.78 : cell.hovering ? 1.22 : 1
-        Behavior on scale {
-            NumberAnimation {
-                duration: cell.pressed ? Spring.durationMs(0.18, 0.6) : Spring.durationMs(0.25, 0.6)
-                easing: cell.pressed ? Spring.easing(0.18, 0.6) : Spring.easing(0.25, 0.6)
+        active: cell.shown
+        sourceComponent: Text {
+            id: glyph
+            text: cell.emoji
+            textFormat: Text.PlainText
+            font.family: "Noto Color Emoji"
+            font.pixelSize: 19
+            scale: cell.pressed ? 0.78 : cell.hovering ? 1.22 : 1
+            Behavior on scale {
+                NumberAnimation {
+                    duration: cell.pressed ? EmojiMotion.pressMs : EmojiMotion.hoverMs
+                    easing: cell.pressed ? EmojiMotion.pressEasing : EmojiMotion.hoverEasing
+                }
             }
         }
     }
@@ -72,39 +79,46 @@ Item {
     }
 
     // The launch: a copy rises 34 points, swells to 1.5 and settles to 0.9, tilts 14° by the
-    // index's parity and fades over its last 0.35 s. Each pick restarts it.
-    Text {
-        id: launch
+    // index's parity and fades over its last 0.35 s. Each pick restarts it. Made at the
+    // cell's first pick, so a grid of cells never picked builds none.
+    Loader {
+        id: launchLoader
         anchors.centerIn: parent
-        text: cell.emoji
-        textFormat: Text.PlainText
-        font.family: "Noto Color Emoji"
-        font.pixelSize: 19
-        opacity: 0
-        visible: opacity > 0
-        transform: Translate { id: rise; y: 0 }
-    }
-    ParallelAnimation {
-        id: launchAnimation
-        NumberAnimation { target: rise; property: "y"; from: 0; to: -34; duration: 560; easing.type: Easing.InOutCubic }
-        SequentialAnimation {
-            PropertyAction { target: launch; property: "scale"; value: 1 }
-            NumberAnimation { target: launch; property: "scale"; to: 1.5; duration: 200; easing.type: Easing.OutCubic }
-            NumberAnimation { target: launch; property: "scale"; to: 0.9; duration: 350; easing.type: Easing.InOutCubic }
+        active: cell.launches > 0
+        sourceComponent: Text {
+            id: launch
+            text: cell.emoji
+            textFormat: Text.PlainText
+            font.family: "Noto Color Emoji"
+            font.pixelSize: 19
+            opacity: 0
+            visible: opacity > 0
+            transform: Translate { id: rise; y: 0 }
+            function play() {
+                launchAnimation.stop()
+                rise.y = 0
+                launch.rotation = 0
+                launchAnimation.start()
+            }
+            ParallelAnimation {
+                id: launchAnimation
+                NumberAnimation { target: rise; property: "y"; from: 0; to: -34; duration: 560; easing.type: Easing.InOutCubic }
+                SequentialAnimation {
+                    PropertyAction { target: launch; property: "scale"; value: 1 }
+                    NumberAnimation { target: launch; property: "scale"; to: 1.5; duration: 200; easing.type: Easing.OutCubic }
+                    NumberAnimation { target: launch; property: "scale"; to: 0.9; duration: 350; easing.type: Easing.InOutCubic }
+                }
+                NumberAnimation { target: launch; property: "rotation"; from: 0; to: cell.index % 2 === 0 ? 14 : -14; duration: 560; easing.type: Easing.InOutCubic }
+                SequentialAnimation {
+                    PropertyAction { target: launch; property: "opacity"; value: 1 }
+                    PauseAnimation { duration: 210 }
+                    NumberAnimation { target: launch; property: "opacity"; to: 0; duration: 350; easing.type: Easing.InOutCubic }
+                }
+            }
         }
-        NumberAnimation { target: launch; property: "rotation"; from: 0; to: cell.index % 2 === 0 ? 14 : -14; duration: 560; easing.type: Easing.InOutCubic }
-        SequentialAnimation {
-            PropertyAction { target: launch; property: "opacity"; value: 1 }
-            PauseAnimation { duration: 210 }
-            NumberAnimation { target: launch; property: "opacity"; to: 0; duration: 350; easing.type: Easing.InOutCubic }
-        }
+        onLoaded: item.play()
     }
-    onLaunchesChanged: {
-        launchAnimation.stop()
-        rise.y = 0
-        launch.rotation = 0
-        launchAnimation.start()
-    }
+    onLaunchesChanged: if (launchLoader.item) launchLoader.item.play()
 
     MouseArea {
         id: area

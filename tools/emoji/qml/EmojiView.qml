@@ -390,7 +390,15 @@ Item {
                         bottomMargin: 30
                         boundsBehavior: Flickable.StopAtBounds
                         reuseItems: true
-                        cacheBuffer: 68
+                        // Rows beyond the view are made ahead only after the first frame,
+                        // which builds what shows and nothing more.
+                        cacheBuffer: ahead ? 68 : 0
+                        property bool ahead: false
+                        Connections {
+                            target: page.Window.window
+                            enabled: !grid.ahead
+                            function onFrameSwapped() { grid.ahead = true }
+                        }
                         model: page.model.grid
                         header: Item {
                             width: grid.width

@@ -20,7 +20,7 @@ Item {
         id: tb
         property string symbol
         property bool active: false
-        property color tint: "orange"
+        property color tint: NotesColors.named("orange", PanelPalette.dark)
         property string help
         ToolTip.visible: hovered && help.length > 0
         ToolTip.delay: 600
@@ -29,11 +29,30 @@ Item {
             implicitWidth: 22; implicitHeight: 22; radius: 11
             color: tb.active ? PanelPalette.faded(tb.tint, 0.18) : PanelPalette.faded(PanelPalette.primary, 0.06)
             opacity: tb.enabled ? 1 : 0.4
-            Symbol {
+            // A new symbol replaces the old one by growing in with a fade.
+            Item {
+                id: face
                 anchors.centerIn: parent
-                name: tb.symbol; size: 9
-                color: tb.active ? tb.tint : PanelPalette.faded(PanelPalette.primary, 0.55)
+                width: glyph.width; height: glyph.height
+                Symbol {
+                    id: glyph
+                    name: tb.symbol; size: 9
+                    color: tb.active ? tb.tint : PanelPalette.faded(PanelPalette.primary, 0.55)
+                }
             }
+        }
+        function bounce() { bounceAnimation.restart() }
+        onSymbolChanged: replaceAnimation.restart()
+        ParallelAnimation {
+            id: replaceAnimation
+            NumberAnimation { target: face; property: "scale"; from: 0.5; to: 1; duration: Spring.durationMs(0.3, 0.8); easing: Spring.easing(0.3, 0.8) }
+            NumberAnimation { target: face; property: "opacity"; from: 0; to: 1; duration: 150 }
+        }
+        // One bounce: up to 1.3 and back on a lively spring.
+        SequentialAnimation {
+            id: bounceAnimation
+            NumberAnimation { target: glyph; property: "scale"; to: 1.3; duration: 110; easing.type: Easing.OutQuad }
+            NumberAnimation { target: glyph; property: "scale"; to: 1; duration: Spring.durationMs(0.35, 0.45); easing: Spring.easing(0.35, 0.45) }
         }
     }
 
@@ -41,6 +60,7 @@ Item {
     // from 0.98 with a fade.
     readonly property string shownID: model ? model.selectedID : ""
     onShownIDChanged: {
+        pinButton.follow()
         titleInput.deselect()
         bodyArea.deselect()
         bodyFlick.contentY = 0
@@ -63,7 +83,7 @@ Item {
         color: PanelPalette.faded(PanelPalette.primary, 0.045)
         border.width: 0.5
         border.color: pane.model && (pane.model.focusField === "title" || pane.model.focusField === "body")
-                      ? Qt.rgba(1, 0.8, 0, 0.5) : PanelPalette.faded(PanelPalette.primary, 0.06)
+                      ? PanelPalette.faded(NotesColors.named("yellow", PanelPalette.dark), 0.5) : PanelPalette.faded(PanelPalette.primary, 0.06)
         Behavior on border.color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
 
         Column {
@@ -75,22 +95,35 @@ Item {
             Item {
                 width: parent.width
                 height: 22
-                Text {
+                NumericText {
                     objectName: "editedLabel"
                     anchors.verticalCenter: parent.verticalCenter
                     text: pane.model ? pane.model.editedLabel : ""
-                    textFormat: Text.PlainText
                     font.family: "Geist"; font.pixelSize: 9
-                    color: "gray"
+                    color: NotesColors.named("gray", PanelPalette.dark)
                 }
                 Row {
                     anchors.right: parent.right
                     spacing: 6
                     ToolButton {
+                        id: pinButton
                         objectName: "pinButton"
+                        // Bounces when the shown note's pin flips, not when another note is shown.
+                        property string seenID: ""
+                        property bool seenPinned: false
+                        function follow() {
+                            const id = pane.model ? pane.model.selectedID : ""
+                            const pinned = pane.model ? pane.model.selectedPinned : false
+                            if (id === seenID && pinned !== seenPinned && id.length > 0)
+                                bounce()
+                            seenID = id
+                            seenPinned = pinned
+                        }
+                        onActiveChanged: follow()
+                        Component.onCompleted: follow()
                         symbol: pane.model && pane.model.selectedPinned ? "pin.fill" : "pin"
                         active: pane.model && pane.model.selectedPinned
-                        tint: "orange"
+                        tint: NotesColors.named("orange", PanelPalette.dark)
                         help: active ? "Unpin" : "Pin"
                         onClicked: pane.model.togglePinSelected()
                     }
@@ -98,7 +131,7 @@ Item {
                         objectName: "copyButton"
                         symbol: pane.model && pane.model.copied ? "checkmark" : "doc.on.doc"
                         active: pane.model && pane.model.copied
-                        tint: "#30d158"
+                        tint: NotesColors.named("green", PanelPalette.dark)
                         help: "Copy note"
                         enabled: pane.model && pane.model.canCopy
                         onClicked: pane.model.copySelected()
@@ -106,7 +139,7 @@ Item {
                     ToolButton {
                         objectName: "deleteButton"
                         symbol: "trash"
-                        tint: "red"
+                        tint: NotesColors.named("red", PanelPalette.dark)
                         help: "Delete"
                         onClicked: pane.model.deleteSelected()
                     }
@@ -200,8 +233,8 @@ Item {
                 Rectangle {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 44; height: 44; radius: 22
-                    color: Qt.rgba(1, 0.8, 0, 0.15)
-                    Symbol { anchors.centerIn: parent; name: "square.and.pencil"; size: 17; color: "#ffcc00" }
+                    color: PanelPalette.faded(NotesColors.named("yellow", PanelPalette.dark), 0.15)
+                    Symbol { anchors.centerIn: parent; name: "square.and.pencil"; size: 17; color: NotesColors.named("yellow", PanelPalette.dark) }
                 }
                 Text {
                     objectName: "emptyEditorHeading"
@@ -217,7 +250,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "New note"
                         font.family: "Geist"; font.pixelSize: 10
-                        color: "gray"
+                        color: NotesColors.named("gray", PanelPalette.dark)
                     }
                     Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
@@ -228,7 +261,7 @@ Item {
                             anchors.centerIn: parent
                             text: pane.model ? pane.model.newNoteKey : ""
                             font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 9
-                            color: "gray"
+                            color: NotesColors.named("gray", PanelPalette.dark)
                         }
                     }
                 }

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Tindral.Platform
 import Tindral.Shell
 import Tindral.Home
+import Tindral.Notes
 
 // One note in the sidebar: its title, date and preview, a tilted pin when pinned, a delete
 // button under the pointer (never on the selected row) and a context menu. The yellow
@@ -55,7 +56,7 @@ Item {
                 name: "pin.fill"
                 size: 7
                 rotation: 30
-                color: row.isSelected ? "black" : "orange"
+                color: row.isSelected ? "black" : NotesColors.named("orange", PanelPalette.dark)
             }
             Text {
                 objectName: "rowTitle"

@@ -38,15 +38,18 @@ Row {
                     anchors.verticalCenter: parent.verticalCenter
                     text: tile.label.toUpperCase()
                     font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 8; font.letterSpacing: 1
-                    color: "gray"
+                    color: NotesColors.named("gray", PanelPalette.dark)
                 }
             }
             Row {
                 spacing: 2
-                Text {
+                // The digits roll to a new value.
+                NumericText {
                     id: valueText
                     objectName: "figure_" + tile.label
                     text: String(tile.value)
+                    response: 0.5
+                    dampingFraction: 0.85
                     font.family: "Geist Tabular"; font.weight: Font.Bold; font.pixelSize: 17
                     color: PanelPalette.primary
                 }
@@ -55,15 +58,15 @@ Row {
                     anchors.baseline: valueText.baseline
                     text: tile.unit
                     font.family: "Geist"; font.weight: Font.Medium; font.pixelSize: 9
-                    color: "gray"
+                    color: NotesColors.named("gray", PanelPalette.dark)
                 }
             }
         }
     }
 
-    FigureTile { symbol: "text.alignleft"; tint: "#ffcc00"; label: "Words"; value: strip.model ? strip.model.words : 0 }
-    FigureTile { symbol: "book.fill"; tint: "#0a84ff"; label: "Read"; value: strip.model ? strip.model.readMinutes : 0; unit: "min" }
-    FigureTile { symbol: "flame.fill"; tint: "#ff9f0a"; label: "Streak"; value: strip.model ? strip.model.streak : 0; unit: strip.model ? strip.model.streakUnit : "days" }
+    FigureTile { symbol: "text.alignleft"; tint: NotesColors.named("yellow", PanelPalette.dark); label: "Words"; value: strip.model ? strip.model.words : 0 }
+    FigureTile { symbol: "book.fill"; tint: NotesColors.named("blue", PanelPalette.dark); label: "Read"; value: strip.model ? strip.model.readMinutes : 0; unit: "min" }
+    FigureTile { symbol: "flame.fill"; tint: NotesColors.named("orange", PanelPalette.dark); label: "Streak"; value: strip.model ? strip.model.streak : 0; unit: strip.model ? strip.model.streakUnit : "days" }
 
     // The chart card.
     Rectangle {
@@ -78,20 +81,22 @@ Row {
             spacing: 4
             Item {
                 width: parent.width
-                height: readout.implicitHeight
+                height: readout.height
                 Text {
                     text: "WRITING"
                     font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 8; font.letterSpacing: 1
-                    color: "gray"
+                    color: NotesColors.named("gray", PanelPalette.dark)
                 }
-                Text {
+                // Counts up: the digits always roll upwards.
+                NumericText {
                     id: readout
                     objectName: "readout"
                     anchors.right: parent.right
                     text: strip.model ? strip.model.readoutText : ""
-                    textFormat: Text.PlainText
+                    response: 0.5
+                    dampingFraction: 0.85
                     font.family: "Geist"; font.weight: Font.Medium; font.pixelSize: 8
-                    color: strip.model && strip.model.hoveredDay >= 0 ? PanelPalette.primary : "gray"
+                    color: strip.model && strip.model.hoveredDay >= 0 ? PanelPalette.primary : NotesColors.named("gray", PanelPalette.dark)
                 }
             }
             Row {
@@ -125,7 +130,7 @@ Row {
                             Behavior on width { NumberAnimation { duration: 100; easing.type: Easing.OutQuad } }
                             height: Math.max(3, bar.target * bar.grow)
                             radius: 2
-                            color: bar.modelData.hasWords ? "#ff9f0a" : PanelPalette.primary
+                            color: bar.modelData.hasWords ? NotesColors.named("orange", PanelPalette.dark) : PanelPalette.primary
                             opacity: bar.modelData.opacity
                             Behavior on opacity { NumberAnimation { duration: 100; easing.type: Easing.OutQuad } }
                         }

@@ -82,7 +82,7 @@ Item {
                                 Rectangle {
                                     anchors.centerIn: parent
                                     width: 5; height: 5; radius: 2.5
-                                    color: "orange"
+                                    color: NotesColors.named("orange", PanelPalette.dark)
                                     scale: page.model.isSaving ? 1 : 0.00001
                                     opacity: page.model.isSaving ? 1 : 0
                                     Behavior on scale { NumberAnimation { duration: Spring.durationMs(0.5, 0.85); easing: Spring.easing(0.5, 0.85) } }
@@ -90,19 +90,18 @@ Item {
                                 }
                                 Symbol {
                                     anchors.centerIn: parent
-                                    name: "checkmark"; size: 7; color: "#30d158"
+                                    name: "checkmark"; size: 7; color: NotesColors.named("green", PanelPalette.dark)
                                     scale: page.model.isSaving ? 0.00001 : 1
                                     opacity: page.model.isSaving ? 0 : 1
                                     Behavior on scale { NumberAnimation { duration: Spring.durationMs(0.5, 0.85); easing: Spring.easing(0.5, 0.85) } }
                                     Behavior on opacity { NumberAnimation { duration: 150 } }
                                 }
                             }
-                            Text {
+                            NumericText {
                                 objectName: "countText"
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: page.model.countText
-                                textFormat: Text.PlainText
-                                color: "gray"
+                                color: NotesColors.named("gray", PanelPalette.dark)
                                 font.family: "Geist"; font.weight: Font.Medium; font.pixelSize: 9
                             }
                         }
@@ -117,7 +116,7 @@ Item {
                         ToolTip.text: "New note"
                         contentItem: Rectangle {
                             implicitWidth: 20; implicitHeight: 20; radius: 10
-                            color: "#ffcc00"
+                            color: NotesColors.named("yellow", PanelPalette.dark)
                             Symbol {
                                 anchors.centerIn: parent
                                 name: "plus"; size: 10; color: "black"
@@ -189,7 +188,7 @@ Item {
                     radius: 13
                     color: PanelPalette.faded(PanelPalette.primary, 0.07)
                     border.width: 0.5
-                    border.color: page.model.focusField === "search" ? Qt.rgba(1, 0.8, 0, 0.6) : PanelPalette.faded(PanelPalette.primary, 0.06)
+                    border.color: page.model.focusField === "search" ? PanelPalette.faded(NotesColors.named("yellow", PanelPalette.dark), 0.6) : PanelPalette.faded(PanelPalette.primary, 0.06)
                     Row {
                         x: 9
                         anchors.verticalCenter: parent.verticalCenter
@@ -257,7 +256,7 @@ Item {
                         highlightFollowsCurrentItem: true
                         highlightMoveDuration: Spring.durationMs(0.35, 0.85)
                         highlightResizeDuration: Spring.durationMs(0.35, 0.85)
-                        highlight: Rectangle { radius: 10; color: "#ffcc00"; antialiasing: true }
+                        highlight: Rectangle { radius: 10; color: NotesColors.named("yellow", PanelPalette.dark); antialiasing: true }
                         delegate: NoteRow {
                             required property var row
                             required property string noteId
@@ -310,7 +309,7 @@ Item {
                             spacing: 4
                             Symbol {
                                 anchors.horizontalCenter: parent.horizontalCenter
-                                name: page.model.emptyList.symbol; size: 15; color: "#ffcc00"
+                                name: page.model.emptyList.symbol; size: 15; color: NotesColors.named("yellow", PanelPalette.dark)
                             }
                             Text {
                                 objectName: "emptyListHeading"
@@ -323,7 +322,7 @@ Item {
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 text: page.model.emptyList.hint
                                 font.family: "Geist"; font.pixelSize: 9
-                                color: "gray"
+                                color: NotesColors.named("gray", PanelPalette.dark)
                             }
                         }
                     }
@@ -343,6 +342,17 @@ Item {
                         Behavior on y { NumberAnimation { duration: Spring.durationMs(0.4, 0.85); easing: Spring.easing(0.4, 0.85) } }
                         Behavior on opacity { NumberAnimation { duration: 180 } }
                         color: PanelPalette.primary
+                        // Black at 0.25, blurred 8, lowered 3.
+                        NotesShadow {
+                            z: -1
+                            x: -margin
+                            y: 3 - margin
+                            width: toast.width + 2 * margin
+                            height: toast.height + 2 * margin
+                            cornerRadius: toast.radius
+                            blurRadius: 8
+                            color: Qt.rgba(0, 0, 0, 0.25)
+                        }
                         Row {
                             x: 10
                             anchors.verticalCenter: parent.verticalCenter

@@ -351,6 +351,7 @@ Item {
 
                 // Also equals.
                 Column {
+                    id: alsoEquals
                     width: parent.width
                     height: parent.height - 80 - 22 - 16
                     spacing: 5
@@ -377,16 +378,23 @@ Item {
                         columnSpacing: 6
                         rowSpacing: 6
                         readonly property real tileWidth: (width - 12) / 3
+                        // Three rows share what the heading leaves.
+                        readonly property real compactHeight: Math.floor((alsoEquals.height - 12 - alsoEquals.spacing - 2 * rowSpacing) / 3)
                         Repeater {
-                            model: page.model.tiles
+                            // One tile per unit for as long as the unit is shown: its data
+                            // changes under it.
+                            model: page.model.tileSymbols
                             delegate: UnitsTile {
-                                required property var modelData
+                                required property int index
+                                required property string modelData
+                                objectName: "tile_" + modelData
                                 width: tileGrid.tileWidth
-                                tileData: modelData
+                                tileData: page.model.tiles[index] || ({})
                                 darkMode: page.darkMode
-                                compact: page.model.tiles.length > 6
-                                onSelect: page.model.selectTile(modelData.symbol)
-                                onCopy: page.model.copyTile(modelData.symbol)
+                                compact: page.model.tileSymbols.length > 6
+                                height: compact ? tileGrid.compactHeight : implicitHeight
+                                onSelect: page.model.selectTile(tileData.symbol)
+                                onCopy: page.model.copyTile(tileData.symbol)
                             }
                         }
                     }
