@@ -112,6 +112,8 @@ protected:
         const Qt::DropAction result = drag->exec(Qt::CopyAction);
         printf("dropped %d\n", int(result));
         fflush(stdout);
+        // A refused drop may be tried again, as a user would.
+        dragging = false;
         // A program stays after its drag: the target may still be reading what was dropped.
         // The test ends it; alone, it goes after a while.
         QTimer::singleShot(60000, [] { QCoreApplication::exit(0); });

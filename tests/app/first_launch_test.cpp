@@ -187,37 +187,57 @@ void X11FirstLaunchTest::dragFileOntoTheNotch()
         return sourceSaid.contains("ready\n") || source.state() == QProcess::NotRunning;
     }, 30000));
     ASSERT_TRUE(sourceSaid.contains("ready\n")) << sourceSaid.toStdString();
-    moveTo(QPoint(200, 800));
-    XTestFakeButtonEvent(session.x(), 1, True, 0);
-    XFlush(session.x());
-    moveTo(QPoint(260, 760));
-    ASSERT_TRUE(DesktopSession::waitFor([&] {
-        sourceSaid += source.readAll();
-        return sourceSaid.contains("dragging\n") || source.state() == QProcess::NotRunning;
-    }, 30000)) << sourceSaid.toStdString();
-    output += session.app().readAll();
-    const int opensBefore = int(output.count("trace tryit-duviv-opened "));
-    // Over the notch's drag area, well below its strip, and above the onboarding window in
-    // the middle of the screen: where the two overlap, the drag's target is whichever is
-    // stacked on top at that moment, and a drop let go just after the target changed is
-    // refused by the source before the notch's answer comes.
-    const QPoint over(960, 150);
-    moveTo(over);
-    // The pointer keeps moving a pixel, as a resting hand does, until the notch opens for
-    // the drag.
-    int nudge = 1;
-    ASSERT_TRUE(DesktopSession::waitFor([&] {
+    // A drop let go just as the pointer crosses into another window of the notch is refused
+    // by the source before the notch's answer comes (the source says "dropped 0"); a user
+    // drags again, and so does the test, a few times at most.
+    bool dropped = false;
+    for (int attempt = 0; attempt < 3 && !dropped; ++attempt) {
+        const int dragsBefore = int(sourceSaid.count("dragging\n"));
+        const int refusalsBefore = int(sourceSaid.count("dropped 0\n"));
+        moveTo(QPoint(200, 800));
+        XTestFakeButtonEvent(session.x(), 1, True, 0);
+        XFlush(session.x());
+        moveTo(QPoint(260, 760));
+        ASSERT_TRUE(DesktopSession::waitFor([&] {
+            sourceSaid += source.readAll();
+            return int(sourceSaid.count("dragging\n")) > dragsBefore || source.state() == QProcess::NotRunning;
+        }, 30000)) << sourceSaid.toStdString();
         output += session.app().readAll();
-        if (int(output.count("trace tryit-duviv-opened ")) > opensBefore)
-            return true;
-        nudge = -nudge;
-        moveTo(over + QPoint(nudge, 0));
-        return false;
-    }, 30000)) << output.toStdString();
-    moveTo(over + QPoint(5, -100));
-    XTestFakeButtonEvent(session.x(), 1, False, 0);
-    XFlush(session.x());
-    ASSERT_TRUE(waitForMark("tryit-dropped")) << output.toStdString() << sourceSaid.toStdString();
+        const int opensBefore = int(output.count("trace tryit-duviv-opened "));
+        // Over the notch's drag area, well below its strip, and above the onboarding window in
+        // the middle of the screen: where the two overlap, the drag's target is whichever is
+        // stacked on top at that moment.
+        const QPoint over(960, 150);
+        moveTo(over);
+        // The pointer keeps moving a pixel, as a resting hand does, until the notch opens for
+        // the drag (it may still be open from a refused attempt).
+        int nudge = 1;
+        const bool opened = DesktopSession::waitFor([&] {
+            output += session.app().readAll();
+            if (int(output.count("trace tryit-duviv-opened ")) > opensBefore)
+                return true;
+            nudge = -nudge;
+            moveTo(over + QPoint(nudge, 0));
+            return false;
+        }, attempt == 0 ? 30000 : 10000);
+        if (attempt == 0)
+            ASSERT_TRUE(opened) << output.toStdString();
+        moveTo(over + QPoint(5, -100));
+        XTestFakeButtonEvent(session.x(), 1, False, 0);
+        XFlush(session.x());
+        // Either the drop lands, or the source says it was refused.
+        DesktopSession::waitFor([&] {
+            sourceSaid += source.readAll();
+            return said("trace tryit-dropped ") || int(sourceSaid.count("dropped 0\n")) > refusalsBefore;
+        }, 30000);
+        dropped = said("trace tryit-dropped ");
+        if (!dropped && int(sourceSaid.count("dropped 0\n")) > refusalsBefore)
+            std::fprintf(stderr, "the source refused drop %d; dragging again\n", attempt + 1);
+        else
+            break;
+    }
+    sourceSaid += source.readAll();
+    ASSERT_TRUE(waitForMark("tryit-dropped")) << output.toStdString() << "\nsource: " << sourceSaid.toStdString();
     // The source program stays after its drag, as programs do; its window goes now.
     source.kill();
     source.waitForFinished(30000);

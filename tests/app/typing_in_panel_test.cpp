@@ -363,11 +363,18 @@ protected:
         moveTo(strip);
         // A hand resting on the notch still moves a little; a busy machine may have taken the
         // pointer's arrival before the notch could see it.
+        // A sneak peek showing as the pointer arrives keeps the notch closed until the pointer
+        // comes again: now and then the hand leaves the notch and comes back, as a user's does.
         QElapsedTimer nudged;
         nudged.start();
         int nudge = 1;
+        int nudges = 0;
         ASSERT_TRUE(waitFor([&] {
             if (!vm->isOpen() && nudged.elapsed() > 250) {
+                if (++nudges % 12 == 0) {
+                    moveTo(QPoint(strip.x(), 600));
+                    moveTo(strip);
+                }
                 nudge = -nudge;
                 at = strip + QPoint(nudge, 0);
                 XTestFakeMotionEvent(pointer, -1, at.x(), at.y(), 0);
@@ -375,7 +382,9 @@ protected:
                 nudged.restart();
             }
             return vm->isOpen();
-        })) << "hovering did not open the notch";
+        })) << "hovering did not open the notch; sneak peek showing: " << coordinator->sneakPeek().show
+            << ", notch " << window->notchRegion().boundingRect().x() << "," << window->notchRegion().boundingRect().y()
+            << " " << window->notchRegion().boundingRect().width() << "x" << window->notchRegion().boundingRect().height();
         coordinator->setCurrentView(row.view);
 
         PageHost* host = findHost(window->contentItem());
