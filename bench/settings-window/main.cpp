@@ -10,6 +10,7 @@
 #include "settings/SettingsWindowController.h"
 #include "hud/XPCHelperClient.h"
 #include "media/MusicManager.h"
+#include "platform/HeapTrimmer.h"
 #include "platform/KeyboardShortcuts.h"
 #include "platform/ScreenInfo.h"
 #include "shell/FeatureRegistry.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -49,6 +51,31 @@ bool waitForFrame(QQuickWindow* window)
     QObject::disconnect(c);
     return drawn;
 }
+
+// One field of /proc/self/status in KiB ("RssAnon", "RssFile").
+long statusKiB(const char* field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+// With TINDRAL_BENCH_MAPS set, keeps a copy of the memory map under that name and `tag`, to
+// see which mappings grew (a library, a font, the heap).
+void keepMaps(const char* tag)
+{
+    const QByteArray base = qgetenv("TINDRAL_BENCH_MAPS");
+    if (base.isEmpty())
+        return;
+    QFile in(QStringLiteral("/proc/self/smaps"));
+    QFile out(QString::fromLocal8Bit(base) + QLatin1Char('.') + QLatin1String(tag));
+    if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
+        out.write(in.readAll());
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -66,6 +93,8 @@ int main(int argc, char** argv)
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
     SettingsWindowController::setEngine(&engine);
+    // As the application does: the engine's garbage goes before freed heap is handed back.
+    HeapTrimmer::shared().addReleaser(&engine, [&engine] { engine.collectGarbage(); });
     // What the running application has made before anyone opens its settings.
     MusicManager::shared();
     XPCHelperClient::shared();
@@ -85,20 +114,28 @@ int main(int argc, char** argv)
     WebcamManager::shared();
     bench::pumpEvents(1000);
     const long before = bench::rssKiB();
+    const long beforeAnon = statusKiB("RssAnon"), beforeFile = statusKiB("RssFile");
+    keepMaps("before");
 
     bool ok = true;
     QElapsedTimer t;
     t.start();
+    const double cpuStart = threadMs();
     SettingsWindowController& controller = SettingsWindowController::shared();
+    const double built = t.nsecsElapsed() / 1e6;
     controller.showSettings();
+    const double shown = t.nsecsElapsed() / 1e6;
     QQuickWindow* window = controller.window();
     if (!window || !waitForFrame(window)) {
         std::printf("the settings window did not draw\n");
         return 1;
     }
     const double firstFrame = t.nsecsElapsed() / 1e6;
-    std::printf("first frame: %.1f ms (goal < 250)\n", firstFrame);
+    std::printf("first frame: %.1f ms (goal < 250); built at %.1f ms, shown at %.1f ms, %.1f ms of main-thread time\n",
+                firstFrame, built, shown, threadMs() - cpuStart);
     ok = ok && firstFrame < 250;
+    if (qEnvironmentVariableIsSet("TINDRAL_BENCH_FIRST_FRAME_ONLY"))   // for profiling the opening
+        return ok ? 0 : 1;
     const long open = bench::rssKiB();
 
     auto* view = window->findChild<SettingsViewState*>();
@@ -150,6 +187,9 @@ int main(int argc, char** argv)
     controller.close();
     bench::pumpEvents(30000);
     const long after = bench::rssKiB();
+    keepMaps("after");
+    std::printf("of which anonymous %+ld KiB, file-backed %+ld KiB\n", statusKiB("RssAnon") - beforeAnon,
+                statusKiB("RssFile") - beforeFile);
     std::printf("window %s after closing\n", controller.window() ? "still kept" : "released");
     std::printf("memory: %ld KiB before, %ld KiB open, %ld KiB 30 s after closing: %+ld KiB (goal within 5120)\n",
                 before, open, after, after - before);

@@ -78,50 +78,56 @@ Rectangle {
             }
             Rectangle { Layout.fillHeight: true; width: 1; color: SettingsTheme.separator }
 
-            Loader {
+            // The panes: each is built the first time it is shown and then kept (hidden) while
+            // the view lives, so coming back to a pane costs no build. Once the window has drawn,
+            // the panes not yet shown are built in the background, a little at a time between
+            // frames; one asked for before it is ready is finished at once.
+            Item {
                 id: detail
                 objectName: "detail"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 readonly property string pane: viewState.pane
-                sourceComponent: {
-                    switch (pane) {
-                    case "General": return generalPane
-                    case "Home": return homePane
-                    case "Appearance": return appearancePane
-                    case "Calendar": return calendarPane
-                    case "Shelf": return shelfPane
-                    case "Advanced": return advancedPane
-                    case "Analytics": return analyticsPane
-                    case "Media": return mediaPane
-                    case "HUD": return hudPane
-                    case "Battery": return batteryPane
-                    case "Shortcuts": return shortcutsPane
-                    case "About": return aboutPane
-                    default: return placeholderPane
-                    }
+                property bool prepareOthers: false
+
+                Connections {
+                    target: view.Window.window
+                    enabled: !detail.prepareOthers
+                    function onFrameSwapped() { detail.prepareOthers = true }
                 }
-                onLoaded: {
-                    if (pane === "About")
-                        item.updater = Qt.binding(() => view.updater)
-                    if (item.title === "")
-                        item.title = viewState.paneTitle
+
+                Repeater {
+                    model: viewState.panes
+                    delegate: Loader {
+                        id: paneLoader
+                        required property string modelData
+                        readonly property bool current: detail.pane === modelData
+                        property bool wanted: current
+                        onCurrentChanged: if (current) wanted = true
+                        objectName: "pane:" + modelData
+                        anchors.fill: parent
+                        visible: current
+                        active: wanted || detail.prepareOthers
+                        asynchronous: !current
+                        source: view.paneFile(modelData)
+                        onLoaded: {
+                            if (modelData === "About")
+                                item.updater = Qt.binding(() => view.updater)
+                            if (item.title === "")
+                                item.title = viewState.paneTitleFor(modelData)
+                        }
+                    }
                 }
             }
         }
     }
 
-    Component { id: generalPane; GeneralPane {} }
-    Component { id: homePane; HomePane {} }
-    Component { id: appearancePane; AppearancePane {} }
-    Component { id: calendarPane; CalendarPane {} }
-    Component { id: shelfPane; ShelfPane {} }
-    Component { id: advancedPane; AdvancedPane {} }
-    Component { id: analyticsPane; AnalyticsPane {} }
-    Component { id: mediaPane; MediaPane {} }
-    Component { id: hudPane; HudPane {} }
-    Component { id: batteryPane; BatteryPane {} }
-    Component { id: shortcutsPane; ShortcutsPane {} }
-    Component { id: aboutPane; AboutPane {} }
-    Component { id: placeholderPane; PlaceholderPane {} }
+    // Each pane's file, loaded when the pane is first wanted (so opening the window reads
+    // only the pane it shows).
+    function paneFile(pane) {
+        switch (pane) {
+        case "HUD": return Qt.resolvedUrl("HudPane.qml")
+        default: return Qt.resolvedUrl(pane + "Pane.qml")
+        }
+    }
 }
