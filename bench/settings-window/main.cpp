@@ -23,11 +23,13 @@
 #include <QColorDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 using namespace tindral;
 
@@ -112,6 +114,17 @@ int main(int argc, char** argv)
     services.googleStatus();
     services.agentInstalled(QStringLiteral("codex"));
     WebcamManager::shared();
+    // The notch is on screen before anyone opens its settings: a window of the application's
+    // engine has drawn text and controls (fonts found, the scene graph and the style loaded).
+    QQmlComponent notchStandIn(&engine);
+    notchStandIn.setData("import QtQuick\nimport QtQuick.Controls\n"
+                         "Window { width: 240; height: 40; visible: true; color: 'black'\n"
+                         "  Row { Text { text: 'Now Playing 12:00'; color: 'white'; font.pixelSize: 13 }\n"
+                         "        Switch { checked: true } } }",
+                         QUrl());
+    std::unique_ptr<QObject> notch(notchStandIn.create());
+    if (auto* notchWindow = qobject_cast<QQuickWindow*>(notch.get()))
+        waitForFrame(notchWindow);
     bench::pumpEvents(1000);
     const long before = bench::rssKiB();
     const long beforeAnon = statusKiB("RssAnon"), beforeFile = statusKiB("RssFile");
@@ -153,6 +166,8 @@ int main(int argc, char** argv)
             return 1;
         }
         const double spent = threadMs() - start;
+        if (qEnvironmentVariableIsSet("TINDRAL_BENCH_EACH_SWITCH"))
+            std::printf("  %s: %.1f ms\n", qPrintable(pane), spent);
         if (spent > worst) {
             worst = spent;
             worstPane = pane;

@@ -80,20 +80,21 @@ Rectangle {
 
             // The panes: each is built the first time it is shown and then kept (hidden) while
             // the view lives, so coming back to a pane costs no build. Once the window has drawn,
-            // the panes not yet shown are built in the background, a little at a time between
-            // frames; one asked for before it is ready is finished at once.
+            // the panes not yet shown are built in the background, one after another, a little
+            // at a time between frames; one asked for before it is ready is finished at once.
             Item {
                 id: detail
                 objectName: "detail"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 readonly property string pane: viewState.pane
-                property bool prepareOthers: false
+                // Panes up to this place in the list are built (or being built) in the background.
+                property int prepareUpTo: -1
 
                 Connections {
                     target: view.Window.window
-                    enabled: !detail.prepareOthers
-                    function onFrameSwapped() { detail.prepareOthers = true }
+                    enabled: detail.prepareUpTo < 0
+                    function onFrameSwapped() { detail.prepareUpTo = 0 }
                 }
 
                 Repeater {
@@ -101,20 +102,26 @@ Rectangle {
                     delegate: Loader {
                         id: paneLoader
                         required property string modelData
+                        required property int index
                         readonly property bool current: detail.pane === modelData
+                        readonly property bool preparing: index === detail.prepareUpTo
                         property bool wanted: current
                         onCurrentChanged: if (current) wanted = true
                         objectName: "pane:" + modelData
                         anchors.fill: parent
                         visible: current
-                        active: wanted || detail.prepareOthers
+                        active: wanted || index <= detail.prepareUpTo
                         asynchronous: !current
                         source: view.paneFile(modelData)
+                        // The next pane is begun once this one is ready.
+                        onPreparingChanged: if (preparing && status === Loader.Ready) detail.prepareUpTo++
                         onLoaded: {
                             if (modelData === "About")
                                 item.updater = Qt.binding(() => view.updater)
                             if (item.title === "")
                                 item.title = viewState.paneTitleFor(modelData)
+                            if (preparing)
+                                detail.prepareUpTo++
                         }
                     }
                 }
