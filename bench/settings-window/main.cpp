@@ -217,6 +217,20 @@ int main(int argc, char** argv)
         std::printf("the reopened window lost its pane\n");
         ok = false;
     }
+    // With TINDRAL_BENCH_SECOND_CYCLE set, a second opening is closed too: what a later
+    // opening leaves (the first one also pays for what the process loads once).
+    if (qEnvironmentVariableIsSet("TINDRAL_BENCH_SECOND_CYCLE")) {
+        const long again = bench::rssKiB();
+        for (const QString& pane : panes) {
+            if (view)
+                view->setSelectedTab(pane);
+            bench::pumpEvents(50);
+        }
+        controller.close();
+        bench::pumpEvents(30000);
+        std::printf("second opening: %ld KiB open, %+ld KiB 30 s after closing against the first baseline\n", again,
+                    bench::rssKiB() - before);
+    }
     std::printf("%s\n", ok ? "all goals met" : "a goal was missed");
     return ok ? 0 : 1;
 }

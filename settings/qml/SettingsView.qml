@@ -110,11 +110,13 @@ Rectangle {
                         objectName: "pane:" + modelData
                         anchors.fill: parent
                         visible: current
-                        active: wanted || index <= detail.prepareUpTo
+                        // A pane without a sidebar row (Analytics) is built only when asked for.
+                        readonly property bool hasRow: viewState.sidebarTabs.indexOf(modelData) >= 0
+                        active: wanted || (hasRow && index <= detail.prepareUpTo)
                         asynchronous: !current
                         source: view.paneFile(modelData)
                         // The next pane is begun once this one is ready.
-                        onPreparingChanged: if (preparing && status === Loader.Ready) detail.prepareUpTo++
+                        onPreparingChanged: if (preparing && (status === Loader.Ready || !hasRow)) detail.prepareUpTo++
                         onLoaded: {
                             if (modelData === "About")
                                 item.updater = Qt.binding(() => view.updater)

@@ -91,8 +91,9 @@ TEST_F(SettingsWindowLifetime, APaneIsBuiltOnceAndKeptHiddenWhileTheWindowLives)
 
     // Once the window has drawn, the panes not yet shown are made in the background.
     QTRY_VERIFY_WITH_TIMEOUT(paneItem(window, QStringLiteral("Advanced")) != nullptr, 20000);
-    for (const QString& pane : view->property("panes").toStringList())
+    for (const QString& pane : view->sidebarTabs())
         QTRY_VERIFY2_WITH_TIMEOUT(paneItem(window, pane) != nullptr, qPrintable(pane), 20000);
+    EXPECT_EQ(paneItem(window, QStringLiteral("Analytics")), nullptr) << "a pane without a row waits to be asked for";
     EXPECT_FALSE(paneItem(window, QStringLiteral("Advanced"))->isVisible());
     EXPECT_EQ(paneItem(window, QStringLiteral("HUD")), hud.data());
 }
