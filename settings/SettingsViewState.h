@@ -22,6 +22,7 @@ class SettingsViewState : public QObject {
     Q_PROPERTY(QString paneTitle READ paneTitle NOTIFY selectedTabChanged)
     Q_PROPERTY(QVariantList sidebarRows READ sidebarRows CONSTANT)
     Q_PROPERTY(QStringList sidebarTabs READ sidebarTabs CONSTANT)
+    Q_PROPERTY(QStringList panes READ knownTabs CONSTANT)
     Q_PROPERTY(QString accentTrigger READ accentTrigger NOTIFY accentChanged)
     Q_PROPERTY(QColor accentColor READ accentColor NOTIFY accentChanged)
     QML_ELEMENT
@@ -38,6 +39,7 @@ public:
     // The navigation title of the shown pane.
     static QString titleForPane(const QString& pane);
     QString paneTitle() const { return titleForPane(pane()); }
+    Q_INVOKABLE QString paneTitleFor(const QString& pane) const { return titleForPane(pane); }
 
     // The sidebar: {title, symbol, tag} in order.
     static QVariantList sidebarRows();

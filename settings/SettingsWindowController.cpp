@@ -4,9 +4,11 @@
 #include "settings/AdvancedPaneModel.h"
 #include "settings/SettingsViewState.h"
 #include "platform/Diagnostics.h"
+#include "platform/HeapTrimmer.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/X11Panel.h"
+#include "shell/SymbolImageProvider.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -15,8 +17,6 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QUuid>
-
-#include <malloc.h>
 
 namespace tindral {
 
@@ -59,6 +59,7 @@ void SettingsWindowController::resetForTesting()
 {
     if (g_controller) {
         delete g_controller->m_window;
+        delete g_controller->m_engine;
         delete g_controller;
         g_controller = nullptr;
     }
@@ -75,10 +76,18 @@ void SettingsWindowController::ensureWindow()
     m_release.cancel();
     if (m_window || !g_engine)
         return;
-    // The window uses the modules' QML-file types (Symbol …), found through their qmldir.
-    if (!g_engine->importPathList().contains(QStringLiteral("qrc:/qt/qml")))
-        g_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQmlComponent component(g_engine, QUrl(QStringLiteral("qrc:/qt/qml/Tindral/Settings/SettingsWindow.qml")));
+    // An engine of the window's own: everything it compiles and keeps for the window goes
+    // when the window is released. The window uses the modules' QML-file types (Symbol …),
+    // found through their qmldir, and the symbol pictures.
+    if (!m_engine) {
+        m_engine = new QQmlEngine(this);
+        QStringList paths = g_engine->importPathList();
+        if (!paths.contains(QStringLiteral("qrc:/qt/qml")))
+            paths.prepend(QStringLiteral("qrc:/qt/qml"));
+        m_engine->setImportPathList(paths);
+        m_engine->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+    }
+    QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Tindral/Settings/SettingsWindow.qml")));
     QObject* object = component.create();
     m_window = qobject_cast<QQuickWindow*>(object);
     if (!m_window) {
@@ -191,12 +200,21 @@ void SettingsWindowController::release()
     if (auto* view = m_window->findChild<SettingsViewState*>())
         m_lastTab = view->selectedTab();
     delete m_window.data();
-    if (g_engine) {
-        g_engine->collectGarbage();
-        g_engine->trimComponentCache();
+    // The engine goes once what its window left for later deletion has gone; then the
+    // application's own caches are released and the freed heap handed back to the system,
+    // unless a panel is open (it trims once it closes).
+    QQmlEngine* engine = m_engine.data();
+    m_engine = nullptr;
+    const auto trim = [] {
+        if (!HeapTrimmer::shared().anyOpen())
+            HeapTrimmer::shared().trimNow();
+    };
+    if (!engine) {
+        trim();
+        return;
     }
-    // Hand the freed pages back to the system.
-    malloc_trim(0);
+    connect(engine, &QObject::destroyed, this, [trim] { Scheduler::shared().soon(trim); });
+    engine->deleteLater();
 }
 
 bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event)

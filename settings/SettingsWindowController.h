@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-class QQmlEngine;
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include "platform/Scheduler.h"
 #include "settings/UpdateController.h"
@@ -15,13 +15,17 @@ namespace tindral {
 // Announces the settings tab to show; the object is the tab name.
 inline const QString kSettingsOpenTab = QStringLiteral("SettingsOpenTab");
 
-// Owns the one settings window ("Tindral Settings", 700 by 600), reused for the whole run:
-// closing only hides it. The application counts as regular while it is shown or key.
+// Owns the one settings window ("Tindral Settings", 700 by 600). Closing hides it; a while
+// later the window goes, with the QML engine that built it (its compiled panes, its script
+// heap and its caches), and the freed heap is handed back to the system. The next request
+// builds it again, on the pane it had. The application counts as regular while it is shown
+// or key.
 class SettingsWindowController : public QObject {
     Q_OBJECT
 public:
     static SettingsWindowController& shared();
-    // The engine that builds the window (the application's).
+    // The application's engine: the window is built by an engine of its own that takes its
+    // import paths; without one no window is built.
     static void setEngine(QQmlEngine* engine);
 
     // The tab the next settings view opens; it takes and clears it.
@@ -44,6 +48,8 @@ public:
     void close();
 
     QQuickWindow* window() const { return m_window; }
+    // The engine that built the window; none while no window is kept.
+    QQmlEngine* windowEngine() const { return m_engine; }
 
     static void resetForTesting();
 
@@ -58,6 +64,7 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QPointer<QQuickWindow> m_window;
+    QPointer<QQmlEngine> m_engine;
     QPointer<UpdateController> m_updater;
     QString m_lastTab = QStringLiteral("General");
     ScheduledWork m_release;

@@ -10,6 +10,7 @@
 #include "settings/SettingsWindowController.h"
 #include "hud/XPCHelperClient.h"
 #include "media/MusicManager.h"
+#include "platform/HeapTrimmer.h"
 #include "platform/KeyboardShortcuts.h"
 #include "platform/ScreenInfo.h"
 #include "shell/FeatureRegistry.h"
@@ -21,11 +22,14 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 using namespace tindral;
 
@@ -49,6 +53,31 @@ bool waitForFrame(QQuickWindow* window)
     QObject::disconnect(c);
     return drawn;
 }
+
+// One field of /proc/self/status in KiB ("RssAnon", "RssFile").
+long statusKiB(const char* field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+// With TINDRAL_BENCH_MAPS set, keeps a copy of the memory map under that name and `tag`, to
+// see which mappings grew (a library, a font, the heap).
+void keepMaps(const char* tag)
+{
+    const QByteArray base = qgetenv("TINDRAL_BENCH_MAPS");
+    if (base.isEmpty())
+        return;
+    QFile in(QStringLiteral("/proc/self/smaps"));
+    QFile out(QString::fromLocal8Bit(base) + QLatin1Char('.') + QLatin1String(tag));
+    if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
+        out.write(in.readAll());
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -66,6 +95,8 @@ int main(int argc, char** argv)
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
     SettingsWindowController::setEngine(&engine);
+    // As the application does: the engine's garbage goes before freed heap is handed back.
+    HeapTrimmer::shared().addReleaser(&engine, [&engine] { engine.collectGarbage(); });
     // What the running application has made before anyone opens its settings.
     MusicManager::shared();
     XPCHelperClient::shared();
@@ -83,22 +114,41 @@ int main(int argc, char** argv)
     services.googleStatus();
     services.agentInstalled(QStringLiteral("codex"));
     WebcamManager::shared();
+    // The notch is on screen before anyone opens its settings: a window of the application's
+    // engine has drawn text and controls (fonts found, the scene graph and the style loaded).
+    QQmlComponent notchStandIn(&engine);
+    notchStandIn.setData("import QtQuick\nimport QtQuick.Controls\n"
+                         "Window { width: 240; height: 40; visible: true; color: 'black'\n"
+                         "  Row { Text { text: 'Now Playing 12:00'; color: 'white'; font.pixelSize: 13 }\n"
+                         "        Switch { checked: true } } }",
+                         QUrl());
+    std::unique_ptr<QObject> notch(notchStandIn.create());
+    if (auto* notchWindow = qobject_cast<QQuickWindow*>(notch.get()))
+        waitForFrame(notchWindow);
     bench::pumpEvents(1000);
     const long before = bench::rssKiB();
+    const long beforeAnon = statusKiB("RssAnon"), beforeFile = statusKiB("RssFile");
+    keepMaps("before");
 
     bool ok = true;
     QElapsedTimer t;
     t.start();
+    const double cpuStart = threadMs();
     SettingsWindowController& controller = SettingsWindowController::shared();
+    const double built = t.nsecsElapsed() / 1e6;
     controller.showSettings();
+    const double shown = t.nsecsElapsed() / 1e6;
     QQuickWindow* window = controller.window();
     if (!window || !waitForFrame(window)) {
         std::printf("the settings window did not draw\n");
         return 1;
     }
     const double firstFrame = t.nsecsElapsed() / 1e6;
-    std::printf("first frame: %.1f ms (goal < 250)\n", firstFrame);
+    std::printf("first frame: %.1f ms (goal < 250); built at %.1f ms, shown at %.1f ms, %.1f ms of main-thread time\n",
+                firstFrame, built, shown, threadMs() - cpuStart);
     ok = ok && firstFrame < 250;
+    if (qEnvironmentVariableIsSet("TINDRAL_BENCH_FIRST_FRAME_ONLY"))   // for profiling the opening
+        return ok ? 0 : 1;
     const long open = bench::rssKiB();
 
     auto* view = window->findChild<SettingsViewState*>();
@@ -116,6 +166,8 @@ int main(int argc, char** argv)
             return 1;
         }
         const double spent = threadMs() - start;
+        if (qEnvironmentVariableIsSet("TINDRAL_BENCH_EACH_SWITCH"))
+            std::printf("  %s: %.1f ms\n", qPrintable(pane), spent);
         if (spent > worst) {
             worst = spent;
             worstPane = pane;
@@ -150,6 +202,9 @@ int main(int argc, char** argv)
     controller.close();
     bench::pumpEvents(30000);
     const long after = bench::rssKiB();
+    keepMaps("after");
+    std::printf("of which anonymous %+ld KiB, file-backed %+ld KiB\n", statusKiB("RssAnon") - beforeAnon,
+                statusKiB("RssFile") - beforeFile);
     std::printf("window %s after closing\n", controller.window() ? "still kept" : "released");
     std::printf("memory: %ld KiB before, %ld KiB open, %ld KiB 30 s after closing: %+ld KiB (goal within 5120)\n",
                 before, open, after, after - before);
@@ -161,6 +216,20 @@ int main(int argc, char** argv)
     if (!view || view->selectedTab() != shownPane) {
         std::printf("the reopened window lost its pane\n");
         ok = false;
+    }
+    // With TINDRAL_BENCH_SECOND_CYCLE set, a second opening is closed too: what a later
+    // opening leaves (the first one also pays for what the process loads once).
+    if (qEnvironmentVariableIsSet("TINDRAL_BENCH_SECOND_CYCLE")) {
+        const long again = bench::rssKiB();
+        for (const QString& pane : panes) {
+            if (view)
+                view->setSelectedTab(pane);
+            bench::pumpEvents(50);
+        }
+        controller.close();
+        bench::pumpEvents(30000);
+        std::printf("second opening: %ld KiB open, %+ld KiB 30 s after closing against the first baseline\n", again,
+                    bench::rssKiB() - before);
     }
     std::printf("%s\n", ok ? "all goals met" : "a goal was missed");
     return ok ? 0 : 1;

@@ -9,6 +9,9 @@ PaneScaffold {
     id: pane
     title: "Advanced"
     AdvancedPaneModel { id: rules }
+    // Read again each time it comes on screen (panes are kept while the window lives).
+    readonly property bool onScreen: pane.visible && pane.Window.window !== null && pane.Window.window.visible
+    onOnScreenChanged: if (onScreen) { rules.loadCustomColor(); rules.refreshPresetSelection() }
     Component.onCompleted: { rules.loadCustomColor(); rules.refreshPresetSelection() }
 
     FormSection {

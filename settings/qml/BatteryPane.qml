@@ -3,9 +3,13 @@ import Tindral.Settings
 
 // The battery indicator and the power notices.
 PaneScaffold {
+    id: pane
     title: "Battery"
     BatteryPaneModel { id: rules }
-    Component.onCompleted: rules.appeared()
+    // Each time it comes on screen (panes are kept while the window lives).
+    readonly property bool onScreen: pane.visible && pane.Window.window !== null && pane.Window.window.visible
+    onOnScreenChanged: if (onScreen) rules.appeared()
+    Component.onCompleted: if (onScreen) rules.appeared()
 
     FormSection {
         title: "General"

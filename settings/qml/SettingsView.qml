@@ -78,50 +78,65 @@ Rectangle {
             }
             Rectangle { Layout.fillHeight: true; width: 1; color: SettingsTheme.separator }
 
-            Loader {
+            // The panes: each is built the first time it is shown and then kept (hidden) while
+            // the view lives, so coming back to a pane costs no build. Once the window has drawn,
+            // the panes not yet shown are built in the background, one after another, a little
+            // at a time between frames; one asked for before it is ready is finished at once.
+            Item {
                 id: detail
                 objectName: "detail"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 readonly property string pane: viewState.pane
-                sourceComponent: {
-                    switch (pane) {
-                    case "General": return generalPane
-                    case "Home": return homePane
-                    case "Appearance": return appearancePane
-                    case "Calendar": return calendarPane
-                    case "Shelf": return shelfPane
-                    case "Advanced": return advancedPane
-                    case "Analytics": return analyticsPane
-                    case "Media": return mediaPane
-                    case "HUD": return hudPane
-                    case "Battery": return batteryPane
-                    case "Shortcuts": return shortcutsPane
-                    case "About": return aboutPane
-                    default: return placeholderPane
-                    }
+                // Panes up to this place in the list are built (or being built) in the background.
+                property int prepareUpTo: -1
+
+                Connections {
+                    target: view.Window.window
+                    enabled: detail.prepareUpTo < 0
+                    function onFrameSwapped() { detail.prepareUpTo = 0 }
                 }
-                onLoaded: {
-                    if (pane === "About")
-                        item.updater = Qt.binding(() => view.updater)
-                    if (item.title === "")
-                        item.title = viewState.paneTitle
+
+                Repeater {
+                    model: viewState.panes
+                    delegate: Loader {
+                        id: paneLoader
+                        required property string modelData
+                        required property int index
+                        readonly property bool current: detail.pane === modelData
+                        readonly property bool preparing: index === detail.prepareUpTo
+                        property bool wanted: current
+                        onCurrentChanged: if (current) wanted = true
+                        objectName: "pane:" + modelData
+                        anchors.fill: parent
+                        visible: current
+                        // A pane without a sidebar row (Analytics) is built only when asked for.
+                        readonly property bool hasRow: viewState.sidebarTabs.indexOf(modelData) >= 0
+                        active: wanted || (hasRow && index <= detail.prepareUpTo)
+                        asynchronous: !current
+                        source: view.paneFile(modelData)
+                        // The next pane is begun once this one is ready.
+                        onPreparingChanged: if (preparing && (status === Loader.Ready || !hasRow)) detail.prepareUpTo++
+                        onLoaded: {
+                            if (modelData === "About")
+                                item.updater = Qt.binding(() => view.updater)
+                            if (item.title === "")
+                                item.title = viewState.paneTitleFor(modelData)
+                            if (preparing)
+                                detail.prepareUpTo++
+                        }
+                    }
                 }
             }
         }
     }
 
-    Component { id: generalPane; GeneralPane {} }
-    Component { id: homePane; HomePane {} }
-    Component { id: appearancePane; AppearancePane {} }
-    Component { id: calendarPane; CalendarPane {} }
-    Component { id: shelfPane; ShelfPane {} }
-    Component { id: advancedPane; AdvancedPane {} }
-    Component { id: analyticsPane; AnalyticsPane {} }
-    Component { id: mediaPane; MediaPane {} }
-    Component { id: hudPane; HudPane {} }
-    Component { id: batteryPane; BatteryPane {} }
-    Component { id: shortcutsPane; ShortcutsPane {} }
-    Component { id: aboutPane; AboutPane {} }
-    Component { id: placeholderPane; PlaceholderPane {} }
+    // Each pane's file, loaded when the pane is first wanted (so opening the window reads
+    // only the pane it shows).
+    function paneFile(pane) {
+        switch (pane) {
+        case "HUD": return Qt.resolvedUrl("HudPane.qml")
+        default: return Qt.resolvedUrl(pane + "Pane.qml")
+        }
+    }
 }
