@@ -74,6 +74,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString agentHome = QString::fromLocal8Bit(argv[1]);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir state;

@@ -28,6 +28,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <ctime>
 #include <memory>
 
@@ -108,6 +109,7 @@ struct Spread {
 
 int main(int argc, char** argv)
 {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
@@ -229,16 +231,21 @@ int main(int argc, char** argv)
         }
     }
     std::printf("first frame with a 3M report: first in the process %.1f ms, then %.1f–%.1f ms (goal < 100)\n",
-                firsts.values[0], *std::min_element(firsts.values.begin() + 1, firsts.values.end()), firsts.max());
+                firsts.values[0], *std::min_element(firsts.values.begin() + 1, firsts.values.end()),
+                *std::max_element(firsts.values.begin() + 1, firsts.values.end()));
     ok = ok && firsts.values[0] < 100;
 
     // Let the entrance settle, then sweep the pointer along the plot, one move per bar.
     bench::pumpEvents(1500);
     auto* root = qobject_cast<QQuickItem*>(page.get());
     QQuickItem* plot = nullptr;
-    for (QQuickItem* item : root->findChildren<QQuickItem*>())
-        if (item->property("grown").isValid() && item->property("plotHeight").isValid())
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (item->isVisible() && item->property("grown").isValid() && item->property("plotHeight").isValid())
             plot = item;
+        for (QQuickItem* child : item->childItems())
+            walk(child);
+    };
+    walk(root);
     if (!plot) {
         std::printf("no chart on the page\n");
         return 1;

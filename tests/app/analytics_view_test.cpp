@@ -259,14 +259,23 @@ TEST_F(AnalyticsViewTest, HeaderAndColoursFollowThePanelPalette)
     // The refresh button, chip and menu sit in the header's trailing slot.
     EXPECT_TRUE(page->findChild<QQuickItem*>(QStringLiteral("statusChip")));
     const auto valueColour = [&] {
-        const QList<QQuickItem*> values = page->findChildren<QQuickItem*>(QStringLiteral("metricValue"));
-        return values.isEmpty() ? QColor() : values.first()->property("color").value<QColor>();
+        QColor found;
+        std::function<void(QQuickItem*)> find = [&](QQuickItem* item) {
+            if (!found.isValid() && item->objectName() == QLatin1String("metricValue"))
+                found = item->property("color").value<QColor>();
+            for (QQuickItem* child : item->childItems())
+                find(child);
+        };
+        find(page);
+        return found;
     };
     EXPECT_EQ(valueColour(), QColor(Qt::white));
     EXPECT_EQ(title->property("color").value<QColor>(), QColor(Qt::white));
     shoot(QStringLiteral("analytics-dark"));
 
+    // The panel turns light: the preference, and the page router's flag for the header.
     SettingsStore::shared().setObject(QStringLiteral("protoDarkMode"), false);
+    page->setProperty("darkMode", false);
     window->setColor(Qt::white);
     ASSERT_TRUE(waitUntil([&] { return valueColour() == QColor(Qt::black); }));
     EXPECT_EQ(title->property("color").value<QColor>(), QColor(Qt::black));

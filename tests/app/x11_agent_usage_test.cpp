@@ -236,9 +236,11 @@ TEST_F(X11AgentUsagePage, RealPointerOverAFixtureFolder)
     const double slot = chart->width() / std::max<qsizetype>(buckets.size(), 1);
     moveTo(chart, {(busy + 0.5) * slot, chart->height() / 2});
     ASSERT_TRUE(waitUntil([&] { return pm->hoveredBar() == busy; })) << pm->hoveredBar();
-    QQuickItem* tooltip = named(QStringLiteral("barTooltip"));
-    ASSERT_TRUE(tooltip);
-    EXPECT_TRUE(waitUntil([&] { return tooltip->opacity() > 0.99; }));
+    // The tooltip fades in over the hovered slot.
+    EXPECT_TRUE(waitUntil([&] {
+        QQuickItem* tooltip = named(QStringLiteral("barTooltip"));
+        return tooltip && tooltip->opacity() > 0.99;
+    }));
 
     // The week, picked with the pointer: stored, and the projects card replaces the timeline.
     QQuickItem* week = named(QStringLiteral("range7D"));
@@ -261,8 +263,8 @@ TEST_F(X11AgentUsagePage, RealPointerOverAFixtureFolder)
     moveTo(piece, centre(piece));
     ASSERT_TRUE(waitUntil([&] { return pm->hoveredProject() >= 0; }));
     ASSERT_TRUE(waitUntil([&] {
-        QQuickItem* tip = named(QStringLiteral("pieceToolTip"));
-        return tip && tip->property("opened").toBool() && tip->property("text").toString().contains(kMarkup);
+        QObject* tip = piece->findChild<QObject*>(QStringLiteral("pieceToolTip"));
+        return tip && tip->property("opened").toBool() && tip->property("text").toString().startsWith(kMarkup);
     }));
     QTest::qWait(300);
     const QImage image = window->grabWindow();
