@@ -162,19 +162,22 @@ AnalyticsCard {
                 x: card.chart ? (card.chart.hovered + 0.5) * plot.slot - 2.5 : 0
                 y: card.chart ? card.chart.dotY - 2.5 : 0
             }
+            // The labels change with the hovered bucket: one list read per change, and the
+            // texts keep their items (a list as the model would rebuild all of them per move).
+            readonly property var labels: card.chart ? card.chart.labels : []
             Repeater {
-                model: card.chart ? card.chart.labels : []
+                model: plot.labels.length
                 Text {
-                    required property var modelData
                     required property int index
+                    readonly property var label: plot.labels[index] || ({ "text": "", "anchor": false })
                     x: index * plot.slot + (plot.slot - width) / 2
                     y: plot.plotHeight + 3
-                    text: modelData.text
+                    text: label.text
                     textFormat: Text.PlainText
                     font.family: "monospace"
                     font.pixelSize: 8
-                    font.weight: modelData.anchor ? Font.DemiBold : Font.Normal
-                    color: modelData.anchor ? PanelPalette.primary : Qt.rgba(0.5, 0.5, 0.5, 0.8)
+                    font.weight: label.anchor ? Font.DemiBold : Font.Normal
+                    color: label.anchor ? PanelPalette.primary : Qt.rgba(0.5, 0.5, 0.5, 0.8)
                 }
             }
             MouseArea {
