@@ -14,6 +14,8 @@
 #include "tools/agentusage/ClaudeStatsStore.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -58,10 +60,13 @@ bool waitFor(const std::function<bool()>& done, int ms)
 }
 
 // The processor share of one core over `seconds` of running the loop.
+// The loop sleeps between events here (a polling loop would measure itself).
 double shareOver(int seconds)
 {
     const double start = processMs();
-    bench::pumpEvents(seconds * 1000);
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
     return (processMs() - start) / (seconds * 1000.0) * 100;
 }
 
