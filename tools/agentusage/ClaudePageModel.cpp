@@ -110,7 +110,7 @@ void ClaudePageModel::onScanning()
         emit turnsChanged();
     }
     m_wasScanning = scanning;
-    emit changed();
+    emit scanningChanged();
 }
 
 const ClaudeRangeStats& ClaudePageModel::rangeStats() const

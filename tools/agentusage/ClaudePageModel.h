@@ -37,7 +37,8 @@ class ClaudePageModel : public QObject {
     Q_PROPERTY(bool isLive READ isLive NOTIFY changed)
     Q_PROPERTY(QString streakText READ streakText NOTIFY changed)
     Q_PROPERTY(QString streakTooltip READ streakTooltip NOTIFY changed)
-    Q_PROPERTY(bool isScanning READ isScanning NOTIFY changed)
+    // Its own signal: a rescan every 5 s with nothing new re-evaluates nothing else.
+    Q_PROPERTY(bool isScanning READ isScanning NOTIFY scanningChanged)
     Q_PROPERTY(int turns READ turns NOTIFY turnsChanged)
     // Dashboard.
     Q_PROPERTY(QString rangeCode READ rangeCode NOTIFY changed)
@@ -135,6 +136,7 @@ signals:
     void hoverChanged();
     void copiedChanged();
     void turnsChanged();
+    void scanningChanged();
 
 private:
     ClaudeStatsStore& store() const { return *m_store; }

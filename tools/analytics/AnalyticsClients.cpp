@@ -10,7 +10,9 @@
 #include <QJsonDocument>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 
 namespace tindral {
 
@@ -27,6 +29,41 @@ void later(std::function<void()> work)
 QDateTime now()
 {
     return Scheduler::shared().wallNow();
+}
+
+// A report is read out of its answers on a worker, so that the rows of a large answer never
+// hold up the panel: `read` runs there (with its own copies of the answers, which it lets go
+// there too), and `done` hears the report on the main thread. A call cancelled meanwhile hears
+// `cancelled` instead.
+struct AsideRead {
+    std::atomic<bool> cancelled = false;
+};
+
+void readAside(const std::shared_ptr<AsideRead>& state, std::function<AnalyticsReport()> read, AnalyticsDone<AnalyticsReport> done)
+{
+    QThreadPool::globalInstance()->start([state, read = std::move(read), done = std::move(done)]() mutable {
+        AnalyticsReport report = read();
+        read = nullptr;   // the answers go here, off the main thread
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [state, report = std::move(report), done = std::move(done)]() mutable {
+                if (state->cancelled)
+                    done(std::nullopt, {AnalyticsFailure::cancelled, {}});
+                else
+                    done(std::move(report), {});
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+// The call of a fetch whose report is read aside: cancels the request or, once answered, the
+// reading.
+AnalyticsCall asideCall(const std::shared_ptr<AsideRead>& state, const AnalyticsCall& request)
+{
+    return AnalyticsCall([state, request] {
+        state->cancelled = true;
+        request.cancel();
+    });
 }
 
 QJsonArray objectsOf(const QJsonValue& value)
@@ -355,12 +392,16 @@ AnalyticsCall fetchGA4Report(const AnalyticsWindow& window, const QString& prope
         later([done] { done(std::nullopt, AnalyticsFailure::apiError(QStringLiteral("Bad request URL"))); });
         return {};
     }
-    return googleRequest(*url, ga4BatchBody(window), [window, done](std::optional<QJsonObject> answer, AnalyticsFailure failure) {
-        if (!answer)
+    auto state = std::make_shared<AsideRead>();
+    return asideCall(state, googleRequest(*url, ga4BatchBody(window),
+                                          [state, window, done](std::optional<QJsonObject> answer, AnalyticsFailure failure) {
+        if (!answer) {
             done(std::nullopt, failure);
-        else
-            done(parseGA4Report(window, *answer, now()), {});
-    });
+            return;
+        }
+        const QDateTime at = now();
+        readAside(state, [window, answer = std::move(*answer), at] { return parseGA4Report(window, answer, at); }, done);
+    }));
 }
 
 AnalyticsCall fetchGA4Realtime(const QString& property, AnalyticsDone<qint64> done)
@@ -575,18 +616,21 @@ AnalyticsCall fetchSearchConsoleReport(const AnalyticsWindow& window, const QStr
     for (int i : order)
         starters.append([url, body = bodies[i]](auto complete) { return googleRequest(url, body, complete); });
     const bool hourly = window.range == AnalyticsRange::day;
-    return fanOut(
+    auto state = std::make_shared<AsideRead>();
+    return asideCall(state, fanOut(
         starters, [hourly](int index, const AnalyticsFailure& f) { return hourly && index == 0 && f.kind != AnalyticsFailure::cancelled; },
-        [window, done, order](QList<QJsonObject> answers, AnalyticsFailure failure) {
+        [state, window, done, order](QList<QJsonObject> answers, AnalyticsFailure failure) {
             if (failure) {
                 done(std::nullopt, failure);
                 return;
             }
             QList<QJsonObject> byQuery(5);
             for (int i = 0; i < order.size(); ++i)
-                byQuery[order[i]] = answers[i];
-            done(parseSearchConsoleReport(window, byQuery, now()), {});
-        });
+                byQuery[order[i]] = std::move(answers[i]);
+            answers.clear();
+            const QDateTime at = now();
+            readAside(state, [window, byQuery = std::move(byQuery), at] { return parseSearchConsoleReport(window, byQuery, at); }, done);
+        }));
 }
 
 AnalyticsCall fetchSearchConsoleSites(AnalyticsDone<QList<AnalyticsSite>> done)
@@ -764,12 +808,15 @@ AnalyticsCall fetchDataFastReport(const AnalyticsWindow& window, AnalyticsDone<A
     QList<FanOutStarter> starters;
     for (const auto& [path, query] : requests)
         starters.append([path, query](auto complete) { return dataFastRequest(path, query, std::nullopt, complete); });
-    return fanOut(starters, {}, [window, done](QList<QJsonObject> answers, AnalyticsFailure failure) {
-        if (failure)
+    auto state = std::make_shared<AsideRead>();
+    return asideCall(state, fanOut(starters, {}, [state, window, done](QList<QJsonObject> answers, AnalyticsFailure failure) {
+        if (failure) {
             done(std::nullopt, failure);
-        else
-            done(parseDataFastReport(window, answers, now()), {});
-    });
+            return;
+        }
+        const QDateTime at = now();
+        readAside(state, [window, answers = std::move(answers), at] { return parseDataFastReport(window, answers, at); }, done);
+    }));
 }
 
 AnalyticsCall fetchDataFastRealtime(AnalyticsDone<qint64> done)

@@ -8,6 +8,7 @@
 #include <QNetworkRequest>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QSharedPointer>
 #include <QThreadPool>
 
 namespace tindral {
@@ -121,17 +122,31 @@ AnalyticsCall AnalyticsNetwork::send(QNetworkRequest request, const QByteArray& 
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setTransferTimeout(timeoutMs);
+    // The network thread writes an answer of known length straight into one buffer that the
+    // reply shares with us: the main thread copies nothing, and a large body is copied out and
+    // decoded on a worker.
+    request.setAttribute(QNetworkRequest::MaximumDownloadBufferSizeAttribute, maximumSharedBody);
     ++m_sent;
     QNetworkReply* reply = m_network->sendCustomRequest(request, method, body);
     // Qt reports a transfer timeout as an abort: our own aborts are marked.
     auto cancelledByUs = std::make_shared<bool>(false);
     auto received = std::make_shared<QByteArray>();
     QPointer<QNetworkReply> guard(reply);
-    // Small pieces as they come: no single long copy of a large body at the end.
-    connect(reply, &QNetworkReply::readyRead, this, [reply, received] { received->append(reply->readAll()); });
-    connect(reply, &QNetworkReply::finished, this, [reply, cancelledByUs, received, done = std::move(done)] {
+    const auto shared = [reply] {
+        const QVariant buffer = reply->attribute(QNetworkRequest::DownloadBufferAttribute);
+        return buffer.isValid() ? buffer.value<QSharedPointer<char>>() : QSharedPointer<char>();
+    };
+    // Otherwise small pieces as they come: no single long copy of a large body at the end.
+    connect(reply, &QNetworkReply::readyRead, this, [reply, received, shared] {
+        if (!shared() && reply->isOpen())
+            received->append(reply->readAll());
+    });
+    connect(reply, &QNetworkReply::finished, this, [reply, cancelledByUs, received, shared, done = std::move(done)] {
         reply->deleteLater();
-        received->append(reply->readAll());
+        const QSharedPointer<char> buffer = shared();
+        const qint64 sharedBytes = buffer && reply->isOpen() ? reply->bytesAvailable() : 0;
+        if (!buffer && reply->isOpen())
+            received->append(reply->readAll());
         const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const QNetworkReply::NetworkError error = reply->error();
         if (error == QNetworkReply::OperationCanceledError) {
@@ -142,6 +157,17 @@ AnalyticsCall AnalyticsNetwork::send(QNetworkRequest request, const QByteArray& 
         if (statusAttr.isValid() || error == QNetworkReply::NoError) {
             // An HTTP answer, whatever its status.
             const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
+            if (buffer && sharedBytes >= decodeAsideBytes) {
+                QThreadPool::globalInstance()->start([buffer, sharedBytes, status, done] {
+                    const QByteArray bytes(buffer.data(), qsizetype(sharedBytes));
+                    HttpAnswer answer{status, bytes, jsonObject(bytes)};
+                    QMetaObject::invokeMethod(QCoreApplication::instance(), [answer = std::move(answer), done] { done(answer, {}); },
+                                              Qt::QueuedConnection);
+                });
+                return;
+            }
+            if (buffer)
+                *received = QByteArray(buffer.data(), qsizetype(sharedBytes));
             if (received->size() < decodeAsideBytes) {
                 done(HttpAnswer{status, *received, jsonObject(*received)}, {});
                 return;
@@ -208,7 +234,7 @@ AnalyticsCall fanOut(QList<FanOutStarter> starters, std::function<bool(int, cons
             if (first)
                 d({}, first);
             else
-                d(answers, {});
+                d(std::exchange(answers, {}), {});   // the answers go with the result, not with this state
         }
     };
     auto state = std::make_shared<State>();

@@ -104,6 +104,9 @@ public:
     static bool meansOffline(int networkError);
 
     static constexpr qsizetype decodeAsideBytes = 64 * 1024;
+    // The largest answer the network thread writes into one shared buffer (above it, or
+    // without a length, the body comes in pieces).
+    static constexpr int maximumSharedBody = 64 * 1024 * 1024;
 
     // Requests sent so far (for tests and benchmarks).
     int sentCount() const { return m_sent; }

@@ -224,6 +224,12 @@ QVariantList AnalyticsPageModel::metrics() const
         QVariantMap cell{{QStringLiteral("label"), m.label.toUpper()},
                          {QStringLiteral("value"), value},
                          {QStringLiteral("zero"), analytics::formatMetricValue(0, m.format)},
+                         // The number the cell counts up to (a non-finite value is shown as it
+                         // is, without counting).
+                         {QStringLiteral("number"), std::isfinite(m.value) ? m.value : 0.0},
+                         {QStringLiteral("counts"), bool(std::isfinite(m.value))},
+                         {QStringLiteral("formatKind"), int(m.format.kind)},
+                         {QStringLiteral("currency"), m.format.currencyCode},
                          {QStringLiteral("note"), m.note},
                          {QStringLiteral("caption"), caption},
                          {QStringLiteral("help"), m.label + QStringLiteral(": ") + value + QStringLiteral(" · ") + caption}};
@@ -233,6 +239,13 @@ QVariantList AnalyticsPageModel::metrics() const
         out.append(cell);
     }
     return out;
+}
+
+QString AnalyticsPageModel::formatMetric(int kind, const QString& currencyCode, double value) const
+{
+    if (kind < MetricFormat::currency || kind > MetricFormat::position)
+        return {};
+    return analytics::formatMetricValue(value, {MetricFormat::Kind(kind), currencyCode});
 }
 
 QVariantList AnalyticsPageModel::lists() const

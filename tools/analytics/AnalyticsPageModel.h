@@ -79,6 +79,9 @@ public:
     // The sites the picker lists now: the provider's list filtered by name or detail.
     QList<AnalyticsSite> filteredSites() const;
 
+    // A metric's value written in its format (a cell's `formatKind` and `currency`): the
+    // strip's counting number goes through this as it moves.
+    Q_INVOKABLE QString formatMetric(int kind, const QString& currencyCode, double value) const;
     Q_INVOKABLE void appear();
     Q_INVOKABLE void disappear();
     Q_INVOKABLE void selectProvider(const QString& raw);

@@ -455,6 +455,60 @@ TEST_F(AnalyticsClientsTest, DataFastReport)
     EXPECT_EQ(report.lists[1].title, QStringLiteral("Referrers"));
 }
 
+// Large answers: the network thread writes them into a buffer the reply shares and a worker
+// decodes them and reads the report out of them; the main thread only hears the result. The
+// bodies arrive whole (with and without a length, in pieces), a second of them is no different
+// from the first, and a fetch cancelled while its report is being read hears `cancelled`.
+TEST_F(AnalyticsClientsTest, LargeAnswersAreReadOffTheMainThread)
+{
+    const QByteArray filler(2 * 1024 * 1024, 'x');
+    QByteArray rows;
+    for (int day = 9; day <= 15; ++day)
+        rows += (rows.isEmpty() ? "" : ",") + QStringLiteral(R"({"timestamp":"2025-01-%1T00:00:00","visitors":%2,"pageviews":%3})")
+                                                   .arg(day, 2, 10, QLatin1Char('0')).arg(day * 10).arg(day * 20).toUtf8();
+    dfApi = [&](const StandInRequest& r) {
+        if (r.path().endsWith(QLatin1String("timeseries")))
+            return HttpStandIn::json(200, "{\"data\":[" + rows + "],\"filler\":\"" + filler + "\"}");
+        if (r.path().endsWith(QLatin1String("overview")))
+            return HttpStandIn::json(200, "{\"data\":[{\"visitors\":321}],\"filler\":\"" + filler + "\"}");
+        return HttpStandIn::json(200, R"({"data":[]})");
+    };
+    const QDateTime now(QDate(2025, 1, 15), QTime(10, 30), QTimeZone("Europe/London"));
+    const AnalyticsWindow window = AnalyticsWindow::make(AnalyticsRange::week, now);
+
+    // One raw answer of 2 MB: every byte and the decoded object.
+    QNetworkRequest request(analyticsUrl(datafast.base(), QStringLiteral("/api/v1/analytics/timeseries")));
+    const auto raw = await<HttpAnswer>([&](auto done) { AnalyticsNetwork::shared().send(request, "GET", {}, 20000, done); });
+    ASSERT_TRUE(raw.value);
+    EXPECT_EQ(raw.value->status, 200);
+    EXPECT_GT(raw.value->body.size(), filler.size());
+    EXPECT_TRUE(raw.value->body.endsWith("\"}"));
+    EXPECT_EQ(raw.value->json.value(QStringLiteral("filler")).toString().size(), filler.size());
+
+    for (int round = 0; round < 2; ++round) {
+        const auto r = await<AnalyticsReport>([&](auto done) { analytics::fetchDataFastReport(window, done); });
+        ASSERT_TRUE(r.value) << userMessage(r.failure).toStdString();
+        EXPECT_EQ(r.value->metrics[0].value, 321);
+        ASSERT_EQ(r.value->points.size(), 7);
+        EXPECT_EQ(r.value->points[0].primary, 90);
+        EXPECT_EQ(r.value->points[6].secondary, 300);
+    }
+
+    // Cancelled once every answer is in, while the report is read: `cancelled`, no report.
+    const int before = datafast.requests().size();
+    auto cancelled = std::make_shared<Result<AnalyticsReport>>();
+    AnalyticsCall call = analytics::fetchDataFastReport(window, [cancelled](std::optional<AnalyticsReport> v, AnalyticsFailure f) {
+        cancelled->value = std::move(v);
+        cancelled->failure = f;
+        cancelled->done = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return datafast.requests().size() == before + 5; }, 20));
+    call.cancel();
+    ASSERT_TRUE(waitUntil([&] { return cancelled->done; }, 20));
+    EXPECT_FALSE(cancelled->value);
+    EXPECT_EQ(cancelled->failure.kind, AnalyticsFailure::cancelled);
+}
+
 TEST(AnalyticsSeries, AccumulationAndDateKeys)
 {
     QList<AnalyticsPoint> points{{0, "2025-01-15 02", "", "", 0, 0, false}, {1, "2025-01-15 02", "", "", 0, 0, false},

@@ -124,7 +124,7 @@ Rectangle {
             height: chart.layout.plotHeight + 2
             radius: 5
             color: Qt.rgba(card.primary.r, card.primary.g, card.primary.b, 0.07)
-            Behavior on x { NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
+            Behavior on x { NumberAnimation { duration: Spring.durationMs(0.22, 0.85); easing: Spring.easing(0.22, 0.85) } }
         }
         // Bars and labels.
         Repeater {
@@ -134,13 +134,15 @@ Rectangle {
                 width: chart.layout.slotWidth
                 height: chart.layout.plotHeight
                 opacity: chart.hovered >= 0 && chart.hovered !== index ? 0.45 : 1
-                Behavior on opacity { NumberAnimation { duration: 150 } }
+                Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
                 Row {
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.bottom: parent.bottom
                     spacing: chart.layout.gap
                     transform: Scale { origin.y: chart.layout.plotHeight; yScale: chart.grown ? 1 : 0.02
-                        Behavior on yScale { NumberAnimation { duration: 550; easing.type: Easing.OutBack } } }
+                        Behavior on yScale { SequentialAnimation {
+                            PauseAnimation { duration: 350 * index / Math.max(chart.layout.bars.length, 1) }
+                            NumberAnimation { duration: Spring.durationMs(0.55, 0.75); easing: Spring.easing(0.55, 0.75) } } } }
                     Rectangle {
                         anchors.bottom: parent.bottom
                         width: chart.layout.barWidth
@@ -149,7 +151,7 @@ Rectangle {
                         color: modelData.isFuture ? Qt.rgba(card.primary.r, card.primary.g, card.primary.b, 0.06)
                              : modelData.messagesEmpty ? Qt.rgba(card.primary.r, card.primary.g, card.primary.b, 0.12)
                              : Qt.rgba(card.primary.r, card.primary.g, card.primary.b, 0.85)
-                        Behavior on height { NumberAnimation { duration: 450; easing.type: Easing.OutCubic } }
+                        Behavior on height { NumberAnimation { duration: Spring.durationMs(0.5, 0.8); easing: Spring.easing(0.5, 0.8) } }
                     }
                     Rectangle {
                         anchors.bottom: parent.bottom
@@ -159,7 +161,7 @@ Rectangle {
                         color: modelData.isFuture ? Qt.rgba(card.primary.r, card.primary.g, card.primary.b, 0.06)
                              : modelData.toolCallsEmpty ? Qt.rgba(card.primary.r, card.primary.g, card.primary.b, 0.12)
                              : card.accent
-                        Behavior on height { NumberAnimation { duration: 450; easing.type: Easing.OutCubic } }
+                        Behavior on height { NumberAnimation { duration: Spring.durationMs(0.5, 0.8); easing: Spring.easing(0.5, 0.8) } }
                     }
                 }
                 Text {
@@ -181,8 +183,23 @@ Rectangle {
         // Tooltip of the hovered slot.
         Rectangle {
             objectName: "barTooltip"
-            visible: chart.hovered >= 0 && chart.hovered < card.model.buckets.length
-            readonly property var bucket: visible ? card.model.buckets[chart.hovered] : null
+            id: barTip
+            // Comes and goes by a scale from 0.92 about its bottom edge with its opacity, and
+            // follows the hovered slot with a spring; it keeps the last bucket while it fades.
+            readonly property bool shown: chart.hovered >= 0 && chart.hovered < card.model.buckets.length
+            property var bucket: null
+            readonly property var hoveredBucket: shown ? card.model.buckets[chart.hovered] : null
+            onHoveredBucketChanged: if (hoveredBucket) bucket = hoveredBucket
+            visible: opacity > 0.01
+            opacity: shown ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+            transform: Scale {
+                origin.x: barTip.width / 2
+                origin.y: barTip.height
+                xScale: yScale
+                yScale: barTip.shown ? 1 : 0.92
+                Behavior on yScale { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+            }
             x: chart.layout.tooltipX
             y: 2
             z: 10
@@ -192,7 +209,7 @@ Rectangle {
             color: Qt.rgba(PanelPalette.windowBackground.r, PanelPalette.windowBackground.g, PanelPalette.windowBackground.b, 0.92)
             border.width: 0.5
             border.color: Qt.rgba(card.primary.r, card.primary.g, card.primary.b, 0.12)
-            Behavior on x { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
+            Behavior on x { enabled: barTip.opacity > 0.5; NumberAnimation { duration: Spring.durationMs(0.25, 0.85); easing: Spring.easing(0.25, 0.85) } }
             Column {
                 id: tipColumn
                 x: 8; y: 6

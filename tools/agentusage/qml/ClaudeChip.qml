@@ -10,10 +10,13 @@ Rectangle {
     property color symbolColor: PanelPalette.faded(PanelPalette.primary, 0.85)
     property string text: ""
     property bool pulse: false
+    // A count whose digits roll when it changes (the streak); the symbol bounces with it.
+    property bool rolls: false
     readonly property color accent: Qt.rgba(0.851, 0.467, 0.341, 1)
 
     height: 20
-    width: row.implicitWidth + 16
+    implicitWidth: row.implicitWidth + 16
+    width: implicitWidth
     radius: 10
     color: PanelPalette.tertiaryFill
 
@@ -28,13 +31,23 @@ Rectangle {
             pulsing: chip.pulse && chip.visible
         }
         Symbol {
+            id: symbolItem
             visible: chip.symbol.length > 0
             anchors.verticalCenter: parent.verticalCenter
             name: chip.symbol
             size: 8
             color: chip.symbolColor
         }
+        NumericText {
+            visible: chip.rolls
+            anchors.verticalCenter: parent.verticalCenter
+            text: chip.rolls ? chip.text : ""
+            response: 0.35; dampingFraction: 0.85
+            font.family: "Geist"; font.weight: Font.Medium; font.pixelSize: 9
+            color: PanelPalette.faded(PanelPalette.primary, 0.85)
+        }
         Text {
+            visible: !chip.rolls
             anchors.verticalCenter: parent.verticalCenter
             text: chip.text
             textFormat: Text.PlainText
@@ -44,4 +57,10 @@ Rectangle {
             color: PanelPalette.faded(PanelPalette.primary, 0.85)
         }
     }
+    SequentialAnimation {
+        id: bounce
+        NumberAnimation { target: symbolItem; property: "scale"; to: 1.3; duration: 120; easing.type: Easing.OutCubic }
+        NumberAnimation { target: symbolItem; property: "scale"; to: 1; duration: Spring.durationMs(0.3, 0.5); easing: Spring.easing(0.3, 0.5) }
+    }
+    onTextChanged: if (chip.rolls && chip.symbol.length > 0) bounce.restart()
 }

@@ -16,7 +16,7 @@ Item {
     signal triggered()
 
     opacity: appeared ? 1 : 0
-    Behavior on opacity { NumberAnimation { duration: 450; easing.type: Easing.OutBack } }
+    Behavior on opacity { NumberAnimation { duration: Spring.durationMs(0.5, 0.7); easing: Spring.easing(0.5, 0.7) } }
     Component.onCompleted: appeared = true
 
     Column {
@@ -27,8 +27,8 @@ Item {
             width: 50; height: 50
             scale: empty.appeared ? 1 : 0.8
             rotation: empty.appeared ? 0 : -8
-            Behavior on scale { NumberAnimation { duration: 500; easing.type: Easing.OutBack } }
-            Behavior on rotation { NumberAnimation { duration: 500; easing.type: Easing.OutBack } }
+            Behavior on scale { NumberAnimation { duration: Spring.durationMs(0.5, 0.7); easing: Spring.easing(0.5, 0.7) } }
+            Behavior on rotation { NumberAnimation { duration: Spring.durationMs(0.5, 0.7); easing: Spring.easing(0.5, 0.7) } }
             Rectangle {
                 anchors.fill: parent
                 radius: 14

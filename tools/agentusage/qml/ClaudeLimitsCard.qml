@@ -1,4 +1,5 @@
 import QtQuick
+import Tindral.Platform
 import Tindral.Shell
 
 // The first two rate-limit windows: title, used share, time to reset, and a bar with a marker
@@ -6,6 +7,8 @@ import Tindral.Shell
 Rectangle {
     id: card
     property var meters: []
+    // The page's entrance flag: the elapsed markers fade in after it.
+    property bool appeared: true
     property color accent
     property color red
     property color primary: "white"
@@ -43,16 +46,17 @@ Rectangle {
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 5
-                        Text {
+                        // The percentage's digits roll as it changes.
+                        NumericText {
                             objectName: "limitPercent"
                             anchors.verticalCenter: parent.verticalCenter
                             text: modelData.percent
-                            textFormat: Text.PlainText
+                            response: 0.5; dampingFraction: 0.85
                             font.family: "Geist Mono"; font.pixelSize: 10; font.weight: Font.DemiBold
                             color: modelData.hasReset ? "gray" : parent.parent.parent.level
                             transformOrigin: Item.Right
                             scale: modelData.bump ? 1.18 : 1
-                            Behavior on scale { NumberAnimation { duration: 200; easing.type: Easing.OutBack } }
+                            Behavior on scale { NumberAnimation { duration: Spring.durationMs(0.2, 0.5); easing: Spring.easing(0.2, 0.5) } }
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
@@ -93,12 +97,15 @@ Rectangle {
                         width: Math.max(modelData.fill * parent.width, modelData.fill > 0 ? 5 : 0)
                         color: modelData.level === "neutral" ? Qt.rgba(card.primary.r, card.primary.g, card.primary.b, 0.85)
                                                              : parent.parent.level
-                        Behavior on width { SequentialAnimation { PauseAnimation { duration: 200 } NumberAnimation { duration: 700; easing.type: Easing.OutCubic } } }
+                        Behavior on width { SequentialAnimation { PauseAnimation { duration: 200 } NumberAnimation { duration: Spring.durationMs(0.9, 0.85); easing: Spring.easing(0.9, 0.85) } } }
                     }
                     Rectangle {
                         visible: modelData.hasElapsed
                         x: Math.max(modelData.elapsed * parent.width - 0.75, 0)
                         width: 1.5; height: 8; radius: 0.75
+                        // The marker fades in once the fills have started growing.
+                        opacity: card.appeared ? 1 : 0
+                        Behavior on opacity { SequentialAnimation { PauseAnimation { duration: 600 } NumberAnimation { duration: 400; easing.type: Easing.OutCubic } } }
                         color: Qt.rgba(card.primary.r, card.primary.g, card.primary.b, 0.75)
                     }
                 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Tindral.Platform
 import QtQuick.Controls
 import Tindral.Shell
 
@@ -73,13 +74,17 @@ Rectangle {
                 Repeater {
                     model: card.rows
                     Rectangle {
+                        objectName: "projectPiece"
+                        readonly property int position: index
                         anchors.verticalCenter: parent.verticalCenter
                         width: bar.widths[index] || 3
                         height: card.model.hoveredProject === index ? 16 : 12
                         radius: 4
                         color: modelData.color
                         opacity: card.model.hoveredProject < 0 || card.model.hoveredProject === index ? 1 : 0.4
-                        Behavior on width { NumberAnimation { duration: 700; easing.type: Easing.OutCubic } }
+                        Behavior on width { NumberAnimation { duration: Spring.durationMs(0.8, 0.85); easing: Spring.easing(0.8, 0.85) } }
+                        Behavior on height { NumberAnimation { duration: Spring.durationMs(0.25, 0.7); easing: Spring.easing(0.25, 0.7) } }
+                        Behavior on opacity { NumberAnimation { duration: Spring.durationMs(0.25, 0.7); easing: Spring.easing(0.25, 0.7) } }
                         HoverHandler {
                             id: pieceHover
                             onHoveredChanged: hovered ? card.model.projectEntered(index) : card.model.projectExited(index)

@@ -1,4 +1,5 @@
 import QtQuick
+import Tindral.Platform
 import QtQuick.Controls
 import Tindral.Shell
 
@@ -6,6 +7,8 @@ import Tindral.Shell
 Rectangle {
     id: strip
     property var cells: []
+    // The page's entrance flag: the deltas fade in 0.35 s after the numbers start rolling.
+    property bool appeared: true
     property color primary: "white"
     property color green
     property color red
@@ -35,6 +38,7 @@ Rectangle {
                     anchors.leftMargin: 3; anchors.rightMargin: 3
                     radius: 9
                     color: Qt.rgba(strip.primary.r, strip.primary.g, strip.primary.b, cellHover.hovered ? 0.04 : 0)
+                    Behavior on color { ColorAnimation { duration: 180; easing.type: Easing.OutCubic } }
                 }
                 HoverHandler { id: cellHover }
                 ClaudeToolTip { visible: cellHover.hovered; delay: 700; text: modelData.tooltip }
@@ -50,15 +54,20 @@ Rectangle {
                     }
                     Row {
                         spacing: 5
-                        Text {
+                        // The number's changed digits roll (from zero on the entrance, to the new
+                        // range's value on a switch).
+                        NumericText {
+                            objectName: "statValue"
                             text: modelData.value
-                            textFormat: Text.PlainText
+                            response: 0.7; dampingFraction: 0.9
                             font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 20
                             color: strip.primary
                         }
                         Row {
                             visible: modelData.hasDelta
                             anchors.baseline: parent.children[0].baseline
+                            opacity: strip.appeared ? 1 : 0
+                            Behavior on opacity { SequentialAnimation { PauseAnimation { duration: 350 } NumberAnimation { duration: 300; easing.type: Easing.OutCubic } } }
                             spacing: 1
                             readonly property color tint: modelData.neutralDelta ? "gray" : (modelData.deltaUp ? strip.green : strip.red)
                             Symbol {
@@ -67,9 +76,9 @@ Rectangle {
                                 size: 7
                                 color: parent.tint
                             }
-                            Text {
+                            NumericText {
                                 text: modelData.delta
-                                textFormat: Text.PlainText
+                                response: 0.5; dampingFraction: 0.85
                                 font.family: "Geist Mono"; font.pixelSize: 8; font.weight: Font.DemiBold
                                 color: parent.tint
                             }

@@ -1,4 +1,5 @@
 import QtQuick
+import Tindral.Platform
 import Tindral.Shell
 
 // Today's working stretches from the first hour to now, with hour ticks and a summary that
@@ -67,6 +68,7 @@ Rectangle {
                 Repeater {
                     model: line.layout.segments
                     Rectangle {
+                        objectName: "timelineSegment"
                         readonly property bool isHovered: card.model.hoveredSegment === index
                         x: modelData.x
                         anchors.verticalCenter: parent.verticalCenter
@@ -77,9 +79,11 @@ Rectangle {
                         border.width: isHovered ? 1 : 0
                         border.color: Qt.rgba(card.primary.r, card.primary.g, card.primary.b, 0.5)
                         opacity: card.model.hoveredSegment < 0 || isHovered ? 1 : 0.5
+                        // The segments grow in one after the other.
                         transform: Scale { origin.y: 8; yScale: card.revealed ? 1 : 0
-                            Behavior on yScale { NumberAnimation { duration: 500; easing.type: Easing.OutBack } } }
-                        Behavior on height { NumberAnimation { duration: 200 } }
+                            Behavior on yScale { SequentialAnimation { PauseAnimation { duration: index * 30 } NumberAnimation { duration: Spring.durationMs(0.5, 0.7); easing: Spring.easing(0.5, 0.7) } } } }
+                        Behavior on height { NumberAnimation { duration: Spring.durationMs(0.25, 0.7); easing: Spring.easing(0.25, 0.7) } }
+                        Behavior on opacity { NumberAnimation { duration: Spring.durationMs(0.25, 0.7); easing: Spring.easing(0.25, 0.7) } }
                         HoverHandler {
                             onHoveredChanged: hovered ? card.model.segmentEntered(index) : card.model.segmentExited(index)
                         }

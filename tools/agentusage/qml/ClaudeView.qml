@@ -24,7 +24,28 @@ Item {
     implicitHeight: header.height + 8 + page.bodyHeight + 6
 
     ClaudePageModel { id: pm }
-    Component.onCompleted: { pm.appear(); page.appeared = true }
+    // The dashboard's rows come in on the page's entrance: the strip 0.05 s after the page
+    // shows, the chart 0.06 s and the bottom row 0.12 s after that, rising by 8, 12 and 16.
+    Component.onCompleted: { pm.appear(); entrance.start() }
+    SequentialAnimation {
+        id: entrance
+        PauseAnimation { duration: 50 }
+        PropertyAction { target: page; property: "appeared"; value: true }
+    }
+    readonly property int entranceMs: Spring.durationMs(0.6, 0.85)
+    component Rise: Translate {
+        // Inline components see no ids of this file: the page's flag comes in as `shown`.
+        required property bool shown
+        required property real rise
+        required property int delay
+        y: shown ? 0 : rise
+        Behavior on y {
+            SequentialAnimation {
+                PauseAnimation { duration: delay }
+                NumberAnimation { duration: Spring.durationMs(0.6, 0.85); easing: Spring.easing(0.6, 0.85) }
+            }
+        }
+    }
     Component.onDestruction: pm.disappear()
 
     Column {
@@ -41,21 +62,38 @@ Item {
                 Row {
                     spacing: 6
                     height: 20
+                    // The copied chip and the live chip trade places: each comes and goes by a
+                    // scale from 0.8 with its opacity, on the header's spring.
                     ClaudeChip {
-                        visible: pm.copied
+                        objectName: "copiedChip"
+                        readonly property bool shown: pm.copied
+                        visible: opacity > 0.01
+                        width: visible ? implicitWidth : 0
+                        opacity: shown ? 1 : 0
+                        scale: shown ? 1 : 0.8
+                        Behavior on opacity { NumberAnimation { duration: Spring.durationMs(0.35, 0.75); easing: Spring.easing(0.35, 0.75) } }
+                        Behavior on scale { NumberAnimation { duration: Spring.durationMs(0.35, 0.75); easing: Spring.easing(0.35, 0.75) } }
                         symbol: "checkmark"
                         text: "Summary copied"
                     }
                     ClaudeChip {
                         objectName: "liveChip"
-                        visible: !pm.copied
+                        readonly property bool shown: !pm.copied
+                        visible: opacity > 0.01
+                        width: visible ? implicitWidth : 0
+                        opacity: shown ? 1 : 0
+                        scale: shown ? 1 : 0.8
+                        Behavior on opacity { NumberAnimation { duration: Spring.durationMs(0.35, 0.75); easing: Spring.easing(0.35, 0.75) } }
+                        Behavior on scale { NumberAnimation { duration: Spring.durationMs(0.35, 0.75); easing: Spring.easing(0.35, 0.75) } }
                         pulse: pm.isLive
                         text: pm.chipText
                     }
                     ClaudeChip {
+                        objectName: "streakChip"
                         visible: pm.streakText.length > 0
                         symbol: "flame.fill"
                         symbolColor: page.accent
+                        rolls: true
                         text: pm.streakText
                         HoverHandler { id: streakHover }
                         ClaudeToolTip { visible: streakHover.hovered; text: pm.streakTooltip }
@@ -74,7 +112,7 @@ Item {
                                 size: 10
                                 color: page.primary
                                 rotation: pm.turns * 360
-                                Behavior on rotation { NumberAnimation { duration: 600; easing.type: Easing.OutBack } }
+                                Behavior on rotation { NumberAnimation { duration: Spring.durationMs(0.6, 0.7); easing: Spring.easing(0.6, 0.7) } }
                             }
                         }
                     }
@@ -96,9 +134,14 @@ Item {
         Item {
             width: parent.width
             height: page.bodyHeight
+            // A change of access cross-fades the body.
             Loader {
+                id: body
                 anchors.fill: parent
+                readonly property string key: pm.body + "-" + pm.emptyKind
+                onKeyChanged: bodyFade.restart()
                 sourceComponent: pm.body === "dashboard" ? dashboard : pm.body === "empty" ? emptyState : skeleton
+                NumberAnimation on opacity { id: bodyFade; from: 0; to: 1; duration: 250; easing.type: Easing.OutCubic }
             }
         }
     }
@@ -153,11 +196,13 @@ Item {
                 width: parent.width
                 height: 70
                 cells: pm.statCells
+                appeared: page.appeared
                 primary: page.primary
                 green: page.green
                 red: page.red
-                opacity: dash.shown ? 1 : 0
-                Behavior on opacity { NumberAnimation { duration: 450; easing.type: Easing.OutCubic } }
+                opacity: page.appeared ? 1 : 0
+                transform: Rise { shown: page.appeared; rise: 8; delay: 0 }
+                Behavior on opacity { NumberAnimation { duration: page.entranceMs; easing: Spring.easing(0.6, 0.85) } }
             }
             ClaudeActivityCard {
                 width: parent.width
@@ -165,20 +210,23 @@ Item {
                 model: pm
                 accent: page.accent
                 primary: page.primary
-                opacity: dash.shown ? 1 : 0
-                Behavior on opacity { NumberAnimation { duration: 500; easing.type: Easing.OutCubic } }
+                opacity: page.appeared ? 1 : 0
+                transform: Rise { shown: page.appeared; rise: 12; delay: 60 }
+                Behavior on opacity { SequentialAnimation { PauseAnimation { duration: 60 } NumberAnimation { duration: page.entranceMs; easing: Spring.easing(0.6, 0.85) } } }
             }
             Row {
                 width: parent.width
                 height: pm.bottomRowHeight
                 spacing: 6
-                opacity: dash.shown ? 1 : 0
-                Behavior on opacity { NumberAnimation { duration: 550; easing.type: Easing.OutCubic } }
+                opacity: page.appeared ? 1 : 0
+                transform: Rise { shown: page.appeared; rise: 16; delay: 120 }
+                Behavior on opacity { SequentialAnimation { PauseAnimation { duration: 120 } NumberAnimation { duration: page.entranceMs; easing: Spring.easing(0.6, 0.85) } } }
                 ClaudeLimitsCard {
                     visible: pm.showLimits
                     width: 232
                     height: parent.height
                     meters: pm.limitMeters
+                    appeared: page.appeared
                     accent: page.accent
                     primary: page.primary
                     red: page.red

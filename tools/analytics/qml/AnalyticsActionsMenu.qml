@@ -1,4 +1,5 @@
 import QtQuick
+import Tindral.Home
 import Tindral.Analytics
 import QtQuick.Controls
 import Tindral.Shell
@@ -15,13 +16,13 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 10
-        color: Qt.rgba(1, 1, 1, 0.1)
+        color: PanelPalette.faded(PanelPalette.primary, 0.1)
     }
     Symbol {
         anchors.centerIn: parent
         name: "ellipsis"
         size: 10
-        color: "white"
+        color: PanelPalette.primary
     }
     MouseArea {
         anchors.fill: parent

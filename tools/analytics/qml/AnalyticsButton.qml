@@ -1,4 +1,5 @@
 import QtQuick
+import Tindral.Home
 import Tindral.Analytics
 
 // A capsule button of the analytics views: primary in the accent, secondary quiet. Disabled, it
@@ -13,7 +14,7 @@ Rectangle {
     implicitHeight: 24
     radius: height / 2
     opacity: enabled ? 1 : 0.4
-    color: primary ? AnalyticsStyle.accent : Qt.rgba(1, 1, 1, area.containsMouse ? 0.12 : 0.08)
+    color: primary ? AnalyticsStyle.accent : PanelPalette.faded(PanelPalette.primary, area.containsMouse ? 0.12 : 0.08)
     scale: area.pressed ? 0.97 : 1
     Behavior on scale { NumberAnimation { duration: 120 } }
 
@@ -25,7 +26,7 @@ Rectangle {
         font.family: "Geist"
         font.weight: Font.Medium
         font.pixelSize: 11
-        color: button.primary ? "black" : "white"
+        color: button.primary ? PanelPalette.windowBackground : PanelPalette.primary
     }
     MouseArea {
         id: area

@@ -1,4 +1,6 @@
 import QtQuick
+import Tindral.Platform
+import Tindral.Home
 import Tindral.Analytics
 import QtQuick.Shapes
 import Tindral.Shell
@@ -13,10 +15,6 @@ AnalyticsCard {
     property string title
     property string range
     signal rangePicked(string raw)
-    property bool grown: false
-    onChartKeyChanged: { grown = false; grow.restart() }
-    Component.onCompleted: grow.restart()
-    Timer { id: grow; interval: 16; onTriggered: card.grown = true }
 
     Column {
         anchors.fill: parent
@@ -35,8 +33,8 @@ AnalyticsCard {
                 width: 18
                 height: 18
                 radius: 5
-                color: Qt.rgba(1, 1, 1, 0.08)
-                Symbol { anchors.centerIn: parent; name: "chart.xyaxis.line"; size: 9; color: "white" }
+                color: PanelPalette.faded(PanelPalette.primary, 0.08)
+                Symbol { anchors.centerIn: parent; name: "chart.xyaxis.line"; size: 9; color: PanelPalette.primary }
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
@@ -47,7 +45,7 @@ AnalyticsCard {
                 font.family: "Geist"
                 font.weight: Font.Medium
                 font.pixelSize: 11
-                color: "white"
+                color: PanelPalette.primary
             }
             Row {
                 id: legend
@@ -60,7 +58,7 @@ AnalyticsCard {
                 }
                 Row {
                     spacing: 4
-                    Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 9; height: 2; radius: 1; color: Qt.rgba(1, 1, 1, 0.75) }
+                    Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 9; height: 2; radius: 1; color: PanelPalette.faded(PanelPalette.primary, 0.75) }
                     Text { text: card.chart ? card.chart.secondaryLabel : ""; textFormat: Text.PlainText; font.family: "Geist"; font.pixelSize: 9; color: "gray" }
                 }
             }
@@ -72,10 +70,15 @@ AnalyticsCard {
             }
         }
 
+        // A new range or a new fetch (the key) builds a fresh plot, which grows in again.
+        Repeater {
+            model: [card.chartKey]
         Item {
             id: plot
-            width: parent.width
-            height: parent.height - titleRow.height - 6
+            width: titleRow.width
+            height: card.height - 14 - titleRow.height - 6
+            property bool grown: false
+            Component.onCompleted: grown = true
             Binding { target: card.chart; property: "width"; value: plot.width; when: card.chart !== null }
             Binding { target: card.chart; property: "height"; value: plot.height; when: card.chart !== null }
             readonly property real slot: card.chart ? card.chart.slotWidth : 0
@@ -90,7 +93,7 @@ AnalyticsCard {
                     width: plot.width
                     height: 1
                     ShapePath {
-                        strokeColor: Qt.rgba(1, 1, 1, 0.07)
+                        strokeColor: PanelPalette.faded(PanelPalette.primary, 0.07)
                         strokeWidth: 0.5
                         strokeStyle: ShapePath.DashLine
                         dashPattern: [4, 6]
@@ -105,8 +108,8 @@ AnalyticsCard {
                 width: plot.slot - 1
                 height: plot.plotHeight + 2
                 radius: 5
-                color: Qt.rgba(1, 1, 1, 0.07)
-                Behavior on x { SpringAnimation { spring: 5; damping: 0.5 } }
+                color: PanelPalette.faded(PanelPalette.primary, 0.07)
+                Behavior on x { NumberAnimation { duration: Spring.durationMs(0.22, 0.85); easing: Spring.easing(0.22, 0.85) } }
             }
             Repeater {
                 model: card.chart ? card.chart.bars : []
@@ -119,29 +122,30 @@ AnalyticsCard {
                     height: modelData.height
                     radius: Math.min(width / 2, 3)
                     color: modelData.kind === "bar" ? Qt.rgba(AnalyticsStyle.accent.r, AnalyticsStyle.accent.g, AnalyticsStyle.accent.b, 0.9)
-                                                    : Qt.rgba(1, 1, 1, modelData.kind === "future" ? 0.06 : 0.12)
+                                                    : PanelPalette.faded(PanelPalette.primary, modelData.kind === "future" ? 0.06 : 0.12)
                     opacity: card.chart.hovered >= 0 && card.chart.hovered !== index ? 0.45 : 1
                     transform: Scale {
                         origin.y: height
-                        yScale: card.grown ? 1 : 0.02
+                        yScale: plot.grown ? 1 : 0.02
+                        // The bars rise in a wave from left to right within 0.35 s.
                         Behavior on yScale {
                             SequentialAnimation {
                                 PauseAnimation { duration: 350 / Math.max(card.chart.count, 1) * index }
-                                SpringAnimation { spring: 3; damping: 0.35 }
+                                NumberAnimation { duration: Spring.durationMs(0.55, 0.75); easing: Spring.easing(0.55, 0.75) }
                             }
                         }
                     }
-                    Behavior on opacity { NumberAnimation { duration: 150 } }
+                    Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
                 }
             }
             Shape {
                 id: line
                 width: plot.width
                 height: plot.plotHeight
-                opacity: card.grown ? 1 : 0
-                Behavior on opacity { SequentialAnimation { PauseAnimation { duration: 150 } NumberAnimation { duration: 900 } } }
+                opacity: plot.grown ? 1 : 0
+                Behavior on opacity { SequentialAnimation { PauseAnimation { duration: 150 } NumberAnimation { duration: 900; easing.type: Easing.OutCubic } } }
                 ShapePath {
-                    strokeColor: Qt.rgba(1, 1, 1, 0.75)
+                    strokeColor: PanelPalette.faded(PanelPalette.primary, 0.75)
                     strokeWidth: 1.25
                     fillColor: "transparent"
                     capStyle: ShapePath.RoundCap
@@ -154,23 +158,26 @@ AnalyticsCard {
                 width: 5
                 height: 5
                 radius: 2.5
-                color: "white"
+                color: PanelPalette.primary
                 x: card.chart ? (card.chart.hovered + 0.5) * plot.slot - 2.5 : 0
                 y: card.chart ? card.chart.dotY - 2.5 : 0
             }
+            // The labels change with the hovered bucket: one list read per change, and the
+            // texts keep their items (a list as the model would rebuild all of them per move).
+            readonly property var labels: card.chart ? card.chart.labels : []
             Repeater {
-                model: card.chart ? card.chart.labels : []
+                model: plot.labels.length
                 Text {
-                    required property var modelData
                     required property int index
+                    readonly property var label: plot.labels[index] || ({ "text": "", "anchor": false })
                     x: index * plot.slot + (plot.slot - width) / 2
                     y: plot.plotHeight + 3
-                    text: modelData.text
+                    text: label.text
                     textFormat: Text.PlainText
                     font.family: "monospace"
                     font.pixelSize: 8
-                    font.weight: modelData.anchor ? Font.DemiBold : Font.Normal
-                    color: modelData.anchor ? "white" : Qt.rgba(0.5, 0.5, 0.5, 0.8)
+                    font.weight: label.anchor ? Font.DemiBold : Font.Normal
+                    color: label.anchor ? PanelPalette.primary : Qt.rgba(0.5, 0.5, 0.5, 0.8)
                 }
             }
             MouseArea {
@@ -179,9 +186,25 @@ AnalyticsCard {
                 onPositionChanged: mouse => card.chart.hoverAt(mouse.x)
                 onExited: card.chart.leave()
             }
+            // The tooltip follows the hovered bucket with a spring and comes and goes by a scale
+            // from 0.92 about its bottom edge with its opacity.
             AnalyticsTooltip {
-                visible: card.chart && card.chart.hovered >= 0
+                id: tip
+                objectName: "chartTooltip"
+                readonly property bool shown: card.chart !== null && card.chart.hovered >= 0
+                visible: opacity > 0.01
+                opacity: shown ? 1 : 0
+                transform: Scale {
+                    origin.x: tip.width / 2
+                    origin.y: tip.height
+                    xScale: yScale
+                    yScale: tip.shown ? 1 : 0.92
+                    Behavior on yScale { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+                }
+                Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
                 x: card.chart ? card.chart.tooltipX : 0
+                // Placed at once when it appears, then it glides from bucket to bucket.
+                Behavior on x { enabled: tip.opacity > 0.5; NumberAnimation { duration: Spring.durationMs(0.25, 0.85); easing: Spring.easing(0.25, 0.85) } }
                 y: 2
                 title: card.chart ? card.chart.tooltipTitle : ""
                 primaryLabel: card.chart ? card.chart.primaryLabel : ""
@@ -189,6 +212,7 @@ AnalyticsCard {
                 primaryValue: card.chart ? card.chart.tooltipPrimary : ""
                 secondaryValue: card.chart ? card.chart.tooltipSecondary : ""
             }
+        }
         }
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Tindral.Home
 import Tindral.Analytics
 import QtQuick.Controls
 import Tindral.Shell
@@ -14,7 +15,7 @@ Rectangle {
     implicitWidth: row.implicitWidth + 14
     implicitHeight: 20
     radius: 10
-    color: Qt.rgba(1, 1, 1, 0.06)
+    color: PanelPalette.faded(PanelPalette.primary, 0.06)
 
     Row {
         id: row
@@ -32,13 +33,17 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             active: chip.live
         }
-        Text {
+        // The live count's digits roll when it changes.
+        NumericText {
+            objectName: "chipText"
+            anchors.verticalCenter: parent.verticalCenter
             text: chip.text
-            textFormat: Text.PlainText
+            response: 0.5
+            dampingFraction: 0.85
             font.family: "Geist"
             font.pixelSize: 10
             font.weight: Font.Medium
-            color: "white"
+            color: PanelPalette.primary
         }
     }
     HoverHandler { id: hover }

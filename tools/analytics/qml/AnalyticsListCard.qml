@@ -1,4 +1,6 @@
 import QtQuick
+import Tindral.Platform
+import Tindral.Home
 import Tindral.Analytics
 import QtQuick.Controls
 
@@ -66,7 +68,7 @@ AnalyticsCard {
                     Behavior on width {
                         SequentialAnimation {
                             PauseAnimation { duration: row.index * 40 }
-                            SpringAnimation { spring: 3; damping: 0.4 }
+                            NumberAnimation { duration: Spring.durationMs(0.6, 0.85); easing: Spring.easing(0.6, 0.85) }
                         }
                     }
                 }
@@ -79,7 +81,7 @@ AnalyticsCard {
                     elide: Text.ElideMiddle
                     font.family: "Geist"
                     font.pixelSize: 10
-                    color: "white"
+                    color: PanelPalette.primary
                 }
                 Text {
                     id: valueText
@@ -91,7 +93,7 @@ AnalyticsCard {
                     font.family: "monospace"
                     font.pixelSize: 9
                     font.weight: Font.DemiBold
-                    color: "white"
+                    color: PanelPalette.primary
                 }
                 HoverHandler {
                     id: rowHover

@@ -1,4 +1,5 @@
 import QtQuick
+import Tindral.Home
 import Tindral.Analytics
 import Tindral.Shell
 
@@ -29,7 +30,7 @@ Item {
             font.family: "Geist"
             font.weight: Font.DemiBold
             font.pixelSize: 13
-            color: "white"
+            color: PanelPalette.primary
         }
         Text {
             width: parent.width

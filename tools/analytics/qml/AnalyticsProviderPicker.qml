@@ -1,4 +1,5 @@
 import QtQuick
+import Tindral.Home
 import Tindral.Analytics
 
 // The three providers as a segmented row; a click on the selected one still reports it.
@@ -11,7 +12,7 @@ Rectangle {
     implicitWidth: row.implicitWidth + 4
     implicitHeight: 22
     radius: 8
-    color: Qt.rgba(1, 1, 1, 0.05)
+    color: PanelPalette.faded(PanelPalette.primary, 0.05)
 
     Row {
         id: row
@@ -24,7 +25,7 @@ Rectangle {
                 width: itemRow.implicitWidth + 14
                 height: 18
                 radius: 6
-                color: selected ? Qt.rgba(1, 1, 1, 0.14) : (picker.hovered === modelData.raw ? Qt.rgba(1, 1, 1, 0.05) : "transparent")
+                color: selected ? PanelPalette.faded(PanelPalette.primary, 0.14) : (picker.hovered === modelData.raw ? PanelPalette.faded(PanelPalette.primary, 0.05) : "transparent")
                 Row {
                     id: itemRow
                     anchors.centerIn: parent
@@ -41,7 +42,7 @@ Rectangle {
                         font.family: "Geist"
                         font.pixelSize: 9
                         font.weight: selected ? Font.DemiBold : Font.Medium
-                        color: selected ? "white" : Qt.rgba(1, 1, 1, picker.hovered === modelData.raw ? 0.85 : 0.6)
+                        color: selected ? PanelPalette.primary : PanelPalette.faded(PanelPalette.primary, picker.hovered === modelData.raw ? 0.85 : 0.6)
                     }
                 }
                 HoverHandler {

@@ -1,4 +1,5 @@
 import QtQuick
+import Tindral.Home
 import Tindral.Analytics
 
 // A small dot that pulses while something is live.
@@ -10,7 +11,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 3
-        color: dot.active ? AnalyticsStyle.riseColor : Qt.rgba(1, 1, 1, 0.35)
+        color: dot.active ? AnalyticsStyle.riseColor : PanelPalette.faded(PanelPalette.primary, 0.35)
     }
     Rectangle {
         id: ring

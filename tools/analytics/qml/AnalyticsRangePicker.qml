@@ -1,4 +1,6 @@
 import QtQuick
+import Tindral.Platform
+import Tindral.Home
 import Tindral.Analytics
 
 // The four ranges; the selection's thumb glides to a new pick.
@@ -12,7 +14,7 @@ Rectangle {
     implicitWidth: 4 + 30 * ranges.length
     implicitHeight: 22
     radius: 8
-    color: Qt.rgba(1, 1, 1, 0.05)
+    color: PanelPalette.faded(PanelPalette.primary, 0.05)
 
     Rectangle {
         id: thumb
@@ -21,10 +23,10 @@ Rectangle {
         height: 18
         radius: 6
         x: 2 + 30 * Math.max(picker.ranges.indexOf(picker.selection), 0)
-        color: Qt.rgba(1, 1, 1, 0.14)
+        color: PanelPalette.faded(PanelPalette.primary, 0.14)
         border.width: 0.5
-        border.color: Qt.rgba(1, 1, 1, 0.1)
-        Behavior on x { SpringAnimation { spring: 4; damping: 0.4 } }
+        border.color: PanelPalette.faded(PanelPalette.primary, 0.1)
+        Behavior on x { NumberAnimation { duration: Spring.durationMs(0.4, 0.82); easing: Spring.easing(0.4, 0.82) } }
     }
     Row {
         x: 2
@@ -36,14 +38,14 @@ Rectangle {
                 width: 30
                 height: 18
                 radius: 6
-                color: picker.hovered === modelData && picker.selection !== modelData ? Qt.rgba(1, 1, 1, 0.05) : "transparent"
+                color: picker.hovered === modelData && picker.selection !== modelData ? PanelPalette.faded(PanelPalette.primary, 0.05) : "transparent"
                 Text {
                     anchors.centerIn: parent
                     text: modelData
                     font.family: "monospace"
                     font.pixelSize: 9
                     font.weight: picker.selection === modelData ? Font.DemiBold : Font.Medium
-                    color: picker.selection === modelData ? "white" : Qt.rgba(0.6, 0.6, 0.6, picker.hovered === modelData ? 1 : 0.8)
+                    color: picker.selection === modelData ? PanelPalette.primary : Qt.rgba(0.6, 0.6, 0.6, picker.hovered === modelData ? 1 : 0.8)
                 }
                 HoverHandler {
                     onHoveredChanged: {

@@ -1,4 +1,6 @@
 import QtQuick
+import Tindral.Platform
+import Tindral.Home
 import Tindral.Analytics
 import Tindral.Shell
 
@@ -16,15 +18,15 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 10
-        color: Qt.rgba(1, 1, 1, area.containsMouse ? 0.12 : 0.07)
+        color: PanelPalette.faded(PanelPalette.primary, area.containsMouse ? 0.12 : 0.07)
     }
     Symbol {
         anchors.centerIn: parent
         name: "arrow.clockwise"
         size: 10
-        color: "white"
+        color: PanelPalette.primary
         rotation: button.turns * 360
-        Behavior on rotation { NumberAnimation { duration: 600; easing.type: Easing.OutCubic } }
+        Behavior on rotation { NumberAnimation { duration: Spring.durationMs(0.6, 0.7); easing: Spring.easing(0.6, 0.7) } }
     }
     MouseArea {
         id: area

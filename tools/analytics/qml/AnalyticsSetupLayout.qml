@@ -1,4 +1,6 @@
 import QtQuick
+import Tindral.Platform
+import Tindral.Home
 import Tindral.Analytics
 import Tindral.Shell
 
@@ -13,7 +15,7 @@ Item {
     Component.onCompleted: appeared = true
 
     opacity: appeared ? 1 : 0
-    Behavior on opacity { NumberAnimation { duration: 300 } }
+    Behavior on opacity { NumberAnimation { duration: Spring.durationMs(0.5, 0.7); easing: Spring.easing(0.5, 0.7) } }
 
     Column {
         anchors.centerIn: parent
@@ -27,8 +29,8 @@ Item {
             color: Qt.rgba(tint.r, tint.g, tint.b, 0.14)
             scale: layout.appeared ? 1 : 0.8
             rotation: layout.appeared ? 0 : -8
-            Behavior on scale { SpringAnimation { spring: 3; damping: 0.3 } }
-            Behavior on rotation { SpringAnimation { spring: 3; damping: 0.3 } }
+            Behavior on scale { NumberAnimation { duration: Spring.durationMs(0.5, 0.7); easing: Spring.easing(0.5, 0.7) } }
+            Behavior on rotation { NumberAnimation { duration: Spring.durationMs(0.5, 0.7); easing: Spring.easing(0.5, 0.7) } }
             Symbol {
                 anchors.centerIn: parent
                 name: layout.provider === "datafast" ? "bolt.horizontal.fill" : "g.circle.fill"
@@ -46,7 +48,7 @@ Item {
                 font.family: "Geist"
                 font.weight: Font.DemiBold
                 font.pixelSize: 13
-                color: "white"
+                color: PanelPalette.primary
             }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter

@@ -1,4 +1,5 @@
 import QtQuick
+import Tindral.Home
 import Tindral.Analytics
 import QtQuick.Controls
 import Tindral.Shell
@@ -25,7 +26,7 @@ Item {
             Column {
                 width: parent.width - filterBox.width - 80
                 spacing: 1
-                Text { text: root.picker.title || ""; textFormat: Text.PlainText; font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 12; color: "white" }
+                Text { text: root.picker.title || ""; textFormat: Text.PlainText; font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 12; color: PanelPalette.primary }
                 Text { text: root.picker.subtitle || ""; textFormat: Text.PlainText; font.family: "Geist"; font.pixelSize: 9; color: "gray" }
             }
             Rectangle {
@@ -34,7 +35,7 @@ Item {
                 width: visible ? 140 : 0
                 height: 22
                 radius: 7
-                color: Qt.rgba(1, 1, 1, 0.06)
+                color: PanelPalette.faded(PanelPalette.primary, 0.06)
                 TextField {
                     anchors.fill: parent
                     leftPadding: 8
@@ -43,7 +44,7 @@ Item {
                     text: root.filter
                     font.family: "Geist"
                     font.pixelSize: 10
-                    color: "white"
+                    color: PanelPalette.primary
                     background: null
                     onTextEdited: root.filterEdited(text)
                 }
@@ -108,7 +109,7 @@ Item {
                         width: ListView.view.width
                         height: 34
                         radius: 8
-                        color: Qt.rgba(1, 1, 1, modelData.selected ? 0.07 : 0.03)
+                        color: PanelPalette.faded(PanelPalette.primary, modelData.selected ? 0.07 : 0.03)
                         Row {
                             x: 6
                             anchors.verticalCenter: parent.verticalCenter
@@ -122,7 +123,7 @@ Item {
                             }
                             Column {
                                 spacing: 1
-                                Text { text: modelData.name; textFormat: Text.PlainText; font.family: "Geist"; font.weight: Font.Medium; font.pixelSize: 11; color: "white" }
+                                Text { text: modelData.name; textFormat: Text.PlainText; font.family: "Geist"; font.weight: Font.Medium; font.pixelSize: 11; color: PanelPalette.primary }
                                 Text { text: modelData.detail; textFormat: Text.PlainText; font.family: "Geist"; font.pixelSize: 9; color: "gray" }
                             }
                         }

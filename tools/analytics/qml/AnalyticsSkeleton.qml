@@ -1,4 +1,5 @@
 import QtQuick
+import Tindral.Home
 import Tindral.Analytics
 
 // Placeholder blocks with a moving sheen while a report or a list is on its way.
@@ -25,7 +26,7 @@ Item {
                     gradient: Gradient {
                         orientation: Gradient.Horizontal
                         GradientStop { position: 0; color: "transparent" }
-                        GradientStop { position: 0.5; color: Qt.rgba(1, 1, 1, 0.05) }
+                        GradientStop { position: 0.5; color: PanelPalette.faded(PanelPalette.primary, 0.05) }
                         GradientStop { position: 1; color: "transparent" }
                     }
                 }

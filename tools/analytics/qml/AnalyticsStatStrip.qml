@@ -1,4 +1,6 @@
 import QtQuick
+import Tindral.Platform
+import Tindral.Home
 import Tindral.Analytics
 import QtQuick.Controls
 import Tindral.Shell
@@ -8,6 +10,11 @@ import Tindral.Shell
 AnalyticsCard {
     id: strip
     property var metrics: []
+    // The page model that writes the counting numbers, and the page's entrance flag: before it
+    // every value reads zero and no badge shows; then the numbers count up and the badges fade
+    // in 0.35 s later.
+    property var model: null
+    property bool appeared: true
 
     Row {
         anchors.fill: parent
@@ -19,6 +26,8 @@ AnalyticsCard {
                 id: cell
                 required property var modelData
                 required property int index
+                property real shown: strip.appeared && cell.modelData.counts ? cell.modelData.number : 0
+                Behavior on shown { NumberAnimation { duration: Spring.durationMs(0.7, 0.9); easing: Spring.easing(0.7, 0.9) } }
                 width: strip.width / Math.max(strip.metrics.length, 1)
                 height: parent.height
                 Rectangle {
@@ -27,14 +36,14 @@ AnalyticsCard {
                     y: 4
                     width: 0.5
                     height: parent.height - 8
-                    color: Qt.rgba(1, 1, 1, 0.08)
+                    color: PanelPalette.faded(PanelPalette.primary, 0.08)
                 }
                 Rectangle {
                     anchors.fill: parent
                     anchors.leftMargin: 3
                     anchors.rightMargin: 3
                     radius: 9
-                    color: Qt.rgba(1, 1, 1, hover.hovered ? 0.04 : 0)
+                    color: PanelPalette.faded(PanelPalette.primary, hover.hovered ? 0.04 : 0)
                 }
                 Column {
                     x: 13
@@ -53,17 +62,26 @@ AnalyticsCard {
                     Row {
                         spacing: 5
                         Text {
-                            text: cell.modelData.value
+                            objectName: "metricValue"
+                            text: !cell.modelData.counts || !strip.model ? cell.modelData.value
+                                  : strip.model.formatMetric(cell.modelData.formatKind, cell.modelData.currency, cell.shown)
                             textFormat: Text.PlainText
                             font.family: "Geist"
                             font.weight: Font.DemiBold
                             font.pixelSize: 20
                             fontSizeMode: Text.HorizontalFit
                             minimumPixelSize: 12
-                            color: "white"
+                            color: PanelPalette.primary
                         }
                         Row {
                             visible: cell.modelData.badge !== undefined
+                            opacity: strip.appeared ? 1 : 0
+                            Behavior on opacity {
+                                SequentialAnimation {
+                                    PauseAnimation { duration: 350 }
+                                    NumberAnimation { duration: 300; easing.type: Easing.OutCubic }
+                                }
+                            }
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 1
                             readonly property color tint: cell.modelData.badge && cell.modelData.badge.good ? AnalyticsStyle.riseColor

@@ -1,4 +1,5 @@
 import QtQuick
+import Tindral.Home
 import Tindral.Analytics
 
 // The chart's tooltip: the bucket's date, then both series' values.
@@ -13,9 +14,9 @@ Rectangle {
     width: 132
     height: column.implicitHeight + 12
     radius: 8
-    color: Qt.rgba(0.1, 0.1, 0.11, 0.92)
+    color: PanelPalette.faded(PanelPalette.windowBackground, 0.92)
     border.width: 0.5
-    border.color: Qt.rgba(1, 1, 1, 0.12)
+    border.color: PanelPalette.faded(PanelPalette.primary, 0.12)
 
     Column {
         id: column
@@ -35,7 +36,7 @@ Rectangle {
                     width: modelData.bar ? 6 : 7
                     height: modelData.bar ? 6 : 2
                     radius: modelData.bar ? 2 : 1
-                    color: modelData.bar ? AnalyticsStyle.accent : Qt.rgba(1, 1, 1, 0.75)
+                    color: modelData.bar ? AnalyticsStyle.accent : PanelPalette.faded(PanelPalette.primary, 0.75)
                 }
                 Text { x: 12; anchors.verticalCenter: parent.verticalCenter; text: modelData.label; textFormat: Text.PlainText; font.family: "Geist"; font.pixelSize: 9; color: "gray" }
                 Text {
@@ -46,7 +47,7 @@ Rectangle {
                     font.family: "monospace"
                     font.pixelSize: 9
                     font.weight: Font.DemiBold
-                    color: "white"
+                    color: PanelPalette.primary
                 }
             }
         }

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
+import Tindral.Platform
 import Tindral.Shell
+import Tindral.Home
 import Tindral.Analytics
 
 // The analytics page: a header (status chip, provider picker, refresh, actions menu) over a
@@ -13,6 +15,10 @@ Item {
     property bool darkMode: true
     property bool isDuvivMeasuring: false
     readonly property real bodyHeight: 252
+    // The report's pieces come in one after the other once the page is on screen: the strip,
+    // the chart 0.06 s later and the lists 0.12 s later, each rising by 8, 12 and 16.
+    property bool appeared: false
+    readonly property int entranceMs: Spring.durationMs(0.6, 0.85)
 
     implicitWidth: 620
     implicitHeight: header.height + 8 + bodyHeight + 6
@@ -20,7 +26,19 @@ Item {
     AnalyticsPageModel {
         id: pm
     }
-    Component.onCompleted: if (!page.isDuvivMeasuring) pm.appear()
+    Component.onCompleted: {
+        if (page.isDuvivMeasuring) {
+            page.appeared = true
+            return
+        }
+        pm.appear()
+        entrance.start()
+    }
+    SequentialAnimation {
+        id: entrance
+        PauseAnimation { duration: 50 }
+        PropertyAction { target: page; property: "appeared"; value: true }
+    }
     Component.onDestruction: pm.disappear()
 
     Column {
@@ -28,36 +46,51 @@ Item {
         width: parent.width - 8
         spacing: 8
 
-        Row {
+        ProtoHeader {
             id: header
-            height: 22
-            spacing: 6
-            anchors.right: parent.right
+            view: "analytics"
+            darkMode: page.darkMode
+            width: parent.width
+            trailing: Component {
+                Row {
+                    height: 22
+                    spacing: 6
 
-            AnalyticsChip {
-                visible: pm.chip.length > 0
-                anchors.verticalCenter: parent.verticalCenter
-                text: pm.chipText
-                help: pm.chipHelp
-                stale: pm.chip === "stale"
-                live: pm.liveActive
-            }
-            AnalyticsProviderPicker {
-                anchors.verticalCenter: parent.verticalCenter
-                selection: pm.providerRaw
-                onPicked: raw => pm.selectProvider(raw)
-            }
-            AnalyticsRefreshButton {
-                anchors.verticalCenter: parent.verticalCenter
-                enabled: pm.refreshEnabled
-                turns: pm.refreshTurns
-                spinning: pm.refreshSpinning
-                onTapped: pm.refreshTapped()
-            }
-            AnalyticsActionsMenu {
-                anchors.verticalCenter: parent.verticalCenter
-                entries: pm.menu
-                onTriggered: id => pm.triggerMenu(id)
+                    // The status chip comes and goes by a scale from 0.8 with its opacity.
+                    AnalyticsChip {
+                        id: chip
+                        objectName: "statusChip"
+                        readonly property bool shown: pm.chip.length > 0
+                        visible: shown || opacity > 0.01
+                        width: shown || opacity > 0.01 ? implicitWidth : 0
+                        anchors.verticalCenter: parent.verticalCenter
+                        opacity: shown ? 1 : 0
+                        scale: shown ? 1 : 0.8
+                        Behavior on opacity { NumberAnimation { duration: Spring.durationMs(0.35, 0.8); easing: Spring.easing(0.35, 0.8) } }
+                        Behavior on scale { NumberAnimation { duration: Spring.durationMs(0.35, 0.8); easing: Spring.easing(0.35, 0.8) } }
+                        text: pm.chipText
+                        help: pm.chipHelp
+                        stale: pm.chip === "stale"
+                        live: pm.liveActive
+                    }
+                    AnalyticsProviderPicker {
+                        anchors.verticalCenter: parent.verticalCenter
+                        selection: pm.providerRaw
+                        onPicked: raw => pm.selectProvider(raw)
+                    }
+                    AnalyticsRefreshButton {
+                        anchors.verticalCenter: parent.verticalCenter
+                        enabled: pm.refreshEnabled
+                        turns: pm.refreshTurns
+                        spinning: pm.refreshSpinning
+                        onTapped: pm.refreshTapped()
+                    }
+                    AnalyticsActionsMenu {
+                        anchors.verticalCenter: parent.verticalCenter
+                        entries: pm.menu
+                        onTriggered: id => pm.triggerMenu(id)
+                    }
+                }
             }
         }
 
@@ -92,6 +125,20 @@ Item {
         }
     }
 
+    component Entrance: Translate {
+        // Inline components see no ids of this file: the page's flag comes in as `shown`.
+        required property bool shown
+        required property real rise
+        required property int delay
+        y: shown ? 0 : rise
+        Behavior on y {
+            SequentialAnimation {
+                PauseAnimation { duration: delay }
+                NumberAnimation { duration: Spring.durationMs(0.6, 0.85); easing: Spring.easing(0.6, 0.85) }
+            }
+        }
+    }
+
     Component {
         id: reportView
         Column {
@@ -100,6 +147,11 @@ Item {
                 width: parent.width
                 height: 70
                 metrics: pm.metrics
+                model: pm
+                appeared: page.appeared
+                opacity: page.appeared ? 1 : 0
+                transform: Entrance { shown: page.appeared; rise: 8; delay: 0 }
+                Behavior on opacity { NumberAnimation { duration: page.entranceMs; easing: Spring.easing(0.6, 0.85) } }
             }
             AnalyticsChartCard {
                 width: parent.width
@@ -109,11 +161,27 @@ Item {
                 title: pm.chartTitle
                 range: pm.rangeRaw
                 onRangePicked: raw => pm.selectRange(raw)
+                opacity: page.appeared ? 1 : 0
+                transform: Entrance { shown: page.appeared; rise: 12; delay: 60 }
+                Behavior on opacity {
+                    SequentialAnimation {
+                        PauseAnimation { duration: 60 }
+                        NumberAnimation { duration: page.entranceMs; easing: Spring.easing(0.6, 0.85) }
+                    }
+                }
             }
             Row {
                 width: parent.width
                 height: 84
                 spacing: 6
+                opacity: page.appeared ? 1 : 0
+                transform: Entrance { shown: page.appeared; rise: 16; delay: 120 }
+                Behavior on opacity {
+                    SequentialAnimation {
+                        PauseAnimation { duration: 120 }
+                        NumberAnimation { duration: page.entranceMs; easing: Spring.easing(0.6, 0.85) }
+                    }
+                }
                 Repeater {
                     model: pm.lists
                     AnalyticsListCard {

@@ -1,5 +1,6 @@
 // The analytics page as the page router builds it, over the engine's loop-back stand-ins and a
-// keyring in memory. With TINDRAL_RENDER_DIR set, each state is written there as a picture.
+// keyring in memory, with the home module's header and palette, dark and light. With
+// TINDRAL_RENDER_DIR set, each state is written there as a picture.
 
 #include "support/FakeSecretStore.h"
 #include "support/HttpStandIn.h"
@@ -7,10 +8,12 @@
 #include "shell/Fonts.h"
 #include "shell/SymbolImageProvider.h"
 #include "tools/analytics/AnalyticsSettings.h"
+#include "tools/analytics/AnalyticsFormats.h"
 #include "tools/analytics/AnalyticsStore.h"
 #include "tools/analytics/GoogleAuth.h"
 #include "tools/analytics/AnalyticsPageModel.h"
 #include "shell/ShellServices.h"
+#include "platform/SettingsStore.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -21,6 +24,7 @@
 #include <gtest/gtest.h>
 
 Q_IMPORT_QML_PLUGIN(Tindral_AnalyticsPlugin)
+Q_IMPORT_QML_PLUGIN(Tindral_HomePlugin)
 Q_IMPORT_QML_PLUGIN(Tindral_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Tindral_PlatformPlugin)
 
@@ -143,7 +147,14 @@ protected:
     {
         QStringList out;
         std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
-            if (item->isVisible() && item->inherits("QQuickText"))
+            if (!item->isVisible())
+                return;
+            // A rolling number reads as one text, not cell by cell.
+            if (item->property("countsDown").isValid()) {
+                out.append(item->property("text").toString());
+                return;
+            }
+            if (item->inherits("QQuickText"))
                 out.append(item->property("text").toString());
             for (QQuickItem* child : item->childItems())
                 walk(child);
@@ -232,6 +243,57 @@ TEST_F(AnalyticsViewTest, OutsideTextsShowAsPlainText)
         for (int x = 0; x < image.width(); ++x)
             green += image.pixelColor(x, y) == QColor(0, 255, 0);
     EXPECT_EQ(green, 0);
+}
+
+// The page sits under the home module's header and draws with the panel's palette: white on
+// the dark panel, black on the light one, switching when the preference changes.
+TEST_F(AnalyticsViewTest, HeaderAndColoursFollowThePanelPalette)
+{
+    SettingsStore::shared().setObject(QStringLiteral("protoDarkMode"), true);
+    QQuickItem* page = build();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([&] { return texts().contains(QStringLiteral("VISITORS")); }, 20));
+    auto* title = page->findChild<QQuickItem*>(QStringLiteral("headerTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Analytics"));
+    // The refresh button, chip and menu sit in the header's trailing slot.
+    EXPECT_TRUE(page->findChild<QQuickItem*>(QStringLiteral("statusChip")));
+    const auto valueColour = [&] {
+        QColor found;
+        std::function<void(QQuickItem*)> find = [&](QQuickItem* item) {
+            if (!found.isValid() && item->objectName() == QLatin1String("metricValue"))
+                found = item->property("color").value<QColor>();
+            for (QQuickItem* child : item->childItems())
+                find(child);
+        };
+        find(page);
+        return found;
+    };
+    EXPECT_EQ(valueColour(), QColor(Qt::white));
+    EXPECT_EQ(title->property("color").value<QColor>(), QColor(Qt::white));
+    shoot(QStringLiteral("analytics-dark"));
+
+    // The panel turns light: the preference, and the page router's flag for the header.
+    SettingsStore::shared().setObject(QStringLiteral("protoDarkMode"), false);
+    page->setProperty("darkMode", false);
+    window->setColor(Qt::white);
+    ASSERT_TRUE(waitUntil([&] { return valueColour() == QColor(Qt::black); }));
+    EXPECT_EQ(title->property("color").value<QColor>(), QColor(Qt::black));
+    // The counted value arrives at the report's number.
+    const QString visitors = analytics::formatMetricValue(1234, {MetricFormat::count, {}});
+    ASSERT_TRUE(waitUntil([&] { return texts().contains(visitors); }, 20)) << texts().join(u'|').toStdString();
+    // No text of the page stays white on the white panel.
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (!item->isVisible())
+            return;
+        if (item->inherits("QQuickText") && !item->property("text").toString().isEmpty())
+            EXPECT_NE(item->property("color").value<QColor>(), QColor(Qt::white)) << item->property("text").toString().toStdString();
+        for (QQuickItem* child : item->childItems())
+            walk(child);
+    };
+    walk(page);
+    shoot(QStringLiteral("analytics-light"));
+    SettingsStore::shared().setObject(QStringLiteral("protoDarkMode"), true);
 }
 
 } // namespace

@@ -1,0 +1,161 @@
+// The coding-agent usage page on the software renderer over an agent folder (page.sh writes the
+// 1 GB one with make_logs.py):
+//   1. the page's first frame, from its making to the frame drawn, once the store has read the
+//      folder (goal: under 150 ms), the first in the process and three more;
+//   2. the page left showing for 60 s with nothing new: the processor time of the whole process
+//      (the 5 s rescans on the scanner's thread, the 30 s ticks, the drawing) against 60 s of one
+//      core (goal: under 0.5 %), beside a floor of the same window without the page.
+//   tindral-agentusage-page-bench HOME   (HOME holds .claude)
+// Prints each measure and exits 1 when one misses.
+
+#include "../BenchSupport.h"
+#include "shell/FeatureRegistry.h"
+#include "shell/SymbolImageProvider.h"
+#include "tools/agentusage/ClaudeStatsStore.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+using namespace tindral;
+
+namespace {
+
+double processMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+bool waitForFrame(QQuickWindow* window)
+{
+    bool drawn = false;
+    auto c = QObject::connect(window, &QQuickWindow::frameSwapped, [&] { drawn = true; });
+    QElapsedTimer t;
+    t.start();
+    while (!drawn && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    QObject::disconnect(c);
+    return drawn;
+}
+
+bool waitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+// The processor share of one core over `seconds` of running the loop.
+// The loop sleeps between events here (a polling loop would measure itself).
+double shareOver(int seconds)
+{
+    const double start = processMs();
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return (processMs() - start) / (seconds * 1000.0) * 100;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s HOME (a folder holding .claude)\n", argv[0]);
+        return 2;
+    }
+    const QString agentHome = QString::fromLocal8Bit(argv[1]);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir state;
+    for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(var, (state.path() + QLatin1Char('/') + QLatin1String(var)).toUtf8());
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv);
+    registerFeatures();
+
+    // The store reads the folder once, as it has by the time the user opens the page again.
+    ClaudeStatsStore store(nullptr, agentHome);
+    ClaudeStatsStore::setShared(&store);
+    QElapsedTimer scan;
+    scan.start();
+    store.beginViewing();
+    if (!waitFor([&] { return store.access() != ClaudeStatsStore::Access::unknown && !store.isScanning(); }, 600000)
+        || store.access() != ClaudeStatsStore::Access::granted) {
+        std::printf("the store could not read %s\n", argv[1]);
+        return 1;
+    }
+    store.endViewing();
+    std::printf("first scan of the folder: %.1f s (background, before the page)\n", scan.nsecsElapsed() / 1e9);
+
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+    QQuickWindow window;
+    window.resize(640, 320);
+    window.setColor(Qt::black);
+    window.show();
+    waitForFrame(&window);
+    bench::pumpEvents(500);
+
+    bool ok = true;
+    std::unique_ptr<QObject> page;
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Tindral/AgentUsage/ClaudeView.qml")));
+    QList<double> firsts;
+    for (int i = 0; i < 4; ++i) {
+        page.reset();
+        bench::pumpEvents(300);
+        QElapsedTimer t;
+        t.start();
+        page.reset(component.beginCreate(engine.rootContext()));
+        if (!page) {
+            std::printf("the page did not build: %s\n", qPrintable(component.errorString()));
+            return 1;
+        }
+        component.setInitialProperties(page.get(), {{QStringLiteral("width"), 620}});
+        auto* item = qobject_cast<QQuickItem*>(page.get());
+        item->setParentItem(window.contentItem());
+        item->setPosition({10, 10});
+        component.completeCreate();
+        if (!waitForFrame(&window)) {
+            std::printf("the page did not draw\n");
+            return 1;
+        }
+        firsts.append(t.nsecsElapsed() / 1e6);
+    }
+    std::printf("first frame: first in the process %.1f ms, then %.1f–%.1f ms (goal < 150)\n", firsts[0],
+                *std::min_element(firsts.begin() + 1, firsts.end()), *std::max_element(firsts.begin() + 1, firsts.end()));
+    ok = ok && firsts[0] < 150;
+
+    // The page showing with nothing new, after its entrance has settled; then the floor of the
+    // same window without the page (no viewer: no rescans).
+    bench::pumpEvents(3000);
+    int scans = 0;
+    QObject::connect(&store, &ClaudeStatsStore::lastScanChanged, [&] { ++scans; });
+    const double showing = shareOver(60);
+    page.reset();
+    bench::pumpEvents(500);
+    const double floor = shareOver(20);
+    std::printf("60 s showing with nothing new: %.2f %% of one core (%d rescans), floor without the page %.2f %% (goal < 0.5)\n",
+                showing, scans, floor);
+    ok = ok && showing < 0.5;
+
+    std::printf("%s\n", ok ? "PASS" : "FAIL");
+    ClaudeStatsStore::setShared(nullptr);
+    return ok ? 0 : 1;
+}
