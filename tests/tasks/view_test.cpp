@@ -7,6 +7,7 @@
 #include "tasks/TasksCardModel.h"
 
 #include <QElapsedTimer>
+#include <QJSValue>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -127,16 +128,23 @@ TEST_F(TasksViewTest, CardTabsEditorsMenusAndAccessPrompt)
     shoot(QStringLiteral("tasks-card-allow"));
 }
 
-// The rows of the tasks card shown, however many tasks there are.
-int taskRowsIn(QQuickItem* card, QStringList* titles = nullptr)
+// The task rows made under `item` (its visual children, as a list view parents its rows).
+int taskRowsIn(QQuickItem* item, QStringList* titles = nullptr)
 {
     int n = 0;
-    for (QQuickItem* i : card->findChildren<QQuickItem*>()) {
-        if (!QByteArray(i->metaObject()->className()).startsWith("TaskRow_QMLTYPE"))
+    for (QQuickItem* child : item->childItems()) {
+        const QByteArray type = child->metaObject()->className();
+        if (type == "TaskRow" || type.startsWith("TaskRow_QMLTYPE")) {
+            ++n;
+            if (titles) {
+                QVariant task = child->property("task");
+                if (task.metaType() == QMetaType::fromType<QJSValue>())
+                    task = task.value<QJSValue>().toVariant();
+                *titles << task.toMap().value(QStringLiteral("title")).toString();
+            }
             continue;
-        ++n;
-        if (titles)
-            *titles << i->property("task").toMap().value(QStringLiteral("title")).toString();
+        }
+        n += taskRowsIn(child, titles);
     }
     return n;
 }
@@ -158,6 +166,7 @@ TEST_F(TasksViewTest, ALongListMakesOnlyTheRowsInView)
     constexpr int kMostRows = 8;
     QStringList shown;
     EXPECT_LE(taskRowsIn(item, &shown), kMostRows);
+    EXPECT_GE(shown.size(), 3);
     EXPECT_TRUE(shown.contains(card->visibleTaskItems().first().title)) << shown.join(", ").toStdString();
 
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
