@@ -23,8 +23,6 @@ Item {
 
     implicitWidth: 568
     implicitHeight: 420
-    // Its height is its own: the panel is fitted to this page, never to a copy built to measure.
-    readonly property bool measuresInPlace: true
 
     CalendarHubModel { id: hub }
     ProtoStyle { id: ps; darkMode: page.darkMode }

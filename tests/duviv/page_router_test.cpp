@@ -605,8 +605,9 @@ TEST_F(OpenPanelQmlTest, TheHomePageIsFittedAgainOnceItsTaskRowsArrive)
 }
 
 // The home page is measured as it stands: shown at the panel's width, it reports the height
-// that a copy built to be measured reports, for a table of what its cards hold (hundreds of
-// tasks, the other tab, the editor slot, cards turned off), and measuring it builds nothing.
+// that a copy built to be measured reports for what the stores and settings hold (hundreds of
+// tasks, cards turned off), and measuring it builds nothing. What only the shown card knows
+// (its tab, its editor slot) a fresh copy cannot see; measured as shown, the panel follows it.
 TEST_F(OpenPanelQmlTest, TheHomePageIsMeasuredAsShownAndMatchesABuiltCopy)
 {
     QTemporaryDir folder;
@@ -661,25 +662,28 @@ TEST_F(OpenPanelQmlTest, TheHomePageIsMeasuredAsShownAndMatchesABuiltCopy)
     ASSERT_TRUE(test::waitUntil([&] { return card->visibleCount() == kTasks; }));
 
     const QString first = card->visibleTaskItems().first().id;
+    // The shown card's own state, against a copy that starts on "To do" with no editor.
+    const double editorSlot = TasksCardModel::listHeightFor(kTasks, true) - TasksCardModel::listHeightFor(kTasks, false);
     const struct {
         const char* name;
         std::function<void()> apply;
+        std::optional<double> overCopy;   // none: shorter than the copy
     } cases[] = {
-        {"300 tasks", [] {}},
-        {"the done tab, empty", [&] { card->selectTab(QStringLiteral("completed")); }},
+        {"300 tasks", [] {}, 0},
+        {"the done tab, empty", [&] { card->selectTab(QStringLiteral("completed")); }, std::nullopt},
         {"the editor slot open", [&] {
              card->selectTab(QStringLiteral("todo"));
              card->openEditor(QStringLiteral("timeLimit"), first);
-         }},
+         }, editorSlot},
         {"no thought of the day", [&] {
              card->closeEditor(false);
              tindral::write(keys::homeShowThought, false);
-         }},
-        {"no tasks card", [&] { tindral::write(keys::homeShowTasks, false); }},
+         }, 0},
+        {"no tasks card", [&] { tindral::write(keys::homeShowTasks, false); }, 0},
         {"both back", [&] {
              tindral::write(keys::homeShowTasks, true);
              tindral::write(keys::homeShowThought, true);
-         }},
+         }, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -692,7 +696,13 @@ TEST_F(OpenPanelQmlTest, TheHomePageIsMeasuredAsShownAndMatchesABuiltCopy)
         const auto copy = host->measureCopy(DuvivViews::home, 578);
         ASSERT_TRUE(shown && copy);
         EXPECT_GT(*shown, panelfit::kMeasuringFloor);
-        EXPECT_NEAR(*shown, *copy, 0.5);
+        if (c.overCopy)
+            EXPECT_NEAR(*shown - *copy, *c.overCopy, 0.5);
+        else
+            EXPECT_LT(*shown, *copy - 10);
+        // The card may be made anew (turned off and on): it is looked up again.
+        if (auto* again = host->pageItem()->findChild<TasksCardModel*>())
+            card = again;
     }
     // Another width (the rail sliding in) is measured from a copy.
     const int copies = host->copiesBuilt();
