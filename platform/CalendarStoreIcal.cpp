@@ -45,96 +45,6 @@ QString paramText(icalproperty* p, icalparameter_kind kind)
     return v ? QString::fromUtf8(v) : QString();
 }
 
-// ---- zones shared between files ----------------------------------------------------------
-
-namespace {
-
-// Every definition shared so far, by TZID and text, while some file uses it.
-struct ZoneRegistry {
-    QMutex mutex;
-    QHash<QByteArray, std::weak_ptr<icaltimezone>> zones;
-    int workedOut = 0;
-
-    static ZoneRegistry& instance()
-    {
-        static ZoneRegistry registry;
-        return registry;
-    }
-
-    std::shared_ptr<icaltimezone> share(const QByteArray& tzid, icalcomponent* vtimezone)
-    {
-        char* text = icalcomponent_as_ical_string_r(vtimezone);
-        if (!text)
-            return {};
-        QByteArray key = tzid;
-        key.append('\0').append(text);
-        free(text);
-        QMutexLocker lock(&mutex);
-        if (std::shared_ptr<icaltimezone> known = zones.value(key).lock())
-            return known;
-        icaltimezone* zone = icaltimezone_new();
-        if (!zone)
-            return {};
-        icalcomponent* copy = icalcomponent_new_clone(vtimezone);
-        if (!icaltimezone_set_component(zone, copy)) {
-            icalcomponent_free(copy);
-            icaltimezone_free(zone, 1);
-            return {};
-        }
-        std::shared_ptr<icaltimezone> shared(zone, [](icaltimezone* z) { icaltimezone_free(z, 1); });
-        // Its transitions are worked out now, through the coming years, once for every file.
-        icaltimetype now = icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
-        int daylight = 0;
-        icaltimezone_get_utc_offset(zone, &now, &daylight);
-        ++workedOut;
-        if (zones.size() >= 64)
-            zones.removeIf([](const auto& entry) { return entry.value().expired(); });
-        zones.insert(key, shared);
-        return shared;
-    }
-};
-
-thread_local FileZones* currentFileZones = nullptr;
-
-} // namespace
-
-icaltimezone* FileZones::zone(icalcomponent* vcalendar, const QByteArray& tzid)
-{
-    if (!vcalendar || vcalendar != m_vcalendar)
-        return nullptr;
-    QMutexLocker lock(&m_mutex);
-    if (auto it = m_zones.constFind(tzid); it != m_zones.constEnd())
-        return it->get();
-    std::shared_ptr<icaltimezone> shared;
-    if (icaltimezone* own = icalcomponent_get_timezone(vcalendar, tzid.constData()))
-        if (icalcomponent* vtimezone = icaltimezone_get_component(own))
-            shared = ZoneRegistry::instance().share(tzid, vtimezone);
-    m_zones.insert(tzid, shared);
-    return shared.get();
-}
-
-int FileZones::definitionsWorkedOut()
-{
-    ZoneRegistry& registry = ZoneRegistry::instance();
-    QMutexLocker lock(&registry.mutex);
-    return registry.workedOut;
-}
-
-SharedZoneScope::SharedZoneScope(FileZones* zones) : m_previous(currentFileZones)
-{
-    currentFileZones = zones;
-}
-
-SharedZoneScope::~SharedZoneScope()
-{
-    currentFileZones = m_previous;
-}
-
-FileZones* SharedZoneScope::current()
-{
-    return currentFileZones;
-}
-
 // The zone of a date-time property: its TZID among the file's VTIMEZONEs, else libical's
 // zone of that name; UTC for "Z" times; none (floating) otherwise.
 icaltimetype resolveZone(icaltimetype t, icalproperty* p, icalcomponent* vcalendar)
@@ -149,13 +59,7 @@ icaltimetype resolveZone(icaltimetype t, icalproperty* p, icalcomponent* vcalend
         return t;
     }
     const QByteArray id = tzid.toUtf8();
-    icaltimezone* zone = nullptr;
-    if (vcalendar) {
-        if (FileZones* shared = SharedZoneScope::current())
-            zone = shared->zone(vcalendar, id);
-        if (!zone)
-            zone = icalcomponent_get_timezone(vcalendar, id.constData());
-    }
+    icaltimezone* zone = vcalendar ? icalcomponent_get_timezone(vcalendar, id.constData()) : nullptr;
     if (!zone)
         zone = icaltimezone_get_builtin_timezone(id.constData());
     if (!zone)

@@ -8,7 +8,6 @@
 
 #include <QElapsedTimer>
 #include <QHash>
-#include <QMutex>
 #include <memory>
 
 extern "C" {
@@ -31,47 +30,8 @@ QString propText(icalcomponent* comp, icalproperty_kind kind);
 std::optional<QString> optionalText(icalcomponent* comp, icalproperty_kind kind);
 QString paramText(icalproperty* p, icalparameter_kind kind);
 
-// The zones one file defines, each handed out as the one copy of its definition that the
-// whole process shares. A calendar folder holds a file per item, each carrying its own copy of
-// the same VTIMEZONE, and libical works out a zone's transitions the first time one of its
-// times is converted: once per copy, thousands of times over. Files whose definitions read
-// the same (TZID and text) get one zone, whose transitions are worked out once, when it is
-// first shared. A shared zone lives while a file uses it. Safe on any thread.
-class FileZones {
-public:
-    explicit FileZones(icalcomponent* vcalendar) : m_vcalendar(vcalendar) {}
-    FileZones(const FileZones&) = delete;
-    FileZones& operator=(const FileZones&) = delete;
-
-    // The shared zone of `tzid` as this file (`vcalendar`) defines it; none when it defines
-    // no such zone or `vcalendar` is another file.
-    icaltimezone* zone(icalcomponent* vcalendar, const QByteArray& tzid);
-
-    // How many zone definitions have been worked out so far, in the whole process.
-    static int definitionsWorkedOut();
-
-private:
-    icalcomponent* m_vcalendar;
-    QMutex m_mutex;
-    QHash<QByteArray, std::shared_ptr<icaltimezone>> m_zones;   // by TZID; null: not defined here
-};
-
-// While one is alive, resolveZone takes the zones of `zones`' file from it, on this thread.
-class SharedZoneScope {
-public:
-    explicit SharedZoneScope(FileZones* zones);
-    ~SharedZoneScope();
-    SharedZoneScope(const SharedZoneScope&) = delete;
-    SharedZoneScope& operator=(const SharedZoneScope&) = delete;
-    static FileZones* current();
-
-private:
-    FileZones* m_previous;
-};
-
-// The zone of a date-time property: its TZID among `vcalendar`'s VTIMEZONEs (shared through
-// the current SharedZoneScope's file zones when there is one), else libical's zone of that
-// name; UTC for "Z" times; none (floating) otherwise.
+// The zone of a date-time property: its TZID among `vcalendar`'s VTIMEZONEs, else libical's
+// zone of that name; UTC for "Z" times; none (floating) otherwise.
 icaltimetype resolveZone(icaltimetype t, icalproperty* p, icalcomponent* vcalendar);
 // A moment from an iCalendar time: dates at local midnight, floating times in the local
 // zone, zoned and UTC times at their instant.

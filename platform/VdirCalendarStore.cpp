@@ -124,8 +124,6 @@ struct VdirCalendarStore::Impl {
         QDateTime mtime;
         qint64 size = -1;
         std::shared_ptr<icalcomponent> root;
-        // Its zones, shared with the files that define them alike (their rules worked out once).
-        std::shared_ptr<FileZones> zones;
         bool hasEvents = false;
         bool hasTodos = false;
         // Where the file's events lie, so that a query skips files outside its span; a
@@ -232,12 +230,9 @@ struct VdirCalendarStore::Impl {
         pf.size = p.info.size();
         if (p.info.size() <= maxFileSize)
             ++parses;
-        if (p.parsed) {
+        if (p.parsed)
             pf.root.reset(p.parsed, ComponentDeleter());
-            pf.zones = std::make_shared<FileZones>(p.parsed);
-        }
         const QString& path = p.path;
-        const SharedZoneScope zoneScope(pf.zones.get());
         if (pf.root) {
             for (icalcomponent* e = icalcomponent_get_first_component(pf.root.get(), ICAL_ANY_COMPONENT); e;
                  e = icalcomponent_get_next_component(pf.root.get(), ICAL_ANY_COMPONENT)) {
@@ -264,7 +259,6 @@ struct VdirCalendarStore::Impl {
         if (pf.hasEvents)
             pf.series = seriesOf(pf.root.get(), ICAL_VEVENT_COMPONENT);
         if (!pf.hasEvents && !pf.hasTodos) {
-            pf.zones.reset();
             pf.root.reset();
             if (!reportedBroken.contains(path)) {
                 reportedBroken.insert(path);
@@ -672,11 +666,6 @@ int VdirCalendarStore::expansionCount() const
     return d->expansions.load();
 }
 
-int VdirCalendarStore::zoneDefinitionsWorkedOut()
-{
-    return FileZones::definitionsWorkedOut();
-}
-
 QList<StoredItem> VdirCalendarStore::events(const QDateTime& from, const QDateTime& to, const QStringList& calendarIds)
 {
     calendars();
@@ -716,7 +705,6 @@ QList<StoredItem> VdirCalendarStore::events(const QDateTime& from, const QDateTi
                 continue;
             }
             // Only this span is expanded, and kept for the next read of it while the file stays.
-            const SharedZoneScope zoneScope(file.zones.get());
             QList<StoredItem> items;
             const WindowExpansion::FileOutcome outcome =
                 expansion.addFile(file.series, file.root.get(), file.calendarId, items);
@@ -758,12 +746,7 @@ QList<StoredItem> VdirCalendarStore::todos(const QStringList& calendarIds)
     // The files, in folder order then file name order, taken under the index's lock; their
     // components are read under the expansion lock alone, so that the index is never held
     // while an expansion runs.
-    struct Roots {
-        QString calendarId;
-        std::shared_ptr<icalcomponent> root;
-        std::shared_ptr<FileZones> zones;
-    };
-    QList<Roots> roots;
+    QList<std::pair<QString, std::shared_ptr<icalcomponent>>> roots;
     {
         QMutexLocker lock(&d->mutex);
         for (const Impl::Folder& folder : d->folders) {
@@ -774,15 +757,12 @@ QList<StoredItem> VdirCalendarStore::todos(const QStringList& calendarIds)
                 if (it->root && it->hasTodos && it->calendarId == folder.calendar.id)
                     paths.append(it.key());
             paths.sort();
-            for (const QString& path : paths) {
-                const Impl::ParsedFile& file = d->files[path];
-                roots.append({folder.calendar.id, file.root, file.zones});
-            }
+            for (const QString& path : paths)
+                roots.append({folder.calendar.id, d->files.value(path).root});
         }
     }
     QMutexLocker expandLock(&d->expandMutex);
-    for (const auto& [calendarId, root, zones] : roots) {
-        const SharedZoneScope zoneScope(zones.get());
+    for (const auto& [calendarId, root] : roots) {
         icalcomponent* vcal = root.get();
         for (icalcomponent* c = icalcomponent_get_first_component(vcal, ICAL_VTODO_COMPONENT); c;
              c = icalcomponent_get_next_component(vcal, ICAL_VTODO_COMPONENT)) {
@@ -810,7 +790,6 @@ std::optional<StoredItem> VdirCalendarStore::item(const QString& uid, const std:
     if (!pf.root)
         return std::nullopt;
     QMutexLocker expandLock(&d->expandMutex);
-    const SharedZoneScope zoneScope(pf.zones.get());
     icalcomponent* vcal = pf.root.get();
     for (icalcomponent* c = icalcomponent_get_first_component(vcal, ICAL_VTODO_COMPONENT); c;
          c = icalcomponent_get_next_component(vcal, ICAL_VTODO_COMPONENT))

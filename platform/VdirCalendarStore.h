@@ -21,8 +21,6 @@ namespace tindral {
 // and each file's occurrences are kept per span until the file changes: a span asked again,
 // or one inside a span read whole, is answered without expanding; a changed file is
 // expanded again alone. Reads of the calendars and of access never wait for an expansion.
-// The VTIMEZONEs that files define alike are shared (ical::FileZones), so a folder of files
-// that each carry the same zone works out its rules once.
 // Outside files over 4 MiB or that do not parse are skipped and never written. Calendar ids are looked up among the enumerated
 // folders and item ids among the indexed UIDs; neither is ever joined into a path.
 class VdirCalendarStore : public CalendarStore {
@@ -69,9 +67,6 @@ public:
     int parseCount() const;
     // How many times a file's events have been expanded for a span (a kept span not counted).
     int expansionCount() const;
-    // How many zone definitions have had their transitions worked out, by every store of the
-    // process: files that define a zone alike (its TZID and text) share one, worked out once.
-    static int zoneDefinitionsWorkedOut();
 
 private:
     struct Impl;
