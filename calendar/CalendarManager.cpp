@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QThreadPool>
 #include <algorithm>
+#include <unordered_set>
 
 namespace tindral {
 
@@ -255,9 +256,9 @@ void CalendarManager::loadWeekEvents(Then then)
 {
     const quint64 generation = ++m_weekGeneration;
     if (!fullEventAccess()) {
-        m_events.clear();
+        setEvents({});
         m_eventsAnswered = true;
-        m_upcoming.clear();
+        setUpcoming({});
         ++m_upcomingGeneration;
         emit eventsChanged();
         emit upcomingEventsChanged();
@@ -268,11 +269,11 @@ void CalendarManager::loadWeekEvents(Then then)
     const QDateTime end = QDateTime(start.date().addDays(1), QTime(0, 0));
     const QStringList ids = selectedIdList();
     auto service = m_service;
-    run<QList<EventModel>>([service, start, end, ids] { return service->events(start, end, ids); },
-                           [this, then, start, generation](QList<EventModel> items) {
+    run<KeyedEvents>([service, start, end, ids] { return keyed(service->events(start, end, ids)); },
+                           [this, then, start, generation](KeyedEvents items) {
                                // A result for a day no longer shown, or overtaken by a newer load, is dropped.
                                if (start == m_weekStart && generation == m_weekGeneration) {
-                                   m_events = std::move(items);
+                                   setEvents(std::move(items));
                                    m_eventsAnswered = true;
                                    trace::mark("calendar-events");
                                    emit eventsChanged();
@@ -285,7 +286,7 @@ void CalendarManager::loadUpcomingEvents(Then then)
 {
     const quint64 generation = ++m_upcomingGeneration;
     if (!fullEventAccess()) {
-        m_upcoming.clear();
+        setUpcoming({});
         emit upcomingEventsChanged();
         call(then);
         return;
@@ -294,11 +295,11 @@ void CalendarManager::loadUpcomingEvents(Then then)
     const QDateTime end = QDateTime(start.date().addDays(upcomingHorizonDays()), QTime(0, 0));
     const QStringList ids = selectedIdList();
     auto service = m_service;
-    run<QList<EventModel>>([service, start, end, ids] { return service->events(start, end, ids); },
-                           [this, then, generation](QList<EventModel> items) {
+    run<KeyedEvents>([service, start, end, ids] { return keyed(service->events(start, end, ids)); },
+                           [this, then, generation](KeyedEvents items) {
                                // Only the newest load publishes.
                                if (generation == m_upcomingGeneration) {
-                                   m_upcoming = std::move(items);
+                                   setUpcoming(std::move(items));
                                    emit upcomingEventsChanged();
                                }
                                call(then);
@@ -354,20 +355,74 @@ void CalendarManager::loadEventMarkers(Then then)
                            });
 }
 
+CalendarManager::KeyedEvents CalendarManager::keyed(QList<EventModel> items)
+{
+    KeyedEvents out;
+    out.keys.starts.reserve(items.size());
+    out.keys.ends.reserve(items.size());
+    out.keys.byStart.reserve(items.size());
+    for (int i = 0; i < items.size(); ++i) {
+        out.keys.starts.append(items.at(i).start.toMSecsSinceEpoch());
+        out.keys.ends.append(items.at(i).end.toMSecsSinceEpoch());
+        out.keys.byStart.append(i);
+    }
+    const QList<qint64>& starts = out.keys.starts;
+    std::stable_sort(out.keys.byStart.begin(), out.keys.byStart.end(),
+                     [&starts](int a, int b) { return starts.at(a) < starts.at(b); });
+    out.items = std::move(items);
+    return out;
+}
+
+void CalendarManager::setEvents(KeyedEvents events)
+{
+    m_events = std::move(events.items);
+    m_eventKeys = std::move(events.keys);
+    m_combined.reset();
+}
+
+void CalendarManager::setUpcoming(KeyedEvents events)
+{
+    m_upcoming = std::move(events.items);
+    m_upcomingKeys = std::move(events.keys);
+    m_combined.reset();
+}
+
 QList<EventModel> CalendarManager::combinedEvents() const
 {
-    QList<EventModel> all = m_events + m_upcoming;
-    std::stable_sort(all.begin(), all.end(), [](const EventModel& a, const EventModel& b) { return a.start < b.start; });
-    QSet<QString> seen;
+    if (m_combined)
+        return *m_combined;
+    // Both lists by start, the displayed day's first where they start together (as a stable
+    // sort of the two one after the other), each occurrence (id, instants, title) once.
+    struct Seen {
+        QString id;
+        qint64 start;
+        qint64 end;
+        QString title;
+        bool operator==(const Seen&) const = default;
+    };
+    struct SeenHash {
+        size_t operator()(const Seen& s) const { return qHashMulti(0, s.id, s.start, s.end, s.title); }
+    };
+    std::unordered_set<Seen, SeenHash> seen;
     QList<EventModel> out;
-    for (const EventModel& e : all) {
-        const QString key = e.id + QLatin1Char('|') + secondsText(e.start.toMSecsSinceEpoch() / 1000.0) + QLatin1Char('|') +
-                            secondsText(e.end.toMSecsSinceEpoch() / 1000.0) + QLatin1Char('|') + e.title;
-        if (seen.contains(key))
-            continue;
-        seen.insert(key);
-        out.append(e);
+    out.reserve(m_events.size() + m_upcoming.size());
+    auto take = [&](const QList<EventModel>& list, const EventKeys& keys, int at) {
+        const int i = keys.byStart.at(at);
+        if (seen.insert(Seen{list.at(i).id, keys.starts.at(i), keys.ends.at(i), list.at(i).title}).second)
+            out.append(list.at(i));
+    };
+    qsizetype a = 0, b = 0;
+    const qsizetype na = m_eventKeys.byStart.size(), nb = m_upcomingKeys.byStart.size();
+    while (a < na || b < nb) {
+        const bool fromEvents =
+            b >= nb || (a < na && m_eventKeys.starts.at(m_eventKeys.byStart.at(a)) <=
+                                      m_upcomingKeys.starts.at(m_upcomingKeys.byStart.at(b)));
+        if (fromEvents)
+            take(m_events, m_eventKeys, int(a++));
+        else
+            take(m_upcoming, m_upcomingKeys, int(b++));
     }
+    m_combined = out;
     return out;
 }
 

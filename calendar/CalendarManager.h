@@ -67,7 +67,9 @@ public:
     void loadEventMarkers(Then then = {});
     void loadWeekEvents(Then then = {});
     void loadUpcomingEvents(Then then = {});
-    // `events` and `upcomingEvents` together, by start, each occurrence once.
+    // `events` and `upcomingEvents` together, by start, each occurrence once. Worked out once
+    // per change of either, from instants read on the worker: the cards that ask for it on
+    // every binding cost a copy, not a sort.
     QList<EventModel> combinedEvents() const;
     // Runs a change of the calendar database (a save, a delete, a tick) away from the main
     // thread, since the desktop's database answers a write only after a round trip, then
@@ -91,12 +93,30 @@ private:
     QStringList selectedIdList() const;
     void reloadAll(Then then);
 
+    // A published list's instants (ms since 1970) and its order by start, worked out on the
+    // worker: a local time's instant costs a call into the C library's zone code.
+    struct EventKeys {
+        QList<qint64> starts;
+        QList<qint64> ends;
+        QList<int> byStart;   // indices, stable by start
+    };
+    struct KeyedEvents {
+        QList<EventModel> items;
+        EventKeys keys;
+    };
+    static KeyedEvents keyed(QList<EventModel> items);
+    void setEvents(KeyedEvents events);
+    void setUpcoming(KeyedEvents events);
+
     std::shared_ptr<CalendarService> m_service;
     Runner m_runner;
     QDateTime m_weekStart;
     QList<EventModel> m_events;
     bool m_eventsAnswered = false;
     QList<EventModel> m_upcoming;
+    EventKeys m_eventKeys;
+    EventKeys m_upcomingKeys;
+    mutable std::optional<QList<EventModel>> m_combined;
     QList<CalendarModel> m_all;
     QList<CalendarModel> m_eventCalendars;
     QList<CalendarModel> m_reminderLists;

@@ -292,6 +292,19 @@ PageHost::Built PageHost::build(DuvivViews view, bool measuring, QQuickItem* par
 
 std::optional<double> PageHost::measure(DuvivViews view, double width)
 {
+    // The page shown, at the width asked, reports what it needs as it stands: laid out now
+    // (as it would be before its next frame), it is read without building anything.
+    if (m_pageItem && !m_isPlaceholder && m_page == view.rawValue() && std::abs(m_pageItem->width() - width) < 0.5 &&
+        m_pageItem->property("measuresInPlace").toBool()) {
+        polishTree(m_pageItem);
+        polishTree(m_pageItem);
+        return m_pageItem->implicitHeight();
+    }
+    return measureCopy(view, width);
+}
+
+std::optional<double> PageHost::measureCopy(DuvivViews view, double width)
+{
     if (m_measuring)
         return std::nullopt;
     QScopedValueRollback guard(m_measuring, true);
@@ -301,6 +314,7 @@ std::optional<double> PageHost::measure(DuvivViews view, double width)
         m_measureHolder->setEnabled(false);
     }
     m_measureHolder->setWidth(width);
+    ++m_copiesBuilt;
     Built b = build(view, true, m_measureHolder, width);
     if (!b.item)
         return std::nullopt;

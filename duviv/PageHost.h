@@ -24,9 +24,11 @@ namespace tindral {
 // each only when it declares it; its context also carries `isDuvivMeasuring` for the
 // items inside it.
 //
-// measure() builds a second copy of a page off screen (a hidden child, never drawn and
-// never touching the shown page) with `isDuvivMeasuring` true at a given width, and reads
-// the natural height it reports (its implicitHeight).
+// measure() reads the natural height (implicitHeight) a page reports at a given width. A
+// page that declares `measuresInPlace: true` (its shown layout reports the height it needs,
+// whatever it shows) is measured as it stands when it is the page shown at that width: laid
+// out now, nothing built. Otherwise a second copy is built off screen (a hidden child, never
+// drawn and never touching the shown page) with `isDuvivMeasuring` true, and dropped.
 class PageHost : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -57,9 +59,14 @@ public:
     bool isPlaceholder() const { return m_isPlaceholder; }
     double naturalHeight() const;
 
-    // The natural height of `view` laid out `width` wide with `isDuvivMeasuring` true;
-    // none when the page cannot be built (no QML engine, a broken page file).
+    // The natural height of `view` laid out `width` wide: the shown page's own when it
+    // measures in place, else an off-screen copy's with `isDuvivMeasuring` true; none when the
+    // page cannot be built (no QML engine, a broken page file).
     std::optional<double> measure(DuvivViews view, double width);
+    // The same from an off-screen copy, always.
+    std::optional<double> measureCopy(DuvivViews view, double width);
+    // How many copies have been built to be measured so far.
+    int copiesBuilt() const { return m_copiesBuilt; }
     Q_INVOKABLE double measurePage(const QString& raw, double width);   // −1 for none
     // The pages prepared ahead so far (their off-screen copy built, compiled view kept).
     QList<DuvivViews> preparedPages() const { return m_preparedPages; }
@@ -108,6 +115,7 @@ private:
     // Compiled views kept for the pages prepared ahead (loaded in the background).
     QHash<QUrl, QQmlComponent*> m_prepared;
     QList<DuvivViews> m_preparedPages;
+    int m_copiesBuilt = 0;
 };
 
 } // namespace tindral

@@ -80,6 +80,11 @@ QDateTime date(ReminderPreset p, const QDateTime& now)
 TasksCardModel::TasksCardModel(QObject* parent) : QObject(parent)
 {
     m_customDate = now().addSecs(3600);
+    // The row model follows first, so that whatever reads the card after a change finds its
+    // rows already changed.
+    m_rows = new TaskRowsModel([this](const TaskItem& task) { return row(task, now()); }, this);
+    connect(this, &TasksCardModel::rowsChanged, this, [this] { m_rows->setTasks(visibleTaskItems()); });
+    m_rows->setTasks(visibleTaskItems());
     TaskStore& store = TaskStore::shared();
     TaskFocusManager& focus = TaskFocusManager::shared();
     connect(&store, &TaskStore::tasksChanged, this, &TasksCardModel::rowsChanged);

@@ -3,6 +3,7 @@
 #include "calendar/CalendarModels.h"
 #include "platform/Scheduler.h"
 #include "tasks/AgentTarget.h"
+#include "tasks/TaskRowsModel.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -36,6 +37,8 @@ class TasksCardModel : public QObject {
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
     Q_PROPERTY(QString tab READ tab NOTIFY tabChanged)
     Q_PROPERTY(QVariantList visibleTasks READ visibleTasks NOTIFY rowsChanged)
+    // The same rows as a list model, for a list that makes only the rows it shows.
+    Q_PROPERTY(QAbstractItemModel* rowModel READ rowModel CONSTANT)
     Q_PROPERTY(int visibleCount READ visibleCount NOTIFY rowsChanged)
     Q_PROPERTY(double listHeight READ listHeight NOTIFY rowsChanged)
     Q_PROPERTY(bool scrolls READ scrolls NOTIFY rowsChanged)
@@ -78,6 +81,7 @@ public:
     QString tab() const { return m_tab; }
     QList<TaskItem> visibleTaskItems() const;
     QVariantList visibleTasks() const;
+    TaskRowsModel* rowModel() const { return m_rows; }
     int visibleCount() const { return int(visibleTaskItems().size()); }
     double listHeight() const;
     static double listHeightFor(int count, bool editorOpen);
@@ -160,6 +164,7 @@ private:
     void updateTick();
     void updateInnerScroll();
 
+    TaskRowsModel* m_rows = nullptr;
     bool m_active = false;
     QString m_tab = QStringLiteral("todo");
     QString m_editorKind;

@@ -12,6 +12,9 @@ Item {
     property bool darkMode: true
     property bool isDuvivMeasuring: false
     readonly property bool gated: VessaViewCoordinator.firstLaunch
+    // Its cards report the height they need as shown, so the panel is fitted to this page
+    // itself, never to a second copy built to be measured.
+    readonly property bool measuresInPlace: true
 
     implicitWidth: 568
     implicitHeight: page.item ? page.item.implicitHeight : 0

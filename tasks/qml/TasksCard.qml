@@ -17,11 +17,6 @@ Item {
     property color primary: "white"
     readonly property color gray: "#8e8e93"
     readonly property TasksCardModel model: card
-    readonly property var rows: card.visibleTasks
-    // What a row shows for a moment while the list changes under it.
-    readonly property var blankRow: ({ id: "", title: "", isCompleted: false, isOverdue: false, focusing: false,
-                                       paused: false, expired: false, urgent: false, progress: 0, timerText: "",
-                                       timeLimitText: "", reminderText: "", checkboxHelp: "", editorBelow: false })
 
     implicitHeight: column.implicitHeight + 16
     implicitWidth: 320
@@ -187,43 +182,39 @@ Item {
             color: root.gray
             font.family: "Geist"; font.pixelSize: 11
         }
-        Flickable {
+        // Only the rows in view (and a row either side) are made, however long the list.
+        ListView {
             id: list
+            objectName: "taskList"
             visible: card.hasAccess && card.visibleCount > 0
             width: parent.width
             height: card.listHeight
-            contentHeight: listColumn.implicitHeight
             clip: true
             interactive: card.scrolls
             boundsBehavior: Flickable.StopAtBounds
+            spacing: 4
+            cacheBuffer: 28
+            model: card.rowModel
             ScrollBar.vertical: ScrollBar { policy: card.scrolls ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
             HoverHandler { onHoveredChanged: card.setListHovered(hovered) }
-            Column {
-                id: listColumn
-                width: list.width
+            delegate: Column {
+                id: rowItem
+                required property var task
+                width: ListView.view.width
                 spacing: 4
-                Repeater {
-                    model: card.visibleCount
-                    delegate: Column {
-                        required property int index
-                        readonly property var task: root.rows[index] || root.blankRow
-                        width: listColumn.width
-                        spacing: 4
-                        TaskRow {
-                            width: parent.width
-                            card: root.model
-                            task: parent.task
-                            primary: root.primary
-                            onMenuRequested: (anchor, x, y) => taskMenu.openFor(parent.task.id, anchor, x, y)
-                        }
-                        Loader {
-                            active: parent.task.editorBelow === true
-                            visible: active
-                            width: parent.width
-                            height: active ? 30 : 0
-                            sourceComponent: editorSlot
-                        }
-                    }
+                TaskRow {
+                    width: parent.width
+                    card: root.model
+                    task: rowItem.task
+                    primary: root.primary
+                    onMenuRequested: (anchor, x, y) => taskMenu.openFor(rowItem.task.id, anchor, x, y)
+                }
+                Loader {
+                    active: rowItem.task.editorBelow === true
+                    visible: active
+                    width: parent.width
+                    height: active ? 30 : 0
+                    sourceComponent: editorSlot
                 }
             }
         }

@@ -252,6 +252,27 @@ TEST_F(CalendarManagerTest, CombinedEventsListEachOccurrenceOnce)
     m->requestCalendarAccess();
     m->setWeekStart(local(2024, 1, 10));
     EXPECT_EQ(m->combinedEvents().size(), 2);
+
+    // By start whatever order each list came in, the displayed day's item first among equal
+    // starts, each occurrence once; asked again, the same.
+    const auto ev = EventType::event(AttendanceStatus::unknown);
+    const EventModel late = item(a, local(2024, 1, 10, 10), local(2024, 1, 10, 11), ev, false, "late");
+    const EventModel early = item(a, local(2024, 1, 10, 8), local(2024, 1, 10, 9), ev, false, "early");
+    const EventModel tie = item(a, local(2024, 1, 10, 8), local(2024, 1, 10, 8, 30), ev, false, "tie");
+    const EventModel next = item(a, local(2024, 1, 11, 7), local(2024, 1, 11, 8), ev, false, "next");
+    service->answer = [&](const QDateTime& s, const QDateTime& e, const QStringList&) {
+        return e.toSecsSinceEpoch() - s.toSecsSinceEpoch() > 86400 ? QList<EventModel>{next, late, tie}
+                                                                   : QList<EventModel>{late, early};
+    };
+    m->setWeekStart(local(2024, 1, 10, 12));
+    auto titles = [&m] {
+        QStringList out;
+        for (const EventModel& e : m->combinedEvents())
+            out << e.title;
+        return out;
+    };
+    EXPECT_EQ(titles(), (QStringList{"early", "tie", "late", "next"}));
+    EXPECT_EQ(titles(), (QStringList{"early", "tie", "late", "next"}));
 }
 
 TEST_F(CalendarManagerTest, DeniedStoreEmptiesTheLists)

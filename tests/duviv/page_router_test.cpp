@@ -11,6 +11,9 @@
 #include "platform/VdirCalendarStore.h"
 #include "tasks/TaskFocusManager.h"
 #include "tasks/TaskStore.h"
+#include "tasks/TasksCardModel.h"
+#include "home/HomeSettings.h"
+#include "platform/TypedSettings.h"
 #include "tools/timers/TimersFeature.h"
 #include "tools/timers/TimersStore.h"
 
@@ -599,4 +602,110 @@ TEST_F(OpenPanelQmlTest, TheHomePageIsFittedAgainOnceItsTaskRowsArrive)
     EXPECT_GT(expected->height, first);
     EXPECT_EQ(height(), expected->height);
     EXPECT_EQ(vm->fittedHeight(DuvivViews::home), expected->height);
+}
+
+// The home page is measured as it stands: shown at the panel's width, it reports the height
+// that a copy built to be measured reports for what the stores and settings hold (hundreds of
+// tasks, cards turned off), and measuring it builds nothing. What only the shown card knows
+// (its tab, its editor slot) a fresh copy cannot see; measured as shown, the panel follows it.
+TEST_F(OpenPanelQmlTest, TheHomePageIsMeasuredAsShownAndMatchesABuiltCopy)
+{
+    QTemporaryDir folder;
+    const QString list = folder.path() + QStringLiteral("/calendars/tasks");
+    QDir().mkpath(list);
+    auto write = [&](const QString& name, const QByteArray& text) {
+        QFile f(list + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(QStringLiteral("displayname"), "Duviv Tasks");
+    write(QStringLiteral("components"), "VTODO");
+    constexpr int kTasks = 300;
+    for (int i = 1; i <= kTasks; ++i)
+        write(QStringLiteral("t%1.ics").arg(i),
+              QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\nBEGIN:VTODO\r\nUID:t%1\r\n"
+                             "SUMMARY:Task number %1\r\nDTSTAMP:20260101T000000Z\r\nEND:VTODO\r\nEND:VCALENDAR\r\n")
+                  .arg(i)
+                  .toUtf8());
+    VdirCalendarStore calendars(folder.path() + QStringLiteral("/calendars"), folder.path() + QStringLiteral("/contacts"));
+    CalendarStore::setShared(&calendars);
+    TaskStore tasks(std::make_shared<CalendarService>(&calendars));
+    TaskStore::setShared(&tasks);
+    auto restore = qScopeGuard([] {
+        TaskStore::setShared(nullptr);
+        CalendarStore::setShared(nullptr);
+    });
+    coordinator->setFirstLaunch(false);
+
+    auto root = make("import QtQuick\nimport Tindral.Platform\nimport Tindral.Shell\nimport Tindral.Duviv\n"
+                     "OpenPanel { width: 578 }");
+    ASSERT_TRUE(root);
+    auto* host = root->findChild<PageHost*>();
+    ASSERT_TRUE(host);
+    QQuickWindow window;
+    window.resize(640, 620);
+    qobject_cast<QQuickItem*>(root.get())->setParentItem(window.contentItem());
+    auto unparent = qScopeGuard([&] { qobject_cast<QQuickItem*>(root.get())->setParentItem(nullptr); });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    coordinator->setCurrentView(DuvivViews::home);
+    vm->open();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(host->pageItem());
+    clock.advance(1);
+    ASSERT_TRUE(test::waitUntil([&] {
+        clock.runPending();
+        return tasks.todo().size() == kTasks;
+    }));
+    auto* card = host->pageItem()->findChild<TasksCardModel*>();
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(test::waitUntil([&] { return card->visibleCount() == kTasks; }));
+
+    const QString first = card->visibleTaskItems().first().id;
+    // The shown card's own state, against a copy that starts on "To do" with no editor.
+    const double editorSlot = TasksCardModel::listHeightFor(kTasks, true) - TasksCardModel::listHeightFor(kTasks, false);
+    const struct {
+        const char* name;
+        std::function<void()> apply;
+        std::optional<double> overCopy;   // none: shorter than the copy
+    } cases[] = {
+        {"300 tasks", [] {}, 0},
+        {"the done tab, empty", [&] { card->selectTab(QStringLiteral("completed")); }, std::nullopt},
+        {"the editor slot open", [&] {
+             card->selectTab(QStringLiteral("todo"));
+             card->openEditor(QStringLiteral("timeLimit"), first);
+         }, editorSlot},
+        {"no thought of the day", [&] {
+             card->closeEditor(false);
+             tindral::write(keys::homeShowThought, false);
+         }, 0},
+        {"no tasks card", [&] { tindral::write(keys::homeShowTasks, false); }, 0},
+        {"both back", [&] {
+             tindral::write(keys::homeShowTasks, true);
+             tindral::write(keys::homeShowThought, true);
+         }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.apply();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        const int copies = host->copiesBuilt();
+        const auto shown = host->measure(DuvivViews::home, 578);
+        EXPECT_EQ(host->copiesBuilt(), copies);   // nothing built
+        const auto copy = host->measureCopy(DuvivViews::home, 578);
+        ASSERT_TRUE(shown && copy);
+        EXPECT_GT(*shown, panelfit::kMeasuringFloor);
+        if (c.overCopy)
+            EXPECT_NEAR(*shown - *copy, *c.overCopy, 0.5);
+        else
+            EXPECT_LT(*shown, *copy - 10);
+        // The card may be made anew (turned off and on): it is looked up again.
+        if (auto* again = host->pageItem()->findChild<TasksCardModel*>())
+            card = again;
+    }
+    // Another width (the rail sliding in) is measured from a copy.
+    const int copies = host->copiesBuilt();
+    EXPECT_TRUE(host->measure(DuvivViews::home, 522));
+    EXPECT_EQ(host->copiesBuilt(), copies + 1);
 }

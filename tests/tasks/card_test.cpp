@@ -3,6 +3,7 @@
 #include "tasks/TasksCardModel.h"
 
 #include <QLocale>
+#include <QSignalSpy>
 
 namespace tindral::test {
 namespace {
@@ -268,6 +269,68 @@ TEST_F(TasksCardTest, RowTextsAndPlainTitles)
     running = card->visibleTasks().first().toMap();
     EXPECT_EQ(running.value(QStringLiteral("timerText")).toString(), QStringLiteral("Time's up"));
     EXPECT_TRUE(running.value(QStringLiteral("expired")).toBool());
+}
+
+// The card's row model turns each new list into the fewest removals, insertions and moves:
+// its rows are the new list, it never starts over, and a row that stays keeps its index (the
+// list view keeps its delegate and its place).
+TEST(TaskRows, NewListsBecomeRemovalsInsertionsAndMoves)
+{
+    auto tasksOf = [](const QString& ids) {
+        QList<TaskItem> out;
+        for (QChar c : ids)
+            out.append(TaskItem{QString(c), QStringLiteral("Task ") + c, {}, false, {}, {}});
+        return out;
+    };
+    int made = 0;
+    TaskRowsModel rows([&made](const TaskItem& t) {
+        ++made;
+        return QVariantMap{{QStringLiteral("id"), t.id}, {QStringLiteral("title"), t.title}};
+    });
+    auto ids = [&rows] {
+        QString out;
+        for (int i = 0; i < rows.rowCount(); ++i)
+            out += rows.data(rows.index(i), TaskRowsModel::taskIdRole).toString();
+        return out;
+    };
+    QSignalSpy removed(&rows, &QAbstractItemModel::rowsRemoved), inserted(&rows, &QAbstractItemModel::rowsInserted),
+        moved(&rows, &QAbstractItemModel::rowsMoved), reset(&rows, &QAbstractItemModel::modelReset);
+    struct Step {
+        const char* to;
+        int removals, insertions, moves;   // -1: not counted
+    } steps[] = {
+        {"abcdef", 0, 1, 0},    // the first read: one insertion
+        {"abdef", 1, 0, 0},     // one completed
+        {"dabef", 0, 0, 1},     // a focus session puts its task first
+        {"dabxyef", 0, 1, 0},   // two added together
+        {"dabxyef", 0, 0, 0},   // the clock ticked: rows changed in place
+        {"yxfeba", 1, 0, -1},   // the other tab
+        {"", 1, 0, 0},
+        {"qrs", 0, 1, 0},
+    };
+    QPersistentModelIndex a;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.to);
+        removed.clear();
+        inserted.clear();
+        moved.clear();
+        rows.setTasks(tasksOf(QString::fromLatin1(step.to)));
+        EXPECT_EQ(ids(), QString::fromLatin1(step.to));
+        EXPECT_EQ(removed.size(), step.removals);
+        EXPECT_EQ(inserted.size(), step.insertions);
+        if (step.moves >= 0)
+            EXPECT_EQ(moved.size(), step.moves);
+        if (a.isValid())
+            EXPECT_EQ(rows.data(a, TaskRowsModel::taskIdRole).toString(), QStringLiteral("a"));
+        else if (QString::fromLatin1(step.to).contains(QLatin1Char('a')))
+            a = rows.index(int(QString::fromLatin1(step.to).indexOf(QLatin1Char('a'))));
+    }
+    EXPECT_EQ(reset.size(), 0);
+    // Rows are made when they are asked for, not when the list changes.
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(rows.data(rows.index(1), TaskRowsModel::taskRole).toMap().value(QStringLiteral("title")),
+              QStringLiteral("Task r"));
+    EXPECT_EQ(made, 1);
 }
 
 TEST(ReminderPresets, DatesAcrossDaylightSaving)

@@ -7,6 +7,7 @@
 #include "tasks/TasksCardModel.h"
 
 #include <QElapsedTimer>
+#include <QJSValue>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -125,6 +126,66 @@ TEST_F(TasksViewTest, CardTabsEditorsMenusAndAccessPrompt)
     counting->forcedAccess = CalendarAccess::notDetermined;
     tasks->refresh();
     shoot(QStringLiteral("tasks-card-allow"));
+}
+
+// The task rows made under `item` (its visual children, as a list view parents its rows).
+int taskRowsIn(QQuickItem* item, QStringList* titles = nullptr)
+{
+    int n = 0;
+    for (QQuickItem* child : item->childItems()) {
+        const QByteArray type = child->metaObject()->className();
+        if (type == "TaskRow" || type.startsWith("TaskRow_QMLTYPE")) {
+            ++n;
+            if (titles) {
+                QVariant task = child->property("task");
+                if (task.metaType() == QMetaType::fromType<QJSValue>())
+                    task = task.value<QJSValue>().toVariant();
+                *titles << task.toMap().value(QStringLiteral("title")).toString();
+            }
+            continue;
+        }
+        n += taskRowsIn(child, titles);
+    }
+    return n;
+}
+
+// With hundreds of tasks the card makes the rows in view and a row either side, wherever the
+// list is scrolled, and a change to the list keeps its place.
+TEST_F(TasksViewTest, ALongListMakesOnlyTheRowsInView)
+{
+    for (int i = 0; i < 300; ++i)
+        writeTask(QStringLiteral("long%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Task number %1").arg(i));
+    reload();
+    QQuickItem* item = build(QStringLiteral("TasksCard.qml"), {{QStringLiteral("width"), 400}}, QSize(420, 340));
+    ASSERT_TRUE(item);
+    auto* card = item->findChild<TasksCardModel*>();
+    auto* list = item->findChild<QQuickItem*>(QStringLiteral("taskList"));
+    ASSERT_TRUE(card && list);
+    ASSERT_EQ(card->visibleCount(), 304);
+    EXPECT_EQ(card->rowModel()->rowCount(), 304);
+    constexpr int kMostRows = 8;
+    QStringList shown;
+    EXPECT_LE(taskRowsIn(item, &shown), kMostRows);
+    EXPECT_GE(shown.size(), 3);
+    EXPECT_TRUE(shown.contains(card->visibleTaskItems().first().title)) << shown.join(", ").toStdString();
+
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    settle();
+    shown.clear();
+    EXPECT_LE(taskRowsIn(item, &shown), kMostRows);
+    EXPECT_TRUE(shown.contains(card->visibleTaskItems().last().title)) << shown.join(", ").toStdString();
+    shoot(QStringLiteral("tasks-card-long-end"));
+
+    // Done with a task in view, far down the list: the list stays where it was.
+    const double y = list->property("contentY").toDouble();
+    ASSERT_GT(y, 1000);
+    tasks->complete(card->visibleTaskItems().at(card->visibleCount() - 2));
+    settle();
+    EXPECT_EQ(card->rowModel()->rowCount(), 303);
+    EXPECT_GT(list->property("contentY").toDouble(), y - 60);
+    shown.clear();
+    EXPECT_LE(taskRowsIn(item, &shown), kMostRows);
+    EXPECT_TRUE(shown.contains(card->visibleTaskItems().last().title)) << shown.join(", ").toStdString();
 }
 
 TEST_F(TasksViewTest, CountdownAndPeek)
