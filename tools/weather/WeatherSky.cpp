@@ -435,15 +435,18 @@ void drawPicture(QPainter& p, WeatherScene scene, bool isDay, const QSizeF& size
 double frameRate(WeatherScene scene, bool isDay)
 {
     switch (scene) {
+    // Each frame of the page redraws the whole card, so the slow scenes step at the least
+    // rate their motion allows: a step of two or three points of a blurred edge.
     case WeatherScene::clear:
-        // The sun's rays turn 13 points a second at their tips and its glow breathes; the
-        // stars twinkle at most at half a turn a second.
-        return isDay ? 8 : 10;
+        // The sun's rays turn 5 points a second where they cross the card (13 at their
+        // tips, out of it) and its glow breathes; the stars twinkle at most at half a turn
+        // a second.
+        return isDay ? 4 : 5;
     case WeatherScene::partlyCloudy:
     case WeatherScene::cloudy:
-        return 10;   // clouds drift at most 11 points a second, blurred
+        return 5;   // clouds drift at most 11 points a second, blurred
     case WeatherScene::fog:
-        return 12;   // the fastest band moves 14 points a second
+        return 6;   // the fastest band moves 14 points a second, blurred
     case WeatherScene::snow:
         return 24;   // the largest flakes fall about 46 points a second
     case WeatherScene::drizzle:
