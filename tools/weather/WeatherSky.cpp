@@ -854,4 +854,45 @@ void WeatherSkyItem::paint(QPainter* painter)
     m_cache.draw(*painter, m_scene, m_isDay, QSizeF(width(), height()), t, m_cornerRadius);
 }
 
+WeatherPlaceholderPulse::WeatherPlaceholderPulse(QObject* parent) : QObject(parent) {}
+
+WeatherPlaceholderPulse::~WeatherPlaceholderPulse()
+{
+    m_tick.cancel();
+}
+
+double WeatherPlaceholderPulse::valueAt(double seconds)
+{
+    constexpr double half = 0.9;
+    auto inOutQuad = [](double p) { return p < 0.5 ? 2 * p * p : 1 - 2 * (1 - p) * (1 - p); };
+    const double phase = std::fmod(std::max(0.0, seconds), 2 * half);
+    if (phase < half)
+        return 1 - 0.45 * inOutQuad(phase / half);
+    return 0.55 + 0.45 * inOutQuad((phase - half) / half);
+}
+
+void WeatherPlaceholderPulse::setRunning(bool running)
+{
+    if (running == m_running)
+        return;
+    m_running = running;
+    m_tick.cancel();
+    m_tick = {};
+    if (running) {
+        m_start = Scheduler::shared().continuousNow();
+        m_tick = Scheduler::shared().every(1.0 / kRate, 0, this, [this] { step(); });
+    }
+    emit runningChanged();
+}
+
+void WeatherPlaceholderPulse::step()
+{
+    const double v = valueAt(Scheduler::shared().continuousNow() - m_start);
+    if (v == m_value)
+        return;
+    m_value = v;
+    emit valueChanged();
+}
+
 } // namespace tindral
+
