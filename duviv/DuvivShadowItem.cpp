@@ -123,7 +123,6 @@ void DuvivShadowItem::setColor(const QColor& c)
     if (m_color == c)
         return;
     m_color = c;
-    m_pictureChanged = true;
     emit colorChanged();
     update();
 }
@@ -137,7 +136,6 @@ void DuvivShadowItem::invalidate()
 {
     m_cache = QImage();
     m_patch = QImage();
-    m_pictureChanged = true;
     emit shapeChanged();
     update();
 }
@@ -317,7 +315,6 @@ QSGNode* DuvivShadowItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         node->texture = texture;
         node->pictureKey = picture.cacheKey();
     }
-    m_pictureChanged = false;
     if (!nine) {
         node->whole->setRect(QRectF(0, 0, picture.width(), picture.height()));
         node->whole->setSourceRect(QRectF(0, 0, picture.width(), picture.height()));

@@ -76,7 +76,6 @@ private:
     mutable QImage m_cache;   // tinted, at the item's size
     mutable QImage m_patch;   // tinted, the small outline whose nine pieces make any larger one
     mutable QRgb m_cacheTint = 0;
-    bool m_pictureChanged = true;   // the patch or the whole picture changed since the last frame
 };
 
 } // namespace tindral
