@@ -122,7 +122,7 @@ Item {
                 color: Qt.rgba(0, 0, 0, 0.7)
                 topCornerRadius: shape.topCornerRadius
                 bottomCornerRadius: shape.bottomCornerRadius
-                visible: opacity > 0
+                visible: opacity > 0 && controller.drawsOutsideNotch
                 opacity: controller.shadowVisible ? 1 : 0
                 Behavior on opacity {
                     NumberAnimation { duration: controller.animationSpringDuration; easing: controller.animationSpringEasing }
@@ -257,6 +257,7 @@ Item {
                                 id: openPanel
                                 vm: root.vm
                                 gestureProgress: controller.gestureProgress
+                                prepared: controller.prepareOpenPanel
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 y: 0
                                 width: container.openContentWidth

@@ -155,10 +155,15 @@ ContentViewController::ContentViewController(QObject* parent) : QObject(parent)
     connect(c, &VessaViewCoordinator::protoDarkModeChanged, this,
             [this] { m_popups->setDark(coordinator()->protoDarkMode()); });
     connect(m_popups, &PanelPopups::changed, this, &ContentViewController::onPopupsChanged);
+    m_prepareWork = Scheduler::shared().after(kPrepareOpenPanelSeconds, this, [this] {
+        m_prepareOpenPanel = true;
+        emit prepareOpenPanelChanged();
+    });
 }
 
 ContentViewController::~ContentViewController()
 {
+    m_prepareWork.cancel();
     NotificationCenter::shared().removeObserver(m_sharingObserver);
 }
 
@@ -218,6 +223,12 @@ void ContentViewController::setWindow(QQuickWindow* window)
 }
 
 // ---- derived values -------------------------------------------------------------------
+
+bool ContentViewController::drawsOutsideNotch() const
+{
+    const auto* panel = qobject_cast<const TindralSkyLightWindow*>(m_window.data());
+    return !panel || !panel->clipsToNotch();
+}
 
 bool ContentViewController::isOpen() const
 {

@@ -116,6 +116,13 @@ class ContentViewController : public QObject {
     Q_PROPERTY(double openContentWidth READ openContentWidth NOTIFY stateChanged)
     Q_PROPERTY(QColor backgroundColor READ backgroundColor NOTIFY stateChanged)
     Q_PROPERTY(bool shadowVisible READ shadowVisible NOTIFY stateChanged)
+    // Whether anything drawn outside the notch's outline can be seen: not in a window cut to
+    // the notch (no compositing manager), where the shadow is left undrawn.
+    Q_PROPERTY(bool drawsOutsideNotch READ drawsOutsideNotch NOTIFY windowChanged)
+    // Whether the open panel's header row is made ahead of the first opening: a moment after
+    // the notch starts, so that the closed notch's first frame does not wait for it and the
+    // first opening finds it made.
+    Q_PROPERTY(bool prepareOpenPanel READ prepareOpenPanel NOTIFY prepareOpenPanelChanged)
     Q_PROPERTY(double shadowRadius READ shadowRadius NOTIFY stateChanged)
     Q_PROPERTY(bool gesturesEnabled READ gesturesEnabled NOTIFY stateChanged)
     Q_PROPERTY(bool closeGestureEnabled READ closeGestureEnabled NOTIFY stateChanged)
@@ -198,6 +205,9 @@ public:
     double openContentWidth() const { return m_derived.openContentWidth; }
     QColor backgroundColor() const { return m_derived.background; }
     bool shadowVisible() const { return m_derived.shadowVisible; }
+    bool drawsOutsideNotch() const;
+    bool prepareOpenPanel() const { return m_prepareOpenPanel; }
+    static constexpr double kPrepareOpenPanelSeconds = 1;
     double shadowRadius() const { return m_derived.shadowRadius; }
     bool gesturesEnabled() const { return m_derived.gesturesEnabled; }
     bool closeGestureEnabled() const { return m_derived.closeGestureEnabled; }
@@ -282,6 +292,7 @@ signals:
     void stateChanged();
     void sizeSpringChanged();
     void notchRegionChanged();
+    void prepareOpenPanelChanged();
 
 private:
     struct Derived {
@@ -335,6 +346,8 @@ private:
     ObserverToken m_sharingObserver;
 
     ScheduledWork m_hoverTask;
+    ScheduledWork m_prepareWork;
+    bool m_prepareOpenPanel = false;
     ScheduledWork m_holdOpenTask;
     bool m_isHovering = false;
     bool m_contextMenuShown = false;

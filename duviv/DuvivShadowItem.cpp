@@ -3,16 +3,86 @@
 #include "duviv/DuvivShape.h"
 #include "platform/ImageBlur.h"
 
+#include <QCache>
+#include <QMutex>
 #include <QPainter>
 #include <QPen>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGOpacityNode>
+#include <QSGRectangleNode>
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace tindral {
 
-DuvivShadowItem::DuvivShadowItem(QQuickItem* parent) : QQuickPaintedItem(parent)
+namespace {
+
+// The small outlines drawn lately, shared by every shadow and glow, by their bytes.
+constexpr qsizetype kPatchCacheBytes = 6 * 1024 * 1024;
+
+QMutex& patchCacheLock()
 {
+    static QMutex lock;
+    return lock;
+}
+
+QCache<QString, QImage>& patchCache()
+{
+    static QCache<QString, QImage> cache(kPatchCacheBytes);
+    return cache;
+}
+
+// Radii in steps of a quarter point: a spring passes the same few steps at every opening.
+double quarterSteps(double r)
+{
+    return std::round(std::max(0.0, r) * 4) / 4;
+}
+
+// The blurred outline (white) of an item of `itemSize`, the outline `margin` inside it.
+QImage blurredOutline(const QSizeF& itemSize, double margin, double top, double bottom, double blur, double stroke)
+{
+    const QSize size(int(std::ceil(itemSize.width())), int(std::ceil(itemSize.height())));
+    if (size.isEmpty())
+        return {};
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const QRectF rect(margin, margin, itemSize.width() - 2 * margin, itemSize.height() - 2 * margin);
+    if (rect.width() > 0 && rect.height() > 0) {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        const QPainterPath path = duvivShapePath(rect, top, bottom);
+        if (stroke > 0) {
+            QPen pen(Qt::white, stroke, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+            pen.setMiterLimit(10);
+            p.strokePath(path, pen);
+        } else {
+            p.fillPath(path, Qt::white);
+        }
+    }
+    blurAlpha(image, blur / 2.0);
+    return image;
+}
+
+// The nodes of a shadow: eight pieces of the patch around a middle of one colour, or the
+// whole picture; under the opacity of the shadow's colour.
+class ShadowNode : public QSGOpacityNode {
+public:
+    ~ShadowNode() override { delete texture; }
+    bool nine = false;
+    QSGImageNode* pieces[8] = {};
+    QSGRectangleNode* middle = nullptr;
+    QSGImageNode* whole = nullptr;
+    QSGTexture* texture = nullptr;   // shared by the pieces
+    qint64 pictureKey = 0;
+};
+
+} // namespace
+
+DuvivShadowItem::DuvivShadowItem(QQuickItem* parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents, true);
     setAntialiasing(true);
 }
 
@@ -72,7 +142,7 @@ void DuvivShadowItem::invalidate()
 
 void DuvivShadowItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size()) {
         m_cache = QImage();
         update();
@@ -86,27 +156,7 @@ QImage DuvivShadowItem::renderMask() const
 
 QImage DuvivShadowItem::renderMask(const QSizeF& itemSize) const
 {
-    const QSize size(int(std::ceil(itemSize.width())), int(std::ceil(itemSize.height())));
-    if (size.isEmpty())
-        return {};
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    const double m = margin();
-    const QRectF rect(m, m, itemSize.width() - 2 * m, itemSize.height() - 2 * m);
-    if (rect.width() > 0 && rect.height() > 0) {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        const QPainterPath path = duvivShapePath(rect, m_top, m_bottom);
-        if (m_stroke > 0) {
-            QPen pen(Qt::white, m_stroke, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-            pen.setMiterLimit(10);
-            p.strokePath(path, pen);
-        } else {
-            p.fillPath(path, Qt::white);
-        }
-    }
-    blurAlpha(image, m_blur / 2.0);
-    return image;
+    return blurredOutline(itemSize, margin(), m_top, m_bottom, m_blur, m_stroke);
 }
 
 QImage DuvivShadowItem::tinted(QImage mask) const
@@ -126,14 +176,13 @@ QSize DuvivShadowItem::patchCorner() const
     // curves: the outline of any larger size is these corners with the middle stretched.
     const double m = margin();
     const double reach = std::ceil(std::max(0.0, m_blur) * 1.5) + std::ceil(m_stroke) + 1;
-    return QSize(int(std::ceil(m + std::max(0.0, m_top) + std::max(0.0, m_bottom) + reach)),
-                 int(std::ceil(m + std::max(std::max(0.0, m_top), std::max(0.0, m_bottom)) + reach)));
+    const double top = quarterSteps(m_top);
+    const double bottom = quarterSteps(m_bottom);
+    return QSize(int(std::ceil(m + top + bottom + reach)), int(std::ceil(m + std::max(top, bottom) + reach)));
 }
 
-void DuvivShadowItem::paint(QPainter* painter)
+QImage DuvivShadowItem::patch() const
 {
-    if (m_color.alpha() == 0)
-        return;
     const QRgb tint = m_color.rgb();
     if (tint != m_cacheTint) {
         m_cache = QImage();
@@ -141,18 +190,43 @@ void DuvivShadowItem::paint(QPainter* painter)
         m_cacheTint = tint;
     }
     const QSize corner = patchCorner();
+    if (width() < 2 * corner.width() + 1 || height() < 2 * corner.height() + 1)
+        return {};
+    if (!m_patch.isNull())
+        return m_patch;
+    const double top = quarterSteps(m_top);
+    const double bottom = quarterSteps(m_bottom);
+    const QString key = QStringLiteral("%1/%2/%3/%4/%5")
+                            .arg(top)
+                            .arg(bottom)
+                            .arg(m_blur)
+                            .arg(m_stroke)
+                            .arg(tint, 8, 16, QLatin1Char('0'));
+    QMutexLocker locker(&patchCacheLock());
+    if (const QImage* kept = patchCache().object(key)) {
+        m_patch = *kept;
+        return m_patch;
+    }
+    m_patch = tinted(blurredOutline(QSizeF(2 * corner.width() + 1, 2 * corner.height() + 1), margin(), top, bottom,
+                                    m_blur, m_stroke));
+    if (!m_patch.isNull())
+        patchCache().insert(key, new QImage(m_patch), m_patch.sizeInBytes());
+    return m_patch;
+}
+
+void DuvivShadowItem::paint(QPainter* painter)
+{
+    if (m_color.alpha() == 0)
+        return;
+    const QImage pieces = patch();
     const double w = width();
     const double h = height();
     painter->setOpacity(m_color.alphaF());
-    if (w >= 2 * corner.width() + 1 && h >= 2 * corner.height() + 1) {
+    if (!pieces.isNull()) {
         // Nine pieces of one small shadow: while the notch opens or closes its shadow is not
         // blurred again at every size.
-        if (m_patch.isNull())
-            m_patch = tinted(renderMask(QSizeF(2 * corner.width() + 1, 2 * corner.height() + 1)));
-        if (m_patch.isNull())
-            return;
-        const int cw = corner.width();
-        const int ch = corner.height();
+        const int cw = (pieces.width() - 1) / 2;
+        const int ch = (pieces.height() - 1) / 2;
         // Whole pixels, unfiltered: corners are copied, edges stretched along their length
         // only, and the middle is one colour (the outline's inside, or nothing for a stroke).
         const int W = int(std::lround(w));
@@ -169,13 +243,13 @@ void DuvivShadowItem::paint(QPainter* painter)
                 if (target.isEmpty())
                     continue;
                 if (row == 1 && col == 1) {
-                    const QRgb inside = m_patch.pixel(cw, ch);
+                    const QRgb inside = pieces.pixel(cw, ch);
                     if (qAlpha(inside) > 0)
                         painter->fillRect(target, QColor::fromRgba(qUnpremultiply(inside)));
                     continue;
                 }
                 const QRect source(QPoint(sxs[col], sys[row]), QPoint(sxs[col + 1] - 1, sys[row + 1] - 1));
-                painter->drawImage(target, m_patch, source);
+                painter->drawImage(target, pieces, source);
             }
         }
         painter->restore();
@@ -186,6 +260,91 @@ void DuvivShadowItem::paint(QPainter* painter)
     if (m_cache.isNull())
         return;
     painter->drawImage(QPointF(0, 0), m_cache);
+}
+
+QSGNode* DuvivShadowItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
+{
+    QQuickWindow* win = window();
+    if (!win || m_color.alpha() == 0 || width() <= 0 || height() <= 0) {
+        delete old;
+        return nullptr;
+    }
+    const QImage pieces = patch();
+    const bool nine = !pieces.isNull();
+    if (!nine && m_cache.isNull())
+        m_cache = tinted(renderMask());
+    const QImage& picture = nine ? pieces : m_cache;
+    if (picture.isNull()) {
+        delete old;
+        return nullptr;
+    }
+    auto* node = static_cast<ShadowNode*>(old);
+    if (node && node->nine != nine) {
+        delete node;
+        node = nullptr;
+    }
+    auto imageNode = [win](QSGNode* parent) {
+        QSGImageNode* n = win->createImageNode();
+        n->setOwnsTexture(false);
+        n->setFiltering(QSGTexture::Nearest);
+        parent->appendChildNode(n);
+        return n;
+    };
+    if (!node) {
+        node = new ShadowNode;
+        node->nine = nine;
+        if (nine) {
+            node->middle = win->createRectangleNode();
+            node->appendChildNode(node->middle);
+            for (QSGImageNode*& piece : node->pieces)
+                piece = imageNode(node);
+        } else {
+            node->whole = imageNode(node);
+        }
+    }
+    node->setOpacity(m_color.alphaF());
+    if (!node->texture || node->pictureKey != picture.cacheKey()) {
+        QSGTexture* texture = win->createTextureFromImage(picture);
+        if (nine) {
+            for (QSGImageNode* piece : node->pieces)
+                piece->setTexture(texture);
+        } else {
+            node->whole->setTexture(texture);
+        }
+        delete node->texture;
+        node->texture = texture;
+        node->pictureKey = picture.cacheKey();
+    }
+    if (!nine) {
+        node->whole->setRect(QRectF(0, 0, picture.width(), picture.height()));
+        node->whole->setSourceRect(QRectF(0, 0, picture.width(), picture.height()));
+        return node;
+    }
+    // As paint() lays them out: whole pixels, edges stretched along their length only.
+    const int cw = (pieces.width() - 1) / 2;
+    const int ch = (pieces.height() - 1) / 2;
+    const int W = int(std::lround(width()));
+    const int H = int(std::lround(height()));
+    const int xs[] = {0, cw, W - cw, W};
+    const int sxs[] = {0, cw, cw + 1, 2 * cw + 1};
+    const int ys[] = {0, ch, H - ch, H};
+    const int sys[] = {0, ch, ch + 1, 2 * ch + 1};
+    int i = 0;
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            const QRectF target(QPointF(xs[col], ys[row]), QPointF(xs[col + 1], ys[row + 1]));
+            if (row == 1 && col == 1) {
+                const QRgb inside = pieces.pixel(cw, ch);
+                node->middle->setColor(QColor::fromRgba(qUnpremultiply(inside)));
+                node->middle->setRect(qAlpha(inside) > 0 ? target : QRectF());
+                continue;
+            }
+            QSGImageNode* piece = node->pieces[i++];
+            piece->setRect(target);
+            piece->setSourceRect(QRectF(QPointF(sxs[col], sys[row]), QPointF(sxs[col + 1], sys[row + 1])));
+        }
+    }
+    return node;
 }
 
 } // namespace tindral

@@ -4,7 +4,7 @@
 
 #include <QColor>
 #include <QImage>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace tindral {
@@ -17,8 +17,11 @@ namespace tindral {
 // every side, is blurred with a Gaussian of standard deviation blurRadius / 2 and drawn in
 // `color` (its alpha scales the whole shadow). The blurred image is kept until the size,
 // the radii, the blur or the stroke change; a large outline is drawn from the nine pieces of
-// a small one, so a change of size alone (the notch opening) blurs nothing again.
-class DuvivShadowItem : public QQuickPaintedItem {
+// a small one, so a change of size alone (the notch opening) blurs nothing again: the nine
+// pieces are scene-graph nodes over one kept picture, and a change of size only moves them.
+// The small outlines of the radii met lately are kept (a few megabytes at most), so the
+// radii's own springs blur each of their steps once.
+class DuvivShadowItem : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(double topCornerRadius READ topCornerRadius WRITE setTopCornerRadius NOTIFY shapeChanged)
@@ -43,7 +46,10 @@ public:
     void setColor(const QColor& c);
     double margin() const;
 
-    void paint(QPainter* painter) override;
+    void paint(QPainter* painter);
+    // The small outline whose nine pieces make a large one (tinted), or none when the item
+    // is too small to be drawn from it.
+    QImage patch() const;
 
     // The blurred outline as an alpha mask (white, premultiplied), for tests.
     QImage renderMask() const;
@@ -55,6 +61,7 @@ signals:
 
 protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
 
 private:
     void invalidate();
@@ -66,9 +73,9 @@ private:
     double m_blur = 6;
     double m_stroke = 0;
     QColor m_color = QColor(0, 0, 0, 178);
-    QImage m_cache;   // tinted, at the item's size
-    QImage m_patch;   // tinted, the small outline whose nine pieces make any larger one
-    QRgb m_cacheTint = 0;
+    mutable QImage m_cache;   // tinted, at the item's size
+    mutable QImage m_patch;   // tinted, the small outline whose nine pieces make any larger one
+    mutable QRgb m_cacheTint = 0;
 };
 
 } // namespace tindral

@@ -3,6 +3,11 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPen>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGRectangleNode>
+#include <algorithm>
+#include <cmath>
 
 namespace tindral {
 
@@ -31,9 +36,23 @@ QRegion duvivShapeRegion(const QRectF& rect, double topCornerRadius, double bott
     return QRegion(path.toFillPolygon().toPolygon(), Qt::WindingFill);
 }
 
-DuvivShapeItem::DuvivShapeItem(QQuickItem* parent) : QQuickPaintedItem(parent)
+DuvivShapeItem::DuvivShapeItem(QQuickItem* parent) : QQuickItem(parent)
 {
+    setFlag(ItemHasContents, true);
     setAntialiasing(true);
+}
+
+void DuvivShapeItem::changed()
+{
+    m_cornersDirty = true;
+    update();
+}
+
+void DuvivShapeItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
 }
 
 void DuvivShapeItem::setTopCornerRadius(double r)
@@ -42,7 +61,7 @@ void DuvivShapeItem::setTopCornerRadius(double r)
         return;
     m_top = r;
     emit topCornerRadiusChanged();
-    update();
+    changed();
 }
 
 void DuvivShapeItem::setBottomCornerRadius(double r)
@@ -51,7 +70,7 @@ void DuvivShapeItem::setBottomCornerRadius(double r)
         return;
     m_bottom = r;
     emit bottomCornerRadiusChanged();
-    update();
+    changed();
 }
 
 void DuvivShapeItem::setColor(const QColor& c)
@@ -60,7 +79,7 @@ void DuvivShapeItem::setColor(const QColor& c)
         return;
     m_color = c;
     emit colorChanged();
-    update();
+    changed();
 }
 
 void DuvivShapeItem::setStrokeColor(const QColor& c)
@@ -69,7 +88,7 @@ void DuvivShapeItem::setStrokeColor(const QColor& c)
         return;
     m_strokeColor = c;
     emit strokeChanged();
-    update();
+    changed();
 }
 
 void DuvivShapeItem::setStrokeWidth(double w)
@@ -78,7 +97,7 @@ void DuvivShapeItem::setStrokeWidth(double w)
         return;
     m_strokeWidth = w;
     emit strokeChanged();
-    update();
+    changed();
 }
 
 void DuvivShapeItem::setStrokeGradient(const QVariantList& colors)
@@ -87,7 +106,7 @@ void DuvivShapeItem::setStrokeGradient(const QVariantList& colors)
         return;
     m_strokeGradient = colors;
     emit strokeChanged();
-    update();
+    changed();
 }
 
 QPainterPath DuvivShapeItem::outline() const
@@ -120,6 +139,148 @@ void DuvivShapeItem::paint(QPainter* painter)
         return;
     }
     painter->strokePath(path, pen);
+}
+
+bool DuvivShapeItem::drawnInPieces() const
+{
+    const bool stroked = m_strokeWidth > 0 && (!m_strokeGradient.isEmpty() || m_strokeColor.alpha() > 0);
+    // Room for both corners on each side, a little more than the corners' whole pixels.
+    return m_color.alpha() == 255 && !stroked && m_top >= 0 && m_bottom >= 0 &&
+           width() >= 2 * (m_top + m_bottom) + 4 && height() >= m_top + m_bottom + 4;
+}
+
+QImage DuvivShapeItem::cornerPicture(bool top, double dpr) const
+{
+    const double r = top ? m_top : m_bottom;
+    const int side = int(std::ceil(r * dpr - 1e-6));
+    if (side <= 0)
+        return {};
+    // The outline of a notch large enough that no other curve reaches into the square.
+    const double s = side / dpr;
+    const QRectF canonical(0, 0, 2 * (m_top + m_bottom + s) + 8, m_top + m_bottom + 2 * s + 8);
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.scale(dpr, dpr);
+    // The top corner's square starts at the top-left corner; the bottom one's at the body's
+    // left edge, ending on the bottom edge.
+    if (!top)
+        p.translate(-m_top, -(canonical.height() - s));
+    p.fillPath(duvivShapePath(canonical, m_top, m_bottom), m_color);
+    return image;
+}
+
+namespace {
+
+// The nodes of an outline drawn in pieces: the body, the strip between the bottom corners,
+// and the corners (top left, top right, bottom left, bottom right); or one picture.
+class ShapeNode : public QSGNode {
+public:
+    bool pieces = false;
+    double dpr = 0;
+    QSGRectangleNode* body = nullptr;
+    QSGRectangleNode* strip = nullptr;
+    QSGImageNode* corners[4] = {};
+    QSizeF cornerSize[2];   // top, bottom, in points
+    QSGImageNode* whole = nullptr;
+};
+
+QSGImageNode* imageNode(QQuickWindow* window, QSGNode* parent)
+{
+    QSGImageNode* node = window->createImageNode();
+    node->setOwnsTexture(true);
+    node->setFiltering(QSGTexture::Linear);
+    parent->appendChildNode(node);
+    return node;
+}
+
+void setPicture(QQuickWindow* window, QSGImageNode* node, const QImage& image)
+{
+    // An empty corner is one clear pixel drawn nowhere.
+    QImage picture = image;
+    if (picture.isNull()) {
+        picture = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+    }
+    node->setTexture(window->createTextureFromImage(picture));
+}
+
+} // namespace
+
+QSGNode* DuvivShapeItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
+{
+    QQuickWindow* win = window();
+    const double W = width();
+    const double H = height();
+    if (!win || W <= 0 || H <= 0) {
+        delete old;
+        return nullptr;
+    }
+    const double dpr = std::max(1.0, win->effectiveDevicePixelRatio());
+    const bool pieces = drawnInPieces();
+    auto* node = static_cast<ShapeNode*>(old);
+    if (node && node->pieces != pieces) {
+        delete node;
+        node = nullptr;
+    }
+    if (!node) {
+        node = new ShapeNode;
+        node->pieces = pieces;
+        if (pieces) {
+            node->body = win->createRectangleNode();
+            node->strip = win->createRectangleNode();
+            node->appendChildNode(node->body);
+            node->appendChildNode(node->strip);
+            for (QSGImageNode*& corner : node->corners)
+                corner = imageNode(win, node);
+        } else {
+            node->whole = imageNode(win, node);
+        }
+        m_cornersDirty = true;
+    }
+
+    if (!pieces) {
+        // Drawn whole at every change.
+        QImage image(std::max(1, int(std::ceil(W * dpr))), std::max(1, int(std::ceil(H * dpr))),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.scale(dpr, dpr);
+            paint(&p);
+        }
+        setPicture(win, node->whole, image);
+        node->whole->setRect(QRectF(0, 0, image.width() / dpr, image.height() / dpr));
+        node->whole->markDirty(QSGNode::DirtyMaterial);
+        return node;
+    }
+
+    if (m_cornersDirty || node->dpr != dpr) {
+        for (int top = 1; top >= 0; --top) {
+            const QImage left = cornerPicture(top == 1, dpr);
+            const int i = top ? 0 : 2;
+            setPicture(win, node->corners[i], left);
+            setPicture(win, node->corners[i + 1], left.isNull() ? left : left.mirrored(true, false));
+            const double side = left.isNull() ? 0 : left.width() / dpr;
+            node->cornerSize[top ? 0 : 1] = QSizeF(side, side);
+        }
+        node->body->setColor(m_color);
+        node->strip->setColor(m_color);
+        node->dpr = dpr;
+        m_cornersDirty = false;
+    }
+    const double t = m_top;
+    const double b = m_bottom;
+    const QSizeF ts = node->cornerSize[0];
+    const QSizeF bs = node->cornerSize[1];
+    node->body->setRect(QRectF(t, 0, W - 2 * t, H - b));
+    node->strip->setRect(QRectF(t + b, H - b, W - 2 * (t + b), b));
+    node->corners[0]->setRect(QRectF(QPointF(0, 0), ts));
+    node->corners[1]->setRect(QRectF(QPointF(W - ts.width(), 0), ts));
+    node->corners[2]->setRect(QRectF(QPointF(t, H - bs.height()), bs));
+    node->corners[3]->setRect(QRectF(QPointF(W - t - bs.width(), H - bs.height()), bs));
+    return node;
 }
 
 } // namespace tindral

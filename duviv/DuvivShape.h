@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPainterPath>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QRectF>
 #include <QRegion>
 #include <QVariantList>
@@ -27,7 +28,11 @@ QRegion duvivShapeRegion(const QRectF& rect, double topCornerRadius, double bott
 // With a transparent `color` only the stroke is drawn; `strokeGradient` (a list of
 // colours, spread evenly from the top-left to the bottom-right corner) replaces
 // `strokeColor` when it is not empty. Usable as a mask source.
-class DuvivShapeItem : public QQuickPaintedItem {
+// An opaque fill without a stroke (the notch itself) is drawn as two rectangles and four
+// small corner pictures, so that a change of size (the notch opening) draws nothing again:
+// the corners are drawn anew only when the radii or the colour change. Anything else is
+// drawn whole into one picture.
+class DuvivShapeItem : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(double topCornerRadius READ topCornerRadius WRITE setTopCornerRadius NOTIFY topCornerRadiusChanged)
@@ -57,7 +62,13 @@ public:
     // The item's contents in item coordinates (tests and hit tests).
     bool contains(const QPointF& point) const override;
 
-    void paint(QPainter* painter) override;
+    // Draws the whole outline as it is shown, at the painter's origin.
+    void paint(QPainter* painter);
+    // Whether the outline is shown as rectangles and corner pictures (else as one picture).
+    bool drawnInPieces() const;
+    // The corner pictures: a top corner (`top`) or a bottom one, left side, at `dpr` pixels
+    // a point. Each is a square of whole pixels holding that much of the filled outline.
+    QImage cornerPicture(bool top, double dpr) const;
 
 signals:
     void topCornerRadiusChanged();
@@ -65,13 +76,20 @@ signals:
     void colorChanged();
     void strokeChanged();
 
+protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
 private:
+    void changed();
+
     double m_top = 6;
     double m_bottom = 14;
     QColor m_color = Qt::black;
     QColor m_strokeColor = Qt::transparent;
     double m_strokeWidth = 0;
     QVariantList m_strokeGradient;
+    bool m_cornersDirty = true;   // the radii or the colour changed since the corners were drawn
 };
 
 } // namespace tindral

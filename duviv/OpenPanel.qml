@@ -18,6 +18,8 @@ Item {
     property var vm: null
     // Progress of a running swipe on the notch; fades the page area (to 0.7 at most).
     property real gestureProgress: 0
+    // Whether the header row is made while the panel is closed (see below).
+    property bool prepared: true
 
     readonly property alias router: router
     readonly property alias heightFitter: fitter
@@ -41,12 +43,17 @@ Item {
         pageHost: host
     }
 
-    OpenHeader {
+    // The header row: made once the panel is shown or `prepared` (a moment after start),
+    // then kept; the closed notch's first frame does not wait for it.
+    Loader {
         id: header
         z: 2
-        vm: panel.vm
         width: panel.width
         height: router.headerHeight
+        active: panel.prepared || panel.isOpen || panel.visible
+        sourceComponent: OpenHeader {
+            vm: panel.vm
+        }
     }
 
     Item {

@@ -48,6 +48,7 @@ void TindralSkyLightWindow::configure()
         f.setAlphaBufferSize(0);
         setFormat(f);
         setColor(Qt::black);
+        m_clipsToNotch = true;
     } else {
         setColor(Qt::transparent);
     }
@@ -112,8 +113,10 @@ void TindralSkyLightWindow::applyShape()
     if (!handle())
         return;
     x11::setInputRegion(this, m_dropAreaOpen ? QRegion(0, 0, kWidth, kHeight) : m_notchRegion);
-    // Without a compositor the transparent rest of the window would be drawn black.
-    if (!x11::compositorRunning()) {
+    // Without a compositor the transparent rest of the window would be drawn black. An
+    // opaque window is always cut to the notch, and asks the server nothing at every frame
+    // of the notch's opening.
+    if (m_clipsToNotch || !x11::compositorRunning()) {
         QRegion drawn = m_notchRegion;
         if (m_dropAreaOpen && !m_dragPointer.isEmpty())
             drawn += m_dragPointer;

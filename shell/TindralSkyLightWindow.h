@@ -50,6 +50,10 @@ public:
     // The drag's pointer position (global), while the drop area is open.
     void followDragPointer(QPointF global);
 
+    // Whether the window is drawn opaque and cut to the notch (no compositing manager was
+    // running when it was made): nothing outside the notch's outline is seen.
+    bool clipsToNotch() const { return m_clipsToNotch; }
+
     // Creates the native window with the panel traits and shows it.
     void present();
 
@@ -78,6 +82,7 @@ private:
 
     bool m_skyLightEnabled = false;
     bool m_excludedFromCapture = false;
+    bool m_clipsToNotch = false;
     bool m_traitsApplied = false;
     QRegion m_notchRegion;
     bool m_dropAreaOpen = false;

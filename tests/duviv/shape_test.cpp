@@ -3,6 +3,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QQuickWindow>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace tindral;
@@ -84,6 +86,73 @@ TEST(DuvivShape, ItemPaintsTheFilledOutlineAndFollowsItsRadii)
     painter.end();
     EXPECT_EQ(qAlpha(image.pixel(100, 16)), 255);
     EXPECT_EQ(qAlpha(image.pixel(2, 20)), 0);
+}
+
+TEST(DuvivShape, ShownOutlineFollowsEachSizeAndRadius)
+{
+    // The filled notch is shown as rectangles and corner pictures kept between frames: at
+    // every size and radius the window must show what painting the outline whole gives,
+    // also after the size alone or the radii alone changed.
+    QQuickWindow window;
+    window.setColor(Qt::white);
+    window.resize(700, 300);
+    DuvivShapeItem item(window.contentItem());
+    item.setPosition(QPointF(20, 0));
+    item.setColor(Qt::black);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    struct Case {
+        double width, height, top, bottom;
+        bool pieces;
+    };
+    for (const Case c : {Case{185, 32, 6, 14, true}, Case{640, 250, 6, 14, true}, Case{640, 250, 19, 24, true},
+                         Case{300, 120, 19, 24, true}, Case{300, 120, 0, 0, true}, Case{40, 20, 6, 14, false},
+                         Case{185, 32, 6, 14, true}}) {
+        item.setSize(QSizeF(c.width, c.height));
+        item.setTopCornerRadius(c.top);
+        item.setBottomCornerRadius(c.bottom);
+        EXPECT_EQ(item.drawnInPieces(), c.pieces) << c.width << "x" << c.height;
+
+        QImage expected(window.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::white);
+        {
+            QPainter p(&expected);
+            p.translate(item.position());
+            item.paint(&p);
+        }
+        int worst = 0;
+        QPoint at;
+        // The frame is drawn on the next turns of the loop; compare once it has the new size.
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            const QImage shown = window.grabWindow().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            ASSERT_EQ(shown.size(), expected.size());
+            worst = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x) {
+                    const QRgb a = shown.pixel(x, y), b = expected.pixel(x, y);
+                    const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                            std::abs(qBlue(a) - qBlue(b))});
+                    if (d > worst) {
+                        worst = d;
+                        at = QPoint(x, y);
+                    }
+                }
+            if (worst <= 24)
+                break;
+            QTest::qWait(20);
+        }
+        EXPECT_LE(worst, 24) << c.width << "x" << c.height << " radii " << c.top << "/" << c.bottom << " at "
+                             << at.x() << "," << at.y();
+    }
+
+    // A stroke is drawn whole, as is a translucent fill.
+    item.setStrokeWidth(1.6);
+    item.setStrokeColor(Qt::cyan);
+    EXPECT_FALSE(item.drawnInPieces());
+    item.setStrokeWidth(0);
+    item.setColor(QColor(0, 0, 0, 128));
+    EXPECT_FALSE(item.drawnInPieces());
 }
 
 TEST(DuvivShape, ShadowOfAnySizeLooksAsBlurredWhole)

@@ -435,15 +435,18 @@ void drawPicture(QPainter& p, WeatherScene scene, bool isDay, const QSizeF& size
 double frameRate(WeatherScene scene, bool isDay)
 {
     switch (scene) {
+    // Each frame of the page redraws the whole card, so the slow scenes step at the least
+    // rate their motion allows: a step of two or three points of a blurred edge.
     case WeatherScene::clear:
-        // The sun's rays turn 13 points a second at their tips and its glow breathes; the
-        // stars twinkle at most at half a turn a second.
-        return isDay ? 8 : 10;
+        // The sun's rays turn 5 points a second where they cross the card (13 at their
+        // tips, out of it) and its glow breathes; the stars twinkle at most at half a turn
+        // a second.
+        return isDay ? 4 : 5;
     case WeatherScene::partlyCloudy:
     case WeatherScene::cloudy:
-        return 10;   // clouds drift at most 11 points a second, blurred
+        return 5;   // clouds drift at most 11 points a second, blurred
     case WeatherScene::fog:
-        return 12;   // the fastest band moves 14 points a second
+        return 6;   // the fastest band moves 14 points a second, blurred
     case WeatherScene::snow:
         return 24;   // the largest flakes fall about 46 points a second
     case WeatherScene::drizzle:
@@ -851,4 +854,45 @@ void WeatherSkyItem::paint(QPainter* painter)
     m_cache.draw(*painter, m_scene, m_isDay, QSizeF(width(), height()), t, m_cornerRadius);
 }
 
+WeatherPlaceholderPulse::WeatherPlaceholderPulse(QObject* parent) : QObject(parent) {}
+
+WeatherPlaceholderPulse::~WeatherPlaceholderPulse()
+{
+    m_tick.cancel();
+}
+
+double WeatherPlaceholderPulse::valueAt(double seconds)
+{
+    constexpr double half = 0.9;
+    auto inOutQuad = [](double p) { return p < 0.5 ? 2 * p * p : 1 - 2 * (1 - p) * (1 - p); };
+    const double phase = std::fmod(std::max(0.0, seconds), 2 * half);
+    if (phase < half)
+        return 1 - 0.45 * inOutQuad(phase / half);
+    return 0.55 + 0.45 * inOutQuad((phase - half) / half);
+}
+
+void WeatherPlaceholderPulse::setRunning(bool running)
+{
+    if (running == m_running)
+        return;
+    m_running = running;
+    m_tick.cancel();
+    m_tick = {};
+    if (running) {
+        m_start = Scheduler::shared().continuousNow();
+        m_tick = Scheduler::shared().every(1.0 / kRate, 0, this, [this] { step(); });
+    }
+    emit runningChanged();
+}
+
+void WeatherPlaceholderPulse::step()
+{
+    const double v = valueAt(Scheduler::shared().continuousNow() - m_start);
+    if (v == m_value)
+        return;
+    m_value = v;
+    emit valueChanged();
+}
+
 } // namespace tindral
+

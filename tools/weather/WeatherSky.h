@@ -133,4 +133,39 @@ private:
     weathersky::CachedSky m_cache;
 };
 
+// The loading placeholder's breathing: from full opacity to 0.55 and back, 0.9 s each way,
+// eased in and out, stepped on the shared scheduler at kRate a second while `running`. The
+// slow fade needs no more, and each step redraws the whole card over the sky.
+//   WeatherPlaceholderPulse { id: pulse; running: root.visible }   opacity: pulse.value
+class WeatherPlaceholderPulse : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool running READ running WRITE setRunning NOTIFY runningChanged)
+    Q_PROPERTY(double value READ value NOTIFY valueChanged)
+public:
+    static constexpr double kRate = 10;
+    explicit WeatherPlaceholderPulse(QObject* parent = nullptr);
+    ~WeatherPlaceholderPulse() override;
+
+    // The opacity `seconds` after the breathing started.
+    static double valueAt(double seconds);
+
+    bool running() const { return m_running; }
+    void setRunning(bool running);
+    double value() const { return m_value; }
+    bool ticking() const { return m_tick.isActive(); }
+
+signals:
+    void runningChanged();
+    void valueChanged();
+
+private:
+    void step();
+
+    bool m_running = false;
+    double m_value = 1;
+    double m_start = 0;
+    ScheduledWork m_tick;
+};
+
 } // namespace tindral

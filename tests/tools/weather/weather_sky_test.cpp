@@ -224,3 +224,32 @@ TEST(WeatherSky, MovesAtTheRateItsSceneNeeds)
     EXPECT_EQ(item.cachedBytes(), 0);
     EXPECT_FALSE(item.ticking());
 }
+
+TEST(WeatherPlaceholderPulse, BreathesAtItsOwnRateOnlyWhileRunning)
+{
+    // Full, 0.55 at 0.9 s, full again at 1.8 s, eased; stepped at its own low rate, and
+    // no ticks while stopped.
+    EXPECT_DOUBLE_EQ(WeatherPlaceholderPulse::valueAt(0), 1);
+    EXPECT_NEAR(WeatherPlaceholderPulse::valueAt(0.45), 0.775, 1e-9);
+    EXPECT_NEAR(WeatherPlaceholderPulse::valueAt(0.9), 0.55, 1e-9);
+    EXPECT_NEAR(WeatherPlaceholderPulse::valueAt(1.8), 1, 1e-9);
+    EXPECT_LT(WeatherPlaceholderPulse::valueAt(0.2), WeatherPlaceholderPulse::valueAt(0.1));
+    EXPECT_GT(WeatherPlaceholderPulse::valueAt(1.2), WeatherPlaceholderPulse::valueAt(1.1));
+
+    VirtualScheduler::Installed clock;
+    WeatherPlaceholderPulse pulse;
+    int changes = 0;
+    QObject::connect(&pulse, &WeatherPlaceholderPulse::valueChanged, [&] { ++changes; });
+    clock.advance(1);
+    EXPECT_FALSE(pulse.ticking());
+    EXPECT_EQ(changes, 0);
+    pulse.setRunning(true);
+    clock.advance(0.9);
+    EXPECT_NEAR(pulse.value(), 0.55, 0.02);
+    EXPECT_LE(changes, int(0.9 * WeatherPlaceholderPulse::kRate) + 1);
+    pulse.setRunning(false);
+    EXPECT_FALSE(pulse.ticking());
+    const int before = changes;
+    clock.advance(2);
+    EXPECT_EQ(changes, before);
+}

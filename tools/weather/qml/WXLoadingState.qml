@@ -1,4 +1,5 @@
 import QtQuick
+import Tindral.Weather
 
 // The card before any forecast: placeholder blocks breathing between full and 55 % opacity.
 Item {
@@ -8,12 +9,11 @@ Item {
 
     component Block: Rectangle { radius: 9; color: Qt.rgba(1, 1, 1, 0.16) }
 
-    SequentialAnimation on opacity {
-        loops: Animation.Infinite
+    WeatherPlaceholderPulse {
+        id: pulse
         running: root.visible
-        NumberAnimation { to: 0.55; duration: 900; easing.type: Easing.InOutQuad }
-        NumberAnimation { to: 1; duration: 900; easing.type: Easing.InOutQuad }
     }
+    opacity: pulse.value
 
     Row {
         anchors.fill: parent
