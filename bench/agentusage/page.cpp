@@ -9,6 +9,7 @@
 // Prints each measure and exits 1 when one misses.
 
 #include "../BenchSupport.h"
+#include "../BenchFrames.h"
 #include "shell/FeatureRegistry.h"
 #include "shell/SymbolImageProvider.h"
 #include "tools/agentusage/ClaudeStatsStore.h"
@@ -28,36 +29,9 @@
 #include <memory>
 
 using namespace tindral;
+using namespace tindral::bench;
 
 namespace {
-
-double processMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
-}
-
-bool waitForFrame(QQuickWindow* window)
-{
-    bool drawn = false;
-    auto c = QObject::connect(window, &QQuickWindow::frameSwapped, [&] { drawn = true; });
-    QElapsedTimer t;
-    t.start();
-    while (!drawn && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    QObject::disconnect(c);
-    return drawn;
-}
-
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
 
 // The processor share of one core over `seconds` of running the loop.
 // The loop sleeps between events here (a polling loop would measure itself).

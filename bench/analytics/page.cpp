@@ -8,6 +8,7 @@
 // Prints each measure with its spread and exits 1 when one misses.
 
 #include "../BenchSupport.h"
+#include "../BenchFrames.h"
 #include "support/FakeSecretStore.h"
 #include "support/HttpStandIn.h"
 #include "shell/FeatureRegistry.h"
@@ -33,39 +34,11 @@
 #include <memory>
 
 using namespace tindral;
+using namespace tindral::bench;
 using tindral::test::HttpStandIn;
 using tindral::test::StandInRequest;
 
 namespace {
-
-double threadMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
-}
-
-// Runs the loop until the window has drawn a frame after this call; false after 5 s.
-bool waitForFrame(QQuickWindow* window)
-{
-    bool drawn = false;
-    auto c = QObject::connect(window, &QQuickWindow::frameSwapped, [&] { drawn = true; });
-    QElapsedTimer t;
-    t.start();
-    while (!drawn && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    QObject::disconnect(c);
-    return drawn;
-}
-
-bool waitFor(const std::function<bool()>& done, int ms = 15000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
 
 // 91 days of visitors and pageviews ending today.
 QByteArray quarterSeries()

@@ -5,6 +5,7 @@
 // memory back within 5 MB of its level before the window was opened, 30 s after it is closed.
 // Prints each measure and exits 1 when one misses.
 #include "../BenchSupport.h"
+#include "../BenchFrames.h"
 #include "settings/AdvancedPaneModel.h"
 #include "settings/SettingsViewState.h"
 #include "settings/SettingsWindowController.h"
@@ -32,28 +33,9 @@
 #include <memory>
 
 using namespace tindral;
+using namespace tindral::bench;
 
 namespace {
-double threadMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
-}
-
-// Runs the loop until the window has drawn a frame after this call; false after 5 s.
-bool waitForFrame(QQuickWindow* window)
-{
-    bool drawn = false;
-    auto c = QObject::connect(window, &QQuickWindow::frameSwapped, [&] { drawn = true; });
-    QElapsedTimer t;
-    t.start();
-    while (!drawn && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    QObject::disconnect(c);
-    return drawn;
-}
-
 // One field of /proc/self/status in KiB ("RssAnon", "RssFile").
 long statusKiB(const char* field)
 {
