@@ -6,12 +6,15 @@
 #include "tools/filepress/FilePressSettings.h"
 #include "tools/filepress/FilesStore.h"
 #include "shell/ShellServices.h"
+#include "shell/SymbolImageProvider.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPromise>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -138,6 +141,24 @@ protected:
             clock.advance(0.12);
             return press->conversionsEnded() > before;
         }, 10000);
+    }
+
+    // The press page, 568×290 in a black frame of 580×300, made on `engine` with the symbols
+    // and the home stand-in; null with `error` set when it does not build.
+    QObject* makePage(QQmlEngine& engine, QString* error)
+    {
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+        writeHomeStand_in(dir.filePath(QStringLiteral("qml")));
+        engine.addImportPath(dir.filePath(QStringLiteral("qml")));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Tindral.FilePress\nRectangle { width: 580; height: 300; color: \"black\"\n"
+                          " FilesView { id: view; objectName: \"view\"; x: 6; y: 6; width: 568; height: 290 } }\n",
+                          QUrl(QStringLiteral("file:///page.qml")));
+        QObject* root = component.create();
+        if (!root && error)
+            *error = component.errorString();
+        return root;
     }
 
     QStringList states() const

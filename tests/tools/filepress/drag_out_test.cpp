@@ -83,16 +83,9 @@ TEST_F(X11PressDragOut, AFinishedResultIsDraggedOutAsAFile)
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     FilesStore& s = makeStore();
     QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
-    writeHomeStand_in(dir.filePath(QStringLiteral("qml")));
-    engine.addImportPath(dir.filePath(QStringLiteral("qml")));
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Tindral.FilePress\nRectangle { width: 580; height: 300; color: \"black\"\n"
-                      " FilesView { id: view; objectName: \"view\"; x: 6; y: 6; width: 568; height: 290 } }\n",
-                      QUrl(QStringLiteral("file:///page.qml")));
-    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(component.create()));
-    ASSERT_TRUE(root) << component.errorString().toStdString();
+    QString error;
+    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(makePage(engine, &error)));
+    ASSERT_TRUE(root) << error.toStdString();
     QQuickWindow window;
     window.setFlag(Qt::FramelessWindowHint);
     window.setGeometry(100, 100, 580, 300);
