@@ -208,6 +208,16 @@ qint64 secsOf(const icaltimetype& t)
     return qint64(icaltime_as_timet_with_zone(tt, tt.zone ? tt.zone : localZone()));
 }
 
+qint64 wallSecs(const icaltimetype& t)
+{
+    if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t))
+        return 0;
+    const qint64 days = QDate(t.year, t.month, t.day).toJulianDay() - QDate(1970, 1, 1).toJulianDay();
+    if (t.is_date)
+        return days * 86400;
+    return days * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
+}
+
 namespace {
 
 StoredParticipantStatus statusOf(icalproperty* p)

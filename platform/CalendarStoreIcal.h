@@ -48,6 +48,11 @@ void ensureTimezone(icalcomponent* vcalendar, const icaltimetype& t);
 icaltimezone* localZone();
 // The instant of an iCalendar time in seconds since 1970, the way toDateTime reads it.
 qint64 secsOf(const icaltimetype& t);
+// The time as written (its wall clock, a date at midnight) read as if it were UTC: never
+// off from the instant by more than `kWallClockReach`, whatever its zone, and computed
+// without working out the zone's transitions.
+qint64 wallSecs(const icaltimetype& t);
+inline constexpr qint64 kWallClockReach = 16 * 3600;
 
 // One UID's components: the series itself and its changed occurrences.
 struct Series {

@@ -250,7 +250,19 @@ struct VdirCalendarStore::Impl {
                     pf.unbounded = true;
                     continue;
                 }
-                const qint64 s = secsOf(start), end = s + durationOf(e, pf.root.get(), start);
+                // The span only picks the files a window may need; it is read from the
+                // times as written, widened by the most any zone is off from UTC, so that
+                // indexing never works out a zone's transitions (one per file, as each file
+                // carries its own copy of its zones).
+                const qint64 wall = wallSecs(start);
+                qint64 wallEnd = wall;
+                if (icalproperty* p = icalcomponent_get_first_property(e, ICAL_DTEND_PROPERTY))
+                    wallEnd = std::max(wall, wallSecs(icalproperty_get_dtend(p)));
+                else if (icalproperty* p = icalcomponent_get_first_property(e, ICAL_DURATION_PROPERTY))
+                    wallEnd = wall + std::max(0, icaldurationtype_as_int(icalproperty_get_duration(p)));
+                else if (start.is_date)
+                    wallEnd = wall + 86400;
+                const qint64 s = wall - kWallClockReach, end = wallEnd + kWallClockReach;
                 const bool firstSpan = pf.spanStart == 0 && pf.spanEnd == 0;
                 pf.spanStart = firstSpan ? s : std::min(pf.spanStart, s);
                 pf.spanEnd = firstSpan ? end : std::max(pf.spanEnd, end);

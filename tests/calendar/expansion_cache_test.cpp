@@ -166,5 +166,37 @@ TEST_F(ExpansionCacheTest, ZonedOpenEndedSeriesMatchTheUncachedReadAcrossSummerT
     EXPECT_GT(reviews, 60);
 }
 
+TEST_F(ExpansionCacheTest, EventsInTheFurthestZonesAreFoundInAnHourAroundTheirInstant)
+{
+    // The index reads spans from times as written; fourteen hours ahead of UTC and twelve
+    // behind, and an end in another zone than the start, an hour around the instant finds each.
+    writeItem(QStringLiteral("home"), QStringLiteral("east.ics"),
+              {"BEGIN:VEVENT", "UID:east", "SUMMARY:Line islands", "DTSTART;TZID=Pacific/Kiritimati:20270110T010000",
+               "DTEND;TZID=Pacific/Kiritimati:20270110T020000", "END:VEVENT"});
+    writeItem(QStringLiteral("home"), QStringLiteral("west.ics"),
+              {"BEGIN:VEVENT", "UID:west", "SUMMARY:Baker island", "DTSTART;TZID=Etc/GMT+12:20270109T230000",
+               "DTEND;TZID=Etc/GMT+12:20270109T233000", "END:VEVENT"});
+    writeItem(QStringLiteral("home"), QStringLiteral("flight.ics"),
+              {"BEGIN:VEVENT", "UID:flight", "SUMMARY:Flight", "DTSTART;TZID=Asia/Tokyo:20270112T180000",
+               "DTEND;TZID=America/Los_Angeles:20270112T110000", "END:VEVENT"});
+    VdirCalendarStore store(root, contacts);
+    const struct {
+        const char* uid;
+        QDateTime instant;
+    } cases[] = {
+        {"east", utc(2027, 1, 9, 11)},
+        {"west", utc(2027, 1, 10, 11)},
+        {"flight", utc(2027, 1, 12, 9)},
+        {"flight", utc(2027, 1, 12, 18, 59)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.uid) + " " + c.instant.toString(Qt::ISODate).toStdString());
+        QStringList found;
+        for (const StoredItem& i : store.events(c.instant.addSecs(-3600), c.instant.addSecs(3600), ids))
+            found << i.uid;
+        EXPECT_TRUE(found.contains(QLatin1String(c.uid))) << found.join(u',').toStdString();
+    }
+}
+
 } // namespace
 } // namespace tindral::test
