@@ -6,7 +6,8 @@ with its timing marks on (TINDRAL_BENCH_TRACE=1), waits until it has settled, th
 panel by moving the pointer onto the notch (home, with today's tasks), or opens home and then
 the calendar page by clicking its tile. For each opening it prints:
   - the first changed pixel: from the pointer's move (or the click) to the first change of the
-    panel on screen;
+    panel on screen; for a hover-open also counted from the end of the hover delay, which the
+    bench sets itself (--hover-delay, the app's default 0.3 s unless told);
   - for the calendar page, its events: from the click to the first frame drawn after the
     day's events were published;
   - the longest stretch the main thread spent without waiting during the opening;
@@ -174,6 +175,8 @@ def main():
     parser.add_argument("--openings", type=int, default=5)
     parser.add_argument("--hold", type=float, default=2.0, help="seconds each opening is held")
     parser.add_argument("--tile", default="", help="x,y of the calendar page's tile on the open home page")
+    parser.add_argument("--hover-delay", type=float, default=0.3,
+                        help="seconds the pointer must rest on the notch before it opens (a setting)")
     parser.add_argument("--shots", default="", help="folder for a screenshot of each page")
     args = parser.parse_args()
 
@@ -189,8 +192,8 @@ def main():
         with open(work + "/config/Tindral/settings.json", "w") as f:
             # The calendar page is measured alone: home without its tasks card on the way.
             tasks = ',"homeShowTasks":{"bool":false}' if args.page == "calendar" else ""
-            f.write('{"version":1,"values":{"firstLaunch":{"bool":false},"openShelfByDefault":{"bool":false}%s}}\n'
-                    % tasks)
+            f.write('{"version":1,"values":{"firstLaunch":{"bool":false},"openShelfByDefault":{"bool":false},'
+                    '"minimumHoverDuration":{"real":%r}%s}}\n' % (args.hover_delay, tasks))
         log = work + "/app.log"
         with open(log, "w") as err:
             app = subprocess.Popen([args.app], env=env, stdout=subprocess.DEVNULL, stderr=err)
@@ -205,6 +208,13 @@ def main():
         time.sleep(1)
 
         label = "%s x%g" % (args.page, args.scale)
+        delay_ms = args.hover_delay * 1000
+
+        def after_delay(first):
+            """A hover-open's first pixel counted from the end of the hover delay."""
+            if args.page != "home" or first is None:
+                return ""
+            return " (%.0f ms after the %.0f ms hover delay)" % (first - delay_ms, delay_ms)
         notch = lambda: screen.rows((34, 60, 120, 200))
         tile = tuple(int(v) for v in args.tile.split(",")) if args.tile else (0, 0)
         results = []
@@ -244,24 +254,37 @@ def main():
             xdotool("mousemove", 960, 900)
             time.sleep(2.0)
             sampler.wait_idle()
+            phases = ""
+            opened = [m[0] for m in marks(log, "hover-open") if m[0] >= t0]
+            if args.page == "home" and opened:
+                def after(name, since):
+                    found = [m[0] for m in marks(log, name) if m[0] >= since]
+                    return (found[0] - opened[0]) * 1000 if found else None
+                built = after("page-built", opened[0])
+                drawn = after("frame", opened[0])
+                phases = " [from the opening: page built %s, first frame %s]" % (
+                    "%.0f ms" % built if built is not None else "-", "%.0f ms" % drawn if drawn is not None else "-")
             row = {"first": first * 1000 if first is not None else None, "stall": stall, "cpu": cpu,
                    "shown": shown * 1000 if shown is not None else None, "still": still * 1000 if still else None}
             results.append(row)
-            print("%s opening %d: first changed pixel %s, last change %s, %slongest main-thread stall %.0f ms, "
-                  "processor %.0f ms" % (
+            print("%s opening %d: first changed pixel %s%s, last change %s, %slongest main-thread stall %.0f ms, "
+                  "processor %.0f ms%s" % (
                       label, n, "%.0f ms" % row["first"] if row["first"] is not None else "none in 60 s",
+                      after_delay(row["first"]),
                       "%.0f ms" % row["still"] if row["still"] is not None else "-",
                       ("events shown %.0f ms, " % row["shown"]) if row["shown"] is not None else
-                      ("events shown: no mark, " if args.page == "calendar" else ""), stall, cpu), flush=True)
+                      ("events shown: no mark, " if args.page == "calendar" else ""), stall, cpu, phases), flush=True)
 
         def median(key):
             values = [r[key] for r in results[1:] if r[key] is not None]
             return "%.0f" % statistics.median(values) if values else "-"
 
-        print("%s (settled after %s s): median of %d openings after the first: first changed pixel %s ms, "
+        first_median = median("first")
+        print("%s (settled after %s s): median of %d openings after the first: first changed pixel %s ms%s, "
               "last change %s ms, %slongest stall %s ms (worst %.0f ms), processor %s ms per opening; "
               "first opening: %s ms to the first pixel, stall %.0f ms, processor %.0f ms" % (
-                  label, "%.1f" % settled if settled is not None else "?", args.openings, median("first"),
+                  label, "%.1f" % settled if settled is not None else "?", args.openings, first_median,
+                  after_delay(float(first_median)) if first_median != "-" else "",
                   median("still"), ("events shown %s ms, " % median("shown")) if args.page == "calendar" else "",
                   median("stall"), max(r["stall"] for r in results[1:]), median("cpu"),
                   "%.0f" % results[0]["first"] if results[0]["first"] is not None else "-",

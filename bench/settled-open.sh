@@ -6,6 +6,7 @@
 #   bench/settled-open.sh [path/to/Tindral] [home|calendar] [scale …]
 #   bench/settled-open.sh build/bin/Tindral home 0.25 1 2
 #   bench/settled-open.sh build/bin/Tindral calendar 1 4
+# HOVER_DELAY sets the hover delay in seconds (the app's default, 0.3, unless given).
 set -euo pipefail
 app="$(realpath "${1:-build/bin/Tindral}")"
 page="${2:-home}"
@@ -20,5 +21,5 @@ tile="${CALENDAR_TILE:-}"
 for scale in "${scales[@]}"; do
     xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" dbus-run-session -- \
         python3 "$here/settled-open.py" "$app" --scale "$scale" --page "$page" ${tile:+--tile "$tile"} \
-        ${SHOTS:+--shots "$SHOTS"} --openings "${OPENINGS:-5}"
+        ${SHOTS:+--shots "$SHOTS"} ${HOVER_DELAY:+--hover-delay "$HOVER_DELAY"} --openings "${OPENINGS:-5}"
 done

@@ -457,8 +457,10 @@ void ContentViewController::handleHover(bool hovering)
             if (!std::isfinite(delay) || delay < 0)
                 delay = 0;
             m_hoverTask = Scheduler::shared().after(delay, this, [this] {
-                if (m_vm && !m_vm->isOpen() && m_isHovering && !coordinator()->sneakPeek().show)
+                if (m_vm && !m_vm->isOpen() && m_isHovering && !coordinator()->sneakPeek().show) {
+                    trace::mark("hover-open");
                     m_vm->open();
+                }
             });
         }
         return;

@@ -1,6 +1,7 @@
 #include "PageHost.h"
 
 #include "duviv/PageRouter.h"
+#include "platform/BenchTrace.h"
 #include "platform/Diagnostics.h"
 #include "platform/HeapTrimmer.h"
 #include "platform/Scheduler.h"
@@ -195,7 +196,9 @@ void PageHost::rebuild()
     discardPage();
     m_isPlaceholder = false;
     if (auto view = DuvivViews::fromRawValue(m_page)) {
+        trace::mark("page-build");
         Built b = build(*view, false, this, width());
+        trace::mark("page-built");
         m_pageItem = b.item;
         m_pageContext = b.context;
         m_isPlaceholder = b.placeholder;

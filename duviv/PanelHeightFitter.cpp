@@ -3,6 +3,7 @@
 #include "duviv/DuvivSettings.h"
 #include "shell/VessaViewCoordinator.h"
 #include "duviv/PageRouter.h"
+#include "platform/BenchTrace.h"
 #include "platform/TypedSettings.h"
 #include "shell/FeatureRegistry.h"
 
@@ -176,7 +177,9 @@ void PanelHeightFitter::fitOpenHeight()
 
     const bool dockVertical = coordinator->protoDockVertical();
     const double width = panelfit::measuringWidth(read(keys::cornerRadiusScaling), dockVertical);
+    trace::mark("fit-measure");
     const std::optional<double> measured = measure(coordinator->currentView(), width);
+    trace::mark("fit-measured");
     if (!measured || !m_vm || m_vm->duvivState() != DuvivState::open)
         return;
     // The page may have changed while it was measured; the bounds follow the page now shown.
