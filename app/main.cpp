@@ -12,6 +12,7 @@
 #include "platform/GraphicsBackend.h"
 #include "platform/HeapTrimmer.h"
 #include "platform/KeyboardShortcuts.h"
+#include "platform/LocalZoneFile.h"
 #include "platform/ScreenLockMonitor.h"
 #include "platform/SessionInstance.h"
 #include "platform/UnixSignals.h"
@@ -42,6 +43,8 @@ int main(int argc, char* argv[])
     // either way). A value the user set is kept.
     if (softwareRendererWanted() && !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
+    // Local times convert without a look at the zone's file each time (see LocalZoneFile.h).
+    localzone::pinToSystemFile();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tindral"));

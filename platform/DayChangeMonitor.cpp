@@ -1,6 +1,7 @@
 #include "DayChangeMonitor.h"
 
 #include "platform/Diagnostics.h"
+#include "platform/LocalZoneFile.h"
 
 #include <QDBusConnection>
 #include <QSocketNotifier>
@@ -133,7 +134,7 @@ void SystemDayChangeMonitor::timedatePropertiesChanged(const QString& interface,
     const QString key = QStringLiteral("Timezone");
     if (!changed.contains(key) && !invalidated.contains(key))
         return;
-    ::tzset();
+    localzone::reloadSystemZone();
     noteClockChange();
 }
 
