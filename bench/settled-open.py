@@ -191,7 +191,9 @@ def main():
         os.makedirs(work + "/config/Tindral", exist_ok=True)
         with open(work + "/config/Tindral/settings.json", "w") as f:
             # The calendar page is measured alone: home without its tasks card on the way.
-            tasks = ',"homeShowTasks":{"bool":false}' if args.page == "calendar" else ""
+            # Each opening starts on home, whatever page the last one left.
+            tasks = (',"homeShowTasks":{"bool":false},"openLastTabByDefault":{"bool":false}'
+                     if args.page == "calendar" else "")
             f.write('{"version":1,"values":{"firstLaunch":{"bool":false},"openShelfByDefault":{"bool":false},'
                     '"minimumHoverDuration":{"real":%r}%s}}\n' % (args.hover_delay, tasks))
         log = work + "/app.log"

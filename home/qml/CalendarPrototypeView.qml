@@ -21,6 +21,10 @@ Item {
     readonly property alias hub: hub
     readonly property var nav: hub.navigator
 
+    // Its height is fixed, so the panel is fitted to this page as shown, never to a second
+    // copy (navigator, events and reminders) built only to be measured.
+    readonly property bool measuresInPlace: true
+
     implicitWidth: 568
     implicitHeight: 420
 
@@ -46,7 +50,7 @@ Item {
 
         // Header
         Item {
-            id: header
+            id: pageHeader
             width: parent.width
             height: 28
             Row {
@@ -85,7 +89,7 @@ Item {
         // Access off: the box with the settings button.
         ProtoCard {
             objectName: "accessBox"
-            y: header.height + 8
+            y: pageHeader.height + 8
             width: parent.width
             visible: hub.accessBlocked
             darkMode: page.darkMode
@@ -108,26 +112,26 @@ Item {
             }
         }
 
-        Flickable {
+        // The day's events make only the rows in view (a day may hold a hundred); the
+        // navigator and the day's title scroll above them, the reminders below.
+        ListView {
             id: body
-            y: header.height + 8
+            y: pageHeader.height + 8
             width: parent.width
             height: Math.max(0, parent.height - y)
             visible: !hub.accessBlocked
-            contentWidth: width
-            contentHeight: bodyColumn.implicitHeight
             boundsBehavior: Flickable.StopAtBounds
-            flickableDirection: Flickable.VerticalFlick
             clip: true
+            spacing: 4
+            model: hub.events
 
-            Column {
-                id: bodyColumn
+            header: Column {
                 width: body.width
                 spacing: 8
+                bottomPadding: 8
 
                 // The navigator: month and year, paging, "Today", week or month.
                 CalendarNavigator {
-                    id: navigatorView
                     objectName: "navigator"
                     width: parent.width
                     nav: page.nav
@@ -150,59 +154,52 @@ Item {
                         color: ps.grey
                     }
                 }
-                Column {
-                    width: parent.width
-                    spacing: 4
-                    visible: hub.events.length > 0
-                    Repeater {
-                        model: hub.events
-                        Item {
-                            id: eventRow
-                            objectName: "eventRow"
-                            required property var modelData
-                            required property int index
-                            width: parent.width
-                            height: Math.max(28, row.implicitHeight)
-                            Rectangle {
-                                width: 3; height: 28; radius: 1.5
-                                anchors.verticalCenter: parent.verticalCenter
-                                color: eventRow.modelData.color
-                            }
-                            ProtoMockRow {
-                                id: row
-                                x: 11
-                                width: parent.width - 11
-                                anchors.verticalCenter: parent.verticalCenter
-                                icon: eventRow.modelData.icon
-                                title: eventRow.modelData.title
-                                sub: eventRow.modelData.sub
-                                trailing: eventRow.modelData.trailing
-                                tint: eventRow.modelData.color
-                                darkMode: page.darkMode
-                            }
-                            TapHandler {
-                                acceptedButtons: Qt.LeftButton
-                                onTapped: hub.openEditEditor(eventRow.index)
-                            }
-                            TapHandler {
-                                acceptedButtons: Qt.RightButton
-                                // At the pointer, in the row's coordinates.
-                                onTapped: eventPoint => menu.popup(eventPoint.position.x, eventPoint.position.y)
-                            }
-                            Menu {
-                                id: menu
-                                MenuItem { text: "Edit"; onTriggered: hub.openEditEditor(eventRow.index) }
-                                MenuItem {
-                                    text: "Delete"
-                                    // A subscription's events are not ours to delete.
-                                    visible: hub.fullAccess && eventRow.modelData.writable
-                                    height: visible ? implicitHeight : 0
-                                    onTriggered: hub.deleteEvent(eventRow.index)
-                                }
-                            }
-                        }
+            }
+
+            delegate: Item {
+                id: eventRow
+                objectName: "eventRow"
+                required property var modelData
+                required property int index
+                width: body.width
+                height: Math.max(28, row.implicitHeight)
+                Rectangle {
+                    width: 3; height: 28; radius: 1.5
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: eventRow.modelData.color
+                }
+                ProtoMockRow {
+                    id: row
+                    x: 11
+                    width: parent.width - 11
+                    anchors.verticalCenter: parent.verticalCenter
+                    icon: eventRow.modelData.icon
+                    title: eventRow.modelData.title
+                    sub: eventRow.modelData.sub
+                    trailing: eventRow.modelData.trailing
+                    tint: eventRow.modelData.color
+                    darkMode: page.darkMode
+                }
+                TapHandler {
+                    acceptedButtons: Qt.LeftButton
+                    onTapped: hub.openEditEditor(eventRow.index)
+                }
+                TapHandler {
+                    acceptedButtons: Qt.RightButton
+                    // At the pointer.
+                    onTapped: eventPoint => {
+                        const at = eventRow.mapToItem(page, eventPoint.position.x, eventPoint.position.y)
+                        rowMenu.row = eventRow.index
+                        rowMenu.writable = eventRow.modelData.writable === true
+                        rowMenu.popup(page, at.x, at.y)
                     }
                 }
+            }
+
+            footer: Column {
+                width: body.width
+                spacing: 8
+                topPadding: hub.reminders.length > 0 ? 8 : 0
 
                 ProtoSectionTitle { text: "Reminders"; visible: hub.reminders.length > 0 }
                 Column {
@@ -255,6 +252,21 @@ Item {
                         }
                     }
                 }
+            }
+        }
+
+        // One menu for every event row, made when first asked for.
+        Menu {
+            id: rowMenu
+            property int row: -1
+            property bool writable: false
+            MenuItem { text: "Edit"; onTriggered: hub.openEditEditor(rowMenu.row) }
+            MenuItem {
+                text: "Delete"
+                // A subscription's events are not ours to delete.
+                visible: hub.fullAccess && rowMenu.writable
+                height: visible ? implicitHeight : 0
+                onTriggered: hub.deleteEvent(rowMenu.row)
             }
         }
     }
