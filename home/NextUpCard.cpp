@@ -77,6 +77,8 @@ NextUpCardModel::NextUpCardModel(CalendarManager* manager, QObject* parent)
     : QObject(parent)
     , m_manager(manager ? manager : &CalendarManager::shared())
 {
+    // First of all the receivers of a change, so that none reads the event worked out before it.
+    connect(this, &NextUpCardModel::changed, this, [this] { ++m_generation; });
     connect(m_manager, &CalendarManager::accessChanged, this, [this] {
         emit changed();
         updateTicking();
@@ -122,7 +124,14 @@ std::optional<EventModel> NextUpCardModel::next() const
 {
     if (!m_manager)
         return std::nullopt;
-    return nextUpEvent(m_manager->combinedEvents(), now());
+    const QDateTime at = now();
+    const qint64 second = at.toSecsSinceEpoch();
+    if (m_nextGeneration != m_generation || m_nextSecond != second) {
+        m_next = nextUpEvent(m_manager->combinedEvents(), at);
+        m_nextGeneration = m_generation;
+        m_nextSecond = second;
+    }
+    return m_next;
 }
 
 nextup::CardState NextUpCardModel::state() const

@@ -94,6 +94,11 @@ private:
     bool m_active = false;
     int m_ticks = 0;
     ScheduledWork m_tick;
+    // The next event, worked out once per change and second: every property reads it.
+    quint64 m_generation = 0;
+    mutable quint64 m_nextGeneration = ~quint64(0);
+    mutable qint64 m_nextSecond = 0;
+    mutable std::optional<EventModel> m_next;
 };
 
 } // namespace tindral
