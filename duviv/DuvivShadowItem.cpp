@@ -78,6 +78,33 @@ public:
     qint64 pictureKey = 0;
 };
 
+// Where the pieces of a patch go in an item of W×H whole pixels: corners copied, edges
+// stretched along their length only, the middle one colour. A low patch (its rows the
+// item's whole height) is cut in three columns only.
+struct Slices {
+    int xs[4], sxs[4], ys[4], sys[4];
+    QPoint inside;   // the middle's colour, or (-1, -1) for none
+};
+
+Slices slicesOf(const QImage& pieces, int W, int H, bool low)
+{
+    const int cw = (pieces.width() - 1) / 2;
+    Slices s{{0, cw, W - cw, W}, {0, cw, cw + 1, 2 * cw + 1}, {}, {}, QPoint(-1, -1)};
+    if (low) {
+        const int ph = pieces.height();
+        const int ys[] = {0, H, H, H}, sys[] = {0, ph, ph, ph};
+        std::copy(std::begin(ys), std::end(ys), s.ys);
+        std::copy(std::begin(sys), std::end(sys), s.sys);
+        return s;
+    }
+    const int ch = (pieces.height() - 1) / 2;
+    const int ys[] = {0, ch, H - ch, H}, sys[] = {0, ch, ch + 1, 2 * ch + 1};
+    std::copy(std::begin(ys), std::end(ys), s.ys);
+    std::copy(std::begin(sys), std::end(sys), s.sys);
+    s.inside = QPoint(cw, ch);
+    return s;
+}
+
 } // namespace
 
 DuvivShadowItem::DuvivShadowItem(QQuickItem* parent) : QQuickItem(parent)
@@ -190,25 +217,34 @@ QImage DuvivShadowItem::patch() const
         m_cacheTint = tint;
     }
     const QSize corner = patchCorner();
-    if (width() < 2 * corner.width() + 1 || height() < 2 * corner.height() + 1)
+    if (width() < 2 * corner.width() + 1)
         return {};
-    if (!m_patch.isNull())
+    // Too low for rows to repeat (the notch on its way open or closed): the pieces are the
+    // outline's whole height, and only its middle column is stretched.
+    const bool low = height() < 2 * corner.height() + 1;
+    const double lowHeight = low ? quarterSteps(height()) : 0;
+    if (!m_patch.isNull() && m_patchHeight == lowHeight)
         return m_patch;
+    m_patch = QImage();
+    m_patchHeight = lowHeight;
+    if (low && lowHeight <= 0)
+        return {};
     const double top = quarterSteps(m_top);
     const double bottom = quarterSteps(m_bottom);
-    const QString key = QStringLiteral("%1/%2/%3/%4/%5")
+    const QString key = QStringLiteral("%1/%2/%3/%4/%5/%6")
                             .arg(top)
                             .arg(bottom)
                             .arg(m_blur)
                             .arg(m_stroke)
-                            .arg(tint, 8, 16, QLatin1Char('0'));
+                            .arg(tint, 8, 16, QLatin1Char('0'))
+                            .arg(lowHeight);
     QMutexLocker locker(&patchCacheLock());
     if (const QImage* kept = patchCache().object(key)) {
         m_patch = *kept;
         return m_patch;
     }
-    m_patch = tinted(blurredOutline(QSizeF(2 * corner.width() + 1, 2 * corner.height() + 1), margin(), top, bottom,
-                                    m_blur, m_stroke));
+    m_patch = tinted(blurredOutline(QSizeF(2 * corner.width() + 1, low ? lowHeight : 2 * corner.height() + 1),
+                                    margin(), top, bottom, m_blur, m_stroke));
     if (!m_patch.isNull())
         patchCache().insert(key, new QImage(m_patch), m_patch.sizeInBytes());
     return m_patch;
@@ -225,30 +261,23 @@ void DuvivShadowItem::paint(QPainter* painter)
     if (!pieces.isNull()) {
         // Nine pieces of one small shadow: while the notch opens or closes its shadow is not
         // blurred again at every size.
-        const int cw = (pieces.width() - 1) / 2;
-        const int ch = (pieces.height() - 1) / 2;
         // Whole pixels, unfiltered: corners are copied, edges stretched along their length
         // only, and the middle is one colour (the outline's inside, or nothing for a stroke).
-        const int W = int(std::lround(w));
-        const int H = int(std::lround(h));
-        const int xs[] = {0, cw, W - cw, W};             // target columns
-        const int sxs[] = {0, cw, cw + 1, 2 * cw + 1};   // source columns
-        const int ys[] = {0, ch, H - ch, H};
-        const int sys[] = {0, ch, ch + 1, 2 * ch + 1};
+        const Slices sl = slicesOf(pieces, int(std::lround(w)), int(std::lround(h)), m_patchHeight > 0);
         painter->save();
         painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
         for (int row = 0; row < 3; ++row) {
             for (int col = 0; col < 3; ++col) {
-                const QRect target(QPoint(xs[col], ys[row]), QPoint(xs[col + 1] - 1, ys[row + 1] - 1));
+                const QRect target(QPoint(sl.xs[col], sl.ys[row]), QPoint(sl.xs[col + 1] - 1, sl.ys[row + 1] - 1));
                 if (target.isEmpty())
                     continue;
                 if (row == 1 && col == 1) {
-                    const QRgb inside = pieces.pixel(cw, ch);
+                    const QRgb inside = sl.inside.x() >= 0 ? pieces.pixel(sl.inside) : 0;
                     if (qAlpha(inside) > 0)
                         painter->fillRect(target, QColor::fromRgba(qUnpremultiply(inside)));
                     continue;
                 }
-                const QRect source(QPoint(sxs[col], sys[row]), QPoint(sxs[col + 1] - 1, sys[row + 1] - 1));
+                const QRect source(QPoint(sl.sxs[col], sl.sys[row]), QPoint(sl.sxs[col + 1] - 1, sl.sys[row + 1] - 1));
                 painter->drawImage(target, pieces, source);
             }
         }
@@ -321,27 +350,20 @@ QSGNode* DuvivShadowItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         return node;
     }
     // As paint() lays them out: whole pixels, edges stretched along their length only.
-    const int cw = (pieces.width() - 1) / 2;
-    const int ch = (pieces.height() - 1) / 2;
-    const int W = int(std::lround(width()));
-    const int H = int(std::lround(height()));
-    const int xs[] = {0, cw, W - cw, W};
-    const int sxs[] = {0, cw, cw + 1, 2 * cw + 1};
-    const int ys[] = {0, ch, H - ch, H};
-    const int sys[] = {0, ch, ch + 1, 2 * ch + 1};
+    const Slices sl = slicesOf(pieces, int(std::lround(width())), int(std::lround(height())), m_patchHeight > 0);
     int i = 0;
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
-            const QRectF target(QPointF(xs[col], ys[row]), QPointF(xs[col + 1], ys[row + 1]));
+            const QRectF target(QPointF(sl.xs[col], sl.ys[row]), QPointF(sl.xs[col + 1], sl.ys[row + 1]));
             if (row == 1 && col == 1) {
-                const QRgb inside = pieces.pixel(cw, ch);
+                const QRgb inside = sl.inside.x() >= 0 ? pieces.pixel(sl.inside) : 0;
                 node->middle->setColor(QColor::fromRgba(qUnpremultiply(inside)));
-                node->middle->setRect(qAlpha(inside) > 0 ? target : QRectF());
+                node->middle->setRect(qAlpha(inside) > 0 && !target.isEmpty() ? target : QRectF());
                 continue;
             }
             QSGImageNode* piece = node->pieces[i++];
             piece->setRect(target);
-            piece->setSourceRect(QRectF(QPointF(sxs[col], sys[row]), QPointF(sxs[col + 1], sys[row + 1])));
+            piece->setSourceRect(QRectF(QPointF(sl.sxs[col], sl.sys[row]), QPointF(sl.sxs[col + 1], sl.sys[row + 1])));
         }
     }
     return node;

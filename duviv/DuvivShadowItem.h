@@ -47,8 +47,9 @@ public:
     double margin() const;
 
     void paint(QPainter* painter);
-    // The small outline whose nine pieces make a large one (tinted), or none when the item
-    // is too small to be drawn from it.
+    // The small outline whose nine pieces make a large one (tinted); for an item too low for
+    // its rows to repeat, the outline at the item's height whose middle column is stretched;
+    // none when the item is too narrow to be drawn from it.
     QImage patch() const;
 
     // The blurred outline as an alpha mask (white, premultiplied), for tests.
@@ -76,6 +77,7 @@ private:
     mutable QImage m_cache;   // tinted, at the item's size
     mutable QImage m_patch;   // tinted, the small outline whose nine pieces make any larger one
     mutable QRgb m_cacheTint = 0;
+    mutable double m_patchHeight = 0;   // the height of a low patch (its rows the whole item's), or 0
 };
 
 } // namespace tindral

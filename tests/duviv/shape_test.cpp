@@ -168,7 +168,10 @@ TEST(DuvivShape, ShadowOfAnySizeLooksAsBlurredWhole)
                          Case{640, 190, 6, 14, 12, 1.6, QColor(0, 0, 255, 191)},
                          Case{300, 80, 8.5, 13.25, 5, 1.6, QColor(0, 255, 255, 229)},
                          Case{220, 48, 6, 14, 6, 0, QColor(0, 0, 0, 178)},
-                         Case{612.4, 301.7, 17.3, 22.6, 6, 0, QColor(0, 0, 0, 178), 16}}) {
+                         Case{612.4, 301.7, 17.3, 22.6, 6, 0, QColor(0, 0, 0, 178), 16},
+                         // Too low for rows to repeat: on the way open or closed.
+                         Case{640, 62, 6, 14, 6, 0, QColor(0, 0, 0, 178)},
+                         Case{590, 71.5, 12.25, 18, 12, 1.6, QColor(0, 0, 255, 191), 16}}) {
         DuvivShadowItem item;
         item.setSize(QSizeF(c.width, c.height));
         item.setTopCornerRadius(c.top);
