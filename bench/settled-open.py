@@ -264,8 +264,12 @@ def main():
                     return (found[0] - opened[0]) * 1000 if found else None
                 built = after("page-built", opened[0])
                 drawn = after("frame", opened[0])
-                phases = " [from the opening: page built %s, first frame %s]" % (
-                    "%.0f ms" % built if built is not None else "-", "%.0f ms" % drawn if drawn is not None else "-")
+                frames = [round((m[0] - opened[0]) * 1000) for m in marks(log, "frame")
+                          if opened[0] <= m[0] <= opened[0] + 0.25]
+                phases = " [opened %.0f ms after the move; from the opening: page built %s, first frame %s; frames %s]" % (
+                    (opened[0] - t0) * 1000,
+                    "%.0f ms" % built if built is not None else "-", "%.0f ms" % drawn if drawn is not None else "-",
+                    frames)
             row = {"first": first * 1000 if first is not None else None, "stall": stall, "cpu": cpu,
                    "shown": shown * 1000 if shown is not None else None, "still": still * 1000 if still else None}
             results.append(row)

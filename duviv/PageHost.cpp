@@ -10,6 +10,8 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlIncubator>
+#include <QQuickWindow>
 #include <QScopedValueRollback>
 #include <cmath>
 
@@ -35,12 +37,41 @@ void polishTree(QQuickItem* item)
 
 } // namespace
 
+// Builds the shown page over the window's frames; tells the host when it is done.
+class PageHost::Incubator : public QQmlIncubator {
+public:
+    Incubator(PageHost* host, QQmlContext* context, QUrl url)
+        : QQmlIncubator(Asynchronous), host(host), context(context), url(std::move(url))
+    {
+    }
+    PageHost* host;
+    QQmlContext* context;
+    QUrl url;
+
+protected:
+    void setInitialState(QObject* object) override
+    {
+        // Held hidden until whole: the frames of the opening never show it half made.
+        if (auto* item = qobject_cast<QQuickItem*>(object))
+            item->setParentItem(host->m_incubationHolder);
+    }
+    void statusChanged(Status status) override
+    {
+        if (status == Ready || status == Error)
+            QMetaObject::invokeMethod(host, [h = QPointer<PageHost>(host), self = this] {
+                if (h && h->m_incubator == self)
+                    h->incubated();
+            }, Qt::QueuedConnection);
+    }
+};
+
 PageHost::PageHost(QQuickItem* parent) : QQuickItem(parent) {}
 
 PageHost::~PageHost()
 {
     m_releaseComponents.cancel();
     m_prepareWork.cancel();
+    cancelIncubation();
     if (m_pageItem)
         disconnect(m_pageItem, nullptr, this, nullptr);
     delete m_pageItem.data();
@@ -51,9 +82,10 @@ void PageHost::setPage(const QString& raw)
 {
     if (m_page == raw)
         return;
+    const bool opening = m_page.isEmpty();
     m_page = raw;
     emit pageChanged();
-    rebuild();
+    rebuild(opening);
     scheduleComponentRelease();
 }
 
@@ -188,13 +220,19 @@ void PageHost::discardPage()
     m_pageContext = nullptr;
 }
 
-void PageHost::rebuild()
+void PageHost::rebuild(bool overFrames)
 {
     if (!m_complete)
         return;
     const bool had = m_pageItem;
+    cancelIncubation();
     discardPage();
     m_isPlaceholder = false;
+    if (auto view = DuvivViews::fromRawValue(m_page); view && overFrames && incubate(*view)) {
+        if (had)
+            emit pageItemChanged();
+        return;
+    }
     if (auto view = DuvivViews::fromRawValue(m_page)) {
         trace::mark("page-build");
         Built b = build(*view, false, this, width());
@@ -261,22 +299,18 @@ PageHost::Built PageHost::build(DuvivViews view, bool measuring, QQuickItem* par
         return {};
     }
 
-    QVariantMap wanted = route.properties;
-    wanted.insert(QStringLiteral("vm"), QVariant::fromValue(static_cast<QObject*>(m_vm.data())));
-    wanted.insert(QStringLiteral("isDuvivMeasuring"), measuring);
-    wanted.insert(QStringLiteral("darkMode"), m_darkMode);
-    if (type == placeholder) {
-        wanted.insert(QStringLiteral("page"), view.rawValue());
-        wanted.insert(QStringLiteral("title"), view.title());
-        wanted.insert(QStringLiteral("symbol"), view.icon());
-    }
-    if (width > 0)
-        wanted.insert(QStringLiteral("width"), width);
+    const QVariantMap wanted = startingValues(view, type, measuring, width);
     // Only what the page declares: it owns the rest of its state.
     QVariantMap given;
-    for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it)
-        if (object->metaObject()->indexOfProperty(it.key().toUtf8().constData()) >= 0)
+    QSet<QByteArray> declared;
+    for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it) {
+        const QByteArray name = it.key().toUtf8();
+        if (object->metaObject()->indexOfProperty(name.constData()) >= 0) {
             given.insert(it.key(), it.value());
+            declared.insert(name);
+        }
+    }
+    m_declared.insert(component->url(), declared);
     component->setInitialProperties(object, given);
 
     auto* item = qobject_cast<QQuickItem*>(object);
@@ -293,8 +327,113 @@ PageHost::Built PageHost::build(DuvivViews view, bool measuring, QQuickItem* par
     return {item, context, type == placeholder, component->url()};
 }
 
+QVariantMap PageHost::startingValues(DuvivViews view, const QString& type, bool measuring, double width) const
+{
+    QVariantMap wanted = pageRoute(view).properties;
+    wanted.insert(QStringLiteral("vm"), QVariant::fromValue(static_cast<QObject*>(m_vm.data())));
+    wanted.insert(QStringLiteral("isDuvivMeasuring"), measuring);
+    wanted.insert(QStringLiteral("darkMode"), m_darkMode);
+    if (type == QLatin1String(kPagePlaceholder)) {
+        wanted.insert(QStringLiteral("page"), view.rawValue());
+        wanted.insert(QStringLiteral("title"), view.title());
+        wanted.insert(QStringLiteral("symbol"), view.icon());
+    }
+    if (width > 0)
+        wanted.insert(QStringLiteral("width"), width);
+    return wanted;
+}
+
+bool PageHost::incubate(DuvivViews view)
+{
+    // Over frames only in a window that draws them, for a page built before (its compiled
+    // view and the names it declares are known); the first build of a page is done at once.
+    QQuickWindow* win = window();
+    QQmlEngine* engine = qmlEngine(this);
+    QQmlContext* outer = qmlContext(this);
+    if (!win || !win->isExposed() || !engine || !outer)
+        return false;
+    const PageRoute route = pageRoute(view);
+    if (!qmlTypeExists(route.module, route.component))
+        return false;
+    const QUrl url = qmlTypeUrl(route.module, route.component);
+    const auto declared = m_declared.constFind(url);
+    const auto known = m_components.constFind(url);
+    if (declared == m_declared.constEnd() || known == m_components.constEnd() || !known.value() ||
+        !known.value()->isReady())
+        return false;
+    if (!engine->incubationController())
+        engine->setIncubationController(win->incubationController());
+
+    if (!m_incubationHolder) {
+        m_incubationHolder = new QQuickItem(this);
+        m_incubationHolder->setVisible(false);
+        m_incubationHolder->setEnabled(false);
+    }
+    m_incubationHolder->setSize(size());
+    const QVariantMap wanted = startingValues(view, route.component, false, width());
+    QVariantMap given;
+    for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it)
+        if (declared->contains(it.key().toUtf8()))
+            given.insert(it.key(), it.value());
+    auto* context = new QQmlContext(outer);
+    context->setContextProperty(QStringLiteral("isDuvivMeasuring"), false);
+    m_incubator = new Incubator(this, context, url);
+    m_incubator->setInitialProperties(given);
+    trace::mark("page-incubate");
+    known.value()->create(*m_incubator, context);
+    return true;
+}
+
+void PageHost::incubated()
+{
+    Incubator* done = m_incubator;
+    m_incubator = nullptr;
+    QObject* object = done->isReady() ? done->object() : nullptr;
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (!item) {
+        if (done->isError())
+            diag::failure(QStringLiteral("[PageHost] Could not build the page ") + done->url.toString() +
+                          QStringLiteral(": ") + done->errors().value(0).toString());
+        delete object;
+        delete done->context;
+        delete done;
+        rebuild();   // at once, the usual way
+        return;
+    }
+    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+    item->setParentItem(this);
+    m_pageItem = item;
+    m_pageContext = done->context;
+    m_pageUrl = done->url;
+    m_isPlaceholder = false;
+    delete done;
+    connect(m_pageItem, &QQuickItem::implicitHeightChanged, this, &PageHost::naturalHeightChanged);
+    layoutPage();
+    trace::mark("page-built");
+    emit pageItemChanged();
+    emit naturalHeightChanged();
+    emit pageArrived();
+}
+
+void PageHost::cancelIncubation()
+{
+    if (!m_incubator)
+        return;
+    Incubator* pending = m_incubator;
+    m_incubator = nullptr;
+    // A page made whole but not yet taken is ours to drop; one half made goes with clear().
+    QObject* made = pending->isReady() ? pending->object() : nullptr;
+    pending->clear();
+    delete made;
+    delete pending->context;
+    delete pending;
+}
+
 std::optional<double> PageHost::measure(DuvivViews view, double width)
 {
+    // The page on its way is measured when it is in place (`pageArrived`), never by a copy.
+    if (m_incubator && m_page == view.rawValue())
+        return std::nullopt;
     // The page shown, at the width asked, reports what it needs as it stands: laid out now
     // (as it would be before its next frame), it is read without building anything.
     if (m_pageItem && !m_isPlaceholder && m_page == view.rawValue() && std::abs(m_pageItem->width() - width) < 0.5 &&

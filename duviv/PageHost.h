@@ -5,6 +5,8 @@
 #include "platform/Scheduler.h"
 
 #include <QHash>
+#include <QSet>
+#include <QVariantMap>
 #include <QPointer>
 #include <QQuickItem>
 #include <QUrl>
@@ -29,6 +31,10 @@ namespace tindral {
 // whatever it shows) is measured as it stands when it is the page shown at that width: laid
 // out now, nothing built. Otherwise a second copy is built off screen (a hidden child, never
 // drawn and never touching the shown page) with `isDuvivMeasuring` true, and dropped.
+//
+// When the panel opens on a page built before, the page is built over the frames of the
+// opening (the window's incubation), so the panel starts to grow at once; it is in place,
+// and measured, when `pageArrived` is emitted. Any other change of page builds at once.
 class PageHost : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -71,12 +77,17 @@ public:
     // The pages prepared ahead so far (their off-screen copy built, compiled view kept).
     QList<DuvivViews> preparedPages() const { return m_preparedPages; }
 
+    // Whether the shown page is still being built over the coming frames.
+    bool isIncubating() const { return m_incubator != nullptr; }
+
 signals:
     void pageChanged();
     void vmChanged();
     void darkModeChanged();
     void pageItemChanged();
     void naturalHeightChanged();
+    // A page built over several frames (the panel opening) is in place.
+    void pageArrived();
 
 protected:
     void componentComplete() override;
@@ -90,8 +101,12 @@ private:
         QUrl url;
     };
     Built build(DuvivViews view, bool measuring, QQuickItem* parent, double width);
+    QVariantMap startingValues(DuvivViews view, const QString& type, bool measuring, double width) const;
+    bool incubate(DuvivViews view);
+    void incubated();
+    void cancelIncubation();
     QQmlComponent* componentFor(const QString& module, const QString& typeName);
-    void rebuild();
+    void rebuild(bool overFrames = false);
     void discardPage();
     void scheduleComponentRelease();
     void releaseComponents();
@@ -116,6 +131,12 @@ private:
     QHash<QUrl, QQmlComponent*> m_prepared;
     QList<DuvivViews> m_preparedPages;
     int m_copiesBuilt = 0;
+    // The names each page's root declares, learnt when it was first built: a page built
+    // over frames is handed only those.
+    QHash<QUrl, QSet<QByteArray>> m_declared;
+    class Incubator;
+    Incubator* m_incubator = nullptr;
+    QQuickItem* m_incubationHolder = nullptr;
 };
 
 } // namespace tindral

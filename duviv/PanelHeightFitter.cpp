@@ -106,9 +106,12 @@ void PanelHeightFitter::attachTriggers()
 {
     // The shown page grew or shrank after it was measured (rows that load later, a card
     // that appears): once its height has settled, measure again.
-    if (m_pageHost)
+    if (m_pageHost) {
         m_triggers << connect(m_pageHost, &PageHost::naturalHeightChanged, this,
                               &PanelHeightFitter::refitWhenSettled);
+        // A page built over the opening's frames is measured as soon as it is in place.
+        m_triggers << connect(m_pageHost, &PageHost::pageArrived, this, &PanelHeightFitter::fitOpenHeight);
+    }
     if (!m_vm)
         return;
     VessaViewCoordinator* coordinator = m_vm->coordinator();
