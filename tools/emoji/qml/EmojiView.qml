@@ -156,9 +156,14 @@ Item {
                             }
                         }
                         onClicked: page.model.toggleStar()
-                        EmojiTooltip {
-                            visible: parent.hovered
-                            text: page.model.previewFavorite ? "Remove from Favorites" : "Add to Favorites"
+                        // Made only while pointed at; placed as the star is.
+                        Loader {
+                            anchors.fill: parent
+                            active: parent.hovered
+                            sourceComponent: EmojiTooltip {
+                                visible: true
+                                text: page.model.previewFavorite ? "Remove from Favorites" : "Add to Favorites"
+                            }
                         }
                     }
                 }
@@ -390,8 +395,10 @@ Item {
                         bottomMargin: 30
                         boundsBehavior: Flickable.StopAtBounds
                         reuseItems: true
-                        // Rows beyond the view are made ahead only after the first frame,
-                        // which builds what shows and nothing more.
+                        // The cells are made once the page's first frame is out: each comes in
+                        // with its own staggered fade from nothing, so that frame would show
+                        // none of them, and it waits for none. Rows beyond the view are made
+                        // ahead from then on.
                         cacheBuffer: ahead ? 68 : 0
                         property bool ahead: false
                         Connections {
@@ -399,23 +406,30 @@ Item {
                             enabled: !grid.ahead
                             function onFrameSwapped() { grid.ahead = true }
                         }
-                        model: page.model.grid
+                        model: ahead ? page.model.grid : null
+                        // The recents' caption is made only on the recents tab.
                         header: Item {
                             width: grid.width
                             height: page.model.showsRecentsHeader ? 20 : 0
                             visible: page.model.showsRecentsHeader
-                            EmojiLabel {
-                                x: 2
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: page.model.recentsHeaderText
-                                primary: page.primary
-                            }
-                            Text {
-                                anchors.right: parent.right; anchors.rightMargin: 2
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: "Right-click to star"
-                                color: "gray"
-                                font.family: "Geist"; font.pixelSize: 9
+                            Loader {
+                                anchors.fill: parent
+                                active: page.model.showsRecentsHeader
+                                sourceComponent: Item {
+                                    EmojiLabel {
+                                        x: 2
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: page.model.recentsHeaderText
+                                        primary: page.primary
+                                    }
+                                    Text {
+                                        anchors.right: parent.right; anchors.rightMargin: 2
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: "Right-click to star"
+                                        color: "gray"
+                                        font.family: "Geist"; font.pixelSize: 9
+                                    }
+                                }
                             }
                         }
                         delegate: Item {
@@ -475,93 +489,110 @@ Item {
                         anchors.bottom: parent.bottom
                         width: parent.width
                         height: parent.height * 0.14
-                        visible: grid.visible
+                        visible: page.model.resultCount > 0
                         gradient: Gradient {
                             GradientStop { position: 0; color: "transparent" }
                             GradientStop { position: 1; color: PanelPalette.panelBackground }
                         }
                     }
 
-                    Column {
-                        objectName: "emptyState"
+                    // The empty state, made only while nothing is found.
+                    Loader {
                         anchors.centerIn: parent
                         width: parent.width - 20
-                        visible: !grid.visible
-                        spacing: 6
-                        Text {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            text: page.model.emptyState.symbol
-                            font.family: page.emojiFont; font.pixelSize: 26
-                        }
-                        Text {
-                            width: parent.width
-                            horizontalAlignment: Text.AlignHCenter
-                            elide: Text.ElideRight
-                            text: page.model.emptyState.title
-                            textFormat: Text.PlainText
-                            color: page.primary
-                            font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 11
-                        }
-                        Text {
-                            width: parent.width
-                            horizontalAlignment: Text.AlignHCenter
-                            wrapMode: Text.WordWrap
-                            text: page.model.emptyState.subtitle
-                            textFormat: Text.PlainText
-                            color: "gray"
-                            font.family: "Geist"; font.pixelSize: 10
+                        active: page.model.resultCount === 0
+                        sourceComponent: Column {
+                            objectName: "emptyState"
+                            spacing: 6
+                            Text {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                text: page.model.emptyState.symbol
+                                font.family: page.emojiFont; font.pixelSize: 26
+                            }
+                            Text {
+                                width: parent.width
+                                horizontalAlignment: Text.AlignHCenter
+                                elide: Text.ElideRight
+                                text: page.model.emptyState.title
+                                textFormat: Text.PlainText
+                                color: page.primary
+                                font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 11
+                            }
+                            Text {
+                                width: parent.width
+                                horizontalAlignment: Text.AlignHCenter
+                                wrapMode: Text.WordWrap
+                                text: page.model.emptyState.subtitle
+                                textFormat: Text.PlainText
+                                color: "gray"
+                                font.family: "Geist"; font.pixelSize: 10
+                            }
                         }
                     }
 
-                    // The toast: the inverse of the page; clicks go through to the grid.
-                    Rectangle {
-                        id: toast
-                        objectName: "toast"
+                    // The toast: the inverse of the page; clicks go through to the grid. Made at
+                    // the first copy, then kept.
+                    Loader {
+                        id: toastLoader
                         anchors.horizontalCenter: parent.horizontalCenter
                         anchors.bottom: parent.bottom; anchors.bottomMargin: 2
-                        height: 26
-                        width: toastRow.implicitWidth + 22
-                        radius: 13
-                        color: page.primary
-                        visible: opacity > 0
-                        opacity: page.model.toastId !== 0 ? 1 : 0
-                        Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
-                        transform: Translate { id: toastShift }
-                        property int toastId: page.model.toastId
-                        onToastIdChanged: if (toastId !== 0) toastIn.restart()
-                        ParallelAnimation {
-                            id: toastIn
-                            NumberAnimation { target: toastShift; property: "y"; from: 20; to: 0; duration: Spring.durationMs(0.35, 0.75); easing: Spring.easing(0.35, 0.75) }
-                            NumberAnimation { target: toast; property: "scale"; from: 0.85; to: 1; duration: Spring.durationMs(0.35, 0.75); easing: Spring.easing(0.35, 0.75) }
-                        }
-                        Row {
-                            id: toastRow
-                            anchors.centerIn: parent
-                            spacing: 6
-                            Text {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: page.model.toastEmoji
-                                textFormat: Text.PlainText
-                                font.family: page.emojiFont; font.pixelSize: 13
+                        property bool used: false
+                        active: used || page.model.toastId !== 0
+                        onLoaded: used = true
+                        sourceComponent: Rectangle {
+                            id: toast
+                            objectName: "toast"
+                            height: 26
+                            width: toastRow.implicitWidth + 22
+                            radius: 13
+                            color: page.primary
+                            visible: opacity > 0
+                            // Fades in from nothing at the copy that makes it, too.
+                            property bool shown: false
+                            opacity: shown ? 1 : 0
+                            Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
+                            transform: Translate { id: toastShift }
+                            property int toastId: page.model.toastId
+                            onToastIdChanged: if (toastId !== 0) toastIn.restart()
+                            Component.onCompleted: {
+                                shown = Qt.binding(() => page.model.toastId !== 0)
+                                if (toastId !== 0)
+                                    toastIn.restart()
                             }
-                            Text {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: "Copied — paste anywhere"
-                                color: PanelPalette.windowBackground
-                                font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 10
+                            ParallelAnimation {
+                                id: toastIn
+                                NumberAnimation { target: toastShift; property: "y"; from: 20; to: 0; duration: Spring.durationMs(0.35, 0.75); easing: Spring.easing(0.35, 0.75) }
+                                NumberAnimation { target: toast; property: "scale"; from: 0.85; to: 1; duration: Spring.durationMs(0.35, 0.75); easing: Spring.easing(0.35, 0.75) }
                             }
-                            Rectangle {
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: keyCap.implicitWidth + 8
-                                height: keyCap.implicitHeight + 3
-                                radius: 4
-                                color: PanelPalette.faded(PanelPalette.windowBackground, 0.2)
+                            Row {
+                                id: toastRow
+                                anchors.centerIn: parent
+                                spacing: 6
                                 Text {
-                                    id: keyCap
-                                    anchors.centerIn: parent
-                                    text: page.model.toastKeyCap
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: page.model.toastEmoji
+                                    textFormat: Text.PlainText
+                                    font.family: page.emojiFont; font.pixelSize: 13
+                                }
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: "Copied — paste anywhere"
                                     color: PanelPalette.windowBackground
-                                    font.pixelSize: 9; font.bold: true
+                                    font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 10
+                                }
+                                Rectangle {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: keyCap.implicitWidth + 8
+                                    height: keyCap.implicitHeight + 3
+                                    radius: 4
+                                    color: PanelPalette.faded(PanelPalette.windowBackground, 0.2)
+                                    Text {
+                                        id: keyCap
+                                        anchors.centerIn: parent
+                                        text: page.model.toastKeyCap
+                                        color: PanelPalette.windowBackground
+                                        font.pixelSize: 9; font.bold: true
+                                    }
                                 }
                             }
                         }
