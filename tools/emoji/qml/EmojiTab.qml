@@ -45,11 +45,15 @@ HomeTileButtonStyle {
     }
     onSelectedChanged: bounce.restart()
 
+    // Made only while hovered; loaded by name, so that the tab loads no control style before
+    // a tooltip is wanted.
     Loader {
         active: tab.hovered
-        sourceComponent: EmojiTooltip {
-            visible: true
-            text: tab.title
+        asynchronous: true
+        source: "EmojiTooltip.qml"
+        onLoaded: {
+            item.text = Qt.binding(() => tab.title)
+            item.visible = true
         }
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Tindral.Platform
 import Tindral.Shell
 import Tindral.Home
@@ -84,7 +83,7 @@ Item {
                             color: PanelPalette.tertiaryFill
                             Symbol { anchors.centerIn: parent; name: "ellipsis"; color: page.primary; size: 10 }
                         }
-                        onClicked: page.openMenu(pageMenuComponent, "")
+                        onClicked: page.openMenu("EmojiPageMenu.qml", "")
                     }
                 }
             }
@@ -160,9 +159,11 @@ Item {
                         Loader {
                             anchors.fill: parent
                             active: parent.hovered
-                            sourceComponent: EmojiTooltip {
-                                visible: true
-                                text: page.model.previewFavorite ? "Remove from Favorites" : "Add to Favorites"
+                            asynchronous: true
+                            source: "EmojiTooltip.qml"
+                            onLoaded: {
+                                item.text = Qt.binding(() => page.model.previewFavorite ? "Remove from Favorites" : "Add to Favorites")
+                                item.visible = true
                             }
                         }
                     }
@@ -404,7 +405,10 @@ Item {
                         Connections {
                             target: page.Window.window
                             enabled: !grid.ahead
-                            function onFrameSwapped() { grid.ahead = true }
+                            function onFrameSwapped() {
+                                grid.ahead = true
+                                page.loadControlsAhead()
+                            }
                         }
                         model: ahead ? page.model.grid : null
                         // The recents' caption is made only on the recents tab.
@@ -453,7 +457,7 @@ Item {
                                 tooltip: containsMouse ? page.model.displayName(slot.emoji) : ""
                                 onHoverChanged: (hovering) => page.model.hover(slot.entry, hovering)
                                 onPicked: page.model.pickCell(slot.index)
-                                onMenuRequested: page.openMenu(cellMenuComponent, slot.entry)
+                                onMenuRequested: page.openMenu("EmojiCellMenu.qml", slot.entry)
                             }
                         }
 
@@ -602,62 +606,23 @@ Item {
         }
     }
 
-    // The menus are made when first opened.
+    // The menus are loaded and made when first opened. Their controls load in the background
+    // once the page's first frame is out, so neither that frame nor the first menu waits for
+    // a control style.
     property var menus: ({})
-    function openMenu(component, entry) {
-        let menu = page.menus[component]
+    property var menuComponents: []
+    function loadControlsAhead() {
+        page.menuComponents = [Qt.createComponent("EmojiPageMenu.qml", Component.Asynchronous),
+                               Qt.createComponent("EmojiCellMenu.qml", Component.Asynchronous),
+                               Qt.createComponent("EmojiTooltip.qml", Component.Asynchronous)]
+    }
+    function openMenu(file, entry) {
+        let menu = page.menus[file]
         if (!menu) {
-            menu = component.createObject(page)
-            page.menus[component] = menu
+            menu = Qt.createComponent(file).createObject(page, { model: page.model, emojiFont: page.emojiFont })
+            page.menus[file] = menu
         }
         menu.entry = entry
         menu.popup()
-    }
-    Component {
-        id: pageMenuComponent
-        Menu {
-            property string entry
-            MenuItem {
-                text: page.model.copyMenuTitle
-                contentItem: Text {
-                    text: page.model.copyMenuTitle
-                    textFormat: Text.PlainText
-                    font.family: page.emojiFont
-                    leftPadding: 8
-                    verticalAlignment: Text.AlignVCenter
-                }
-                onTriggered: page.model.pickPreview()
-            }
-            MenuItem { text: page.model.favoriteMenuTitle; onTriggered: page.model.toggleStar() }
-            MenuSeparator {}
-            MenuItem {
-                text: "Clear Recents"
-                enabled: page.model.canClearRecents
-                onTriggered: page.model.clearRecents()
-            }
-            MenuItem {
-                text: "Open Character Viewer"
-                visible: page.model.characterViewerAvailable
-                height: visible ? implicitHeight : 0
-                onTriggered: page.model.openCharacterViewer()
-            }
-        }
-    }
-    Component {
-        id: cellMenuComponent
-        Menu {
-            property string entry
-            MenuItem { text: "Copy"; onTriggered: page.model.pick(entry) }
-            MenuItem {
-                text: page.model.cellMenu(entry).favoriteTitle
-                onTriggered: page.model.toggleFavorite(entry)
-            }
-            MenuItem {
-                text: "Remove from Recents"
-                visible: page.model.cellMenu(entry).showsRemoveRecent
-                height: visible ? implicitHeight : 0
-                onTriggered: page.model.removeRecent(entry)
-            }
-        }
     }
 }
