@@ -13,6 +13,9 @@ Item {
     property var vm: null
     property bool darkMode: true
     property bool isDuvivMeasuring: false
+    // Its height is the header's and the body's, whatever it shows: the panel is fitted to
+    // this page itself, never to a second copy built to be measured.
+    readonly property bool measuresInPlace: true
     property EmojiPageModel model: ownModel
 
     readonly property real bodyHeight: 252
