@@ -140,7 +140,13 @@ Item {
                             NumberAnimation { target: bigEmoji; property: "scale"; to: 1.0; duration: 400; easing: Spring.easingForBounce(0.5, 0.3) }
                         }
                         property int bounces: page.model.previewBounce
-                        onBouncesChanged: { swap.stop(); bounce.restart() }
+                        // A pick that also changes the preview bounces it in place of the swap,
+                        // which it stops where it began (faded out): shown in full again first.
+                        onBouncesChanged: {
+                            swap.stop()
+                            bigEmoji.opacity = 1
+                            bounce.restart()
+                        }
                     }
                     // Favourite star.
                     HomeTileButtonStyle {
