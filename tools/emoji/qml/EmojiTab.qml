@@ -1,11 +1,11 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Emoji
 
 // A category tab: its symbol (filled while selected) over the row's one sliding highlight,
 // a faint capsule while hovered and not selected, the category's title as tooltip.
-HomeTileButtonStyle {
+EmojiButton {
     id: tab
 
     property string symbolName

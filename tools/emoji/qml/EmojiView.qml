@@ -79,7 +79,7 @@ Item {
                             }
                         }
                     }
-                    HomeTileButtonStyle {
+                    EmojiButton {
                         anchors.verticalCenter: parent.verticalCenter
                         contentItem: Rectangle {
                             implicitWidth: 20; implicitHeight: 20; radius: 10
@@ -149,7 +149,7 @@ Item {
                         }
                     }
                     // Favourite star.
-                    HomeTileButtonStyle {
+                    EmojiButton {
                         objectName: "favoriteStar"
                         anchors.top: parent.top; anchors.right: parent.right
                         anchors.margins: 7
@@ -244,7 +244,7 @@ Item {
                     }
                 }
 
-                HomeTileButtonStyle {
+                EmojiButton {
                     id: copyButton
                     objectName: "copyButton"
                     anchors.bottom: parent.bottom
