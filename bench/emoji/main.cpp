@@ -1,7 +1,8 @@
 // The emoji picker at work: the first search of a run (no name known yet), then a search per
 // keystroke over the whole catalogue (each prefix of "thumbs up", "flag" and "ha"), and the
 // page's first frame on the software renderer, opened in a page host shown from the start as
-// the panel opens it (--cold: a fresh engine loads it).
+// the panel opens it (--cold: a fresh engine loads it), with the main thread's processor time
+// over the same span, and the first frame that draws the grid's cells.
 //   build/bin/tindral-emoji-bench [--cold] [--grab page.png]
 #include "../BenchSupport.h"
 #include "duviv/PageHost.h"
@@ -20,9 +21,22 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 using namespace tindral;
+
+namespace {
+
+// This thread's processor time so far, in milliseconds.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -91,7 +105,14 @@ int main(int argc, char** argv)
     QQuickWindow window;
     window.resize(600, 320);
     bool framed = false;
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { framed = true; });
+    // When the last frame went out, on the wall clock and in the main thread's processor time
+    // since the page was asked for: read as it swaps, before whatever else that turn runs.
+    double frameMs = 0, frameCpuMs = 0, cpuStart = 0;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
+        framed = true;
+        frameMs = timer.nsecsElapsed() / 1e6;
+        frameCpuMs = threadCpuMs() - cpuStart;
+    });
     const QStringList args = QCoreApplication::arguments();
     std::unique_ptr<QObject> root;
     PageHost* host = nullptr;
@@ -111,6 +132,7 @@ int main(int argc, char** argv)
         framed = false;
     }
     timer.restart();
+    cpuStart = threadCpuMs();
     std::unique_ptr<QObject> object;
     QQuickItem* item = nullptr;
     if (host) {
@@ -135,10 +157,36 @@ int main(int argc, char** argv)
     }
     while (!framed && timer.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    std::printf("%s\nfirst frame of the page: %.1f ms (built in %lld ms; target 100 ms)\n",
+    std::printf("%s\nfirst frame of the page: %.1f ms (built in %lld ms; main thread's processor %.1f ms; "
+                "target 100 ms)\n",
                 host ? "the page opened in a page host shown from the start (--cold: a fresh engine)"
                      : "the page loaded by a fresh engine",
-                timer.nsecsElapsed() / 1e6, created);
+                frameMs, created, frameCpuMs);
+    // The grid's cells: the first frame drawn once every cell in view is made (each then
+    // fades in on its own stagger).
+    auto* grid = item->findChild<QQuickItem*>(QStringLiteral("emojiGrid"));
+    const auto cellsMade = [grid] {
+        if (!grid || grid->property("count").toInt() == 0)
+            return false;
+        const QPointF last = grid->mapToItem(grid->property("contentItem").value<QQuickItem*>(),
+                                             QPointF(grid->width() - 1, grid->height() - 1));
+        int index = -1;
+        QMetaObject::invokeMethod(grid, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, last.x()),
+                                  Q_ARG(qreal, last.y()));
+        if (index < 0)
+            index = grid->property("count").toInt() - 1;
+        QQuickItem* cell = nullptr;
+        QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, cell), Q_ARG(int, index));
+        return cell != nullptr;
+    };
+    framed = false;
+    while (!(framed && cellsMade()) && timer.elapsed() < 5000) {
+        if (!cellsMade())
+            framed = false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    std::printf("first frame with every cell in view: %.1f ms (main thread's processor %.1f ms)\n", frameMs,
+                frameCpuMs);
     bench::pumpEvents(1000);
     if (const qsizetype at = args.indexOf(QStringLiteral("--grab")); at > 0 && at + 1 < args.size()) {
         window.setColor(Qt::black);

@@ -148,12 +148,15 @@ Item {
         onCanceled: cell.pressed = false
     }
 
-    // Made only while the pointer is on the cell.
+    // Made only while the pointer is on the cell; loaded by name, so that the cell loads no
+    // control style before a tooltip is wanted.
     Loader {
         active: area.containsMouse && cell.tooltip.length > 0
-        sourceComponent: EmojiTooltip {
-            visible: true
-            text: cell.tooltip
+        asynchronous: true
+        source: "EmojiTooltip.qml"
+        onLoaded: {
+            item.text = Qt.binding(() => cell.tooltip)
+            item.visible = true
         }
     }
 }

@@ -1,11 +1,11 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Emoji
 
 // A category tab: its symbol (filled while selected) over the row's one sliding highlight,
 // a faint capsule while hovered and not selected, the category's title as tooltip.
-HomeTileButtonStyle {
+EmojiButton {
     id: tab
 
     property string symbolName
@@ -45,11 +45,15 @@ HomeTileButtonStyle {
     }
     onSelectedChanged: bounce.restart()
 
+    // Made only while hovered; loaded by name, so that the tab loads no control style before
+    // a tooltip is wanted.
     Loader {
         active: tab.hovered
-        sourceComponent: EmojiTooltip {
-            visible: true
-            text: tab.title
+        asynchronous: true
+        source: "EmojiTooltip.qml"
+        onLoaded: {
+            item.text = Qt.binding(() => tab.title)
+            item.visible = true
         }
     }
 }

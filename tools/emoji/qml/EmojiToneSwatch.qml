@@ -1,10 +1,10 @@
 import QtQuick
 import Tindral.Platform
-import Tindral.Home
+import Tindral.Emoji
 
 // A skin-tone swatch: ✋ in one tone over the row's one sliding highlight; the hand grows
 // while selected (1.12) or hovered (1.15).
-HomeTileButtonStyle {
+EmojiButton {
     id: control
 
     property string swatch

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Tindral.Platform
 import Tindral.Shell
 import Tindral.Home
@@ -14,6 +13,9 @@ Item {
     property var vm: null
     property bool darkMode: true
     property bool isDuvivMeasuring: false
+    // Its height is the header's and the body's, whatever it shows: the panel is fitted to
+    // this page itself, never to a second copy built to be measured.
+    readonly property bool measuresInPlace: true
     property EmojiPageModel model: ownModel
 
     readonly property real bodyHeight: 252
@@ -77,14 +79,14 @@ Item {
                             }
                         }
                     }
-                    HomeTileButtonStyle {
+                    EmojiButton {
                         anchors.verticalCenter: parent.verticalCenter
                         contentItem: Rectangle {
                             implicitWidth: 20; implicitHeight: 20; radius: 10
                             color: PanelPalette.tertiaryFill
                             Symbol { anchors.centerIn: parent; name: "ellipsis"; color: page.primary; size: 10 }
                         }
-                        onClicked: page.openMenu(pageMenuComponent, "")
+                        onClicked: page.openMenu("EmojiPageMenu.qml", "")
                     }
                 }
             }
@@ -138,10 +140,16 @@ Item {
                             NumberAnimation { target: bigEmoji; property: "scale"; to: 1.0; duration: 400; easing: Spring.easingForBounce(0.5, 0.3) }
                         }
                         property int bounces: page.model.previewBounce
-                        onBouncesChanged: { swap.stop(); bounce.restart() }
+                        // A pick that also changes the preview bounces it in place of the swap,
+                        // which it stops where it began (faded out): shown in full again first.
+                        onBouncesChanged: {
+                            swap.stop()
+                            bigEmoji.opacity = 1
+                            bounce.restart()
+                        }
                     }
                     // Favourite star.
-                    HomeTileButtonStyle {
+                    EmojiButton {
                         objectName: "favoriteStar"
                         anchors.top: parent.top; anchors.right: parent.right
                         anchors.margins: 7
@@ -156,9 +164,16 @@ Item {
                             }
                         }
                         onClicked: page.model.toggleStar()
-                        EmojiTooltip {
-                            visible: parent.hovered
-                            text: page.model.previewFavorite ? "Remove from Favorites" : "Add to Favorites"
+                        // Made only while pointed at; placed as the star is.
+                        Loader {
+                            anchors.fill: parent
+                            active: parent.hovered
+                            asynchronous: true
+                            source: "EmojiTooltip.qml"
+                            onLoaded: {
+                                item.text = Qt.binding(() => page.model.previewFavorite ? "Remove from Favorites" : "Add to Favorites")
+                                item.visible = true
+                            }
                         }
                     }
                 }
@@ -229,7 +244,7 @@ Item {
                     }
                 }
 
-                HomeTileButtonStyle {
+                EmojiButton {
                     id: copyButton
                     objectName: "copyButton"
                     anchors.bottom: parent.bottom
@@ -390,32 +405,44 @@ Item {
                         bottomMargin: 30
                         boundsBehavior: Flickable.StopAtBounds
                         reuseItems: true
-                        // Rows beyond the view are made ahead only after the first frame,
-                        // which builds what shows and nothing more.
+                        // The cells are made once the page's first frame is out: each comes in
+                        // with its own staggered fade from nothing, so that frame would show
+                        // none of them, and it waits for none. Rows beyond the view are made
+                        // ahead from then on.
                         cacheBuffer: ahead ? 68 : 0
                         property bool ahead: false
                         Connections {
                             target: page.Window.window
                             enabled: !grid.ahead
-                            function onFrameSwapped() { grid.ahead = true }
+                            function onFrameSwapped() {
+                                grid.ahead = true
+                                page.loadControlsAhead()
+                            }
                         }
-                        model: page.model.grid
+                        model: ahead ? page.model.grid : null
+                        // The recents' caption is made only on the recents tab.
                         header: Item {
                             width: grid.width
                             height: page.model.showsRecentsHeader ? 20 : 0
                             visible: page.model.showsRecentsHeader
-                            EmojiLabel {
-                                x: 2
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: page.model.recentsHeaderText
-                                primary: page.primary
-                            }
-                            Text {
-                                anchors.right: parent.right; anchors.rightMargin: 2
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: "Right-click to star"
-                                color: "gray"
-                                font.family: "Geist"; font.pixelSize: 9
+                            Loader {
+                                anchors.fill: parent
+                                active: page.model.showsRecentsHeader
+                                sourceComponent: Item {
+                                    EmojiLabel {
+                                        x: 2
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: page.model.recentsHeaderText
+                                        primary: page.primary
+                                    }
+                                    Text {
+                                        anchors.right: parent.right; anchors.rightMargin: 2
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: "Right-click to star"
+                                        color: "gray"
+                                        font.family: "Geist"; font.pixelSize: 9
+                                    }
+                                }
                             }
                         }
                         delegate: Item {
@@ -439,7 +466,7 @@ Item {
                                 tooltip: containsMouse ? page.model.displayName(slot.emoji) : ""
                                 onHoverChanged: (hovering) => page.model.hover(slot.entry, hovering)
                                 onPicked: page.model.pickCell(slot.index)
-                                onMenuRequested: page.openMenu(cellMenuComponent, slot.entry)
+                                onMenuRequested: page.openMenu("EmojiCellMenu.qml", slot.entry)
                             }
                         }
 
@@ -475,93 +502,110 @@ Item {
                         anchors.bottom: parent.bottom
                         width: parent.width
                         height: parent.height * 0.14
-                        visible: grid.visible
+                        visible: page.model.resultCount > 0
                         gradient: Gradient {
                             GradientStop { position: 0; color: "transparent" }
                             GradientStop { position: 1; color: PanelPalette.panelBackground }
                         }
                     }
 
-                    Column {
-                        objectName: "emptyState"
+                    // The empty state, made only while nothing is found.
+                    Loader {
                         anchors.centerIn: parent
                         width: parent.width - 20
-                        visible: !grid.visible
-                        spacing: 6
-                        Text {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            text: page.model.emptyState.symbol
-                            font.family: page.emojiFont; font.pixelSize: 26
-                        }
-                        Text {
-                            width: parent.width
-                            horizontalAlignment: Text.AlignHCenter
-                            elide: Text.ElideRight
-                            text: page.model.emptyState.title
-                            textFormat: Text.PlainText
-                            color: page.primary
-                            font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 11
-                        }
-                        Text {
-                            width: parent.width
-                            horizontalAlignment: Text.AlignHCenter
-                            wrapMode: Text.WordWrap
-                            text: page.model.emptyState.subtitle
-                            textFormat: Text.PlainText
-                            color: "gray"
-                            font.family: "Geist"; font.pixelSize: 10
+                        active: page.model.resultCount === 0
+                        sourceComponent: Column {
+                            objectName: "emptyState"
+                            spacing: 6
+                            Text {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                text: page.model.emptyState.symbol
+                                font.family: page.emojiFont; font.pixelSize: 26
+                            }
+                            Text {
+                                width: parent.width
+                                horizontalAlignment: Text.AlignHCenter
+                                elide: Text.ElideRight
+                                text: page.model.emptyState.title
+                                textFormat: Text.PlainText
+                                color: page.primary
+                                font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 11
+                            }
+                            Text {
+                                width: parent.width
+                                horizontalAlignment: Text.AlignHCenter
+                                wrapMode: Text.WordWrap
+                                text: page.model.emptyState.subtitle
+                                textFormat: Text.PlainText
+                                color: "gray"
+                                font.family: "Geist"; font.pixelSize: 10
+                            }
                         }
                     }
 
-                    // The toast: the inverse of the page; clicks go through to the grid.
-                    Rectangle {
-                        id: toast
-                        objectName: "toast"
+                    // The toast: the inverse of the page; clicks go through to the grid. Made at
+                    // the first copy, then kept.
+                    Loader {
+                        id: toastLoader
                         anchors.horizontalCenter: parent.horizontalCenter
                         anchors.bottom: parent.bottom; anchors.bottomMargin: 2
-                        height: 26
-                        width: toastRow.implicitWidth + 22
-                        radius: 13
-                        color: page.primary
-                        visible: opacity > 0
-                        opacity: page.model.toastId !== 0 ? 1 : 0
-                        Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
-                        transform: Translate { id: toastShift }
-                        property int toastId: page.model.toastId
-                        onToastIdChanged: if (toastId !== 0) toastIn.restart()
-                        ParallelAnimation {
-                            id: toastIn
-                            NumberAnimation { target: toastShift; property: "y"; from: 20; to: 0; duration: Spring.durationMs(0.35, 0.75); easing: Spring.easing(0.35, 0.75) }
-                            NumberAnimation { target: toast; property: "scale"; from: 0.85; to: 1; duration: Spring.durationMs(0.35, 0.75); easing: Spring.easing(0.35, 0.75) }
-                        }
-                        Row {
-                            id: toastRow
-                            anchors.centerIn: parent
-                            spacing: 6
-                            Text {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: page.model.toastEmoji
-                                textFormat: Text.PlainText
-                                font.family: page.emojiFont; font.pixelSize: 13
+                        property bool used: false
+                        active: used || page.model.toastId !== 0
+                        onLoaded: used = true
+                        sourceComponent: Rectangle {
+                            id: toast
+                            objectName: "toast"
+                            height: 26
+                            width: toastRow.implicitWidth + 22
+                            radius: 13
+                            color: page.primary
+                            visible: opacity > 0
+                            // Fades in from nothing at the copy that makes it, too.
+                            property bool shown: false
+                            opacity: shown ? 1 : 0
+                            Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
+                            transform: Translate { id: toastShift }
+                            property int toastId: page.model.toastId
+                            onToastIdChanged: if (toastId !== 0) toastIn.restart()
+                            Component.onCompleted: {
+                                shown = Qt.binding(() => page.model.toastId !== 0)
+                                if (toastId !== 0)
+                                    toastIn.restart()
                             }
-                            Text {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: "Copied — paste anywhere"
-                                color: PanelPalette.windowBackground
-                                font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 10
+                            ParallelAnimation {
+                                id: toastIn
+                                NumberAnimation { target: toastShift; property: "y"; from: 20; to: 0; duration: Spring.durationMs(0.35, 0.75); easing: Spring.easing(0.35, 0.75) }
+                                NumberAnimation { target: toast; property: "scale"; from: 0.85; to: 1; duration: Spring.durationMs(0.35, 0.75); easing: Spring.easing(0.35, 0.75) }
                             }
-                            Rectangle {
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: keyCap.implicitWidth + 8
-                                height: keyCap.implicitHeight + 3
-                                radius: 4
-                                color: PanelPalette.faded(PanelPalette.windowBackground, 0.2)
+                            Row {
+                                id: toastRow
+                                anchors.centerIn: parent
+                                spacing: 6
                                 Text {
-                                    id: keyCap
-                                    anchors.centerIn: parent
-                                    text: page.model.toastKeyCap
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: page.model.toastEmoji
+                                    textFormat: Text.PlainText
+                                    font.family: page.emojiFont; font.pixelSize: 13
+                                }
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: "Copied — paste anywhere"
                                     color: PanelPalette.windowBackground
-                                    font.pixelSize: 9; font.bold: true
+                                    font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 10
+                                }
+                                Rectangle {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: keyCap.implicitWidth + 8
+                                    height: keyCap.implicitHeight + 3
+                                    radius: 4
+                                    color: PanelPalette.faded(PanelPalette.windowBackground, 0.2)
+                                    Text {
+                                        id: keyCap
+                                        anchors.centerIn: parent
+                                        text: page.model.toastKeyCap
+                                        color: PanelPalette.windowBackground
+                                        font.pixelSize: 9; font.bold: true
+                                    }
                                 }
                             }
                         }
@@ -571,62 +615,23 @@ Item {
         }
     }
 
-    // The menus are made when first opened.
+    // The menus are loaded and made when first opened. Their controls load in the background
+    // once the page's first frame is out, so neither that frame nor the first menu waits for
+    // a control style.
     property var menus: ({})
-    function openMenu(component, entry) {
-        let menu = page.menus[component]
+    property var menuComponents: []
+    function loadControlsAhead() {
+        page.menuComponents = [Qt.createComponent("EmojiPageMenu.qml", Component.Asynchronous),
+                               Qt.createComponent("EmojiCellMenu.qml", Component.Asynchronous),
+                               Qt.createComponent("EmojiTooltip.qml", Component.Asynchronous)]
+    }
+    function openMenu(file, entry) {
+        let menu = page.menus[file]
         if (!menu) {
-            menu = component.createObject(page)
-            page.menus[component] = menu
+            menu = Qt.createComponent(file).createObject(page, { model: page.model, emojiFont: page.emojiFont })
+            page.menus[file] = menu
         }
         menu.entry = entry
         menu.popup()
-    }
-    Component {
-        id: pageMenuComponent
-        Menu {
-            property string entry
-            MenuItem {
-                text: page.model.copyMenuTitle
-                contentItem: Text {
-                    text: page.model.copyMenuTitle
-                    textFormat: Text.PlainText
-                    font.family: page.emojiFont
-                    leftPadding: 8
-                    verticalAlignment: Text.AlignVCenter
-                }
-                onTriggered: page.model.pickPreview()
-            }
-            MenuItem { text: page.model.favoriteMenuTitle; onTriggered: page.model.toggleStar() }
-            MenuSeparator {}
-            MenuItem {
-                text: "Clear Recents"
-                enabled: page.model.canClearRecents
-                onTriggered: page.model.clearRecents()
-            }
-            MenuItem {
-                text: "Open Character Viewer"
-                visible: page.model.characterViewerAvailable
-                height: visible ? implicitHeight : 0
-                onTriggered: page.model.openCharacterViewer()
-            }
-        }
-    }
-    Component {
-        id: cellMenuComponent
-        Menu {
-            property string entry
-            MenuItem { text: "Copy"; onTriggered: page.model.pick(entry) }
-            MenuItem {
-                text: page.model.cellMenu(entry).favoriteTitle
-                onTriggered: page.model.toggleFavorite(entry)
-            }
-            MenuItem {
-                text: "Remove from Recents"
-                visible: page.model.cellMenu(entry).showsRemoveRecent
-                height: visible ? implicitHeight : 0
-                onTriggered: page.model.removeRecent(entry)
-            }
-        }
     }
 }
