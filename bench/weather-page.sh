@@ -50,7 +50,7 @@ xvfb-run "${server_number[@]}" -s "-screen 0 1920x1080x24 -noreset" dbus-run-ses
     f0=$(drawn)
     a0=$(ticks $pid); x0=$(ticks $server); s0=$(date +%s.%N)
     if [ -n "${WEATHER_PERF:-}" ]; then
-        perf record -q -F 499 -g -p $pid -o "$WEATHER_PERF" -- sleep "$seconds" >/dev/null 2>&1
+        perf record -q -F 499 ${WEATHER_PERF_GRAPH:--g} -p $pid -o "$WEATHER_PERF" -- sleep "$seconds" >/dev/null 2>&1
     else
         sleep "$seconds"
     fi

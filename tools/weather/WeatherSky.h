@@ -127,7 +127,7 @@ public:
     double tickRate() const { return m_tick.isActive() ? m_tickRate : 0; }   // frames a second
     qsizetype cachedBytes() const { return m_cache.bytes() + m_frame.sizeInBytes(); }
     // The tiles (device pixels) the last step found changed: all of them after a new picture.
-    static constexpr int kTile = 32;
+    static constexpr int kTile = 64;
     int changedTiles() const { return m_changedTiles; }
 
     // The picture of now, whole, into `painter` (a still view, a test).
