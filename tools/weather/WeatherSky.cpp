@@ -5,9 +5,14 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QSGImageNode>
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <cmath>
+#include <cstring>
+#include <numeric>
 
 namespace tindral {
 
@@ -434,21 +439,22 @@ void drawPicture(QPainter& p, WeatherScene scene, bool isDay, const QSizeF& size
 
 double frameRate(WeatherScene scene, bool isDay)
 {
+    // Each rate divides the page's beat (30 a second), so the sky's steps fall on the frames
+    // the page's other steps draw. The slow scenes step at the least rate their motion
+    // allows: a step of one to three points of a blurred edge.
     switch (scene) {
-    // Each frame of the page redraws the whole card, so the slow scenes step at the least
-    // rate their motion allows: a step of two or three points of a blurred edge.
     case WeatherScene::clear:
         // The sun's rays turn 5 points a second where they cross the card (13 at their
-        // tips, out of it) and its glow breathes; the stars twinkle at most at half a turn
-        // a second.
-        return isDay ? 4 : 5;
+        // tips) and its glow breathes; the stars twinkle at most at half a turn a second.
+        Q_UNUSED(isDay);
+        return 5;
     case WeatherScene::partlyCloudy:
     case WeatherScene::cloudy:
         return 5;   // clouds drift at most 11 points a second, blurred
     case WeatherScene::fog:
         return 6;   // the fastest band moves 14 points a second, blurred
     case WeatherScene::snow:
-        return 24;   // the largest flakes fall about 46 points a second
+        return 15;   // the largest flakes fall about 46 points a second, three a step
     case WeatherScene::drizzle:
     case WeatherScene::rain:
     case WeatherScene::storm:
@@ -764,12 +770,105 @@ void CachedSky::draw(QPainter& p, WeatherScene scene, bool isDay, const QSizeF& 
 
 } // namespace weathersky
 
-WeatherSkyItem::WeatherSkyItem(QQuickItem* parent) : QQuickPaintedItem(parent)
+namespace weatherbeat {
+
+namespace {
+
+struct Member {
+    int every = 1;   // beats a step
+    qint64 last = -1;   // the step's slot last run
+    std::shared_ptr<ScheduledWork::State> state;
+    QPointer<const QObject> context;
+    std::function<void()> step;
+};
+
+struct Beat {
+    std::vector<std::shared_ptr<Member>> members;
+    ScheduledWork tick;
+    Scheduler* scheduler = nullptr;
+    int every = 0;   // beats between ticks: the least of the members'
+};
+
+Beat& beat()
 {
-    setAntialiasing(true);
+    static Beat b;
+    return b;
+}
+
+bool live(const Member& m)
+{
+    return !m.state->cancelled && m.context;
+}
+
+void arm();
+
+void onBeat()
+{
+    Beat& b = beat();
+    // Rounded: a tick runs at or a little after its beat.
+    const qint64 n = qint64(std::floor(Scheduler::shared().continuousNow() * kRate + 0.01));
+    const auto members = b.members;   // a step may join or leave
+    for (const auto& m : members) {
+        if (!live(*m))
+            continue;
+        const qint64 slot = n / m->every;
+        if (slot != m->last) {
+            m->last = slot;
+            m->step();
+        }
+    }
+    arm();
+}
+
+void arm()
+{
+    Beat& b = beat();
+    std::erase_if(b.members, [](const auto& m) { return !live(*m); });
+    b.tick.cancel();
+    b.tick = {};
+    if (b.members.empty())
+        return;
+    int every = b.members.front()->every;
+    for (const auto& m : b.members)
+        every = std::gcd(every, m->every);
+    b.every = every;
+    b.scheduler = &Scheduler::shared();
+    // The next beat of the common rate, on the continuous clock.
+    const double now = b.scheduler->continuousNow();
+    const double period = every / kRate;
+    const double next = (std::floor(now / period + 0.01) + 1) * period;
+    b.tick = b.scheduler->after(std::max(0.0, next - now), [] { onBeat(); });
+}
+
+} // namespace
+
+ScheduledWork join(double rate, const QObject* context, std::function<void()> step)
+{
+    auto m = std::make_shared<Member>();
+    m->every = std::max(1, int(std::lround(kRate / std::max(rate, 0.001))));
+    m->state = std::make_shared<ScheduledWork::State>();
+    m->context = context;
+    m->step = std::move(step);
+    m->last = qint64(std::floor(Scheduler::shared().continuousNow() * kRate + 0.01)) / m->every;
+    Beat& b = beat();
+    std::erase_if(b.members, [](const auto& other) { return !live(*other); });
+    const bool idle = b.members.empty();
+    b.members.push_back(m);
+    // A beat that had stopped, a new member whose rate the running tick does not meet, or a
+    // scheduler that changed (tests install their own) arms the beat again.
+    if (idle || !b.tick.isActive() || b.scheduler != &Scheduler::shared() || m->every % std::max(1, b.every) != 0)
+        arm();
+    return ScheduledWork(m->state);
+}
+
+} // namespace weatherbeat
+
+WeatherSkyItem::WeatherSkyItem(QQuickItem* parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents);
     connect(&ReduceMotion::shared(), &ReduceMotion::changed, this, [this] {
         updateTicking();
-        update();
+        redraw();
     });
 }
 
@@ -777,7 +876,6 @@ WeatherSkyItem::~WeatherSkyItem()
 {
     m_tick.cancel();
 }
-
 
 void WeatherSkyItem::setSceneName(const QString& name)
 {
@@ -787,7 +885,7 @@ void WeatherSkyItem::setSceneName(const QString& name)
     m_scene = scene;
     emit sceneChanged();
     updateTicking();
-    update();
+    redraw();
 }
 
 void WeatherSkyItem::setIsDay(bool day)
@@ -797,7 +895,7 @@ void WeatherSkyItem::setIsDay(bool day)
     m_isDay = day;
     emit sceneChanged();
     updateTicking();
-    update();
+    redraw();
 }
 
 void WeatherSkyItem::setRunning(bool running)
@@ -816,11 +914,28 @@ QString WeatherSkyItem::skyKey() const
 
 void WeatherSkyItem::itemChange(ItemChange change, const ItemChangeData& value)
 {
-    QQuickPaintedItem::itemChange(change, value);
-    if (change == ItemSceneChange && !value.window)
-        m_cache.clear();   // out of its window: its pictures go with it
+    QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange) {
+        // Out of its window its pictures go with it; the nodes went with the old window.
+        m_cache.clear();
+        m_frame = QImage();
+        m_next = QImage();
+        m_tiles.clear();
+        m_allPending = true;
+        if (value.window)
+            redraw();
+    }
+    if (change == ItemVisibleHasChanged && isVisible())
+        redraw();   // it may have missed steps while hidden
     if (change == ItemVisibleHasChanged || change == ItemSceneChange || change == ItemOpacityHasChanged)
         updateTicking();
+}
+
+void WeatherSkyItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        redraw();
 }
 
 void WeatherSkyItem::updateTicking()
@@ -835,7 +950,7 @@ void WeatherSkyItem::updateTicking()
     m_tick = {};
     m_tickRate = rate;
     if (wanted)
-        m_tick = Scheduler::shared().every(1.0 / rate, 0, this, [this] { update(); });
+        m_tick = weatherbeat::join(rate, this, [this] { step(); });
 }
 
 void WeatherSkyItem::setCornerRadius(double radius)
@@ -844,14 +959,138 @@ void WeatherSkyItem::setCornerRadius(double radius)
         return;
     m_cornerRadius = radius;
     emit sceneChanged();
-    update();
+    redraw();
+}
+
+double WeatherSkyItem::timeNow() const
+{
+    return ReduceMotion::shared().enabled() ? 0.0 : weathersky::animationTime(Scheduler::shared().wallNow());
 }
 
 void WeatherSkyItem::paint(QPainter* painter)
 {
-    const double t =
-        ReduceMotion::shared().enabled() ? 0.0 : weathersky::animationTime(Scheduler::shared().wallNow());
-    m_cache.draw(*painter, m_scene, m_isDay, QSizeF(width(), height()), t, m_cornerRadius);
+    m_cache.draw(*painter, m_scene, m_isDay, QSizeF(width(), height()), timeNow(), m_cornerRadius);
+}
+
+void WeatherSkyItem::redraw()
+{
+    if (!window() || !isVisible())
+        return;
+    m_frame = QImage();   // the next step's picture is taken whole
+    step();
+}
+
+void WeatherSkyItem::step()
+{
+    if (!window() || width() <= 0 || height() <= 0)
+        return;
+    const double dpr = std::max(1.0, window()->effectiveDevicePixelRatio());
+    const QSize pixels(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
+    if (m_next.size() != pixels || m_next.devicePixelRatio() != dpr) {
+        m_next = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_next.setDevicePixelRatio(dpr);
+    }
+    {
+        // The gradient covers the whole picture and the corners are cut from it, so nothing
+        // of the last picture drawn here shows through.
+        QPainter p(&m_next);
+        m_cache.draw(p, m_scene, m_isDay, QSizeF(width(), height()), timeNow(), m_cornerRadius);
+    }
+    if (m_frame.size() != m_next.size() || m_frame.devicePixelRatio() != dpr) {
+        std::swap(m_frame, m_next);
+        m_allPending = true;
+        m_pending.clear();
+        m_changedTiles = int(((pixels.width() + kTile - 1) / kTile) * ((pixels.height() + kTile - 1) / kTile));
+        update();
+        return;
+    }
+    // Only the tiles whose pixels changed go to the scene graph: the rest of the card is
+    // neither repainted nor sent to the display.
+    int changed = 0;
+    for (int y = 0; y < pixels.height(); y += kTile) {
+        const int rows = std::min(kTile, pixels.height() - y);
+        for (int x = 0; x < pixels.width(); x += kTile) {
+            const int columns = std::min(kTile, pixels.width() - x);
+            bool same = true;
+            for (int row = y; row < y + rows && same; ++row) {
+                same = std::memcmp(m_frame.constScanLine(row) + x * 4, m_next.constScanLine(row) + x * 4,
+                                   size_t(columns) * 4) == 0;
+            }
+            if (!same) {
+                ++changed;
+                if (!m_allPending)
+                    m_pending.emplace_back(x, y, columns, rows);
+            }
+        }
+    }
+    m_changedTiles = changed;
+    if (changed == 0)
+        return;   // nothing moved by a pixel: no frame
+    std::swap(m_frame, m_next);
+    update();
+}
+
+QSGNode* WeatherSkyItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
+{
+    if (m_frame.isNull() || !window()) {
+        delete old;
+        m_tiles.clear();
+        return nullptr;
+    }
+    const double dpr = m_frame.devicePixelRatio();
+    const QSize grid((m_frame.width() + kTile - 1) / kTile, (m_frame.height() + kTile - 1) / kTile);
+    // The corners' squares, where the picture is cut and so see-through: a tile outside them
+    // goes as an opaque picture, which the renderer copies without painting anything under it.
+    const int corner = int(std::ceil(std::min(m_cornerRadius, std::min(width(), height()) / 2) * dpr));
+    const QRect inner = m_frame.rect().adjusted(corner, corner, -corner, -corner);
+    auto tileImage = [&](const QRect& r) {
+        const bool opaque = corner <= 0 || (r.left() >= inner.left() && r.right() <= inner.right()) ||
+                            (r.top() >= inner.top() && r.bottom() <= inner.bottom());
+        // Read in place: the texture takes its own copy.
+        return QImage(m_frame.constBits() + qsizetype(r.y()) * m_frame.bytesPerLine() + r.x() * 4, r.width(),
+                      r.height(), m_frame.bytesPerLine(),
+                      opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    };
+    auto place = [&](QSGImageNode* node, const QRect& r) {
+        node->setTexture(window()->createTextureFromImage(tileImage(r)));
+        node->setRect(QRectF(r.x() / dpr, r.y() / dpr, r.width() / dpr, r.height() / dpr));
+        node->setSourceRect(QRectF(0, 0, r.width(), r.height()));
+    };
+    QSGNode* root = old;
+    if (!root || grid != m_tileGrid || m_tiles.size() != size_t(grid.width() * grid.height())) {
+        if (!root)
+            root = new QSGNode;
+        while (QSGNode* child = root->firstChild()) {
+            root->removeChildNode(child);
+            delete child;
+        }
+        m_tiles.clear();
+        m_tileGrid = grid;
+        for (int ty = 0; ty < grid.height(); ++ty) {
+            for (int tx = 0; tx < grid.width(); ++tx) {
+                QSGImageNode* node = window()->createImageNode();
+                node->setOwnsTexture(true);
+                node->setFiltering(QSGTexture::Nearest);
+                root->appendChildNode(node);
+                m_tiles.push_back(node);
+            }
+        }
+        m_allPending = true;
+    }
+    if (m_allPending) {
+        for (int ty = 0; ty < grid.height(); ++ty) {
+            for (int tx = 0; tx < grid.width(); ++tx) {
+                const QRect r = QRect(tx * kTile, ty * kTile, kTile, kTile).intersected(m_frame.rect());
+                place(m_tiles[size_t(ty * grid.width() + tx)], r);
+            }
+        }
+    } else {
+        for (const QRect& r : m_pending)
+            place(m_tiles[size_t((r.y() / kTile) * grid.width() + r.x() / kTile)], r);
+    }
+    m_pending.clear();
+    m_allPending = false;
+    return root;
 }
 
 WeatherPlaceholderPulse::WeatherPlaceholderPulse(QObject* parent) : QObject(parent) {}
@@ -861,14 +1100,13 @@ WeatherPlaceholderPulse::~WeatherPlaceholderPulse()
     m_tick.cancel();
 }
 
-double WeatherPlaceholderPulse::valueAt(double seconds)
+double WeatherPlaceholderPulse::valueAt(double seconds, double low, double half)
 {
-    constexpr double half = 0.9;
     auto inOutQuad = [](double p) { return p < 0.5 ? 2 * p * p : 1 - 2 * (1 - p) * (1 - p); };
     const double phase = std::fmod(std::max(0.0, seconds), 2 * half);
     if (phase < half)
-        return 1 - 0.45 * inOutQuad(phase / half);
-    return 0.55 + 0.45 * inOutQuad((phase - half) / half);
+        return 1 - (1 - low) * inOutQuad(phase / half);
+    return low + (1 - low) * inOutQuad((phase - half) / half);
 }
 
 void WeatherPlaceholderPulse::setRunning(bool running)
@@ -880,19 +1118,51 @@ void WeatherPlaceholderPulse::setRunning(bool running)
     m_tick = {};
     if (running) {
         m_start = Scheduler::shared().continuousNow();
-        m_tick = Scheduler::shared().every(1.0 / kRate, 0, this, [this] { step(); });
+        m_tick = weatherbeat::join(kRate, this, [this] { step(); });
     }
     emit runningChanged();
 }
 
 void WeatherPlaceholderPulse::step()
 {
-    const double v = valueAt(Scheduler::shared().continuousNow() - m_start);
+    const double v = valueAt(Scheduler::shared().continuousNow() - m_start, m_low, m_half);
     if (v == m_value)
         return;
     m_value = v;
     emit valueChanged();
 }
 
-} // namespace tindral
+WeatherSpinner::WeatherSpinner(QObject* parent) : QObject(parent) {}
 
+WeatherSpinner::~WeatherSpinner()
+{
+    m_tick.cancel();
+}
+
+void WeatherSpinner::setRunning(bool running)
+{
+    if (running == m_running)
+        return;
+    m_running = running;
+    m_tick.cancel();
+    m_tick = {};
+    if (running) {
+        m_start = Scheduler::shared().continuousNow();
+        m_tick = weatherbeat::join(kRate, this, [this] {
+            const double turns = (Scheduler::shared().continuousNow() - m_start) / kPeriod;
+            // Whole steps of a twelfth of a turn, as the beat lands.
+            const double a = std::round(std::fmod(turns, 1.0) * 12) * 30;
+            const double angle = a >= 360 ? 0 : a;
+            if (angle != m_angle) {
+                m_angle = angle;
+                emit angleChanged();
+            }
+        });
+    } else if (m_angle != 0) {
+        m_angle = 0;
+        emit angleChanged();
+    }
+    emit runningChanged();
+}
+
+} // namespace tindral

@@ -6,13 +6,15 @@
 
 #include <QColor>
 #include <QImage>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 #include <array>
+#include <functional>
 #include <utility>
 #include <vector>
 
 class QPainter;
+class QSGImageNode;
 
 namespace tindral {
 
@@ -83,10 +85,23 @@ private:
 
 } // namespace weathersky
 
-// The sky as a Qt Quick item: it moves at its scene's frame rate on the shared scheduler while
-// it is visible, its window is shown and motion is not reduced; a still frame at t = 0
-// otherwise. What does not move is drawn once (CachedSky) and released with the item.
-class WeatherSkyItem : public QQuickPaintedItem {
+// The weather page's one beat: everything on the page that steps (the sky, the placeholder's
+// and the error symbol's breathing, the refresh arrow) steps on it, counted from the
+// scheduler's continuous clock, so steps that fall together are drawn in one frame instead of
+// one each. A step of `rate` a second comes on every (kRate / rate)-th beat (rounded).
+namespace weatherbeat {
+constexpr double kRate = 30;
+// Runs `step` on the beats of `rate` until the handle is cancelled or `context` goes.
+ScheduledWork join(double rate, const QObject* context, std::function<void()> step);
+} // namespace weatherbeat
+
+// The sky as a Qt Quick item: it moves at its scene's frame rate on the page's beat while it
+// is visible, in a window and motion is not reduced; a still frame at t = 0 otherwise. What
+// does not move is drawn once (CachedSky) and released with the item. Each step draws the
+// picture into a kept image and hands the scene graph only the tiles whose pixels changed, so
+// the window repaints (and sends the display) only those; a step in which nothing moved by a
+// pixel draws no frame at all.
+class WeatherSkyItem : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString scene READ sceneName WRITE setSceneName NOTIFY sceneChanged)
@@ -110,9 +125,15 @@ public:
     void setCornerRadius(double radius);
     bool ticking() const { return m_tick.isActive(); }
     double tickRate() const { return m_tick.isActive() ? m_tickRate : 0; }   // frames a second
-    qsizetype cachedBytes() const { return m_cache.bytes(); }
+    qsizetype cachedBytes() const { return m_cache.bytes() + m_frame.sizeInBytes(); }
+    // The tiles (device pixels) the last step found changed: all of them after a new picture.
+    static constexpr int kTile = 64;
+    int changedTiles() const { return m_changedTiles; }
 
-    void paint(QPainter* painter) override;
+    // The picture of now, whole, into `painter` (a still view, a test).
+    void paint(QPainter* painter);
+    // Draws the picture of now into the kept image and marks the tiles that changed.
+    void step();
 
 signals:
     void sceneChanged();
@@ -120,9 +141,13 @@ signals:
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
 
 private:
     void updateTicking();
+    void redraw();   // a new picture: every tile
+    double timeNow() const;
 
     WeatherScene m_scene = WeatherScene::partlyCloudy;
     bool m_isDay = true;
@@ -131,24 +156,34 @@ private:
     ScheduledWork m_tick;
     double m_tickRate = 0;
     weathersky::CachedSky m_cache;
+    QImage m_frame;   // the picture the scene graph shows, at device resolution
+    QImage m_next;    // the one drawn by a step, before it is compared
+    std::vector<QRect> m_pending;   // tiles changed since the scene graph last took them
+    bool m_allPending = true;
+    int m_changedTiles = 0;
+    std::vector<QSGImageNode*> m_tiles;   // owned by the scene graph, row by row
+    QSize m_tileGrid;
 };
 
-// The loading placeholder's breathing: from full opacity to 0.55 and back, 0.9 s each way,
-// eased in and out, stepped on the shared scheduler at kRate a second while `running`. The
-// slow fade needs no more, and each step redraws the whole card over the sky.
+// The loading placeholder's breathing: from full opacity to `low` (0.55) and back,
+// `halfPeriod` (0.9 s) each way, eased in and out, stepped on the page's beat at kRate a
+// second while `running`. The slow fade needs no more: a step changes the blocks by about two
+// levels of grey.
 //   WeatherPlaceholderPulse { id: pulse; running: root.visible }   opacity: pulse.value
 class WeatherPlaceholderPulse : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool running READ running WRITE setRunning NOTIFY runningChanged)
     Q_PROPERTY(double value READ value NOTIFY valueChanged)
+    Q_PROPERTY(double low MEMBER m_low NOTIFY valueChanged)
+    Q_PROPERTY(double halfPeriod MEMBER m_half NOTIFY valueChanged)
 public:
     static constexpr double kRate = 10;
     explicit WeatherPlaceholderPulse(QObject* parent = nullptr);
     ~WeatherPlaceholderPulse() override;
 
     // The opacity `seconds` after the breathing started.
-    static double valueAt(double seconds);
+    static double valueAt(double seconds, double low = 0.55, double halfPeriod = 0.9);
 
     bool running() const { return m_running; }
     void setRunning(bool running);
@@ -164,6 +199,39 @@ private:
 
     bool m_running = false;
     double m_value = 1;
+    double m_low = 0.55;
+    double m_half = 0.9;
+    double m_start = 0;
+    ScheduledWork m_tick;
+};
+
+// The refresh arrow's turn while the forecast loads: a whole turn in `period` (1.2 s), stepped
+// on the page's beat at kRate a second (a twelfth of a turn a step) while `running`, back to 0
+// when stopped.
+//   WeatherSpinner { id: spin; running: pm.isLoading }   rotation: spin.angle
+class WeatherSpinner : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool running READ running WRITE setRunning NOTIFY runningChanged)
+    Q_PROPERTY(double angle READ angle NOTIFY angleChanged)
+public:
+    static constexpr double kRate = 10;
+    static constexpr double kPeriod = 1.2;
+    explicit WeatherSpinner(QObject* parent = nullptr);
+    ~WeatherSpinner() override;
+
+    bool running() const { return m_running; }
+    void setRunning(bool running);
+    double angle() const { return m_angle; }
+    bool ticking() const { return m_tick.isActive(); }
+
+signals:
+    void runningChanged();
+    void angleChanged();
+
+private:
+    bool m_running = false;
+    double m_angle = 0;
     double m_start = 0;
     ScheduledWork m_tick;
 };

@@ -1,6 +1,7 @@
 import QtQuick
 import Tindral.Shell
 import Tindral.Home
+import Tindral.Weather
 
 // In place of the forecast while the store reports an error: what happened and two ways out.
 Item {
@@ -18,12 +19,14 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             name: root.symbol
             size: 26
-            SequentialAnimation on opacity {
-                loops: Animation.Infinite
+            // Breathes on the page's beat, with the sky.
+            WeatherPlaceholderPulse {
+                id: pulse
                 running: root.visible
-                NumberAnimation { to: 0.45; duration: 800; easing.type: Easing.InOutQuad }
-                NumberAnimation { to: 1; duration: 800; easing.type: Easing.InOutQuad }
+                low: 0.45
+                halfPeriod: 0.8
             }
+            opacity: pulse.value
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter

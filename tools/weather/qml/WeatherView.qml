@@ -78,13 +78,12 @@ Item {
                         name: "arrow.clockwise"
                         size: 9
                         color: PanelPalette.primary
-                        RotationAnimation on rotation {
-                            running: pm.isLoading
-                            from: 0; to: 360
-                            duration: 1200
-                            loops: Animation.Infinite
+                        // Turns on the page's beat, with the sky and the placeholder.
+                        WeatherSpinner {
+                            id: spinner
+                            running: pm.isLoading && page.visible && !page.isDuvivMeasuring
                         }
-                        onRotationChanged: if (!pm.isLoading && rotation !== 0) rotation = 0
+                        rotation: spinner.angle
                     }
                 }
             }
