@@ -13,6 +13,7 @@
 #include "support/HttpStandIn.h"
 #include "shell/FeatureRegistry.h"
 #include "shell/SymbolImageProvider.h"
+#include "tools/analytics/AnalyticsChartPlot.h"
 #include "tools/analytics/AnalyticsSettings.h"
 #include "tools/analytics/AnalyticsStore.h"
 #include "tools/analytics/GoogleAuth.h"
@@ -188,13 +189,25 @@ int main(int argc, char** argv)
         component.completeCreate();
         if (!waitForFrame(&window))
             return -1.0;
-        return t.nsecsElapsed() / 1e6;
+        const double ms = t.nsecsElapsed() / 1e6;
+        // The frame counts only if it holds the report: the chart drawn, its bars and line.
+        const AnalyticsChartPlot* drawing = nullptr;
+        std::function<void(QQuickItem*)> find = [&](QQuickItem* at) {
+            if (auto* p = qobject_cast<AnalyticsChartPlot*>(at))
+                drawing = p;
+            for (QQuickItem* child : at->childItems())
+                find(child);
+        };
+        find(item);
+        if (!drawing || drawing->paintCount() == 0 || !drawing->isVisible())
+            return -2.0;
+        return ms;
     };
     Spread firsts;
     for (int i = 0; i < 4; ++i) {
         const double ms = open();
         if (ms < 0) {
-            std::printf("the page did not draw: %s\n", qPrintable(component.errorString()));
+            std::printf(ms < -1.5 ? "the first frame holds no chart\n" : "the page did not draw: %s\n", qPrintable(component.errorString()));
             return 1;
         }
         firsts.values.append(ms);
@@ -213,7 +226,7 @@ int main(int argc, char** argv)
     auto* root = qobject_cast<QQuickItem*>(page.get());
     QQuickItem* plot = nullptr;
     std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
-        if (item->isVisible() && item->property("grown").isValid() && item->property("plotHeight").isValid())
+        if (item->isVisible() && item->objectName() == QLatin1String("chartPlot"))
             plot = item;
         for (QQuickItem* child : item->childItems())
             walk(child);

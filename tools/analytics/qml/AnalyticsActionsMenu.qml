@@ -26,10 +26,22 @@ Item {
     }
     MouseArea {
         anchors.fill: parent
-        onClicked: menu.popup(root, 0, root.height + 4)
+        onClicked: {
+            menuLoader.active = true
+            menuLoader.item.popup(root, 0, root.height + 4)
+        }
     }
+    // The menu is made on the first click: nothing of it is built with the page.
+    Loader {
+        id: menuLoader
+        active: false
+        sourceComponent: menuComponent
+    }
+    Component {
+        id: menuComponent
     Menu {
         id: menu
+        parent: root
         Instantiator {
             model: root.entries
             delegate: MenuItem {
@@ -61,5 +73,6 @@ Item {
             onObjectAdded: (index, object) => menu.insertItem(index, object)
             onObjectRemoved: (index, object) => menu.removeItem(object)
         }
+    }
     }
 }
