@@ -121,11 +121,13 @@ QList<QPointF> AnalyticsChartGeometry::lineStrip(const QList<QPointF>& line, dou
 double AnalyticsChartGeometry::barRise(int index, double seconds) const
 {
     static const SpringParameters spring{0.55, 0.75};
+    // Finding where the spring settles is a search: once, not per bar and frame.
+    static const double settle = spring.settlingDuration();
     const double delay = waveSeconds / std::max(count(), 1) * index;
     const double t = seconds - delay;
     if (!(t > 0))
         return riseFrom;
-    if (t >= spring.settlingDuration() - 1e-9)
+    if (t >= settle - 1e-9)
         return 1;
     return riseFrom + (1 - riseFrom) * spring.position(t);
 }
