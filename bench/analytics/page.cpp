@@ -268,6 +268,21 @@ int main(int argc, char** argv)
     std::printf("switch between cached providers: median %.1f ms, longest %.1f ms (goal < 50)\n", switches.median(), switches.max());
     ok = ok && switches.max() < 50;
 
+    // With TINDRAL_RENDER_DIR set, a picture of each provider's quarter with a bar hovered.
+    if (const QString dir = qEnvironmentVariable("TINDRAL_RENDER_DIR"); !dir.isEmpty()) {
+        for (AnalyticsProvider p : {AnalyticsProvider::datafast, AnalyticsProvider::searchConsole}) {
+            write(keys::analyticsProvider, analytics::rawValue(p));
+            bench::pumpEvents(1500);
+            QTest::mouseMove(&window, (origin + QPointF(60.5 * slot, 0)).toPoint());
+            bench::pumpEvents(600);
+            if (const auto* drawing = plot->findChild<AnalyticsChartPlot*>(); drawing && drawing->chart())
+                std::printf("%s: bucket %d hovered\n", qPrintable(analytics::rawValue(p)), drawing->chart()->hoveredIndex());
+            window.grabWindow().save(dir + QStringLiteral("/analytics-page-%1.png").arg(analytics::rawValue(p)));
+            QTest::mouseMove(&window, QPoint(630, 5));
+            bench::pumpEvents(300);
+        }
+    }
+
     std::printf("%s\n", ok ? "PASS" : "FAIL");
     page.reset();
     QMetaObject::invokeMethod(&anchor, [&] {

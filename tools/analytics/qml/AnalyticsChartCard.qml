@@ -162,6 +162,8 @@ AnalyticsCard {
             MouseArea {
                 anchors.fill: parent
                 hoverEnabled: true
+                // The pointer that comes to rest on entering hovers its bucket too.
+                onEntered: card.chart.hoverAt(mouseX)
                 onPositionChanged: mouse => card.chart.hoverAt(mouse.x)
                 onExited: card.chart.leave()
             }
