@@ -281,6 +281,20 @@ int main(int argc, char** argv)
             QTest::mouseMove(&window, QPoint(630, 5));
             bench::pumpEvents(300);
         }
+        // And the actions menu open.
+        QQuickItem* menu = nullptr;
+        std::function<void(QQuickItem*)> findMenu = [&](QQuickItem* item) {
+            if (item->objectName() == QLatin1String("actionsMenu"))
+                menu = item;
+            for (QQuickItem* child : item->childItems())
+                findMenu(child);
+        };
+        findMenu(root);
+        if (menu) {
+            QTest::mouseClick(&window, Qt::LeftButton, {}, menu->mapToScene({10, 10}).toPoint());
+            bench::pumpEvents(600);
+            window.grabWindow().save(dir + QStringLiteral("/analytics-page-menu.png"));
+        }
     }
 
     std::printf("%s\n", ok ? "PASS" : "FAIL");

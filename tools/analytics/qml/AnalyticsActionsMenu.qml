@@ -7,6 +7,7 @@ import Tindral.Shell
 // The "…" button and its menu; entries come from the page model (titles are plain text).
 Item {
     id: root
+    objectName: "actionsMenu"
     property var entries: []
     signal triggered(string id)
 
@@ -24,18 +25,30 @@ Item {
         size: 10
         color: PanelPalette.primary
     }
+    // The page sets this once its first frame is out: the menu is then made in the background,
+    // so neither the first frame nor the first click waits for it.
+    property bool prepared: false
+    property bool wanted: false
+    function openMenu() {
+        wanted = false
+        menuLoader.item.popup(root, 0, root.height + 4)
+    }
+
     MouseArea {
         anchors.fill: parent
         onClicked: {
+            root.wanted = true
             menuLoader.active = true
-            menuLoader.item.popup(root, 0, root.height + 4)
+            if (menuLoader.status === Loader.Ready)
+                root.openMenu()
         }
     }
-    // The menu is made on the first click: nothing of it is built with the page.
     Loader {
         id: menuLoader
-        active: false
+        active: root.prepared
+        asynchronous: true
         sourceComponent: menuComponent
+        onLoaded: if (root.wanted) root.openMenu()
     }
     Component {
         id: menuComponent
