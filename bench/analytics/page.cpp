@@ -5,13 +5,17 @@
 //   2. the pointer swept over all 90 bars, one move per bar: the main thread's time from each
 //      move to its frame (goal: every frame under 16 ms);
 //   3. a switch between the two cached providers, to the first frame of the other (goal: 50 ms).
+// A first frame counts only when it holds the drawn chart. The application's fonts and its
+// animation driver are installed as at its start, so the frames are drawn as the user's are.
 // Prints each measure with its spread and exits 1 when one misses.
 
 #include "../BenchSupport.h"
 #include "../BenchFrames.h"
 #include "support/FakeSecretStore.h"
 #include "support/HttpStandIn.h"
+#include "platform/FrameAnimationDriver.h"
 #include "shell/FeatureRegistry.h"
+#include "shell/Fonts.h"
 #include "shell/SymbolImageProvider.h"
 #include "tools/analytics/AnalyticsChartPlot.h"
 #include "tools/analytics/AnalyticsSettings.h"
@@ -91,7 +95,13 @@ int main(int argc, char** argv)
         qputenv(var, (home.path() + QLatin1Char('/') + QLatin1String(var)).toUtf8());
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
+    // As the application starts: its fonts, and transitions that move in the first frame drawn
+    // after the event that starts them (a switch's cross-fade shows from its first frame).
     registerFeatures();
+    registerBundledFonts();
+    FrameAnimationDriver animations;
+    if (FrameAnimationDriver::wanted())
+        animations.install();
 
     // The stand-ins answer from a thread of their own.
     const QByteArray series = quarterSeries();
@@ -265,7 +275,11 @@ int main(int argc, char** argv)
         switches.values.append(t.nsecsElapsed() / 1e6);
         bench::pumpEvents(600);
     }
-    std::printf("switch between cached providers: median %.1f ms, longest %.1f ms (goal < 50)\n", switches.median(), switches.max());
+    QStringList each;
+    for (double v : switches.values)
+        each.append(QString::number(v, 'f', 1));
+    std::printf("switch between cached providers: median %.1f ms, longest %.1f ms (goal < 50): %s\n", switches.median(), switches.max(),
+                qPrintable(each.join(QStringLiteral(", "))));
     ok = ok && switches.max() < 50;
 
     // With TINDRAL_RENDER_DIR set, a picture of each provider's quarter with a bar hovered.
