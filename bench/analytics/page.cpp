@@ -5,14 +5,19 @@
 //   2. the pointer swept over all 90 bars, one move per bar: the main thread's time from each
 //      move to its frame (goal: every frame under 16 ms);
 //   3. a switch between the two cached providers, to the first frame of the other (goal: 50 ms).
+// A first frame counts only when it holds the drawn chart. The application's fonts and its
+// animation driver are installed as at its start, so the frames are drawn as the user's are.
 // Prints each measure with its spread and exits 1 when one misses.
 
 #include "../BenchSupport.h"
 #include "../BenchFrames.h"
 #include "support/FakeSecretStore.h"
 #include "support/HttpStandIn.h"
+#include "platform/FrameAnimationDriver.h"
 #include "shell/FeatureRegistry.h"
+#include "shell/Fonts.h"
 #include "shell/SymbolImageProvider.h"
+#include "tools/analytics/AnalyticsChartPlot.h"
 #include "tools/analytics/AnalyticsSettings.h"
 #include "tools/analytics/AnalyticsStore.h"
 #include "tools/analytics/GoogleAuth.h"
@@ -90,7 +95,13 @@ int main(int argc, char** argv)
         qputenv(var, (home.path() + QLatin1Char('/') + QLatin1String(var)).toUtf8());
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
+    // As the application starts: its fonts, and transitions that move in the first frame drawn
+    // after the event that starts them (a switch's cross-fade shows from its first frame).
     registerFeatures();
+    registerBundledFonts();
+    FrameAnimationDriver animations;
+    if (FrameAnimationDriver::wanted())
+        animations.install();
 
     // The stand-ins answer from a thread of their own.
     const QByteArray series = quarterSeries();
@@ -188,13 +199,25 @@ int main(int argc, char** argv)
         component.completeCreate();
         if (!waitForFrame(&window))
             return -1.0;
-        return t.nsecsElapsed() / 1e6;
+        const double ms = t.nsecsElapsed() / 1e6;
+        // The frame counts only if it holds the report: the chart drawn, its bars and line.
+        const AnalyticsChartPlot* drawing = nullptr;
+        std::function<void(QQuickItem*)> find = [&](QQuickItem* at) {
+            if (auto* p = qobject_cast<AnalyticsChartPlot*>(at))
+                drawing = p;
+            for (QQuickItem* child : at->childItems())
+                find(child);
+        };
+        find(item);
+        if (!drawing || drawing->paintCount() == 0 || !drawing->isVisible())
+            return -2.0;
+        return ms;
     };
     Spread firsts;
     for (int i = 0; i < 4; ++i) {
         const double ms = open();
         if (ms < 0) {
-            std::printf("the page did not draw: %s\n", qPrintable(component.errorString()));
+            std::printf(ms < -1.5 ? "the first frame holds no chart\n" : "the page did not draw: %s\n", qPrintable(component.errorString()));
             return 1;
         }
         firsts.values.append(ms);
@@ -213,7 +236,7 @@ int main(int argc, char** argv)
     auto* root = qobject_cast<QQuickItem*>(page.get());
     QQuickItem* plot = nullptr;
     std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
-        if (item->isVisible() && item->property("grown").isValid() && item->property("plotHeight").isValid())
+        if (item->isVisible() && item->objectName() == QLatin1String("chartPlot"))
             plot = item;
         for (QQuickItem* child : item->childItems())
             walk(child);
@@ -252,8 +275,41 @@ int main(int argc, char** argv)
         switches.values.append(t.nsecsElapsed() / 1e6);
         bench::pumpEvents(600);
     }
-    std::printf("switch between cached providers: median %.1f ms, longest %.1f ms (goal < 50)\n", switches.median(), switches.max());
+    QStringList each;
+    for (double v : switches.values)
+        each.append(QString::number(v, 'f', 1));
+    std::printf("switch between cached providers: median %.1f ms, longest %.1f ms (goal < 50): %s\n", switches.median(), switches.max(),
+                qPrintable(each.join(QStringLiteral(", "))));
     ok = ok && switches.max() < 50;
+
+    // With TINDRAL_RENDER_DIR set, a picture of each provider's quarter with a bar hovered.
+    if (const QString dir = qEnvironmentVariable("TINDRAL_RENDER_DIR"); !dir.isEmpty()) {
+        for (AnalyticsProvider p : {AnalyticsProvider::datafast, AnalyticsProvider::searchConsole}) {
+            write(keys::analyticsProvider, analytics::rawValue(p));
+            bench::pumpEvents(1500);
+            QTest::mouseMove(&window, (origin + QPointF(60.5 * slot, 0)).toPoint());
+            bench::pumpEvents(600);
+            if (const auto* drawing = plot->findChild<AnalyticsChartPlot*>(); drawing && drawing->chart())
+                std::printf("%s: bucket %d hovered\n", qPrintable(analytics::rawValue(p)), drawing->chart()->hoveredIndex());
+            window.grabWindow().save(dir + QStringLiteral("/analytics-page-%1.png").arg(analytics::rawValue(p)));
+            QTest::mouseMove(&window, QPoint(630, 5));
+            bench::pumpEvents(300);
+        }
+        // And the actions menu open.
+        QQuickItem* menu = nullptr;
+        std::function<void(QQuickItem*)> findMenu = [&](QQuickItem* item) {
+            if (item->objectName() == QLatin1String("actionsMenu"))
+                menu = item;
+            for (QQuickItem* child : item->childItems())
+                findMenu(child);
+        };
+        findMenu(root);
+        if (menu) {
+            QTest::mouseClick(&window, Qt::LeftButton, {}, menu->mapToScene({10, 10}).toPoint());
+            bench::pumpEvents(600);
+            window.grabWindow().save(dir + QStringLiteral("/analytics-page-menu.png"));
+        }
+    }
 
     std::printf("%s\n", ok ? "PASS" : "FAIL");
     page.reset();

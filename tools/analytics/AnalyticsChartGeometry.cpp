@@ -1,6 +1,9 @@
 #include "AnalyticsChartGeometry.h"
 
+#include "platform/Spring.h"
+
 #include <algorithm>
+#include <QLineF>
 #include <cmath>
 
 namespace tindral {
@@ -63,6 +66,84 @@ QList<QPointF> AnalyticsChartGeometry::linePoints() const
         ++j;
     }
     return out;
+}
+
+QList<QPointF> AnalyticsChartGeometry::linePortion(const QList<QPointF>& line, double progress)
+{
+    if (line.size() < 2 || !(progress > 0))
+        return {};
+    if (progress >= 1)
+        return line;
+    double total = 0;
+    for (int i = 1; i < line.size(); ++i)
+        total += QLineF(line[i - 1], line[i]).length();
+    double left = progress * total;
+    QList<QPointF> out{line.first()};
+    for (int i = 1; i < line.size(); ++i) {
+        const double step = QLineF(line[i - 1], line[i]).length();
+        if (step >= left) {
+            out.append(step > 0 ? line[i - 1] + (line[i] - line[i - 1]) * (left / step) : line[i]);
+            return out;
+        }
+        left -= step;
+        out.append(line[i]);
+    }
+    return out;
+}
+
+QList<QPointF> AnalyticsChartGeometry::lineStrip(const QList<QPointF>& line, double width)
+{
+    QList<QPointF> out;
+    if (line.size() < 2)
+        return out;
+    const auto normal = [](QPointF from, QPointF to) {
+        const QPointF d = to - from;
+        const double length = std::hypot(d.x(), d.y());
+        return length > 0 ? QPointF(-d.y() / length, d.x() / length) : QPointF(0, 0);
+    };
+    const double half = width / 2;
+    out.reserve(line.size() * 2);
+    for (int i = 0; i < line.size(); ++i) {
+        const QPointF before = i > 0 ? normal(line[i - 1], line[i]) : normal(line[i], line[i + 1]);
+        const QPointF after = i + 1 < line.size() ? normal(line[i], line[i + 1]) : before;
+        QPointF bisector = before + after;
+        const double length = std::hypot(bisector.x(), bisector.y());
+        bisector = length > 1e-9 ? bisector / length : before;
+        // The mitre: the offset along the bisector that keeps both edges at half the width.
+        const double cosine = bisector.x() * after.x() + bisector.y() * after.y();
+        const double reach = std::min(half / std::max(cosine, 1e-9), 2 * width);
+        out.append(line[i] + bisector * reach);
+        out.append(line[i] - bisector * reach);
+    }
+    return out;
+}
+
+double AnalyticsChartGeometry::barRise(int index, double seconds) const
+{
+    static const SpringParameters spring{0.55, 0.75};
+    // Finding where the spring settles is a search: once, not per bar and frame.
+    static const double settle = spring.settlingDuration();
+    const double delay = waveSeconds / std::max(count(), 1) * index;
+    const double t = seconds - delay;
+    if (!(t > 0))
+        return riseFrom;
+    if (t >= settle - 1e-9)
+        return 1;
+    return riseFrom + (1 - riseFrom) * spring.position(t);
+}
+
+double AnalyticsChartGeometry::riseSeconds() const
+{
+    static const double settle = SpringParameters{0.55, 0.75}.settlingDuration();
+    return waveSeconds / std::max(count(), 1) * std::max(count() - 1, 0) + settle;
+}
+
+QRectF AnalyticsChartGeometry::barRect(int index, double rise) const
+{
+    const double s = slotWidth();
+    const double w = barWidth();
+    const double h = barHeight(index) * rise;
+    return QRectF(index * s + (s - w) / 2, plotHeight() - h, w, h);
 }
 
 double AnalyticsChartGeometry::tooltipX(int hovered) const

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QPointF>
+#include <QRectF>
 #include <optional>
 
 namespace tindral {
@@ -32,6 +33,25 @@ struct AnalyticsChartGeometry {
     double lineY(int index) const;
     // The line through the buckets that are not in the future, left to right.
     QList<QPointF> linePoints() const;
+    // The part of the line drawn when a share `progress` (0 to 1) of its length is drawn, from
+    // its left end: the points passed and one between two points where the pen stands.
+    static QList<QPointF> linePortion(const QList<QPointF>& line, double progress);
+    // A line of `width` through `line` as a triangle strip: two vertices per point, half the
+    // width either side of it along the bisector of its segments (mitred, the mitre capped at
+    // twice the width).
+    static QList<QPointF> lineStrip(const QList<QPointF>& line, double width);
+
+    // How far a bar has risen `seconds` after the plot started to grow: the bars rise in a
+    // wave from left to right within waveSeconds, each on its spring, from 0.02 to 1 (above 1
+    // while the spring overshoots).
+    static constexpr double waveSeconds = 0.35;
+    static constexpr double riseFrom = 0.02;
+    double barRise(int index, double seconds) const;
+    // The seconds after which every bar stands still.
+    double riseSeconds() const;
+    // Bar `index` risen to `rise` (see barRise) in the plot's coordinates: centred in its slot,
+    // standing on the plot's floor.
+    QRectF barRect(int index, double rise = 1) const;
 
     // The tooltip's left edge for a hovered bucket: right of its slot, or left of it when it
     // would leave the chart (never below 0).

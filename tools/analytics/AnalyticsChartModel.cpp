@@ -75,6 +75,23 @@ QVariantList AnalyticsChartModel::labels() const
     return out;
 }
 
+QVariantList AnalyticsChartModel::labelSlots() const
+{
+    QVariantList out;
+    if (m_geometry.count() == 0)
+        return out;
+    const int stride = m_geometry.labelStride();
+    for (int i = 0; i < m_geometry.count(); i += stride)
+        out.append(QVariantMap{{QStringLiteral("index"), i}, {QStringLiteral("text"), m_geometry.points[i].label}});
+    return out;
+}
+
+QString AnalyticsChartModel::anchorText() const
+{
+    const int anchor = labelAnchor();
+    return anchor >= 0 ? m_geometry.points[anchor].label : QString();
+}
+
 qreal AnalyticsChartModel::tooltipX() const
 {
     return m_hovered ? m_geometry.tooltipX(*m_hovered) : 0;

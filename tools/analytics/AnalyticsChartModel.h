@@ -21,6 +21,13 @@ class AnalyticsChartModel : public QObject {
     Q_PROPERTY(QVariantList bars READ bars NOTIFY geometryChanged)
     Q_PROPERTY(QString linePath READ linePath NOTIFY geometryChanged)
     Q_PROPERTY(QVariantList labels READ labels NOTIFY hoverChanged)
+    // The axis's labels as the view keeps them: the buckets that can carry a regular label
+    // (index and text), which hide within labelGap of the anchor; and the anchor (the hovered
+    // bucket, else the last one not in the future, -1 for none) with its text.
+    Q_PROPERTY(QVariantList labelSlots READ labelSlots NOTIFY geometryChanged)
+    Q_PROPERTY(int labelGap READ labelGap NOTIFY geometryChanged)
+    Q_PROPERTY(int labelAnchor READ labelAnchor NOTIFY hoverChanged)
+    Q_PROPERTY(QString anchorText READ anchorText NOTIFY hoverChanged)
     Q_PROPERTY(int hovered READ hoveredIndex NOTIFY hoverChanged)
     Q_PROPERTY(qreal tooltipX READ tooltipX NOTIFY hoverChanged)
     Q_PROPERTY(qreal dotY READ dotY NOTIFY hoverChanged)
@@ -44,6 +51,10 @@ public:
     QVariantList bars() const;
     QString linePath() const;
     QVariantList labels() const;
+    QVariantList labelSlots() const;
+    int labelGap() const { return m_geometry.labelGap(); }
+    int labelAnchor() const { return m_geometry.labelAnchor(m_hovered).value_or(-1); }
+    QString anchorText() const;
     int hoveredIndex() const { return m_hovered.value_or(-1); }
     qreal tooltipX() const;
     qreal dotY() const;

@@ -286,7 +286,8 @@ QString AnalyticsPageModel::chartKey() const
 void AnalyticsPageModel::updateChart()
 {
     const auto report = currentReport();
-    const QString key = report ? rangeRaw() + QLatin1Char('-') + QString::number(report->fetchedAt.toMSecsSinceEpoch() / 1000.0, 'f', 3)
+    const QString key = report ? providerRaw() + QLatin1Char('-') + rangeRaw() + QLatin1Char('-')
+                                     + QString::number(report->fetchedAt.toMSecsSinceEpoch() / 1000.0, 'f', 3)
                                : QString();
     if (key == m_chartKey)
         return;
@@ -295,6 +296,7 @@ void AnalyticsPageModel::updateChart()
         m_chart->setReport(report->points, report->primaryLabel, report->secondaryLabel);
     else
         m_chart->setReport({}, {}, {});
+    emit reportChanged();
 }
 
 QVariantMap AnalyticsPageModel::signInCard() const

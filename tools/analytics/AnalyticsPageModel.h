@@ -33,10 +33,12 @@ class AnalyticsPageModel : public QObject {
     Q_PROPERTY(QVariantList menu READ menu NOTIFY changed)
     Q_PROPERTY(QString errorTitle READ errorTitle NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    Q_PROPERTY(QVariantList metrics READ metrics NOTIFY changed)
-    Q_PROPERTY(QVariantList lists READ lists NOTIFY changed)
+    // The report's texts change with the report alone (another provider, range or fetch), so
+    // the strip and the lists are rebuilt only then, never on the page's other changes.
+    Q_PROPERTY(QVariantList metrics READ metrics NOTIFY reportChanged)
+    Q_PROPERTY(QVariantList lists READ lists NOTIFY reportChanged)
     Q_PROPERTY(QString chartTitle READ chartTitle NOTIFY changed)
-    Q_PROPERTY(QString chartKey READ chartKey NOTIFY changed)
+    Q_PROPERTY(QString chartKey READ chartKey NOTIFY reportChanged)
     Q_PROPERTY(AnalyticsChartModel* chart READ chart CONSTANT)
     Q_PROPERTY(QVariantMap signInCard READ signInCard NOTIFY changed)
     Q_PROPERTY(QVariantMap picker READ picker NOTIFY changed)
@@ -100,6 +102,7 @@ public:
 
 signals:
     void changed();
+    void reportChanged();
 
 private:
     void storeChanged();

@@ -7,6 +7,7 @@ import Tindral.Shell
 // The "…" button and its menu; entries come from the page model (titles are plain text).
 Item {
     id: root
+    objectName: "actionsMenu"
     property var entries: []
     signal triggered(string id)
 
@@ -24,12 +25,36 @@ Item {
         size: 10
         color: PanelPalette.primary
     }
+    // The page sets this once its first frame is out: the menu is then made in the background,
+    // so neither the first frame nor the first click waits for it.
+    property bool prepared: false
+    property bool wanted: false
+    function openMenu() {
+        wanted = false
+        menuLoader.item.popup(root, 0, root.height + 4)
+    }
+
     MouseArea {
         anchors.fill: parent
-        onClicked: menu.popup(root, 0, root.height + 4)
+        onClicked: {
+            root.wanted = true
+            menuLoader.active = true
+            if (menuLoader.status === Loader.Ready)
+                root.openMenu()
+        }
     }
+    Loader {
+        id: menuLoader
+        active: root.prepared
+        asynchronous: true
+        sourceComponent: menuComponent
+        onLoaded: if (root.wanted) root.openMenu()
+    }
+    Component {
+        id: menuComponent
     Menu {
         id: menu
+        parent: root
         Instantiator {
             model: root.entries
             delegate: MenuItem {
@@ -61,5 +86,6 @@ Item {
             onObjectAdded: (index, object) => menu.insertItem(index, object)
             onObjectRemoved: (index, object) => menu.removeItem(object)
         }
+    }
     }
 }

@@ -2,7 +2,6 @@ import QtQuick
 import Tindral.Platform
 import Tindral.Home
 import Tindral.Analytics
-import QtQuick.Shapes
 import Tindral.Shell
 
 // The traffic chart: bars of the primary series in the accent, the secondary series as a line,
@@ -70,38 +69,18 @@ AnalyticsCard {
             }
         }
 
-        // A new range or a new fetch (the key) builds a fresh plot, which grows in again.
-        Repeater {
-            model: [card.chartKey]
+        // A new range, provider or fetch (the key) grows the plot in again.
         Item {
             id: plot
             width: titleRow.width
             height: card.height - 14 - titleRow.height - 6
-            property bool grown: false
-            Component.onCompleted: grown = true
+            objectName: "chartPlot"
             Binding { target: card.chart; property: "width"; value: plot.width; when: card.chart !== null }
             Binding { target: card.chart; property: "height"; value: plot.height; when: card.chart !== null }
             readonly property real slot: card.chart ? card.chart.slotWidth : 0
             readonly property real plotHeight: card.chart ? card.chart.plotHeight : 0
 
-            // Grid: three dashed lines from the top.
-            Repeater {
-                model: 3
-                Shape {
-                    required property int index
-                    y: index * plot.plotHeight / 3
-                    width: plot.width
-                    height: 1
-                    ShapePath {
-                        strokeColor: PanelPalette.faded(PanelPalette.primary, 0.07)
-                        strokeWidth: 0.5
-                        strokeStyle: ShapePath.DashLine
-                        dashPattern: [4, 6]
-                        startX: 0; startY: 0.5
-                        PathLine { x: plot.width; y: 0.5 }
-                    }
-                }
-            }
+            // The band behind the hovered bucket: one item that glides from slot to slot.
             Rectangle {
                 visible: card.chart && card.chart.hovered >= 0
                 x: card.chart ? card.chart.hovered * plot.slot + 0.5 : 0
@@ -111,46 +90,37 @@ AnalyticsCard {
                 color: PanelPalette.faded(PanelPalette.primary, 0.07)
                 Behavior on x { NumberAnimation { duration: Spring.durationMs(0.22, 0.85); easing: Spring.easing(0.22, 0.85) } }
             }
-            Repeater {
-                model: card.chart ? card.chart.bars : []
-                Rectangle {
-                    required property var modelData
-                    required property int index
-                    x: modelData.x
-                    y: modelData.y
-                    width: modelData.width
-                    height: modelData.height
-                    radius: Math.min(width / 2, 3)
-                    color: modelData.kind === "bar" ? Qt.rgba(AnalyticsStyle.accent.r, AnalyticsStyle.accent.g, AnalyticsStyle.accent.b, 0.9)
-                                                    : PanelPalette.faded(PanelPalette.primary, modelData.kind === "future" ? 0.06 : 0.12)
-                    opacity: card.chart.hovered >= 0 && card.chart.hovered !== index ? 0.45 : 1
-                    transform: Scale {
-                        origin.y: height
-                        yScale: plot.grown ? 1 : 0.02
-                        // The bars rise in a wave from left to right within 0.35 s.
-                        Behavior on yScale {
-                            SequentialAnimation {
-                                PauseAnimation { duration: 350 / Math.max(card.chart.count, 1) * index }
-                                NumberAnimation { duration: Spring.durationMs(0.55, 0.75); easing: Spring.easing(0.55, 0.75) }
-                            }
-                        }
-                    }
-                    Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
-                }
-            }
-            Shape {
-                id: line
+            // Grid, bars and line in one drawing. The bars rise in a wave from left to right
+            // within 0.35 s; the line draws from its left end once they are on their way; the
+            // other bars fade while one is hovered.
+            AnalyticsChartPlot {
+                id: drawing
                 width: plot.width
-                height: plot.plotHeight
-                opacity: plot.grown ? 1 : 0
-                Behavior on opacity { SequentialAnimation { PauseAnimation { duration: 150 } NumberAnimation { duration: 900; easing.type: Easing.OutCubic } } }
-                ShapePath {
-                    strokeColor: PanelPalette.faded(PanelPalette.primary, 0.75)
-                    strokeWidth: 1.25
-                    fillColor: "transparent"
-                    capStyle: ShapePath.RoundCap
-                    joinStyle: ShapePath.RoundJoin
-                    PathSvg { path: card.chart ? card.chart.linePath : "" }
+                height: plot.height
+                chart: card.chart
+                barColor: AnalyticsStyle.accent
+                inkColor: PanelPalette.primary
+                dim: card.chart && card.chart.hovered >= 0 ? 1 : 0
+                Behavior on dim { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+                NumberAnimation on rise {
+                    id: rising
+                    from: 0
+                    to: drawing.riseSeconds
+                    duration: drawing.riseSeconds * 1000
+                }
+                SequentialAnimation on lineProgress {
+                    id: drawingLine
+                    PauseAnimation { duration: 150 }
+                    NumberAnimation { from: 0; to: 1; duration: 900; easing.type: Easing.OutCubic }
+                }
+                Connections {
+                    target: card
+                    function onChartKeyChanged() {
+                        drawing.rise = 0
+                        drawing.lineProgress = 0
+                        rising.restart()
+                        drawingLine.restart()
+                    }
                 }
             }
             Rectangle {
@@ -162,27 +132,38 @@ AnalyticsCard {
                 x: card.chart ? (card.chart.hovered + 0.5) * plot.slot - 2.5 : 0
                 y: card.chart ? card.chart.dotY - 2.5 : 0
             }
-            // The labels change with the hovered bucket: one list read per change, and the
-            // texts keep their items (a list as the model would rebuild all of them per move).
-            readonly property var labels: card.chart ? card.chart.labels : []
+            // The axis: the regular labels keep their items and only hide near the anchor,
+            // which is one text that moves to the hovered bucket.
             Repeater {
-                model: plot.labels.length
+                model: card.chart ? card.chart.labelSlots : []
                 Text {
-                    required property int index
-                    readonly property var label: plot.labels[index] || ({ "text": "", "anchor": false })
-                    x: index * plot.slot + (plot.slot - width) / 2
+                    required property var modelData
+                    visible: card.chart.labelAnchor < 0 || Math.abs(modelData.index - card.chart.labelAnchor) >= card.chart.labelGap
+                    x: modelData.index * plot.slot + (plot.slot - width) / 2
                     y: plot.plotHeight + 3
-                    text: label.text
+                    text: modelData.text
                     textFormat: Text.PlainText
                     font.family: "monospace"
                     font.pixelSize: 8
-                    font.weight: label.anchor ? Font.DemiBold : Font.Normal
-                    color: label.anchor ? PanelPalette.primary : Qt.rgba(0.5, 0.5, 0.5, 0.8)
+                    color: Qt.rgba(0.5, 0.5, 0.5, 0.8)
                 }
+            }
+            Text {
+                visible: card.chart !== null && card.chart.labelAnchor >= 0
+                x: card.chart ? card.chart.labelAnchor * plot.slot + (plot.slot - width) / 2 : 0
+                y: plot.plotHeight + 3
+                text: card.chart ? card.chart.anchorText : ""
+                textFormat: Text.PlainText
+                font.family: "monospace"
+                font.pixelSize: 8
+                font.weight: Font.DemiBold
+                color: PanelPalette.primary
             }
             MouseArea {
                 anchors.fill: parent
                 hoverEnabled: true
+                // The pointer that comes to rest on entering hovers its bucket too.
+                onEntered: card.chart.hoverAt(mouseX)
                 onPositionChanged: mouse => card.chart.hoverAt(mouse.x)
                 onExited: card.chart.leave()
             }
@@ -212,7 +193,6 @@ AnalyticsCard {
                 primaryValue: card.chart ? card.chart.tooltipPrimary : ""
                 secondaryValue: card.chart ? card.chart.tooltipSecondary : ""
             }
-        }
         }
     }
 }

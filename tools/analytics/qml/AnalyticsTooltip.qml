@@ -25,31 +25,34 @@ Rectangle {
         width: parent.width - 16
         spacing: 4
         Text { text: tip.title; textFormat: Text.PlainText; font.family: "monospace"; font.pixelSize: 8; font.weight: Font.Medium; color: "gray" }
-        Repeater {
-            model: [{ label: tip.primaryLabel, value: tip.primaryValue, bar: true }, { label: tip.secondaryLabel, value: tip.secondaryValue, bar: false }]
-            Item {
-                required property var modelData
-                width: parent.width
-                height: 12
-                Rectangle {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: modelData.bar ? 6 : 7
-                    height: modelData.bar ? 6 : 2
-                    radius: modelData.bar ? 2 : 1
-                    color: modelData.bar ? AnalyticsStyle.accent : PanelPalette.faded(PanelPalette.primary, 0.75)
-                }
-                Text { x: 12; anchors.verticalCenter: parent.verticalCenter; text: modelData.label; textFormat: Text.PlainText; font.family: "Geist"; font.pixelSize: 9; color: "gray" }
-                Text {
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: modelData.value
-                    textFormat: Text.PlainText
-                    font.family: "monospace"
-                    font.pixelSize: 9
-                    font.weight: Font.DemiBold
-                    color: PanelPalette.primary
-                }
-            }
+        // Two fixed rows: a new bucket changes their texts, it builds nothing.
+        ValueRow { label: tip.primaryLabel; value: tip.primaryValue; bar: true }
+        ValueRow { label: tip.secondaryLabel; value: tip.secondaryValue; bar: false }
+    }
+
+    component ValueRow: Item {
+        required property string label
+        required property string value
+        required property bool bar
+        width: parent.width
+        height: 12
+        Rectangle {
+            anchors.verticalCenter: parent.verticalCenter
+            width: bar ? 6 : 7
+            height: bar ? 6 : 2
+            radius: bar ? 2 : 1
+            color: bar ? AnalyticsStyle.accent : PanelPalette.faded(PanelPalette.primary, 0.75)
+        }
+        Text { x: 12; anchors.verticalCenter: parent.verticalCenter; text: label; textFormat: Text.PlainText; font.family: "Geist"; font.pixelSize: 9; color: "gray" }
+        Text {
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            text: value
+            textFormat: Text.PlainText
+            font.family: "monospace"
+            font.pixelSize: 9
+            font.weight: Font.DemiBold
+            color: PanelPalette.primary
         }
     }
 }

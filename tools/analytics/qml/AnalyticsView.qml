@@ -87,6 +87,7 @@ Item {
                     }
                     AnalyticsActionsMenu {
                         anchors.verticalCenter: parent.verticalCenter
+                        prepared: page.appeared && !page.isDuvivMeasuring
                         entries: pm.menu
                         onTriggered: id => pm.triggerMenu(id)
                     }
