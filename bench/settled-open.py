@@ -196,6 +196,9 @@ def main():
                      if args.page == "calendar" else "")
             f.write('{"version":1,"values":{"firstLaunch":{"bool":false},"openShelfByDefault":{"bool":false},'
                     '"minimumHoverDuration":{"real":%r}%s}}\n' % (args.hover_delay, tasks))
+        # A desktop that is not black, as a user's is: the notch and its shadow are black, so
+        # on a black root window its growth changes no pixel and only its content is seen.
+        subprocess.run(["xsetroot", "-solid", "#6a7f94"], check=False)
         log = work + "/app.log"
         with open(log, "w") as err:
             app = subprocess.Popen([args.app], env=env, stdout=subprocess.DEVNULL, stderr=err)
