@@ -170,8 +170,9 @@ int main(int argc, char** argv)
     ok = ok && worst < 30;
 
     // The accent chosen through the window's colour dialog: pointer moves over the dialog
-    // store nothing; the choice rebuilds the window once.
-    {
+    // store nothing; the choice rebuilds the window once. TINDRAL_BENCH_NO_COLOR_DIALOG leaves
+    // it out, to tell what the dialog itself leaves in memory.
+    if (!qEnvironmentVariableIsSet("TINDRAL_BENCH_NO_COLOR_DIALOG")) {
         view->setSelectedTab(QStringLiteral("Advanced"));
         waitForFrame(window);
         int rebuilds = 0;
