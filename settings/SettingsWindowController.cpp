@@ -12,6 +12,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPixmapCache>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -206,6 +207,9 @@ void SettingsWindowController::release()
     QQmlEngine* engine = m_engine.data();
     m_engine = nullptr;
     const auto trim = [] {
+        // The pictures the colour dialog's widget style cached for its buttons and fields;
+        // an icon that kept one there is drawn again the next time it is asked for.
+        QPixmapCache::clear();
         if (!HeapTrimmer::shared().anyOpen())
             HeapTrimmer::shared().trimNow();
     };

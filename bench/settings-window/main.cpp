@@ -29,6 +29,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 
@@ -59,6 +60,15 @@ void keepMaps(const char* tag)
     QFile out(QString::fromLocal8Bit(base) + QLatin1Char('.') + QLatin1String(tag));
     if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
         out.write(in.readAll());
+}
+// With TINDRAL_BENCH_EXIT_AT set to `tag`, leaves the process at once at that point, its heap
+// as it stands (for a heap profiler's list of what is still allocated there).
+void exitAt(const char* tag)
+{
+    if (qgetenv("TINDRAL_BENCH_EXIT_AT") == tag) {
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
 }
 } // namespace
 
@@ -111,6 +121,7 @@ int main(int argc, char** argv)
     const long before = bench::rssKiB();
     const long beforeAnon = statusKiB("RssAnon"), beforeFile = statusKiB("RssFile");
     keepMaps("before");
+    exitAt("before");
 
     bool ok = true;
     QElapsedTimer t;
@@ -159,8 +170,9 @@ int main(int argc, char** argv)
     ok = ok && worst < 30;
 
     // The accent chosen through the window's colour dialog: pointer moves over the dialog
-    // store nothing; the choice rebuilds the window once.
-    {
+    // store nothing; the choice rebuilds the window once. TINDRAL_BENCH_NO_COLOR_DIALOG leaves
+    // it out, to tell what the dialog itself leaves in memory.
+    if (!qEnvironmentVariableIsSet("TINDRAL_BENCH_NO_COLOR_DIALOG")) {
         view->setSelectedTab(QStringLiteral("Advanced"));
         waitForFrame(window);
         int rebuilds = 0;
@@ -190,6 +202,7 @@ int main(int argc, char** argv)
     std::printf("window %s after closing\n", controller.window() ? "still kept" : "released");
     std::printf("memory: %ld KiB before, %ld KiB open, %ld KiB 30 s after closing: %+ld KiB (goal within 5120)\n",
                 before, open, after, after - before);
+    exitAt("after");
     ok = ok && after - before <= 5120;
     // Reopened, it shows the pane it had.
     controller.showSettings();

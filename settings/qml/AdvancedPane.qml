@@ -142,12 +142,9 @@ PaneScaffold {
                     color: "transparent"
                     border.width: 2.5
                     border.color: SettingsTheme.accent
-                    Image {
+                    SettingsLogo {
                         anchors.fill: parent
                         anchors.margins: 6
-                        source: "qrc:/resources/images/TindralLogo.svg"
-                        sourceSize: Qt.size(136, 136)
-                        fillMode: Image.PreserveAspectFit
                     }
                 }
                 Rectangle {

@@ -90,6 +90,10 @@ Rectangle {
                 readonly property string pane: viewState.pane
                 // Panes up to this place in the list are built (or being built) in the background.
                 property int prepareUpTo: -1
+                // The next pane is begun on the next turn of the loop, not while the bindings
+                // that read this place are being evaluated (which would feed back into them).
+                function prepareAfter(index) { Qt.callLater(detail.advancePast, index) }
+                function advancePast(index) { if (prepareUpTo === index) prepareUpTo = index + 1 }
 
                 Connections {
                     target: view.Window.window
@@ -116,14 +120,14 @@ Rectangle {
                         asynchronous: !current
                         source: view.paneFile(modelData)
                         // The next pane is begun once this one is ready.
-                        onPreparingChanged: if (preparing && (status === Loader.Ready || !hasRow)) detail.prepareUpTo++
+                        onPreparingChanged: if (preparing && (status === Loader.Ready || !hasRow)) detail.prepareAfter(index)
                         onLoaded: {
                             if (modelData === "About")
                                 item.updater = Qt.binding(() => view.updater)
                             if (item.title === "")
                                 item.title = viewState.paneTitleFor(modelData)
                             if (preparing)
-                                detail.prepareUpTo++
+                                detail.prepareAfter(index)
                         }
                     }
                 }

@@ -14,6 +14,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace tindral;
@@ -65,6 +66,15 @@ protected:
 
 TEST_F(SettingsWindowLifetime, APaneIsBuiltOnceAndKeptHiddenWhileTheWindowLives)
 {
+    // The panes built ahead pass from one to the next without a binding feeding into itself.
+    static QStringList loops;
+    loops.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        if (text.contains(QLatin1String("Binding loop")))
+            loops << text;
+    });
+    auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+
     SettingsWindowController& controller = SettingsWindowController::shared();
     controller.showSettings(QStringLiteral("HUD"));
     QQuickWindow* window = controller.window();
@@ -96,6 +106,7 @@ TEST_F(SettingsWindowLifetime, APaneIsBuiltOnceAndKeptHiddenWhileTheWindowLives)
     EXPECT_EQ(paneItem(window, QStringLiteral("Analytics")), nullptr) << "a pane without a row waits to be asked for";
     EXPECT_FALSE(paneItem(window, QStringLiteral("Advanced"))->isVisible());
     EXPECT_EQ(paneItem(window, QStringLiteral("HUD")), hud.data());
+    EXPECT_TRUE(loops.isEmpty()) << loops.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(SettingsWindowLifetime, AClosedWindowGoesWithItsEngineAndComesBackOnItsPane)
