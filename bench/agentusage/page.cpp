@@ -33,15 +33,25 @@ using namespace tindral::bench;
 
 namespace {
 
-// The processor share of one core over `seconds` of running the loop.
+struct Share {
+    double process = 0;   // the whole process, % of one core
+    double main = 0;      // the main thread (bindings, animations, drawing)
+    int frames = 0;       // frames the window drew
+};
+
+// The processor share of one core over `seconds` of running the loop, and the frames drawn.
 // The loop sleeps between events here (a polling loop would measure itself).
-double shareOver(int seconds)
+Share shareOver(QQuickWindow* window, int seconds)
 {
-    const double start = processMs();
+    int frames = 0;
+    auto c = QObject::connect(window, &QQuickWindow::frameSwapped, [&] { ++frames; });
+    const double start = processMs(), startMain = threadMs();
     QEventLoop loop;
     QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
     loop.exec();
-    return (processMs() - start) / (seconds * 1000.0) * 100;
+    QObject::disconnect(c);
+    const double span = seconds * 1000.0;
+    return {(processMs() - start) / span * 100, (threadMs() - startMain) / span * 100, frames};
 }
 
 } // namespace
@@ -119,15 +129,21 @@ int main(int argc, char** argv)
     // The page showing with nothing new, after its entrance has settled; then the floor of the
     // same window without the page (no viewer: no rescans).
     bench::pumpEvents(3000);
-    int scans = 0;
+    int scans = 0, published = 0;
     QObject::connect(&store, &ClaudeStatsStore::lastScanChanged, [&] { ++scans; });
-    const double showing = shareOver(60);
+    QObject::connect(&store, &ClaudeStatsStore::snapshotChanged, [&] { ++published; });
+    const bool live = store.snapshot().activeProject.has_value();
+    const Share showing = shareOver(&window, 60);
     page.reset();
     bench::pumpEvents(500);
-    const double floor = shareOver(20);
-    std::printf("60 s showing with nothing new: %.2f %% of one core (%d rescans), floor without the page %.2f %% (goal < 0.5)\n",
-                showing, scans, floor);
-    ok = ok && showing < 0.5;
+    const Share floor = shareOver(&window, 20);
+    // The goal is the whole process's share while the page shows; the floor (the same window
+    // and store without the page, so without viewer, rescans or ticks) is printed beside it.
+    std::printf("60 s showing with nothing new: %.2f %% of one core (main thread %.2f %%, %d frames, %d rescans, "
+                "%d snapshots published, live chip %s), floor without the page %.2f %% (%d frames) (goal < 0.5)\n",
+                showing.process, showing.main, showing.frames, scans, published, live ? "on" : "off", floor.process,
+                floor.frames);
+    ok = ok && showing.process < 0.5;
 
     std::printf("%s\n", ok ? "PASS" : "FAIL");
     ClaudeStatsStore::setShared(nullptr);

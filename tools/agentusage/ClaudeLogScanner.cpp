@@ -1,11 +1,15 @@
 #include "tools/agentusage/ClaudeLogScanner.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <functional>
+#include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tindral {
 
@@ -20,6 +24,46 @@ constexpr qint64 kWholeFileCap = 64LL * 1024 * 1024;
 bool laterThan(const FileTime& a, const FileTime& b)
 {
     return a.seconds != b.seconds ? a.seconds > b.seconds : a.nanoseconds > b.nanoseconds;
+}
+
+// Calls `visit` with each regular ".jsonl" file below `folder` and its lstat, skipping hidden
+// entries and never going through a link.
+void walkLogs(const QString& folder, const std::function<void(const QString&, const struct stat&)>& visit)
+{
+    struct Walker {
+        const std::function<void(const QString&, const struct stat&)>& visit;
+        void walk(int fd, const QString& path)
+        {
+            DIR* dir = ::fdopendir(fd);
+            if (!dir) {
+                ::close(fd);
+                return;
+            }
+            while (const dirent* entry = ::readdir(dir)) {
+                const char* name = entry->d_name;
+                if (name[0] == '.')
+                    continue;   // hidden, and the folder and its parent
+                const bool log = std::string_view(name).ends_with(".jsonl");
+                if (!log && entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)
+                    continue;
+                struct stat st;
+                if (::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                    continue;
+                const QString child = path + QLatin1Char('/') + QFile::decodeName(name);
+                if (S_ISDIR(st.st_mode)) {
+                    const int sub = ::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                    if (sub >= 0)
+                        walk(sub, child);
+                } else if (log && S_ISREG(st.st_mode)) {
+                    visit(child, st);
+                }
+            }
+            ::closedir(dir);
+        }
+    };
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0)
+        Walker{visit}.walk(fd, folder);
 }
 
 } // namespace
@@ -71,15 +115,9 @@ std::optional<ClaudeSnapshot> ClaudeLogScanner::scan(const QString& folder, cons
 
     QSet<QString> seen;
     // Hidden files and folders are skipped, and a link to a folder is never followed: the walk
-    // stays inside the projects folder. Only regular files are read (lstat: no link to a file).
-    QDirIterator it(projects, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (!path.endsWith(QLatin1String(".jsonl")))
-            continue;
-        struct stat st;
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-            continue;
+    // stays inside the projects folder. Only regular files are read (no link to a file). One
+    // look at each entry: a rescan with nothing new costs little more than listing the folders.
+    walkLogs(projects, [&](const QString& path, const struct stat& st) {
         seen.insert(path);
         FileState& state = m_files[path];
         const quint64 size = quint64(st.st_size);
@@ -94,7 +132,7 @@ std::optional<ClaudeSnapshot> ClaudeLogScanner::scan(const QString& folder, cons
         }
         state.device = quint64(st.st_dev);
         state.inode = quint64(st.st_ino);
-    }
+    });
     if (seen.isEmpty()) {
         QDir dir(projects);
         if (!dir.exists() || !dir.isReadable())
@@ -112,11 +150,10 @@ std::optional<ClaudeSnapshot> ClaudeLogScanner::scan(const QString& folder, cons
     loadStatsCache(folder);
     loadLimits(settingsFile, QDir::cleanPath(folder + QStringLiteral("/duviv/limits.json")));
 
-    if (!m_dirty && m_lastBuild && now.toMSecsSinceEpoch() - m_lastBuild->second.toMSecsSinceEpoch() < 60'000)
-        return m_lastBuild->first;
-    ClaudeSnapshot snapshot = buildSnapshot(now);
-    snapshot.limits = m_limits;
-    m_lastBuild = std::make_pair(snapshot, now);
+    if (!m_dirty && m_lastBuild && now.toMSecsSinceEpoch() - m_lastBuild->at.toMSecsSinceEpoch() < 60'000)
+        return m_lastBuild->snapshot;
+    const ClaudeSnapshot snapshot = snapshotAt(now);
+    m_lastBuild = LastBuild{snapshot, now, m_zone.value_or(QTimeZone::systemTimeZone()), m_locale.value_or(QLocale())};
     m_dirty = false;
     return snapshot;
 }

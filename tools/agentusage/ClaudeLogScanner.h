@@ -86,6 +86,9 @@ struct FileState {
     bool skippingLine = false;
 };
 
+// The events of the logs in time order, made for the builds of the snapshot.
+struct SnapshotIndex;
+
 // One day of the statistics cache.
 struct History {
     qint64 messages = 0;
@@ -152,11 +155,20 @@ signals:
 
 private:
     void readNewLines(const QString& path, claudelog::FileState& state);
+    // The snapshot at `now`: moved on from the last one while nothing changed that day, else built.
+    ClaudeSnapshot snapshotAt(const QDateTime& now);
     void loadStatsCache(const QString& folder);
     void loadLimits(const QString& settingsFile, const QString& limitsFile);
 
     QHash<QString, claudelog::FileState> m_files;
-    std::optional<std::pair<ClaudeSnapshot, QDateTime>> m_lastBuild;
+    struct LastBuild {
+        ClaudeSnapshot snapshot;
+        QDateTime at;
+        QTimeZone zone;
+        QLocale locale;
+    };
+    std::optional<LastBuild> m_lastBuild;
+    std::shared_ptr<const claudelog::SnapshotIndex> m_index;
     bool m_dirty = true;
     QHash<QString, claudelog::History> m_history;
     std::optional<claudelog::FileTime> m_historyStamp;

@@ -42,16 +42,19 @@ ClaudePageModel::ClaudePageModel(ClaudeStatsStore* store, QObject* parent)
     : QObject(parent), m_store(store ? store : &ClaudeStatsStore::shared())
 {
     connect(m_store, &ClaudeStatsStore::snapshotChanged, this, &ClaudePageModel::onSnapshot);
-    connect(m_store, &ClaudeStatsStore::accessChanged, this, &ClaudePageModel::changed);
+    connect(m_store, &ClaudeStatsStore::accessChanged, this, &ClaudePageModel::publish);
     connect(m_store, &ClaudeStatsStore::isScanningChanged, this, &ClaudePageModel::onScanning);
     observe<QString>(keys::claudeRange, this, [this](const QString& before, const QString& after) {
         if (before == after)
             return;
         m_hoveredBar = m_hoveredProject = -1;
-        emit changed();
+        publish();
         emit hoverChanged();
     });
     m_wasScanning = m_store->isScanning();
+    m_shown = shownValues();
+    m_cells = statCells();
+    m_hoverShown = hoverValues();
     for (const ClaudeLimitWindow& w : snapshot().limits.value_or(ClaudeLimits()).windows)
         m_lastPercent.insert(int(w.kind), w.percent);
 }
@@ -88,7 +91,7 @@ void ClaudePageModel::onSnapshot()
                 m_bump[kind] = true;
                 Scheduler::shared().after(kBumpSeconds, this, [this, kind] {
                     m_bump[kind] = false;
-                    emit tick();
+                                    emit tick();
                 });
             }
             m_lastPercent[kind] = w.percent;
@@ -97,20 +100,69 @@ void ClaudePageModel::onSnapshot()
     const int segments = int(snapshot().segments.size());
     if (m_hoveredSegment >= segments)
         m_hoveredSegment = -1;
-    emit changed();
+    publish();
+    // The clock's values (the chip, the limits and the timeline drawn from them) follow every
+    // new snapshot; the hover's only when they differ.
     emit tick();
-    emit hoverChanged();
+    if (QVariantList hover = hoverValues(); hover != m_hoverShown) {
+        m_hoverShown = std::move(hover);
+        emit hoverChanged();
+    }
+}
+
+void ClaudePageModel::publish()
+{
+    if (!m_store)
+        return;   // the store went before the page
+    if (QVariantList shown = shownValues(); shown != m_shown) {
+        m_shown = std::move(shown);
+        emit changed();
+    }
+    if (QVariantList cells = statCells(); cells != m_cells) {
+        m_cells = std::move(cells);
+        emit cellsChanged();
+    }
+}
+
+QVariantList ClaudePageModel::shownValues() const
+{
+    return {body(), emptyKind(), emptyIcon(), emptyTitle(), emptyMessage(), emptyAction(), copyEnabled(),
+            mostlyText(), isLive(), streakText(), streakTooltip(), rangeCode(), m_appeared, buckets(),
+            showLimits(), showTimeline(), timelineTitle(), projectsTitle(), projectRows()};
+}
+
+QVariantList ClaudePageModel::hoverValues() const
+{
+    return {timelineSummary(), legendRows(), m_hoveredSegment};
 }
 
 void ClaudePageModel::onScanning()
 {
     const bool scanning = store().isScanning();
     if (scanning && !m_wasScanning) {
-        ++m_turns;
-        emit turnsChanged();
+        if (m_tapping)
+            startSpinning();
+        else if (m_viewing)
+            m_spinSoon = Scheduler::shared().after(kSpinAfterSeconds, this, [this] {
+                if (store().isScanning() && m_viewing)
+                    startSpinning();
+            });
+    } else if (!scanning) {
+        m_spinSoon.cancel();
+        m_spinning = false;
     }
     m_wasScanning = scanning;
     emit scanningChanged();
+}
+
+void ClaudePageModel::startSpinning()
+{
+    m_spinSoon.cancel();
+    if (m_spinning)
+        return;
+    m_spinning = true;
+    ++m_turns;
+    emit turnsChanged();
 }
 
 const ClaudeRangeStats& ClaudePageModel::rangeStats() const
@@ -240,8 +292,10 @@ void ClaudePageModel::appear()
     m_viewing = true;
     store().beginViewing();
     m_appeared = true;
-    m_tick = Scheduler::shared().every(kTickSeconds, 0, this, [this] { emit tick(); });
-    emit changed();
+    m_tick = Scheduler::shared().every(kTickSeconds, 0, this, [this] {
+            emit tick();
+    });
+    publish();
 }
 
 void ClaudePageModel::disappear()
@@ -250,17 +304,20 @@ void ClaudePageModel::disappear()
         return;
     m_viewing = false;
     m_tick.cancel();
+    m_spinSoon.cancel();
     if (m_store)
         m_store->endViewing();
     m_appeared = false;
-    emit changed();
+    publish();
 }
 
 void ClaudePageModel::tapRefresh()
 {
     ++m_turns;
     emit turnsChanged();
+    m_tapping = true;
     store().refresh();
+    m_tapping = false;
 }
 
 void ClaudePageModel::chooseFolder()

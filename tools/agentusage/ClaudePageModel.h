@@ -39,10 +39,14 @@ class ClaudePageModel : public QObject {
     Q_PROPERTY(QString streakTooltip READ streakTooltip NOTIFY changed)
     // Its own signal: a rescan every 5 s with nothing new re-evaluates nothing else.
     Q_PROPERTY(bool isScanning READ isScanning NOTIFY scanningChanged)
+    // The refresh button turns once per tap and once each time it starts spinning. It spins
+    // for a refresh the user waits on: one a tap started, or any scan still running a moment
+    // after it started while the page shows. The quick rescans every 5 s that end within that
+    // moment leave it still, so a page with nothing new draws nothing for them.
     Q_PROPERTY(int turns READ turns NOTIFY turnsChanged)
     // Dashboard.
     Q_PROPERTY(QString rangeCode READ rangeCode NOTIFY changed)
-    Q_PROPERTY(QVariantList statCells READ statCells NOTIFY changed)
+    Q_PROPERTY(QVariantList statCells READ statCells NOTIFY cellsChanged)
     Q_PROPERTY(bool appeared READ appeared NOTIFY changed)
     Q_PROPERTY(QVariantList buckets READ buckets NOTIFY changed)
     Q_PROPERTY(int hoveredBar READ hoveredBar NOTIFY hoverChanged)
@@ -78,6 +82,9 @@ public:
     QString streakTooltip() const;
     bool isScanning() const;
     int turns() const { return m_turns; }
+    bool spinning() const { return m_spinning; }
+    // How long a scan the page did not ask for runs before the button spins for it.
+    static constexpr double kSpinAfterSeconds = 0.3;
     QString rangeCode() const;
     ClaudeRange range() const;
     QVariantList statCells() const;
@@ -132,6 +139,9 @@ public:
 
 signals:
     void changed();
+    // The strip's cells, apart: the day's comparison moves with the time, and the rest of the
+    // page need not be looked at again for it.
+    void cellsChanged();
     void tick();
     void hoverChanged();
     void copiedChanged();
@@ -146,19 +156,31 @@ private:
     void haptic(bool alignment);
     void onSnapshot();
     void onScanning();
+    void startSpinning();
+    // Announces the values of `changed` and of the strip that differ from those announced last,
+    // so a snapshot or a viewer change that shows nothing new re-evaluates nothing.
+    void publish();
+    QVariantList shownValues() const;
+    QVariantList hoverValues() const;
 
     QPointer<ClaudeStatsStore> m_store;
     bool m_viewing = false;
     bool m_appeared = false;
     bool m_copied = false;
     bool m_wasScanning = false;
+    bool m_spinning = false;
+    bool m_tapping = false;
     int m_turns = 0;
     int m_hoveredBar = -1;
     int m_hoveredSegment = -1;
     int m_hoveredProject = -1;
     ScheduledWork m_tick;
+    ScheduledWork m_spinSoon;
     QHash<int, double> m_lastPercent;
     QHash<int, bool> m_bump;
+    QVariantList m_shown;
+    QVariantList m_cells;
+    QVariantList m_hoverShown;
 };
 
 } // namespace tindral

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace tindral {
@@ -35,40 +36,89 @@ double addCost(double a, double b)
     return sum;
 }
 
+} // namespace
+
+// The scanner's events in time order, with their sessions numbered and the files' costs: made
+// once while the logs stay as they are, and read by every build until they change.
+struct claudelog::SnapshotIndex {
+    std::vector<const FileState*> files;
+    std::vector<Item> items;
+    std::vector<CostEntry> costs;
+    size_t sessionCount = 0;
+    qsizetype fileCount = 0;
+};
+
+namespace {
+
+std::shared_ptr<const SnapshotIndex> makeIndex(const QHash<QString, FileState>& files)
+{
+    auto index = std::make_shared<SnapshotIndex>();
+    // Files in path order, so that ties are met in the same order on every build.
+    QStringList paths = files.keys();
+    paths.sort();
+    QHash<QString, int> sessionIds;
+    for (const QString& path : paths) {
+        const FileState& file = *files.constFind(path);
+        index->files.push_back(&file);
+        const QString* lastSession = nullptr;
+        int lastId = -1;
+        for (const Event& e : file.events) {
+            if (!lastSession || !(e.session.constData() == lastSession->constData() || e.session == *lastSession)) {
+                auto found = sessionIds.find(e.session);
+                if (found == sessionIds.end())
+                    found = sessionIds.insert(e.session, int(sessionIds.size()));
+                lastId = found.value();
+                lastSession = &e.session;
+            }
+            index->items.push_back({&e, lastId});
+        }
+        if (file.lastDateMs && (file.cost > 0 || file.linesAdded > 0))
+            index->costs.push_back({*file.lastDateMs, file.cost, file.linesAdded});
+    }
+    std::stable_sort(index->items.begin(), index->items.end(),
+                     [](const Item& a, const Item& b) { return a.event->dateMs < b.event->dateMs; });
+    index->sessionCount = size_t(sessionIds.size());
+    index->fileCount = files.size();
+    return index;
+}
+
 class Builder {
 public:
-    Builder(const QHash<QString, FileState>& files, const QHash<QString, History>& history,
-            const QDateTime& now, const QTimeZone& zone, const QLocale& locale)
-        : m_history(history), m_now(now.toTimeZone(zone)), m_zone(zone), m_locale(locale)
+    Builder(const SnapshotIndex& index, const QHash<QString, History>& history, const QDateTime& now,
+            const QTimeZone& zone, const QLocale& locale)
+        : m_history(history), m_now(now.toTimeZone(zone)), m_zone(zone), m_locale(locale), m_files(index.files),
+          m_items(index.items), m_costs(index.costs)
     {
-        // Files in path order, so that ties are met in the same order on every build.
-        QStringList paths = files.keys();
-        paths.sort();
-        QHash<QString, int> sessionIds;
-        for (const QString& path : paths) {
-            const FileState& file = *files.constFind(path);
-            m_files.push_back(&file);
-            const QString* lastSession = nullptr;
-            int lastId = -1;
-            for (const Event& e : file.events) {
-                if (!lastSession || !(e.session.constData() == lastSession->constData() || e.session == *lastSession)) {
-                    auto found = sessionIds.find(e.session);
-                    if (found == sessionIds.end())
-                        found = sessionIds.insert(e.session, int(sessionIds.size()));
-                    lastId = found.value();
-                    lastSession = &e.session;
-                }
-                m_items.push_back({&e, lastId});
-            }
-            if (file.lastDateMs && (file.cost > 0 || file.linesAdded > 0))
-                m_costs.push_back({*file.lastDateMs, file.cost, file.linesAdded});
-        }
-        std::stable_sort(m_items.begin(), m_items.end(),
-                         [](const Item& a, const Item& b) { return a.event->dateMs < b.event->dateMs; });
-        m_sessionMarks.assign(sessionIds.size(), 0);
+        m_sessionMarks.assign(index.sessionCount, 0);
         m_nowMs = m_now.toMSecsSinceEpoch();
         m_today = m_now.date().startOfDay(m_zone);
         m_cutoffMs = m_items.empty() ? m_nowMs : dayStart(m_items.front().event->dateMs).toMSecsSinceEpoch();
+    }
+
+    // The snapshot built at `builtAtMs`, moved on to now without a whole build: when it is the
+    // same day and no event or cost falls between then and now, only the live project, the
+    // day's comparison (yesterday up to this time) and which buckets lie ahead depend on the
+    // time. None when a whole build is needed.
+    std::optional<ClaudeSnapshot> advance(const ClaudeSnapshot& last, qint64 builtAtMs)
+    {
+        if (m_items.empty() || builtAtMs > m_nowMs || m_cutoffMs > builtAtMs
+            || QDateTime::fromMSecsSinceEpoch(builtAtMs, m_zone).date() != m_now.date()
+            || firstAtOrAfter(builtAtMs) != firstAtOrAfter(m_nowMs))
+            return std::nullopt;
+        for (const CostEntry& c : m_costs)
+            if (c.dateMs >= builtAtMs && c.dateMs < m_nowMs)
+                return std::nullopt;
+        ClaudeSnapshot s = last;
+        const Event& newest = *m_items.back().event;
+        s.activeProject = m_nowMs - newest.dateMs < 180'000 ? std::optional<QString>(newest.project) : std::nullopt;
+        for (auto& [range, stats] : s.ranges)
+            for (ClaudeBucket& b : stats.buckets)
+                b.isFuture = b.start > m_now;
+        if (auto day = s.ranges.find(ClaudeRange::day); day != s.ranges.end()) {
+            const QDate todayDate = m_today.toTimeZone(m_zone).date();
+            day->second.previous = periodTotals(todayDate.addDays(-1).startOfDay(m_zone), m_now.addDays(-1), true);
+        }
+        return s;
     }
 
     ClaudeSnapshot build()
@@ -387,9 +437,9 @@ private:
     QDateTime m_now;
     QTimeZone m_zone;
     QLocale m_locale;
-    std::vector<const FileState*> m_files;
-    std::vector<Item> m_items;
-    std::vector<CostEntry> m_costs;
+    const std::vector<const FileState*>& m_files;
+    const std::vector<Item>& m_items;
+    const std::vector<CostEntry>& m_costs;
     std::vector<quint32> m_sessionMarks;
     quint32 m_mark = 0;
     qint64 m_nowMs = 0;
@@ -403,7 +453,27 @@ ClaudeSnapshot ClaudeLogScanner::buildSnapshot(const QDateTime& now) const
 {
     const QTimeZone zone = m_zone.value_or(QTimeZone::systemTimeZone());
     const QLocale locale = m_locale.value_or(QLocale());
-    return Builder(m_files, m_history, now, zone, locale).build();
+    return Builder(*makeIndex(m_files), m_history, now, zone, locale).build();
+}
+
+ClaudeSnapshot ClaudeLogScanner::snapshotAt(const QDateTime& now)
+{
+    const QTimeZone zone = m_zone.value_or(QTimeZone::systemTimeZone());
+    const QLocale locale = m_locale.value_or(QLocale());
+    // The index goes with any change of the logs (and with a file added or gone, whose
+    // state may have moved in the table).
+    if (m_dirty || !m_index || m_index->fileCount != m_files.size())
+        m_index = makeIndex(m_files);
+    Builder builder(*m_index, m_history, now, zone, locale);
+    if (!m_dirty && m_lastBuild && m_lastBuild->zone == zone && m_lastBuild->locale == locale) {
+        if (auto moved = builder.advance(m_lastBuild->snapshot, m_lastBuild->at.toMSecsSinceEpoch())) {
+            moved->limits = m_limits;
+            return *moved;
+        }
+    }
+    ClaudeSnapshot snapshot = builder.build();
+    snapshot.limits = m_limits;
+    return snapshot;
 }
 
 } // namespace tindral

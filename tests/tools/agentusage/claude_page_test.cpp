@@ -194,6 +194,36 @@ TEST_F(ClaudePage, RefreshTurns)
     EXPECT_EQ(page.turns(), 3);
 }
 
+// The rescans every 5 s that end at once leave the button still (nothing to draw); a scan still
+// running a moment after it started turns it once, and none turns it once the page is hidden.
+TEST_F(ClaudePage, QuickRescansLeaveTheButtonStillAndALongScanTurnsIt)
+{
+    grant(dashboardSnapshot(false));
+    ClaudePageModel page(store.get(), nullptr);
+    int turnsChanges = 0;
+    QObject::connect(&page, &ClaudePageModel::turnsChanged, [&] { ++turnsChanges; });
+    page.appear();
+    fake->answer(dashboardSnapshot(false));
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(5);
+        ASSERT_TRUE(store->isScanning());
+        fake->answer(dashboardSnapshot(false));
+    }
+    clock.advance(1);
+    EXPECT_EQ(turnsChanges, 0);
+    clock.advance(4);   // a rescan that runs on
+    clock.advance(ClaudePageModel::kSpinAfterSeconds);
+    EXPECT_EQ(page.turns(), 1);
+    clock.advance(1);
+    EXPECT_EQ(page.turns(), 1);
+    fake->answer(dashboardSnapshot(false));
+    page.disappear();
+    store->refresh();
+    clock.advance(1);
+    EXPECT_EQ(page.turns(), 1);
+    fake->answer(dashboardSnapshot(false));
+}
+
 // ---- Strip -----------------------------------------------------------------------------------
 
 TEST(ClaudeStrip, DeltasNotesAndSpend)

@@ -238,6 +238,34 @@ TEST_F(ClaudeBuilder, CostCountsAtTheLastActivity)
         EXPECT_EQ(b.tokens, b.label == "Tue" ? 1 : 0);
 }
 
+// A rescan with nothing new moves the kept snapshot on with the time (the live project, the day's
+// comparison with yesterday up to the same time, the hours still ahead) instead of building it
+// again: at every moment it equals what a whole build gives, and an event that the time reaches,
+// a cost or a new day build it whole.
+TEST_F(ClaudeBuilder, ARescanWithNothingNewMovesTheSnapshotOnAsAWholeBuildWould)
+{
+    const QDateTime t0 = berlin(2026, 3, 11, 14, 30);
+    for (int m : {-15, 5, 20, 95})
+        message(t0.addDays(-1).addSecs(m * 60), 100 + m, "-home-dev-shop/y.jsonl");
+    tree.append("-home-dev-api/s2.jsonl", assistantLine(t0.addDays(-1).addSecs(600), "y2", 7, 0, 0, 0, 1,
+                                                         "claude-opus-4-1-20250805", "s2"));
+    message(t0.addSecs(-5 * 3600), 3, "-home-dev-api/t.jsonl");
+    message(t0.addSecs(-30), 4, "-home-dev-api/t.jsonl");
+    message(t0.addSecs(40 * 60), 9, "-home-dev-docs/ahead.jsonl");   // stamped ahead of the clock
+    tree.append("-home-dev-docs/ahead.jsonl", R"({"type":"cost-state","totalCostUSD":0.5,"totalLinesAdded":3})" "\n");
+    scan(t0);
+    for (int seconds : {61, 200, 11 * 60, 35 * 60, 41 * 60, 90 * 60, 9 * 3600 + 31 * 60 + 30, 9 * 3600 + 45 * 60}) {
+        const QDateTime at = t0.addSecs(seconds);
+        ClaudeLogScanner whole;
+        whole.setZone(kBerlin);
+        whole.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        const auto expected = whole.scan(tree.folder(), tree.settingsFile(), at);
+        ASSERT_TRUE(expected);
+        EXPECT_EQ(scan(at), *expected) << seconds;
+        EXPECT_FALSE(scanner.isDirty());
+    }
+}
+
 TEST(ClaudeModel, CodesAndEquality)
 {
     EXPECT_EQ(claudeRangeFromCode("1D"), ClaudeRange::day);

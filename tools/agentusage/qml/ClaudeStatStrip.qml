@@ -22,9 +22,12 @@ Rectangle {
         anchors.fill: parent
         anchors.topMargin: 8
         anchors.bottomMargin: 8
+        // By count: a new list of the same length updates the cells in place, so only the
+        // texts that changed are drawn again (and only their digits roll).
         Repeater {
-            model: strip.cells
+            model: strip.cells.length
             Item {
+                readonly property var cell: strip.cells[index]
                 width: strip.width / 4
                 height: parent.height
                 Rectangle {
@@ -41,13 +44,13 @@ Rectangle {
                     Behavior on color { ColorAnimation { duration: 180; easing.type: Easing.OutCubic } }
                 }
                 HoverHandler { id: cellHover }
-                ClaudeToolTip { visible: cellHover.hovered; delay: 700; text: modelData.tooltip }
+                ClaudeToolTip { visible: cellHover.hovered; delay: 700; text: cell.tooltip }
                 Column {
                     x: 13
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 3
                     Text {
-                        text: modelData.label
+                        text: cell.label
                         textFormat: Text.PlainText
                         font.family: "Geist Mono"; font.pixelSize: 8; font.weight: Font.Medium; font.letterSpacing: 0.6
                         color: "gray"
@@ -58,26 +61,26 @@ Rectangle {
                         // range's value on a switch).
                         NumericText {
                             objectName: "statValue"
-                            text: modelData.value
+                            text: cell.value
                             response: 0.7; dampingFraction: 0.9
                             font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 20
                             color: strip.primary
                         }
                         Row {
-                            visible: modelData.hasDelta
+                            visible: cell.hasDelta
                             anchors.baseline: parent.children[0].baseline
                             opacity: strip.appeared ? 1 : 0
                             Behavior on opacity { SequentialAnimation { PauseAnimation { duration: 350 } NumberAnimation { duration: 300; easing.type: Easing.OutCubic } } }
                             spacing: 1
-                            readonly property color tint: modelData.neutralDelta ? "gray" : (modelData.deltaUp ? strip.green : strip.red)
+                            readonly property color tint: cell.neutralDelta ? "gray" : (cell.deltaUp ? strip.green : strip.red)
                             Symbol {
                                 anchors.verticalCenter: parent.verticalCenter
-                                name: modelData.deltaUp ? "arrow.up.right" : "arrow.down.right"
+                                name: cell.deltaUp ? "arrow.up.right" : "arrow.down.right"
                                 size: 7
                                 color: parent.tint
                             }
                             NumericText {
-                                text: modelData.delta
+                                text: cell.delta
                                 response: 0.5; dampingFraction: 0.85
                                 font.family: "Geist Mono"; font.pixelSize: 8; font.weight: Font.DemiBold
                                 color: parent.tint
@@ -85,7 +88,7 @@ Rectangle {
                         }
                     }
                     Text {
-                        text: cellHover.hovered ? modelData.hoverNote : modelData.note
+                        text: cellHover.hovered ? cell.hoverNote : cell.note
                         textFormat: Text.PlainText
                         font.family: "Geist Mono"; font.pixelSize: 8
                         color: "gray"
