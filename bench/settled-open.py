@@ -260,6 +260,7 @@ def main():
             time.sleep(2.0)
             sampler.wait_idle()
             phases = ""
+            row_gap = None
             opened = [m[0] for m in marks(log, "hover-open") if m[0] >= t0]
             if args.page == "home" and opened:
                 def after(name, since):
@@ -267,13 +268,18 @@ def main():
                     return (found[0] - opened[0]) * 1000 if found else None
                 built = after("page-built", opened[0])
                 drawn = after("frame", opened[0])
-                frames = [round((m[0] - opened[0]) * 1000) for m in marks(log, "frame")
-                          if opened[0] <= m[0] <= opened[0] + 0.25]
-                phases = " [opened %.0f ms after the move; from the opening: page built %s, first frame %s; frames %s]" % (
-                    (opened[0] - t0) * 1000,
-                    "%.0f ms" % built if built is not None else "-", "%.0f ms" % drawn if drawn is not None else "-",
-                    frames)
-            row = {"first": first * 1000 if first is not None else None, "stall": stall, "cpu": cpu,
+                # The longest wait between two frames while the panel opens (its spring
+                # runs about 0.5 s): a main thread busy between frames that still draws every
+                # frame is not seen frozen.
+                frames = [m[0] for m in marks(log, "frame") if opened[0] <= m[0] <= opened[0] + 0.5]
+                gaps = [b - a for a, b in zip([opened[0]] + frames, frames)]
+                row_gap = max(gaps) * 1000 if gaps else None
+                phases = " [opened %.0f ms after the move; from the opening: first frame %s, page built %s, " \
+                         "longest wait between frames %s]" % (
+                             (opened[0] - t0) * 1000, "%.0f ms" % drawn if drawn is not None else "-",
+                             "%.0f ms" % built if built is not None else "-",
+                             "%.0f ms" % row_gap if row_gap is not None else "-")
+            row = {"gap": row_gap, "first": first * 1000 if first is not None else None, "stall": stall, "cpu": cpu,
                    "shown": shown * 1000 if shown is not None else None, "still": still * 1000 if still else None}
             results.append(row)
             print("%s opening %d: first changed pixel %s%s, last change %s, %slongest main-thread stall %.0f ms, "
@@ -289,11 +295,13 @@ def main():
             return "%.0f" % statistics.median(values) if values else "-"
 
         first_median = median("first")
-        print("%s (settled after %s s): median of %d openings after the first: first changed pixel %s ms%s, "
+        gap_median = median("gap")
+        print("%s (settled after %s s): median of %d openings after the first: first changed pixel %s ms%s, %s"
               "last change %s ms, %slongest stall %s ms (worst %.0f ms), processor %s ms per opening; "
               "first opening: %s ms to the first pixel, stall %.0f ms, processor %.0f ms" % (
                   label, "%.1f" % settled if settled is not None else "?", args.openings, first_median,
                   after_delay(float(first_median)) if first_median != "-" else "",
+                  ("longest wait between frames %s ms, " % gap_median) if gap_median != "-" else "",
                   median("still"), ("events shown %s ms, " % median("shown")) if args.page == "calendar" else "",
                   median("stall"), max(r["stall"] for r in results[1:]), median("cpu"),
                   "%.0f" % results[0]["first"] if results[0]["first"] is not None else "-",
