@@ -154,6 +154,23 @@ QVariantList CalendarHubModel::reminders() const
     return out;
 }
 
+QVariantList CalendarHubModel::rows() const
+{
+    QVariantList out;
+    const auto add = [&out](const QString& kind, int at, const QVariant& item) {
+        out.append(QVariantMap{{QStringLiteral("kind"), kind}, {QStringLiteral("at"), at}, {QStringLiteral("item"), item}});
+    };
+    const QVariantList events = this->events();
+    for (int i = 0; i < events.size(); ++i)
+        add(QStringLiteral("event"), i, events.at(i));
+    const QVariantList reminders = this->reminders();
+    if (!reminders.isEmpty())
+        add(QStringLiteral("remindersTitle"), -1, QVariant());
+    for (int i = 0; i < reminders.size(); ++i)
+        add(QStringLiteral("reminder"), i, reminders.at(i));
+    return out;
+}
+
 bool CalendarHubModel::accessBlocked() const
 {
     const CalendarAccess a = manager().calendarAuthorizationStatus();

@@ -46,6 +46,11 @@ class CalendarHubModel : public QObject {
     Q_PROPERTY(QString dayTitle READ dayTitle NOTIFY dayChanged)
     Q_PROPERTY(QVariantList events READ events NOTIFY itemsChanged)
     Q_PROPERTY(QVariantList reminders READ reminders NOTIFY itemsChanged)
+    // The page's list, one row each: {"kind": "event"|"remindersTitle"|"reminder", "at": its
+    // place among the events or the reminders, "item": what events/reminders hold}.
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY itemsChanged)
+    Q_PROPERTY(int eventCount READ eventCount NOTIFY itemsChanged)
+    Q_PROPERTY(int reminderCount READ reminderCount NOTIFY itemsChanged)
     // The selected day's first answer has not come yet: the page says it is loading, never
     // that the day has no events.
     Q_PROPERTY(bool loading READ loading NOTIFY itemsChanged)
@@ -67,6 +72,9 @@ public:
     QString dayTitle() const;
     QVariantList events() const;
     QVariantList reminders() const;
+    QVariantList rows() const;
+    int eventCount() const { return int(shown().events.size()); }
+    int reminderCount() const { return int(shown().reminders.size()); }
     bool loading() const;
     bool accessBlocked() const;
     bool fullAccess() const;

@@ -112,8 +112,8 @@ Item {
             }
         }
 
-        // The day's events make only the rows in view (a day may hold a hundred); the
-        // navigator and the day's title scroll above them, the reminders below.
+        // The day's events and reminders make only the rows in view (a day may hold hundreds);
+        // the navigator and the day's title scroll above them.
         ListView {
             id: body
             y: pageHeader.height + 8
@@ -123,7 +123,7 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             spacing: 4
-            model: hub.events
+            model: hub.rows
 
             header: Column {
                 width: body.width
@@ -145,7 +145,7 @@ Item {
                 ProtoCard {
                     objectName: "noEvents"
                     width: parent.width
-                    visible: hub.events.length === 0
+                    visible: hub.eventCount === 0
                     darkMode: page.darkMode
                     Text {
                         width: parent.width
@@ -156,98 +156,114 @@ Item {
                 }
             }
 
+            // The day's events, then its reminders under their title.
             delegate: Item {
-                id: eventRow
-                objectName: "eventRow"
+                id: listRow
                 required property var modelData
-                required property int index
                 width: body.width
-                height: Math.max(28, row.implicitHeight)
-                Rectangle {
-                    width: 3; height: 28; radius: 1.5
-                    anchors.verticalCenter: parent.verticalCenter
-                    color: eventRow.modelData.color
+                height: rowLoader.item ? rowLoader.item.height : 0
+
+                Loader {
+                    id: rowLoader
+                    width: parent.width
+                    sourceComponent: listRow.modelData.kind === "event" ? eventRowComponent
+                                   : listRow.modelData.kind === "reminder" ? reminderRowComponent
+                                   : remindersTitleComponent
                 }
-                ProtoMockRow {
-                    id: row
-                    x: 11
-                    width: parent.width - 11
-                    anchors.verticalCenter: parent.verticalCenter
-                    icon: eventRow.modelData.icon
-                    title: eventRow.modelData.title
-                    sub: eventRow.modelData.sub
-                    trailing: eventRow.modelData.trailing
-                    tint: eventRow.modelData.color
-                    darkMode: page.darkMode
-                }
-                TapHandler {
-                    acceptedButtons: Qt.LeftButton
-                    onTapped: hub.openEditEditor(eventRow.index)
-                }
-                TapHandler {
-                    acceptedButtons: Qt.RightButton
-                    // At the pointer.
-                    onTapped: eventPoint => {
-                        const at = eventRow.mapToItem(page, eventPoint.position.x, eventPoint.position.y)
-                        rowMenu.row = eventRow.index
-                        rowMenu.writable = eventRow.modelData.writable === true
-                        rowMenu.popup(page, at.x, at.y)
+
+                Component {
+                    id: remindersTitleComponent
+                    Item {
+                        width: parent ? parent.width : 0
+                        height: title.implicitHeight + 8
+                        ProtoSectionTitle { id: title; y: 4; text: "Reminders" }
                     }
                 }
-            }
 
-            footer: Column {
-                width: body.width
-                spacing: 8
-                topPadding: hub.reminders.length > 0 ? 8 : 0
-
-                ProtoSectionTitle { text: "Reminders"; visible: hub.reminders.length > 0 }
-                Column {
-                    width: parent.width
-                    spacing: 4
-                    visible: hub.reminders.length > 0
-                    Repeater {
-                        model: hub.reminders
+                Component {
+                    id: eventRowComponent
+                    Item {
+                        id: eventRow
+                        objectName: "eventRow"
+                        readonly property var modelData: listRow.modelData.item
+                        readonly property int index: listRow.modelData.at
+                        width: parent ? parent.width : 0
+                        height: Math.max(28, row.implicitHeight)
                         Rectangle {
-                            id: reminder
-                            objectName: "reminderRow"
-                            required property var modelData
-                            required property int index
-                            width: parent.width
-                            height: reminderTexts.implicitHeight + 10
-                            radius: 8
-                            color: ps.withOpacity(ps.primary, 0.04)
-                            Symbol {
-                                id: tick
-                                x: 8
-                                anchors.verticalCenter: parent.verticalCenter
-                                name: reminder.modelData.completed ? "checkmark.circle.fill" : "circle"
-                                size: 13
-                                color: reminder.modelData.color
-                                TapHandler { onTapped: hub.toggleReminder(reminder.index) }
+                            width: 3; height: 28; radius: 1.5
+                            anchors.verticalCenter: parent.verticalCenter
+                            color: eventRow.modelData.color
+                        }
+                        ProtoMockRow {
+                            id: row
+                            x: 11
+                            width: parent.width - 11
+                            anchors.verticalCenter: parent.verticalCenter
+                            icon: eventRow.modelData.icon
+                            title: eventRow.modelData.title
+                            sub: eventRow.modelData.sub
+                            trailing: eventRow.modelData.trailing
+                            tint: eventRow.modelData.color
+                            darkMode: page.darkMode
+                        }
+                        TapHandler {
+                            acceptedButtons: Qt.LeftButton
+                            onTapped: hub.openEditEditor(eventRow.index)
+                        }
+                        TapHandler {
+                            acceptedButtons: Qt.RightButton
+                            // At the pointer.
+                            onTapped: eventPoint => {
+                                const at = eventRow.mapToItem(page, eventPoint.position.x, eventPoint.position.y)
+                                rowMenu.row = eventRow.index
+                                rowMenu.writable = eventRow.modelData.writable === true
+                                rowMenu.popup(page, at.x, at.y)
                             }
-                            Column {
-                                id: reminderTexts
-                                x: tick.x + tick.width + 8
-                                width: parent.width - x - 8
-                                anchors.verticalCenter: parent.verticalCenter
-                                spacing: 1
-                                Text {
-                                    width: parent.width
-                                    text: reminder.modelData.title
-                                    textFormat: Text.PlainText
-                                    elide: Text.ElideRight
-                                    maximumLineCount: 1
-                                    font.family: "Geist"; font.pixelSize: 11
-                                    font.strikeout: reminder.modelData.completed
-                                    color: reminder.modelData.completed ? ps.secondaryText : ps.primary
-                                }
-                                Text {
-                                    visible: reminder.modelData.time.length > 0
-                                    text: reminder.modelData.time
-                                    font.family: "Geist"; font.pixelSize: 9
-                                    color: ps.grey
-                                }
+                        }
+                    }
+                }
+
+                Component {
+                    id: reminderRowComponent
+                    Rectangle {
+                        id: reminder
+                        objectName: "reminderRow"
+                        readonly property var modelData: listRow.modelData.item
+                        readonly property int index: listRow.modelData.at
+                        width: parent ? parent.width : 0
+                        height: reminderTexts.implicitHeight + 10
+                        radius: 8
+                        color: ps.withOpacity(ps.primary, 0.04)
+                        Symbol {
+                            id: tick
+                            x: 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: reminder.modelData.completed ? "checkmark.circle.fill" : "circle"
+                            size: 13
+                            color: reminder.modelData.color
+                            TapHandler { onTapped: hub.toggleReminder(reminder.index) }
+                        }
+                        Column {
+                            id: reminderTexts
+                            x: tick.x + tick.width + 8
+                            width: parent.width - x - 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 1
+                            Text {
+                                width: parent.width
+                                text: reminder.modelData.title
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                font.family: "Geist"; font.pixelSize: 11
+                                font.strikeout: reminder.modelData.completed
+                                color: reminder.modelData.completed ? ps.secondaryText : ps.primary
+                            }
+                            Text {
+                                visible: reminder.modelData.time.length > 0
+                                text: reminder.modelData.time
+                                font.family: "Geist"; font.pixelSize: 9
+                                color: ps.grey
                             }
                         }
                     }
