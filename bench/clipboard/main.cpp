@@ -203,7 +203,12 @@ int main(int argc, char** argv)
     QQuickItem* item = nullptr;
     if (host) {
         host->setPage(QStringLiteral("clipboard"));
+        // A page built over the window's frames counts from when it is in place: only the
+        // frames after that show it.
+        while (host->isIncubating() && timer.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         item = host->pageItem();
+        framed = false;
     } else {
         // A fresh engine asked for the page: every module and file loaded then.
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Tindral/Clipboard/ClipboardView.qml")));
