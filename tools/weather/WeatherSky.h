@@ -65,6 +65,7 @@ private:
         std::vector<float> radius;    // points from the sun's centre, per pixel
         std::vector<float> angle;     // radians, per pixel
         QImage image;                 // the rays and the glow of the last frame
+        double drawnAt = -1;          // the time `image` shows
         QImage disc;
         QPointF discAt;
     };
