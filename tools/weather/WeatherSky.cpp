@@ -1129,9 +1129,27 @@ void WeatherPlaceholderPulse::setRunning(bool running)
     m_tick = {};
     if (running) {
         m_start = Scheduler::shared().continuousNow();
-        m_tick = weatherbeat::join(kRate, this, [this] { step(); });
+        join();
     }
     emit runningChanged();
+}
+
+void WeatherPlaceholderPulse::setRate(double rate)
+{
+    rate = std::clamp(rate, 1.0, kRate);
+    if (rate == m_rate)
+        return;
+    m_rate = rate;
+    if (m_running) {
+        m_tick.cancel();
+        join();
+    }
+    emit valueChanged();
+}
+
+void WeatherPlaceholderPulse::join()
+{
+    m_tick = weatherbeat::join(m_rate, this, [this] { step(); });
 }
 
 void WeatherPlaceholderPulse::step()
