@@ -12,6 +12,9 @@
 # (else the first free one). WEATHER_SHOT_END=1 takes the screenshot after the measurement
 # instead of before it (by then the lookup has failed: the error state). WEATHER_PERF=FILE
 # records where the app's time goes (perf) while it is measured; the recording costs too.
+# WEATHER_SETTLE is how long the page shows before it is measured (default 3 s): without a
+# stored forecast it shows its loading state until the place lookup gives up (8 s), then the
+# error state, so WEATHER_SETTLE=10 measures the error state alone.
 set -euo pipefail
 app="${1:-build/bin/Tindral}"
 seconds="${2:-20}"
@@ -44,7 +47,7 @@ xvfb-run "${server_number[@]}" -s "-screen 0 1920x1080x24 -noreset" dbus-run-ses
     share() { awk -v t="$1" -v s="$2" "BEGIN { printf \"%.2f\", 100 * t / 1e9 / s }"; }
     # Open on home, then the weather tool: the seventh icon of the dock (x 902, y 413).
     xdotool mousemove 960 4; sleep 0.5; xdotool mousemove 961 6; sleep 3
-    xdotool mousemove 902 413 click 1; sleep 3
+    xdotool mousemove 902 413 click 1; sleep "${WEATHER_SETTLE:-3}"
     if [ -n "$shot" ] && [ -z "${WEATHER_SHOT_END:-}" ]; then import -window root "$shot"; fi
     drawn() { if [ -n "$frames" ]; then grep -ci "rendered in\|frame rendered" "$frames" || true; else echo 0; fi; }
     f0=$(drawn)

@@ -48,10 +48,11 @@ int main(int argc, char** argv)
                 total += ms;
                 worst = std::max(worst, ms);
                 // Processor time of the whole process: the raster engine shares large fills
-                // with a pool of threads.
+                // with a pool of threads. The kept pictures step at the scene's own rate, as
+                // the page steps them (what a step may reuse from the last is reused).
                 const double before = processCpuMs();
                 QPainter q(&image);
-                kept.draw(q, scene, day, QSizeF(size), t, 18);
+                kept.draw(q, scene, day, QSizeF(size), i / weathersky::frameRate(scene, day), 18);
                 q.end();
                 if (i > 0)   // the first frame builds the pictures
                     keptTotal += processCpuMs() - before;

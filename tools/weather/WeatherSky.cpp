@@ -676,6 +676,17 @@ void CachedSky::drawSun(QPainter& p, double t)
     constexpr float perRay = 1.0f / spacing;
     constexpr float halfWidth = 0.06f;
     constexpr float reach = 260.0f;
+    // The rays turn about five points a second where they cross the card, faint, and the
+    // glow breathes by about a level of its alpha a step: worked out anew every kSunStep
+    // seconds (two points of the rays), the picture's other steps reuse the last.
+    constexpr double kSunStep = 0.4;
+    t = std::floor(t / kSunStep) * kSunStep;
+    if (t == m_sun.drawnAt) {
+        p.drawImage(QPointF(m_sun.pixels.x() / m_dpr, m_sun.pixels.y() / m_dpr), m_sun.image);
+        blit(p, m_sun.discAt, m_sun.disc, m_dpr);
+        return;
+    }
+    m_sun.drawnAt = t;
     const float turn = float(std::fmod(0.05 * t, kTwoPi / 12.0));
     const float g = float(170 * (1 + 0.04 * std::sin(0.7 * t)));
     const float perG = 1.0f / g;
@@ -1118,9 +1129,27 @@ void WeatherPlaceholderPulse::setRunning(bool running)
     m_tick = {};
     if (running) {
         m_start = Scheduler::shared().continuousNow();
-        m_tick = weatherbeat::join(kRate, this, [this] { step(); });
+        join();
     }
     emit runningChanged();
+}
+
+void WeatherPlaceholderPulse::setRate(double rate)
+{
+    rate = std::clamp(rate, 1.0, kRate);
+    if (rate == m_rate)
+        return;
+    m_rate = rate;
+    if (m_running) {
+        m_tick.cancel();
+        join();
+    }
+    emit valueChanged();
+}
+
+void WeatherPlaceholderPulse::join()
+{
+    m_tick = weatherbeat::join(m_rate, this, [this] { step(); });
 }
 
 void WeatherPlaceholderPulse::step()

@@ -65,6 +65,7 @@ private:
         std::vector<float> radius;    // points from the sun's centre, per pixel
         std::vector<float> angle;     // radians, per pixel
         QImage image;                 // the rays and the glow of the last frame
+        double drawnAt = -1;          // the time `image` shows
         QImage disc;
         QPointF discAt;
     };
@@ -166,9 +167,9 @@ private:
 };
 
 // The loading placeholder's breathing: from full opacity to `low` (0.55) and back,
-// `halfPeriod` (0.9 s) each way, eased in and out, stepped on the page's beat at kRate a
-// second while `running`. The slow fade needs no more: a step changes the blocks by about two
-// levels of grey.
+// `halfPeriod` (0.9 s) each way, eased in and out, stepped on the page's beat at `rate` (at
+// most kRate) a second while `running`. A bright symbol needs kRate; faint blocks, whose whole
+// swing is a few levels of grey, need less, and each of their steps repaints most of the card.
 //   WeatherPlaceholderPulse { id: pulse; running: root.visible }   opacity: pulse.value
 class WeatherPlaceholderPulse : public QObject {
     Q_OBJECT
@@ -177,6 +178,7 @@ class WeatherPlaceholderPulse : public QObject {
     Q_PROPERTY(double value READ value NOTIFY valueChanged)
     Q_PROPERTY(double low MEMBER m_low NOTIFY valueChanged)
     Q_PROPERTY(double halfPeriod MEMBER m_half NOTIFY valueChanged)
+    Q_PROPERTY(double rate READ rate WRITE setRate NOTIFY valueChanged)
 public:
     static constexpr double kRate = 10;
     explicit WeatherPlaceholderPulse(QObject* parent = nullptr);
@@ -188,6 +190,8 @@ public:
     bool running() const { return m_running; }
     void setRunning(bool running);
     double value() const { return m_value; }
+    double rate() const { return m_rate; }
+    void setRate(double rate);
     bool ticking() const { return m_tick.isActive(); }
 
 signals:
@@ -196,11 +200,13 @@ signals:
 
 private:
     void step();
+    void join();
 
     bool m_running = false;
     double m_value = 1;
     double m_low = 0.55;
     double m_half = 0.9;
+    double m_rate = kRate;
     double m_start = 0;
     ScheduledWork m_tick;
 };

@@ -9,9 +9,12 @@ Item {
 
     component Block: Rectangle { radius: 9; color: Qt.rgba(1, 1, 1, 0.16) }
 
+    // The blocks' whole swing is about 18 levels of grey: five steps a second (with the
+    // sky's) change them by about four, and each repaints most of the card.
     WeatherPlaceholderPulse {
         id: pulse
         running: root.visible
+        rate: 5
     }
     opacity: pulse.value
 
