@@ -91,10 +91,10 @@ public:
     double pulseScale() const { return m_pulseScale; }
     double pulseOpacity() const { return m_pulseOpacity; }
     bool pulsing() const { return m_pulse.isActive(); }
-    // The halo's motion is slow and small (a 5 px dot growing to 13 px over 1.3 s): a dozen
+    // The halo's motion is slow and small (a 5 px dot growing to 13 px over 1.3 s): ten
     // steps a second draw it smoothly enough, where a frame-rate animation would draw the
     // window 60 times a second for as long as the agent works.
-    static constexpr double kPulseStepsPerSecond = 12;
+    static constexpr double kPulseStepsPerSecond = 10;
     static constexpr double kPulseSeconds = 1.3;
     QString streakText() const;
     QString streakTooltip() const;

@@ -414,7 +414,7 @@ TEST(ClaudeChips, PulseHalo)
 }
 
 // The live dot pulses only while the page shows the agent working and motion is not reduced, a
-// dozen steps a second on the shared beat; the live state ends three minutes after the newest
+// few steps a second on the shared beat; the live state ends three minutes after the newest
 // activity, on time, without waiting for a snapshot.
 TEST_F(ClaudePage, TheLiveDotPulsesOnTheBeatAndTheLiveStateEndsOnTime)
 {
