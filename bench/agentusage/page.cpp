@@ -129,10 +129,17 @@ int main(int argc, char** argv)
     // The page showing with nothing new, after its entrance has settled; then the floor of the
     // same window without the page (no viewer: no rescans).
     bench::pumpEvents(3000);
+    // PAGE_SHOT=file.png: the window as it shows now, to compare the page's look between builds.
+    if (const QString shot = qEnvironmentVariable("PAGE_SHOT"); !shot.isEmpty())
+        window.grabWindow().save(shot);
     int scans = 0, published = 0;
     QObject::connect(&store, &ClaudeStatsStore::lastScanChanged, [&] { ++scans; });
     QObject::connect(&store, &ClaudeStatsStore::snapshotChanged, [&] { ++published; });
     const bool live = store.snapshot().activeProject.has_value();
+    // The live state ends three minutes after the newest activity: how much of the minute it lasts.
+    const QDateTime liveEnd = live && store.snapshot().lastActivity ? store.snapshot().lastActivity->addSecs(180) : QDateTime();
+    const double liveSeconds = liveEnd.isValid()
+        ? std::clamp(QDateTime::currentDateTimeUtc().msecsTo(liveEnd) / 1000.0, 0.0, 60.0) : 0.0;
     const Share showing = shareOver(&window, 60);
     page.reset();
     bench::pumpEvents(500);
@@ -140,8 +147,8 @@ int main(int argc, char** argv)
     // The goal is the whole process's share while the page shows; the floor (the same window
     // and store without the page, so without viewer, rescans or ticks) is printed beside it.
     std::printf("60 s showing with nothing new: %.2f %% of one core (main thread %.2f %%, %d frames, %d rescans, "
-                "%d snapshots published, live chip %s), floor without the page %.2f %% (%d frames) (goal < 0.5)\n",
-                showing.process, showing.main, showing.frames, scans, published, live ? "on" : "off", floor.process,
+                "%d snapshots published, live chip %s for %.0f s), floor without the page %.2f %% (%d frames) (goal < 0.5)\n",
+                showing.process, showing.main, showing.frames, scans, published, live ? "on" : "off", liveSeconds, floor.process,
                 floor.frames);
     ok = ok && showing.process < 0.5;
 

@@ -298,4 +298,15 @@ QString liveChipText(const std::optional<QString>& activeProject, const std::opt
     return QStringLiteral("Active ") + relativeAgo(*lastActivity, now);
 }
 
+PulseHalo pulseHalo(double seconds, double period)
+{
+    if (!(period > 0) || !std::isfinite(seconds))
+        return {};
+    double t = std::fmod(seconds, period) / period;
+    if (t < 0)
+        t += 1;
+    const double eased = 1 - std::pow(1 - t, 3);
+    return {1 + 1.6 * eased, 0.8 * (1 - eased)};
+}
+
 } // namespace tindral::claudecards

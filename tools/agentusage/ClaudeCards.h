@@ -118,6 +118,14 @@ double limitFillWidth(double fill, double width);
 QString liveChipText(const std::optional<QString>& activeProject, const std::optional<QDateTime>& lastActivity,
                      const QDateTime& now);
 
+// The live dot's halo `seconds` into its pulse: every `period` seconds it grows from the dot's
+// size to 2.6 times it while fading from 0.8 to nothing, easing out (fast, then slowing).
+struct PulseHalo {
+    double scale = 1;
+    double opacity = 0;
+};
+PulseHalo pulseHalo(double seconds, double period);
+
 // The page's accent colour.
 QColor accentColor();
 

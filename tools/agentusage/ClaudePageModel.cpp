@@ -3,6 +3,7 @@
 #include "platform/CompactCount.h"
 #include "platform/Haptics.h"
 #include "platform/Pasteboard.h"
+#include "platform/ReduceMotion.h"
 #include "shell/ShellSettings.h"
 #include "tools/agentusage/AgentUsageSettings.h"
 #include "tools/agentusage/ClaudeCards.h"
@@ -44,6 +45,7 @@ ClaudePageModel::ClaudePageModel(ClaudeStatsStore* store, QObject* parent)
     connect(m_store, &ClaudeStatsStore::snapshotChanged, this, &ClaudePageModel::onSnapshot);
     connect(m_store, &ClaudeStatsStore::accessChanged, this, &ClaudePageModel::publish);
     connect(m_store, &ClaudeStatsStore::isScanningChanged, this, &ClaudePageModel::onScanning);
+    connect(&ReduceMotion::shared(), &ReduceMotion::changed, this, &ClaudePageModel::followLive);
     observe<QString>(keys::claudeRange, this, [this](const QString& before, const QString& after) {
         if (before == after)
             return;
@@ -122,6 +124,54 @@ void ClaudePageModel::publish()
         m_cells = std::move(cells);
         emit cellsChanged();
     }
+    followLive();
+}
+
+QDateTime ClaudePageModel::liveEnd() const
+{
+    if (!snapshot().activeProject || !snapshot().lastActivity)
+        return {};
+    return snapshot().lastActivity->addSecs(kLiveSeconds);
+}
+
+void ClaudePageModel::followLive()
+{
+    const bool live = m_store && m_viewing && isLive();
+    const QDateTime end = live ? liveEnd() : QDateTime();
+    if (!end.isValid()) {
+        m_liveEnd.cancel();
+        m_liveEndAt = {};
+    } else if (end != m_liveEndAt || !m_liveEnd.isActive()) {
+        // The snapshot says live as of its making; the chip, its dot and the timeline's end
+        // turn idle when the newest activity gets too old, whether or not a snapshot comes.
+        m_liveEnd.cancel();
+        m_liveEndAt = end;
+        m_liveEnd = Scheduler::shared().after(std::max<qint64>(0, now().msecsTo(end)) / 1000.0, this, [this] {
+            publish();     // re-arms itself should the clock have fired a moment early
+            emit tick();   // the chip's text and the timeline's end label
+        });
+    }
+    const bool pulse = live && !ReduceMotion::shared().enabled();
+    if (pulse == m_pulse.isActive())
+        return;
+    if (pulse) {
+        m_pulseStart = Scheduler::shared().continuousNow();
+        m_pulse = AnimationBeat::shared().join(kPulseStepsPerSecond, this, [this] { stepPulse(); });
+        stepPulse();
+    } else {
+        m_pulse.cancel();
+        m_pulseScale = 1;
+        m_pulseOpacity = 0;
+        emit pulseChanged();
+    }
+}
+
+void ClaudePageModel::stepPulse()
+{
+    const PulseHalo halo = pulseHalo(Scheduler::shared().continuousNow() - m_pulseStart, kPulseSeconds);
+    m_pulseScale = halo.scale;
+    m_pulseOpacity = halo.opacity;
+    emit pulseChanged();
 }
 
 QVariantList ClaudePageModel::shownValues() const
@@ -262,12 +312,13 @@ QString ClaudePageModel::mostlyText() const
 
 QString ClaudePageModel::chipText() const
 {
-    return liveChipText(snapshot().activeProject, snapshot().lastActivity, now());
+    return liveChipText(isLive() ? snapshot().activeProject : std::nullopt, snapshot().lastActivity, now());
 }
 
 bool ClaudePageModel::isLive() const
 {
-    return snapshot().activeProject.has_value();
+    const QDateTime end = liveEnd();
+    return snapshot().activeProject && (!end.isValid() || now() < end);
 }
 
 QString ClaudePageModel::streakText() const
@@ -309,6 +360,7 @@ void ClaudePageModel::disappear()
         m_store->endViewing();
     m_appeared = false;
     publish();
+    followLive();   // the pulse and the live end stop with the page, the store gone or not
 }
 
 void ClaudePageModel::tapRefresh()

@@ -4,6 +4,7 @@
 // chips and menu, the range, the copied summary, and the cards' values for the moment shown
 // (re-evaluated every 30 s while the page shows). The views only lay out and draw.
 
+#include "platform/AnimationBeat.h"
 #include "platform/Scheduler.h"
 #include "tools/agentusage/ClaudeStatsStore.h"
 
@@ -35,6 +36,12 @@ class ClaudePageModel : public QObject {
     Q_PROPERTY(bool copied READ copied NOTIFY copiedChanged)
     Q_PROPERTY(QString chipText READ chipText NOTIFY tick)
     Q_PROPERTY(bool isLive READ isLive NOTIFY changed)
+    // The live dot's halo (the chip's and the timeline's): it grows from the dot to 2.6 times
+    // its size while it fades from 0.8, once every 1.3 s, stepped on the animation beat while
+    // the page shows live and motion is not reduced; else scale 1, opacity 0 (no halo). Its
+    // own signal: a step re-evaluates the two halos only.
+    Q_PROPERTY(double pulseScale READ pulseScale NOTIFY pulseChanged)
+    Q_PROPERTY(double pulseOpacity READ pulseOpacity NOTIFY pulseChanged)
     Q_PROPERTY(QString streakText READ streakText NOTIFY changed)
     Q_PROPERTY(QString streakTooltip READ streakTooltip NOTIFY changed)
     // Its own signal: a rescan every 5 s with nothing new re-evaluates nothing else.
@@ -77,7 +84,18 @@ public:
     QString mostlyText() const;
     bool copied() const { return m_copied; }
     QString chipText() const;
+    // Whether the agent is working: the newest activity less than kLiveSeconds old. It ends
+    // on time while the page shows, not only when the next snapshot comes.
     bool isLive() const;
+    static constexpr int kLiveSeconds = 180;
+    double pulseScale() const { return m_pulseScale; }
+    double pulseOpacity() const { return m_pulseOpacity; }
+    bool pulsing() const { return m_pulse.isActive(); }
+    // The halo's motion is slow and small (a 5 px dot growing to 13 px over 1.3 s): ten
+    // steps a second draw it smoothly enough, where a frame-rate animation would draw the
+    // window 60 times a second for as long as the agent works.
+    static constexpr double kPulseStepsPerSecond = 10;
+    static constexpr double kPulseSeconds = 1.3;
     QString streakText() const;
     QString streakTooltip() const;
     bool isScanning() const;
@@ -147,6 +165,7 @@ signals:
     void copiedChanged();
     void turnsChanged();
     void scanningChanged();
+    void pulseChanged();
 
 private:
     ClaudeStatsStore& store() const { return *m_store; }
@@ -157,6 +176,13 @@ private:
     void onSnapshot();
     void onScanning();
     void startSpinning();
+    // When the live state ends: the newest activity plus kLiveSeconds; invalid when it does
+    // not end by the clock (not live, or no time known).
+    QDateTime liveEnd() const;
+    // Arms the single shot at the live state's end while the page shows it, and starts or
+    // stops the pulse to match.
+    void followLive();
+    void stepPulse();
     // Announces the values of `changed` and of the strip that differ from those announced last,
     // so a snapshot or a viewer change that shows nothing new re-evaluates nothing.
     void publish();
@@ -176,6 +202,12 @@ private:
     int m_hoveredProject = -1;
     ScheduledWork m_tick;
     ScheduledWork m_spinSoon;
+    ScheduledWork m_liveEnd;
+    QDateTime m_liveEndAt;
+    AnimationBeat::Membership m_pulse;
+    double m_pulseStart = 0;
+    double m_pulseScale = 1;
+    double m_pulseOpacity = 0;
     QHash<int, double> m_lastPercent;
     QHash<int, bool> m_bump;
     QVariantList m_shown;

@@ -1,6 +1,8 @@
 // The usage page's presenters and its model, without a window.
 
 #include "TestSupport.h"
+#include "platform/AnimationBeat.h"
+#include "platform/ReduceMotion.h"
 #include "shell/ShellSettings.h"
 #include "support/FakeHaptics.h"
 #include "support/FakePasteboard.h"
@@ -392,6 +394,97 @@ TEST(ClaudeChips, LiveChip)
     EXPECT_EQ(liveChipText(std::nullopt, kNow.addSecs(-61), kNow), "Active 1m ago");
     EXPECT_EQ(liveChipText(std::nullopt, kNow.addSecs(-300), kNow), "Active 5m ago");
     EXPECT_EQ(liveChipText(std::nullopt, kNow.addSecs(-25 * 3600), kNow), "Active 1d ago");
+}
+
+TEST(ClaudeChips, PulseHalo)
+{
+    const struct {
+        double seconds, scale, opacity;
+    } rows[] = {
+        {0, 1, 0.8},
+        {0.65, 2.4, 0.1},   // half way, eased out: seven eighths grown
+        {1.3, 1, 0.8},      // the next pulse
+        {1.95, 2.4, 0.1},
+    };
+    for (const auto& r : rows) {
+        const PulseHalo h = pulseHalo(r.seconds, 1.3);
+        EXPECT_NEAR(h.scale, r.scale, 1e-9) << r.seconds;
+        EXPECT_NEAR(h.opacity, r.opacity, 1e-9) << r.seconds;
+    }
+}
+
+// The live dot pulses only while the page shows the agent working and motion is not reduced, a
+// few steps a second on the shared beat; the live state ends three minutes after the newest
+// activity, on time, without waiting for a snapshot.
+TEST_F(ClaudePage, TheLiveDotPulsesOnTheBeatAndTheLiveStateEndsOnTime)
+{
+    struct MotionAsBefore {
+        ~MotionAsBefore() { ReduceMotion::shared().setEnabledForTesting(false); }
+    } motionAsBefore;
+    ReduceMotion::shared().setEnabledForTesting(false);
+    ClaudeSnapshot idle = dashboardSnapshot(false);
+    idle.lastActivity = clock.wallNow().addSecs(-600);
+    ClaudeSnapshot live = dashboardSnapshot(false);
+    live.lastActivity = clock.wallNow().addSecs(-120);
+    live.activeProject = QStringLiteral("proj");
+    grant(idle);
+    ClaudePageModel page(store.get(), nullptr);
+    int steps = 0, changes = 0;
+    QObject::connect(&page, &ClaudePageModel::pulseChanged, [&] { ++steps; });
+    QObject::connect(&page, &ClaudePageModel::changed, [&] { ++changes; });
+    const auto stepsOver = [&](double seconds) {
+        steps = 0;
+        clock.advance(seconds);
+        return steps;
+    };
+
+    page.appear();
+    fake->answer(idle);
+    EXPECT_EQ(stepsOver(2), 0);   // not live
+    EXPECT_EQ(AnimationBeat::shared().memberCount(), 0);
+    grant(live);
+    EXPECT_TRUE(page.isLive());
+    EXPECT_TRUE(page.pulsing());
+    EXPECT_EQ(AnimationBeat::shared().rate(), ClaudePageModel::kPulseStepsPerSecond);
+    EXPECT_NEAR(stepsOver(2), 2 * ClaudePageModel::kPulseStepsPerSecond, 1);
+    EXPECT_GE(page.pulseScale(), 1);
+    EXPECT_LE(page.pulseScale(), 2.6);
+    EXPECT_GT(page.pulseOpacity(), 0);
+    EXPECT_LE(page.pulseOpacity(), 0.8);
+
+    ReduceMotion::shared().setEnabledForTesting(true);
+    EXPECT_FALSE(page.pulsing());
+    EXPECT_EQ(page.pulseOpacity(), 0);
+    EXPECT_EQ(stepsOver(2), 0);
+    ReduceMotion::shared().setEnabledForTesting(false);
+    EXPECT_TRUE(page.pulsing());
+
+    // Hidden, no pulse; shown again, it resumes.
+    page.disappear();
+    EXPECT_FALSE(page.pulsing());
+    EXPECT_EQ(page.pulseOpacity(), 0);
+    EXPECT_EQ(AnimationBeat::shared().memberCount(), 0);
+    EXPECT_EQ(stepsOver(2), 0);
+    page.appear();
+    EXPECT_TRUE(page.pulsing());
+
+    // The live state ends three minutes after the newest activity, although no snapshot comes
+    // (the rescans do not answer).
+    clock.advance(clock.wallNow().msecsTo(live.lastActivity->addSecs(180)) / 1000.0 - 0.5);
+    EXPECT_TRUE(page.isLive());
+    EXPECT_EQ(page.chipText(), QStringLiteral("Working · proj"));
+    EXPECT_EQ(page.timelineLayout(200)["endLabel"].toString(), QStringLiteral("Now"));
+    changes = 0;
+    clock.advance(0.5);
+    EXPECT_FALSE(page.isLive());
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(page.chipText(), QStringLiteral("Active 3m ago"));
+    EXPECT_NE(page.timelineLayout(200)["endLabel"].toString(), QStringLiteral("Now"));
+    EXPECT_FALSE(page.pulsing());
+    EXPECT_EQ(page.pulseOpacity(), 0);
+    EXPECT_EQ(stepsOver(2), 0);
+    EXPECT_EQ(AnimationBeat::shared().memberCount(), 0);
+    page.disappear();
 }
 
 // ---- Projects and limits ---------------------------------------------------------------------

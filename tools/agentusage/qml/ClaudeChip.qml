@@ -10,6 +10,9 @@ Rectangle {
     property color symbolColor: PanelPalette.faded(PanelPalette.primary, 0.85)
     property string text: ""
     property bool pulse: false
+    // The pulsing dot's halo (the page's model steps it).
+    property real haloScale: 1
+    property real haloOpacity: 0
     // A count whose digits roll when it changes (the streak); the symbol bounces with it.
     property bool rolls: false
     readonly property color accent: Qt.rgba(0.851, 0.467, 0.341, 1)
@@ -28,7 +31,8 @@ Rectangle {
             visible: chip.symbol.length === 0
             anchors.verticalCenter: parent.verticalCenter
             accent: chip.pulse ? chip.accent : "gray"
-            pulsing: chip.pulse && chip.visible
+            haloScale: chip.haloScale
+            haloOpacity: chip.pulse ? chip.haloOpacity : 0
         }
         Symbol {
             id: symbolItem

@@ -1,26 +1,20 @@
 import QtQuick
 
-// A 5 pt dot whose halo grows to 2.6 times its size while fading, over and over.
+// A 5 pt dot with its halo, which the page's model steps: growing to 2.6 times the dot's size
+// while fading, over and over, as long as the agent works (none while opacity is 0).
 Item {
     id: dot
     property color accent
-    property bool pulsing: visible
+    property real haloScale: 1
+    property real haloOpacity: 0
     width: 5; height: 5
     Rectangle {
         anchors.fill: parent
         radius: 2.5
-        visible: dot.pulsing
+        visible: dot.haloOpacity > 0
         color: Qt.rgba(dot.accent.r, dot.accent.g, dot.accent.b, 0.5)
-        SequentialAnimation on scale {
-            running: dot.pulsing
-            loops: Animation.Infinite
-            NumberAnimation { from: 1; to: 2.6; duration: 1300; easing.type: Easing.OutCubic }
-        }
-        SequentialAnimation on opacity {
-            running: dot.pulsing
-            loops: Animation.Infinite
-            NumberAnimation { from: 0.8; to: 0; duration: 1300; easing.type: Easing.OutCubic }
-        }
+        scale: dot.haloScale
+        opacity: dot.haloOpacity
     }
     Rectangle { anchors.fill: parent; radius: 2.5; color: dot.accent }
 }

@@ -95,7 +95,7 @@ Rectangle {
                 spacing: 4
                 anchors.verticalCenter: parent.verticalCenter
                 Symbol { visible: !card.model.isLive; name: "sun.max.fill"; size: 8; color: card.accent; anchors.verticalCenter: parent.verticalCenter }
-                ClaudePulseDot { visible: card.model.isLive; accent: card.accent; anchors.verticalCenter: parent.verticalCenter }
+                ClaudePulseDot { visible: card.model.isLive; accent: card.accent; haloScale: card.model.pulseScale; haloOpacity: card.model.pulseOpacity; anchors.verticalCenter: parent.verticalCenter }
                 Text { text: line.layout.endLabel; textFormat: Text.PlainText; font.family: "Geist Mono"; font.pixelSize: 9; font.weight: Font.Medium; color: card.primary }
             }
         }

@@ -86,6 +86,8 @@ Item {
                         Behavior on opacity { NumberAnimation { duration: Spring.durationMs(0.35, 0.75); easing: Spring.easing(0.35, 0.75) } }
                         Behavior on scale { NumberAnimation { duration: Spring.durationMs(0.35, 0.75); easing: Spring.easing(0.35, 0.75) } }
                         pulse: pm.isLive
+                        haloScale: pm.pulseScale
+                        haloOpacity: pm.pulseOpacity
                         text: pm.chipText
                     }
                     ClaudeChip {
