@@ -12,7 +12,6 @@
 #include <QRadialGradient>
 #include <cmath>
 #include <cstring>
-#include <numeric>
 
 namespace tindral {
 
@@ -783,93 +782,20 @@ void CachedSky::draw(QPainter& p, WeatherScene scene, bool isDay, const QSizeF& 
 
 namespace weatherbeat {
 
-namespace {
-
-struct Member {
-    int every = 1;   // beats a step
-    qint64 last = -1;   // the step's slot last run
-    std::shared_ptr<ScheduledWork::State> state;
-    QPointer<const QObject> context;
-    std::function<void()> step;
-};
-
-struct Beat {
-    std::vector<std::shared_ptr<Member>> members;
-    ScheduledWork tick;
-    Scheduler* scheduler = nullptr;
-    int every = 0;   // beats between ticks: the least of the members'
-};
-
-Beat& beat()
+AnimationBeat::Membership join(double rate, const QObject* context, std::function<void()> step)
 {
-    static Beat b;
-    return b;
-}
-
-bool live(const Member& m)
-{
-    return !m.state->cancelled && m.context;
-}
-
-void arm();
-
-void onBeat()
-{
-    Beat& b = beat();
-    // Rounded: a tick runs at or a little after its beat.
-    const qint64 n = qint64(std::floor(Scheduler::shared().continuousNow() * kRate + 0.01));
-    const auto members = b.members;   // a step may join or leave
-    for (const auto& m : members) {
-        if (!live(*m))
-            continue;
-        const qint64 slot = n / m->every;
-        if (slot != m->last) {
-            m->last = slot;
-            m->step();
-        }
-    }
-    arm();
-}
-
-void arm()
-{
-    Beat& b = beat();
-    std::erase_if(b.members, [](const auto& m) { return !live(*m); });
-    b.tick.cancel();
-    b.tick = {};
-    if (b.members.empty())
-        return;
-    int every = b.members.front()->every;
-    for (const auto& m : b.members)
-        every = std::gcd(every, m->every);
-    b.every = every;
-    b.scheduler = &Scheduler::shared();
-    // The next beat of the common rate, on the continuous clock.
-    const double now = b.scheduler->continuousNow();
-    const double period = every / kRate;
-    const double next = (std::floor(now / period + 0.01) + 1) * period;
-    b.tick = b.scheduler->after(std::max(0.0, next - now), [] { onBeat(); });
-}
-
-} // namespace
-
-ScheduledWork join(double rate, const QObject* context, std::function<void()> step)
-{
-    auto m = std::make_shared<Member>();
-    m->every = std::max(1, int(std::lround(kRate / std::max(rate, 0.001))));
-    m->state = std::make_shared<ScheduledWork::State>();
-    m->context = context;
-    m->step = std::move(step);
-    m->last = qint64(std::floor(Scheduler::shared().continuousNow() * kRate + 0.01)) / m->every;
-    Beat& b = beat();
-    std::erase_if(b.members, [](const auto& other) { return !live(*other); });
-    const bool idle = b.members.empty();
-    b.members.push_back(m);
-    // A beat that had stopped, a new member whose rate the running tick does not meet, or a
-    // scheduler that changed (tests install their own) arms the beat again.
-    if (idle || !b.tick.isActive() || b.scheduler != &Scheduler::shared() || m->every % std::max(1, b.every) != 0)
-        arm();
-    return ScheduledWork(m->state);
+    // On the shared beat, which ticks at the fastest rate its members ask for: a member runs
+    // its step only when its own step's slot has come.
+    const double r = std::clamp(rate, 0.001, kRate);
+    const auto slot = [r] { return qint64(std::floor(Scheduler::shared().continuousNow() * r + 0.01)); };
+    auto last = std::make_shared<qint64>(slot());
+    return AnimationBeat::shared().join(r, context, [slot, last, step = std::move(step)] {
+        const qint64 now = slot();
+        if (now == *last)
+            return;
+        *last = now;
+        step();
+    });
 }
 
 } // namespace weatherbeat

@@ -2,6 +2,7 @@
 
 #include "WeatherModel.h"
 
+#include "platform/AnimationBeat.h"
 #include "platform/Scheduler.h"
 
 #include <QColor>
@@ -86,14 +87,14 @@ private:
 
 } // namespace weathersky
 
-// The weather page's one beat: everything on the page that steps (the sky, the placeholder's
-// and the error symbol's breathing, the refresh arrow) steps on it, counted from the
+// Everything on the weather page that steps (the sky, the placeholder's and the error
+// symbol's breathing, the refresh arrow) steps on the shared animation beat, counted from the
 // scheduler's continuous clock, so steps that fall together are drawn in one frame instead of
-// one each. A step of `rate` a second comes on every (kRate / rate)-th beat (rounded).
+// one each; none faster than kRate a second.
 namespace weatherbeat {
 constexpr double kRate = 30;
-// Runs `step` on the beats of `rate` until the handle is cancelled or `context` goes.
-ScheduledWork join(double rate, const QObject* context, std::function<void()> step);
+// Runs `step` `rate` times a second until the membership is cancelled or `context` goes.
+AnimationBeat::Membership join(double rate, const QObject* context, std::function<void()> step);
 } // namespace weatherbeat
 
 // The sky as a Qt Quick item: it moves at its scene's frame rate on the page's beat while it
@@ -154,7 +155,7 @@ private:
     bool m_isDay = true;
     bool m_running = true;
     double m_cornerRadius = 0;
-    ScheduledWork m_tick;
+    AnimationBeat::Membership m_tick;
     double m_tickRate = 0;
     weathersky::CachedSky m_cache;
     QImage m_frame;   // the picture the scene graph shows, at device resolution
@@ -208,7 +209,7 @@ private:
     double m_half = 0.9;
     double m_rate = kRate;
     double m_start = 0;
-    ScheduledWork m_tick;
+    AnimationBeat::Membership m_tick;
 };
 
 // The refresh arrow's turn while the forecast loads: a whole turn in `period` (1.2 s), stepped
@@ -239,7 +240,7 @@ private:
     bool m_running = false;
     double m_angle = 0;
     double m_start = 0;
-    ScheduledWork m_tick;
+    AnimationBeat::Membership m_tick;
 };
 
 } // namespace tindral
