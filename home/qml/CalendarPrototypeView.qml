@@ -129,6 +129,9 @@ Item {
                 width: body.width
                 spacing: 8
                 bottomPadding: 8
+                // The navigator grew or shrank (week or month): it is what changed, so it
+                // stays in view instead of the list keeping its place below it.
+                onHeightChanged: body.positionViewAtBeginning()
 
                 // The navigator: month and year, paging, "Today", week or month.
                 CalendarNavigator {
