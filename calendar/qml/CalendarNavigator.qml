@@ -486,10 +486,19 @@ Item {
                     flickDeceleration: 4000
                     clip: true
                     cacheBuffer: 0
-                    model: navigator.nav.monthPageMax - navigator.nav.monthPageMin + 1
+                    // No month pages while the week strip shows: made when the month panel is.
+                    model: monthPanel.visible ? navigator.nav.monthPageMax - navigator.nav.monthPageMin + 1 : 0
                     currentIndex: navigator.nav.monthPage - navigator.nav.monthPageMin
                     onMovementEnded: navigator.nav.monthPage = currentIndex + navigator.nav.monthPageMin
-                    Component.onCompleted: positionViewAtIndex(navigator.nav.monthPage - navigator.nav.monthPageMin, ListView.Beginning)
+                    function showMonthPage() {
+                        if (count === 0)
+                            return
+                        // The model came anew: the page follows the navigator's again.
+                        currentIndex = Qt.binding(() => navigator.nav.monthPage - navigator.nav.monthPageMin)
+                        positionViewAtIndex(currentIndex, ListView.Beginning)
+                    }
+                    onCountChanged: showMonthPage()
+                    Component.onCompleted: showMonthPage()
                     delegate: Grid {
                         id: grid
                         required property int index
