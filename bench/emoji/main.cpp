@@ -4,6 +4,7 @@
 // the panel opens it (--cold: a fresh engine loads it), with the main thread's processor time
 // over the same span, and the first frame that draws the grid's cells.
 //   build/bin/tindral-emoji-bench [--cold] [--grab page.png]
+#include "../BenchFrames.h"
 #include "../BenchSupport.h"
 #include "duviv/PageHost.h"
 #include "shell/AppIcons.h"
@@ -21,22 +22,9 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 
 using namespace tindral;
-
-namespace {
-
-// This thread's processor time so far, in milliseconds.
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -111,7 +99,7 @@ int main(int argc, char** argv)
     QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
         framed = true;
         frameMs = timer.nsecsElapsed() / 1e6;
-        frameCpuMs = threadCpuMs() - cpuStart;
+        frameCpuMs = bench::threadMs() - cpuStart;
     });
     const QStringList args = QCoreApplication::arguments();
     std::unique_ptr<QObject> root;
@@ -132,7 +120,7 @@ int main(int argc, char** argv)
         framed = false;
     }
     timer.restart();
-    cpuStart = threadCpuMs();
+    cpuStart = bench::threadMs();
     std::unique_ptr<QObject> object;
     QQuickItem* item = nullptr;
     if (host) {
