@@ -60,6 +60,19 @@ class Screen:
             out.extend(x11.XGetPixel(image, i, 0) & 0xffffff for i in range(0, width, step))
         return tuple(out)
 
+    def first_red(self, x, top, bottom):
+        """The first y from `top` down to `bottom` where column `x` is the calendar's red
+        (#ff453a, a little blended at the edges), or None."""
+        image = x11.XGetImage(self.display, self.root, x, top, 1, bottom - top, 0xffffffff, 2)
+        if not image:
+            return None
+        for i in range(bottom - top):
+            p = x11.XGetPixel(image, 0, i) & 0xffffff
+            r, g, b = p >> 16, (p >> 8) & 0xff, p & 0xff
+            if r > 200 and g < 110 and b < 100:
+                return top + i
+        return None
+
     def wait_change(self, probe, before, start, limit=60.0):
         """Seconds from `start` to the first change of `probe()` from `before`, or None."""
         while time.monotonic() - start < limit:
@@ -174,7 +187,7 @@ def main():
     parser.add_argument("--page", choices=["home", "calendar"], default="home")
     parser.add_argument("--openings", type=int, default=5)
     parser.add_argument("--hold", type=float, default=2.0, help="seconds each opening is held")
-    parser.add_argument("--tile", default="", help="x,y of the calendar page's tile on the open home page")
+    parser.add_argument("--tile", default="", help="x,y of the calendar page's tile on the open home page (found on the screen unless given)")
     parser.add_argument("--hover-delay", type=float, default=0.3,
                         help="seconds the pointer must rest on the notch before it opens (a setting)")
     parser.add_argument("--shots", default="", help="folder for a screenshot of each page")
@@ -221,7 +234,7 @@ def main():
                 return ""
             return " (%.0f ms after the %.0f ms hover delay)" % (first - delay_ms, delay_ms)
         notch = lambda: screen.rows((34, 60, 120, 200))
-        tile = tuple(int(v) for v in args.tile.split(",")) if args.tile else (0, 0)
+        tile = tuple(int(v) for v in args.tile.split(",")) if args.tile else None
         results = []
         for n in range(args.openings + 1):
             sampler.wait_idle()
@@ -237,9 +250,18 @@ def main():
                 time.sleep(1.2)   # home open and still
                 page = lambda: screen.rows((150, 200, 250, 300, 350))
                 before_page = page()
+                at = tile
+                if at is None:
+                    # The red tile, first of the shortcuts left of the thought of the day: where
+                    # it is depends on what home shows above it (the next event's card grows
+                    # once the calendar is read, a notice may show).
+                    top = screen.first_red(701, 100, 600)
+                    if top is None:
+                        sys.exit("the calendar's tile is not on the open home page")
+                    at = (701, top + 10)
                 click = time.monotonic()
                 c0 = cpu_ns(app.pid)   # the page's own cost, from the click
-                xdotool("mousemove", *tile)
+                xdotool("mousemove", *at)
                 xdotool("click", 1)
                 first = screen.wait_change(page, before_page, click)
                 still_page = last_change(page, click, args.hold)

@@ -16,9 +16,9 @@ scales=("$@")
 [ -x "$app" ] || { echo "no program at $app (run make first)" >&2; exit 1; }
 command -v xdotool >/dev/null || { echo "xdotool is not installed" >&2; exit 1; }
 here="$(cd "$(dirname "$0")" && pwd)"
-# Where the calendar page's tile is on the open home page (1920×1080, home without its
-# tasks card): the red tile among the shortcuts, left of the thought of the day.
-tile="${CALENDAR_TILE:-701,189}"
+# Where the calendar page's tile is on the open home page (x,y on 1920×1080): found on the
+# screen (the red tile among the shortcuts, left of the thought of the day) unless given.
+tile="${CALENDAR_TILE:-}"
 for scale in "${scales[@]}"; do
     xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" dbus-run-session -- \
         python3 "$here/settled-open.py" "$app" --scale "$scale" --page "$page" ${tile:+--tile "$tile"} \
