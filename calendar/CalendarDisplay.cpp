@@ -2,22 +2,28 @@
 
 #include "calendar/CalendarSettings.h"
 
+#include <algorithm>
+
 namespace tindral {
 
 QList<EventModel> filterEventsForDisplay(const QList<EventModel>& items)
 {
-    const bool hideCompleted = read(keys::hideCompletedReminders);
-    const bool hideAllDay = read(keys::hideAllDayEvents);
+    return filterEventsForDisplay(items, read(keys::hideCompletedReminders), read(keys::hideAllDayEvents));
+}
+
+QList<EventModel> filterEventsForDisplay(const QList<EventModel>& items, bool hideCompleted, bool hideAllDay)
+{
+    const auto hidden = [hideCompleted, hideAllDay](const EventModel& e) {
+        return e.type.isReminder() ? e.type.completed && hideCompleted : e.isAllDay && hideAllDay;
+    };
+    const auto firstHidden = std::find_if(items.cbegin(), items.cend(), hidden);
+    if (firstHidden == items.cend())
+        return items;   // shared, not copied
     QList<EventModel> out;
-    for (const EventModel& e : items) {
-        if (e.type.isReminder()) {
-            if (e.type.completed && hideCompleted)
-                continue;
-        } else if (e.isAllDay && hideAllDay) {
-            continue;
-        }
-        out.append(e);
-    }
+    out.reserve(items.size());
+    for (auto it = items.cbegin(); it != items.cend(); ++it)
+        if (it < firstHidden || !hidden(*it))
+            out.append(*it);
     return out;
 }
 

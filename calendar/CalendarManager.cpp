@@ -327,32 +327,42 @@ void CalendarManager::loadEventMarkers(Then then)
         call(then);
         return;
     }
-    const QStringList ids = selectedIdList();
+    // Reminders leave no marker: their lists are not read.
+    QStringList ids;
+    for (const CalendarModel& c : m_selected)
+        if (!c.isReminder)
+            ids.append(c.id);
     auto service = m_service;
-    run<QList<EventModel>>([service, span, ids] { return service->events(span->first, span->second, ids); },
-                           [this, then, span, generation](QList<EventModel> items) {
-                               if (m_markerRange != span || generation != m_markerGeneration) {
-                                   call(then);
-                                   return;
-                               }
-                               QMap<QDate, QList<QColor>> markers;
-                               for (const EventModel& e : filterEventsForDisplay(items)) {
-                                   if (e.type.isReminder())
-                                       continue;
-                                   // An item ending exactly at midnight does not reach the next day.
-                                   const QDateTime last = e.end > e.start ? e.end.addSecs(-1) : e.start;
-                                   const QDate first = std::max(span->first, e.start).toLocalTime().date();
-                                   const QDate lastDay = std::min(span->second, last).toLocalTime().date();
-                                   for (QDate d = first; d.isValid() && d <= lastDay; d = d.addDays(1)) {
-                                       QList<QColor>& colours = markers[d];
-                                       if (colours.size() < 3 && !colours.contains(e.calendar.color))
-                                           colours.append(e.calendar.color);
-                                   }
-                               }
-                               m_markers = std::move(markers);
-                               emit markersChanged();
-                               call(then);
-                           });
+    const bool hideCompleted = read(keys::hideCompletedReminders);
+    const bool hideAllDay = read(keys::hideAllDayEvents);
+    using Markers = QMap<QDate, QList<QColor>>;
+    // The days' colours are worked out on the worker: a month of a busy calendar is thousands
+    // of items, each day of each a local date.
+    run<Markers>([service, span, ids, hideCompleted, hideAllDay] {
+                     Markers markers;
+                     const QList<EventModel> items = service->events(span->first, span->second, ids);
+                     for (const EventModel& e : filterEventsForDisplay(items, hideCompleted, hideAllDay)) {
+                         if (e.type.isReminder())
+                             continue;
+                         // An item ending exactly at midnight does not reach the next day.
+                         const QDateTime last = e.end > e.start ? e.end.addSecs(-1) : e.start;
+                         const QDate first = std::max(span->first, e.start).toLocalTime().date();
+                         const QDate lastDay = std::min(span->second, last).toLocalTime().date();
+                         for (QDate d = first; d.isValid() && d <= lastDay; d = d.addDays(1)) {
+                             QList<QColor>& colours = markers[d];
+                             if (colours.size() < 3 && !colours.contains(e.calendar.color))
+                                 colours.append(e.calendar.color);
+                         }
+                     }
+                     return markers;
+                 },
+                 [this, then, span, generation](Markers markers) {
+                     if (m_markerRange == span && generation == m_markerGeneration) {
+                         m_markers = std::move(markers);
+                         emit markersChanged();
+                     }
+                     call(then);
+                 });
 }
 
 CalendarManager::KeyedEvents CalendarManager::keyed(QList<EventModel> items)

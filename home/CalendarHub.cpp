@@ -2,6 +2,7 @@
 
 #include "calendar/CalendarDisplay.h"
 #include "calendar/CalendarManager.h"
+#include "calendar/CalendarSettings.h"
 #include "platform/DateTemplates.h"
 #include "platform/Scheduler.h"
 #include "shell/ShellServices.h"
@@ -74,6 +75,9 @@ CalendarHubModel::CalendarHubModel(CalendarManager* manager, QObject* parent)
     : QObject(parent)
     , m_manager(manager ? manager : &CalendarManager::shared())
 {
+    // First of all the receivers of a change, so that none reads what was worked out before it.
+    connect(this, &CalendarHubModel::itemsChanged, this, [this] { ++m_generation; });
+    connect(this, &CalendarHubModel::accessChanged, this, [this] { ++m_generation; });   // which rows are writable
     m_navigator.now = m_manager->now;
     m_navigator.setSelectedDate(m_navigator.now());
     connect(&m_navigator, &CalendarNavigatorState::selectedDateChanged, this, [this] {
@@ -114,7 +118,12 @@ bool CalendarHubModel::loading() const
 
 hub::Split CalendarHubModel::shown() const
 {
-    return hub::split(manager().events());
+    const bool hideCompleted = read(keys::hideCompletedReminders);
+    const bool hideAllDay = read(keys::hideAllDayEvents);
+    if (!m_shown || m_shown->generation != m_generation || m_shown->hideCompleted != hideCompleted ||
+        m_shown->hideAllDay != hideAllDay)
+        m_shown = ShownMemo{m_generation, hideCompleted, hideAllDay, hub::split(manager().events())};
+    return m_shown->split;
 }
 
 QVariantList CalendarHubModel::events() const
@@ -156,6 +165,12 @@ QVariantList CalendarHubModel::reminders() const
 
 QVariantList CalendarHubModel::rows() const
 {
+    // The rows' times say how far off an event is: worked out again each second at most.
+    const qint64 second = m_navigator.now().toSecsSinceEpoch();
+    shown();   // brings the memo of what is shown up to date first
+    if (m_rows && m_rows->generation == m_shown->generation && m_rows->hideCompleted == m_shown->hideCompleted &&
+        m_rows->hideAllDay == m_shown->hideAllDay && m_rows->second == second)
+        return m_rows->rows;
     QVariantList out;
     const auto add = [&out](const QString& kind, int at, const QVariant& item) {
         out.append(QVariantMap{{QStringLiteral("kind"), kind}, {QStringLiteral("at"), at}, {QStringLiteral("item"), item}});
@@ -168,6 +183,7 @@ QVariantList CalendarHubModel::rows() const
         add(QStringLiteral("remindersTitle"), -1, QVariant());
     for (int i = 0; i < reminders.size(); ++i)
         add(QStringLiteral("reminder"), i, reminders.at(i));
+    m_rows = RowsMemo{m_shown->generation, m_shown->hideCompleted, m_shown->hideAllDay, second, out};
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
+#include <optional>
 #include <QtQml/qqmlregistration.h>
 
 namespace tindral {
@@ -116,6 +117,24 @@ private:
     bool m_appeared = false;
     int m_markersRevision = 0;
     EventEditorModel* m_editor = nullptr;
+    // What the page shows, worked out once per change of the items (and of the display
+    // filter's settings): each of the page's properties reads it.
+    struct ShownMemo {
+        quint64 generation = 0;
+        bool hideCompleted = false;
+        bool hideAllDay = false;
+        hub::Split split;
+    };
+    quint64 m_generation = 0;
+    mutable std::optional<ShownMemo> m_shown;
+    struct RowsMemo {
+        quint64 generation = 0;
+        bool hideCompleted = false;
+        bool hideAllDay = false;
+        qint64 second = 0;
+        QVariantList rows;
+    };
+    mutable std::optional<RowsMemo> m_rows;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -8,7 +8,9 @@
 #include "platform/OutsideText.h"
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
+#include <unordered_set>
 
 namespace tindral {
 
@@ -30,6 +32,22 @@ bool sameEvent(const EventModel& a, const EventModel& b)
     return a.id == b.id && a.start == b.start && a.end == b.end && a.title == b.title;
 }
 
+// What tells one occurrence from another (sameEvent), to be looked up in a set.
+struct OccurrenceKey {
+    QString id;
+    qint64 start;
+    qint64 end;
+    QString title;
+    bool operator==(const OccurrenceKey&) const = default;
+};
+struct OccurrenceKeyHash {
+    size_t operator()(const OccurrenceKey& k) const { return qHashMulti(0, k.id, k.start, k.end, k.title); }
+};
+OccurrenceKey occurrenceKey(const EventModel& e)
+{
+    return {e.id, e.start.toMSecsSinceEpoch(), e.end.toMSecsSinceEpoch(), e.title};
+}
+
 } // namespace
 
 int remainingTodayCount(const QList<EventModel>& events, const EventModel& event, const QDateTime& now,
@@ -40,21 +58,28 @@ int remainingTodayCount(const QList<EventModel>& events, const EventModel& event
     const QDateTime dayEnd = day.addDays(1).startOfDay(zone);
     if (!dayStart.isValid() || !dayEnd.isValid())
         return 0;
-    QList<EventModel> today;
-    for (const EventModel& e : filterEventsForDisplay(events))
+    const QList<EventModel> shown = filterEventsForDisplay(events);
+    QList<const EventModel*> today;
+    for (const EventModel& e : shown)
         if (e.end > dayStart && e.start < dayEnd && e.end > now)
-            today.append(e);
-    std::stable_sort(today.begin(), today.end(), [](const EventModel& a, const EventModel& b) {
-        return std::tie(a.start, a.title, a.end) < std::tie(b.start, b.title, b.end);
+            today.append(&e);
+    std::stable_sort(today.begin(), today.end(), [](const EventModel* a, const EventModel* b) {
+        return std::tie(a->start, a->title, a->end) < std::tie(b->start, b->title, b->end);
     });
-    QList<EventModel> unique;
-    for (const EventModel& e : today)
-        if (std::none_of(unique.cbegin(), unique.cend(), [&](const EventModel& u) { return sameEvent(u, e); }))
-            unique.append(e);
-    for (qsizetype i = 0; i < unique.size(); ++i)
-        if (sameEvent(unique.at(i), event))
-            return int(std::max<qsizetype>(0, unique.size() - i - 1));
-    return int(unique.size());
+    // Each occurrence once, where it first comes in that order.
+    std::unordered_set<OccurrenceKey, OccurrenceKeyHash> seen;
+    qsizetype unique = 0;
+    std::optional<qsizetype> position;
+    for (const EventModel* e : today) {
+        if (!seen.insert(occurrenceKey(*e)).second)
+            continue;
+        if (!position && sameEvent(*e, event))
+            position = unique;
+        ++unique;
+    }
+    if (position)
+        return int(std::max<qsizetype>(0, unique - *position - 1));
+    return int(unique);
 }
 
 QString detailText(const EventModel& event, const QList<EventModel>& events, const QDateTime& now, const QTimeZone& zone)
@@ -128,6 +153,7 @@ std::optional<EventModel> NextUpCardModel::next() const
     const qint64 second = at.toSecsSinceEpoch();
     if (m_nextGeneration != m_generation || m_nextSecond != second) {
         m_next = nextUpEvent(m_manager->combinedEvents(), at);
+        m_detail.reset();
         m_nextGeneration = m_generation;
         m_nextSecond = second;
     }
@@ -195,7 +221,12 @@ QString NextUpCardModel::timeText() const
 QString NextUpCardModel::detailText() const
 {
     const auto e = state() == nextup::CardState::event ? next() : std::nullopt;
-    return e ? nextup::detailText(*e, m_manager->combinedEvents(), now()) : QString();
+    if (!e)
+        return {};
+    // Counting the rest of the day goes through all of today's events: once per next event.
+    if (!m_detail)
+        m_detail = nextup::detailText(*e, m_manager->combinedEvents(), now());
+    return *m_detail;
 }
 
 QColor NextUpCardModel::eventColor() const

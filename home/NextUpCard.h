@@ -99,6 +99,7 @@ private:
     mutable quint64 m_nextGeneration = ~quint64(0);
     mutable qint64 m_nextSecond = 0;
     mutable std::optional<EventModel> m_next;
+    mutable std::optional<QString> m_detail;   // its third line, for the same change and second
 };
 
 } // namespace tindral

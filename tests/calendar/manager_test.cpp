@@ -349,6 +349,17 @@ TEST_F(CalendarManagerTest, FilterTable)
         EXPECT_EQ(kept, r.kept);
     }
     EXPECT_TRUE(filterEventsForDisplay({}).isEmpty());
+
+    // Nothing to leave out: the list itself comes back, not a copy of a day's hundreds.
+    write(keys::hideAllDayEvents, true);
+    write(keys::hideCompletedReminders, true);
+    const QList<EventModel> shown{open, timed};
+    EXPECT_TRUE(filterEventsForDisplay(shown).isSharedWith(shown));
+    // The given settings, away from the main thread, follow the same rule.
+    QStringList kept;
+    for (const EventModel& e : filterEventsForDisplay(all, /*hideCompletedReminders*/ true, /*hideAllDayEvents*/ false))
+        kept.append(e.title);
+    EXPECT_EQ(kept, QStringList({"open", "allday", "birthday", "timed"}));
 }
 
 TEST(RelativeDayTitle, NearDaysHaveNames)

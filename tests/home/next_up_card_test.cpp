@@ -42,6 +42,11 @@ TEST_F(NextUpCardTest, RemainingTodayCountsEachEventOnceAfterTheGivenOne)
     EXPECT_EQ(nextup::remainingTodayCount(events, b, now, kZone), 1);
     EXPECT_EQ(nextup::remainingTodayCount(events, c, now, kZone), 0);
     EXPECT_EQ(nextup::remainingTodayCount(events, tomorrow, now, kZone), 3);   // not among today's
+    // Another event at the same time and of the same title is another event; a repeat of one
+    // seen before, even after it, is not.
+    const EventModel twin = event("b2", at(10, 11), 30);
+    EXPECT_EQ(nextup::remainingTodayCount({a, b, twin, b, c}, a, now, kZone), 3);
+    EXPECT_EQ(nextup::remainingTodayCount({a, b, twin, b, c}, twin, now, kZone), 1);
 
     EXPECT_EQ(nextup::detailText(a, events, now, kZone), QStringLiteral("2 more today"));
     EXPECT_EQ(nextup::detailText(c, events, now, kZone), QStringLiteral("No other events today"));
