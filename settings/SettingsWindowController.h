@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include <QQmlEngine>
@@ -11,6 +12,8 @@
 #include "settings/UpdateController.h"
 
 namespace tindral {
+
+class FilePageRecord;
 
 // Announces the settings tab to show; the object is the tab name.
 inline const QString kSettingsOpenTab = QStringLiteral("SettingsOpenTab");
@@ -55,12 +58,15 @@ public:
 
     // How long a closed window is kept for a quick reopening before it is released.
     static constexpr double kReleaseDelay = 10.0;
+    // How long after the release the freed heap is trimmed once more.
+    static constexpr double kLateTrimDelay = 15.0;
 
 private:
     SettingsWindowController();
     void ensureWindow();
     void configure(const QString& tab);
     void release();
+    void releaseCaches();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QPointer<QQuickWindow> m_window;
@@ -68,6 +74,8 @@ private:
     QPointer<UpdateController> m_updater;
     QString m_lastTab = QStringLiteral("General");
     ScheduledWork m_release;
+    // The file pages in memory before the kept window was built.
+    std::shared_ptr<const FilePageRecord> m_filePages;
 };
 
 } // namespace tindral
