@@ -234,8 +234,10 @@ int main(int argc, char** argv)
         }
         controller.close();
         bench::pumpEvents(30000);
-        std::printf("second opening: %ld KiB open, %+ld KiB 30 s after closing against the first baseline\n", again,
-                    bench::rssKiB() - before);
+        std::printf("second opening: %ld KiB open, %+ld KiB 30 s after closing against the first baseline "
+                    "(anonymous %+ld KiB, file-backed %+ld KiB)\n",
+                    again, bench::rssKiB() - before, statusKiB("RssAnon") - beforeAnon, statusKiB("RssFile") - beforeFile);
+        keepMaps("second");
     }
     std::printf("%s\n", ok ? "all goals met" : "a goal was missed");
     return ok ? 0 : 1;
