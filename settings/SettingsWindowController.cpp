@@ -233,20 +233,22 @@ void SettingsWindowController::releaseCaches()
     // again on its next frame).
     QQuickPixmap::purgeCache();
     QFontCache::instance()->clear();
-    const std::shared_ptr<const FilePageRecord> filePages = std::exchange(m_filePages, nullptr);
+    // The freed heap and the code and font pages that came in while the window was there
+    // go back to the system, unless a panel is open (it trims once it closes). What the
+    // window's engine left to threads that end later (its loader, the pool's workers once
+    // idle) is freed after this: trimmed once more then.
+    giveBack();
+    m_release = Scheduler::shared().after(kLateTrimDelay, this, [this] { giveBack(); });
+}
+
+void SettingsWindowController::giveBack()
+{
     if (HeapTrimmer::shared().anyOpen())
-        return;   // a panel is open: it trims once it closes
+        return;
     HeapTrimmer::shared().trimNow();
-    // The code and font pages that came in while the window was there; what the notch
-    // still uses comes back from the file cache on its next touch.
-    if (filePages)
+    // What the notch still uses of those pages comes back from the file cache on its next touch.
+    if (const std::shared_ptr<const FilePageRecord> filePages = std::exchange(m_filePages, nullptr))
         filePages->releaseNewPages();
-    // What the window's engine left to threads that end later (its loader, the pool's
-    // workers once idle) is freed after this: trimmed once more then.
-    m_release = Scheduler::shared().after(kLateTrimDelay, this, [] {
-        if (!HeapTrimmer::shared().anyOpen())
-            HeapTrimmer::shared().trimNow();
-    });
 }
 
 bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event)
