@@ -2,6 +2,7 @@
 
 #include "settings/ActivationPolicy.h"
 #include "settings/AdvancedPaneModel.h"
+#include "settings/FilePageRecord.h"
 #include "settings/SettingsViewState.h"
 #include "platform/Diagnostics.h"
 #include "platform/HeapTrimmer.h"
@@ -18,6 +19,8 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QUuid>
+#include <QtGui/private/qfont_p.h>
+#include <QtQuick/private/qquickpixmapcache_p.h>
 
 namespace tindral {
 
@@ -77,6 +80,10 @@ void SettingsWindowController::ensureWindow()
     m_release.cancel();
     if (m_window || !g_engine)
         return;
+    // The file pages in memory before the window is built: those it brings in are let go
+    // once it has gone.
+    if (!m_filePages)
+        m_filePages = std::make_shared<FilePageRecord>(FilePageRecord::take());
     // An engine of the window's own: everything it compiles and keeps for the window goes
     // when the window is released. The window uses the modules' QML-file types (Symbol …),
     // found through their qmldir, and the symbol pictures.
@@ -206,19 +213,42 @@ void SettingsWindowController::release()
     // unless a panel is open (it trims once it closes).
     QQmlEngine* engine = m_engine.data();
     m_engine = nullptr;
-    const auto trim = [] {
-        // The pictures the colour dialog's widget style cached for its buttons and fields;
-        // an icon that kept one there is drawn again the next time it is asked for.
-        QPixmapCache::clear();
-        if (!HeapTrimmer::shared().anyOpen())
-            HeapTrimmer::shared().trimNow();
-    };
     if (!engine) {
-        trim();
+        releaseCaches();
         return;
     }
-    connect(engine, &QObject::destroyed, this, [trim] { Scheduler::shared().soon(trim); });
+    connect(engine, &QObject::destroyed, this, [this] {
+        m_release = Scheduler::shared().after(0, this, [this] { releaseCaches(); });
+    });
     engine->deleteLater();
+}
+
+void SettingsWindowController::releaseCaches()
+{
+    // The pictures the colour dialog's widget style cached for its buttons and fields; an
+    // icon that kept one there is drawn again the next time it is asked for.
+    QPixmapCache::clear();
+    // The images the window's items loaded that no item shows any more, and the fonts and
+    // rendered glyphs it used (a font in use stays; the glyphs the notch draws are rendered
+    // again on its next frame).
+    QQuickPixmap::purgeCache();
+    QFontCache::instance()->clear();
+    // The freed heap and the code and font pages that came in while the window was there
+    // go back to the system, unless a panel is open (it trims once it closes). What the
+    // window's engine left to threads that end later (its loader, the pool's workers once
+    // idle) is freed after this: trimmed once more then.
+    giveBack();
+    m_release = Scheduler::shared().after(kLateTrimDelay, this, [this] { giveBack(); });
+}
+
+void SettingsWindowController::giveBack()
+{
+    if (HeapTrimmer::shared().anyOpen())
+        return;
+    HeapTrimmer::shared().trimNow();
+    // What the notch still uses of those pages comes back from the file cache on its next touch.
+    if (const std::shared_ptr<const FilePageRecord> filePages = std::exchange(m_filePages, nullptr))
+        filePages->releaseNewPages();
 }
 
 bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event)

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include <QQmlEngine>
@@ -12,13 +13,16 @@
 
 namespace tindral {
 
+class FilePageRecord;
+
 // Announces the settings tab to show; the object is the tab name.
 inline const QString kSettingsOpenTab = QStringLiteral("SettingsOpenTab");
 
 // Owns the one settings window ("Tindral Settings", 700 by 600). Closing hides it; a while
 // later the window goes, with the QML engine that built it (its compiled panes, its script
-// heap and its caches), and the freed heap is handed back to the system. The next request
-// builds it again, on the pane it had. The application counts as regular while it is shown
+// heap and its caches); Qt's caches of the images and fonts it used are emptied, the freed
+// heap is handed back to the system and the code and font pages that came in while it was
+// there are let go (FilePageRecord). The next request builds it again, on the pane it had. The application counts as regular while it is shown
 // or key.
 class SettingsWindowController : public QObject {
     Q_OBJECT
@@ -55,12 +59,16 @@ public:
 
     // How long a closed window is kept for a quick reopening before it is released.
     static constexpr double kReleaseDelay = 10.0;
+    // How long after the release the freed heap is trimmed once more.
+    static constexpr double kLateTrimDelay = 15.0;
 
 private:
     SettingsWindowController();
     void ensureWindow();
     void configure(const QString& tab);
     void release();
+    void releaseCaches();
+    void giveBack();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QPointer<QQuickWindow> m_window;
@@ -68,6 +76,8 @@ private:
     QPointer<UpdateController> m_updater;
     QString m_lastTab = QStringLiteral("General");
     ScheduledWork m_release;
+    // The file pages in memory before the kept window was built.
+    std::shared_ptr<const FilePageRecord> m_filePages;
 };
 
 } // namespace tindral

@@ -24,6 +24,7 @@
 #include <QColorDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -212,6 +213,16 @@ int main(int argc, char** argv)
         std::printf("the reopened window lost its pane\n");
         ok = false;
     }
+    // With TINDRAL_BENCH_SHOT set, pictures of the reopened window and of the notch stand-in
+    // as they draw after the release (their fonts, glyphs and pages come back): <name>.settings.png,
+    // <name>.notch.png.
+    if (const QByteArray shot = qgetenv("TINDRAL_BENCH_SHOT"); !shot.isEmpty() && window) {
+        waitForFrame(window);
+        bench::pumpEvents(500);
+        window->grabWindow().save(QString::fromLocal8Bit(shot) + QStringLiteral(".settings.png"));
+        if (auto* notchWindow = qobject_cast<QQuickWindow*>(notch.get()))
+            notchWindow->grabWindow().save(QString::fromLocal8Bit(shot) + QStringLiteral(".notch.png"));
+    }
     // With TINDRAL_BENCH_SECOND_CYCLE set, a second opening is closed too: what a later
     // opening leaves (the first one also pays for what the process loads once).
     if (qEnvironmentVariableIsSet("TINDRAL_BENCH_SECOND_CYCLE")) {
@@ -223,8 +234,10 @@ int main(int argc, char** argv)
         }
         controller.close();
         bench::pumpEvents(30000);
-        std::printf("second opening: %ld KiB open, %+ld KiB 30 s after closing against the first baseline\n", again,
-                    bench::rssKiB() - before);
+        std::printf("second opening: %ld KiB open, %+ld KiB 30 s after closing against the first baseline "
+                    "(anonymous %+ld KiB, file-backed %+ld KiB)\n",
+                    again, bench::rssKiB() - before, statusKiB("RssAnon") - beforeAnon, statusKiB("RssFile") - beforeFile);
+        keepMaps("second");
     }
     std::printf("%s\n", ok ? "all goals met" : "a goal was missed");
     return ok ? 0 : 1;

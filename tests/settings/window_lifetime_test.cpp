@@ -129,6 +129,10 @@ TEST_F(SettingsWindowLifetime, AClosedWindowGoesWithItsEngineAndComesBackOnItsPa
     QTRY_VERIFY(windowEngine.isNull());
     clock.runPending();
     EXPECT_EQ(trims, 1) << "the freed heap is handed back once";
+    clock.advance(SettingsWindowController::kLateTrimDelay - 0.5);
+    EXPECT_EQ(trims, 1);
+    clock.advance(1);
+    EXPECT_EQ(trims, 2) << "and once more when the threads the engine left have ended";
 
     // Reopened: a new window and engine, on the pane it had.
     controller.showSettings();
