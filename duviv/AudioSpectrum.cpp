@@ -188,15 +188,22 @@ double AudioSpectrum::shownScale(const Motion& m, double now) const
 
 void AudioSpectrum::refreshShown()
 {
+    // In place: a frame allocates nothing, and one whose heights are all as before says
+    // nothing.
     const double now = Scheduler::shared().continuousNow();
-    QList<qreal> shown;
-    shown.reserve(m_motions.size());
-    for (const Motion& m : m_motions)
-        shown.append(shownScale(m, now));
-    if (shown == m_shown)
-        return;
-    m_shown = shown;
-    emit scalesChanged();
+    const qsizetype n = m_motions.size();
+    bool changed = m_shown.size() != n;
+    if (changed)
+        m_shown.resize(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const qreal s = shownScale(m_motions.at(i), now);
+        if (m_shown.at(i) != s) {
+            m_shown[i] = s;
+            changed = true;
+        }
+    }
+    if (changed)
+        emit scalesChanged();
 }
 
 void AudioSpectrum::startFrames()

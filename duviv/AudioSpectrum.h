@@ -76,6 +76,8 @@ public:
     int barCount() const { return kBarCount; }
     // Shown vertical scale of each bar (1 = full height), left to right.
     QList<qreal> scales() const { return m_shown; }
+    // The same, without a copy (for the view that draws them on every frame).
+    const QList<qreal>& shownScales() const { return m_shown; }
     // The scale each bar was last moved to.
     QList<qreal> barScales() const { return m_barScales; }
 

@@ -128,18 +128,30 @@ double AudioSpectrumBars::devicePixelRatio() const
 
 void AudioSpectrumBars::refreshCells()
 {
-    QList<int> cells;
-    if (m_spectrum) {
-        const double dpr = devicePixelRatio();
-        const QList<qreal> scales = m_spectrum->scales();
-        cells.reserve(scales.size());
-        for (qreal s : scales)
-            cells.append(cellFor(s, height(), dpr));
-    }
-    if (cells == m_cells)
+    // In place, from the meter's own list: a frame allocates nothing, and one whose
+    // heights fall in the cells shown asks for no drawing.
+    if (!m_spectrum) {
+        if (m_cells.isEmpty())
+            return;
+        m_cells.clear();
+        update();
         return;
-    m_cells = cells;
-    update();
+    }
+    const double dpr = devicePixelRatio();
+    const double h = height();
+    const QList<qreal>& scales = m_spectrum->shownScales();
+    bool changed = m_cells.size() != scales.size();
+    if (changed)
+        m_cells.resize(scales.size());
+    for (qsizetype i = 0; i < scales.size(); ++i) {
+        const int cell = cellFor(scales.at(i), h, dpr);
+        if (m_cells.at(i) != cell) {
+            m_cells[i] = cell;
+            changed = true;
+        }
+    }
+    if (changed)
+        update();
 }
 
 void AudioSpectrumBars::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)

@@ -31,42 +31,47 @@ Item {
         frameWidth: root.frameWidth
         minDuration: root.minDuration
         textStyle: root.textStyle
+        // Placed at scrollX (0 whenever the text is not scrolling) by the state itself.
+        row: row
         // No frames while the label or its window is hidden.
         shown: root.visible && root.Window.window !== null && root.Window.window.visible
     }
 
-    Rectangle {
-        x: row.x
-        width: row.width
-        height: row.height
-        color: root.backgroundColor
-    }
-
-    Row {
+    // The two copies over their background, moved as one.
+    Item {
         id: row
-        // 0 whenever the text is not scrolling.
-        x: marquee.scrollX
-        spacing: 20
+        width: copies.width
+        height: copies.height
 
-        Text {
-            text: root.text
-            textFormat: Text.PlainText
-            font: root.font
-            color: root.textColor
-            maximumLineCount: 1
+        Rectangle {
+            anchors.fill: parent
+            color: root.backgroundColor
         }
-        Text {
-            text: root.text
-            textFormat: Text.PlainText
-            font: root.font
-            color: root.textColor
-            maximumLineCount: 1
-            opacity: marquee.overflows ? 1 : 0
+
+        Row {
+            id: copies
+            spacing: 20
+
+            Text {
+                text: root.text
+                textFormat: Text.PlainText
+                font: root.font
+                color: root.textColor
+                maximumLineCount: 1
+            }
+            Text {
+                text: root.text
+                textFormat: Text.PlainText
+                font: root.font
+                color: root.textColor
+                maximumLineCount: 1
+                opacity: marquee.overflows ? 1 : 0
+            }
         }
     }
 
     MeasureSizeModifier {
-        target: row
+        target: copies
         onSizeChanged: size => marquee.measure(size.width)
     }
 }

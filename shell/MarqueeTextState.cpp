@@ -142,7 +142,19 @@ void MarqueeTextState::setScrollX(double x)
     if (x == m_scrollX)
         return;
     m_scrollX = x;
+    if (m_row)
+        m_row->setX(m_scrollX);
     emit scrollXChanged();
+}
+
+void MarqueeTextState::setRow(QQuickItem* row)
+{
+    if (row == m_row)
+        return;
+    m_row = row;
+    if (m_row)
+        m_row->setX(m_scrollX);
+    emit rowChanged();
 }
 
 } // namespace tindral

@@ -4,6 +4,8 @@
 #include "platform/Scheduler.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QQuickItem>
 #include <QSizeF>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -30,6 +32,8 @@ double textStylePointSize(const QString& textStyle);
 // beat, kFrameRate times a second and in whole points, and only while a pass runs: the pause
 // before each pass costs no frames, and a label that is not `shown` (its window or an
 // ancestor hidden) takes no frames at all and starts over from its pause when shown again.
+// The label's row, given as `row`, is placed at scrollX from here at each step, without a
+// binding to evaluate per frame.
 class MarqueeTextState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -45,6 +49,7 @@ class MarqueeTextState : public QObject {
     Q_PROPERTY(double passDuration READ passDuration NOTIFY textSizeChanged)
     Q_PROPERTY(double scrollX READ scrollX NOTIFY scrollXChanged)
     Q_PROPERTY(bool shown READ isShown WRITE setShown NOTIFY shownChanged)
+    Q_PROPERTY(QQuickItem* row READ row WRITE setRow NOTIFY rowChanged)
 public:
     static constexpr double kGap = 20;             // between the two copies
     static constexpr double kScrollSpeed = 30;     // points per second
@@ -82,6 +87,9 @@ public:
     double scrollX() const { return m_scrollX; }
     bool isShown() const { return m_shown; }
     void setShown(bool shown);
+    // The item placed at scrollX (the label's row); none by default.
+    QQuickItem* row() const { return m_row; }
+    void setRow(QQuickItem* row);
 
     // The measured width of the row (both copies and the gap).
     Q_INVOKABLE void measure(double rowWidth);
@@ -96,6 +104,7 @@ signals:
     void animateChanged();
     void scrollXChanged();
     void shownChanged();
+    void rowChanged();
 
 private:
     void restart();
@@ -120,6 +129,7 @@ private:
     double m_passStart = 0;
     double m_scrollX = 0;
     bool m_shown = true;
+    QPointer<QQuickItem> m_row;
 };
 
 } // namespace tindral

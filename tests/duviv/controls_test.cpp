@@ -188,6 +188,8 @@ TEST_F(MarqueeTextTest, PassStepsInWholePointsAtItsFrameRateAndPausesWithoutFram
 {
     MarqueeTextState state;
     QSignalSpy steps(&state, &MarqueeTextState::scrollXChanged);
+    QQuickItem row;   // the label's row, placed by the state at each step
+    state.setRow(&row);
     state.setFrameWidth(100);
     state.setMinDuration(1.0);
     state.setText(QStringLiteral("A long title"));
@@ -212,6 +214,7 @@ TEST_F(MarqueeTextTest, PassStepsInWholePointsAtItsFrameRateAndPausesWithoutFram
         clock.advance(1.0 / MarqueeTextState::kFrameRate);
         ++frames;
         const double x = state.scrollX();
+        EXPECT_EQ(row.x(), x);
         EXPECT_EQ(x, std::round(x));
         EXPECT_LE(x, last);
         EXPECT_GE(x, last - 2);
@@ -229,6 +232,7 @@ TEST_F(MarqueeTextTest, PassStepsInWholePointsAtItsFrameRateAndPausesWithoutFram
         ++extra;
     }
     EXPECT_EQ(state.scrollX(), 0);
+    EXPECT_EQ(row.x(), 0);
     EXPECT_LE(extra, 2);
     EXPECT_EQ(clock.pendingCount(), 1);
     const int stepsAtEnd = steps.count();
