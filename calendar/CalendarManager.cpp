@@ -141,9 +141,12 @@ void CalendarManager::requestCalendarAccess(Then then)
                     diag::plain(line);
             };
             log(QStringLiteral("📅 Current calendar authorization status: ") + statusText(result.first));
+            // Every page that shows the calendar asks again: only a change is announced.
+            const bool changed = m_calendarAccess != result.first || m_diagnostic != result.second;
             m_calendarAccess = result.first;
             m_diagnostic = result.second;
-            emit accessChanged();
+            if (changed)
+                emit accessChanged();
             switch (result.first) {
             case CalendarAccess::fullAccess:
                 log(QStringLiteral("Full access"));
@@ -176,8 +179,10 @@ void CalendarManager::requestReminderAccess(Then then)
                             m_loggedReminderAccess = a;
                             if (logIt)
                                 diag::plain(QStringLiteral("📅 Current reminder authorization status: ") + statusText(a));
+                            const bool changed = m_reminderAccess != a;
                             m_reminderAccess = a;
-                            emit accessChanged();
+                            if (changed)
+                                emit accessChanged();
                             if (a == CalendarAccess::fullAccess) {
                                 if (logIt)
                                     diag::plain(QStringLiteral("Full access"));
@@ -273,10 +278,15 @@ void CalendarManager::loadWeekEvents(Then then)
                            [this, then, start, generation](KeyedEvents items) {
                                // A result for a day no longer shown, or overtaken by a newer load, is dropped.
                                if (start == m_weekStart && generation == m_weekGeneration) {
-                                   setEvents(std::move(items));
+                                   // The same day read again (each page that shows it asks): an
+                                   // answer that changes nothing is not announced.
+                                   const bool same = m_eventsAnswered && items.items == m_events;
+                                   if (!same)
+                                       setEvents(std::move(items));
                                    m_eventsAnswered = true;
                                    trace::mark("calendar-events");
-                                   emit eventsChanged();
+                                   if (!same)
+                                       emit eventsChanged();
                                }
                                call(then);
                            });
@@ -298,8 +308,9 @@ void CalendarManager::loadUpcomingEvents(Then then)
     run<KeyedEvents>([service, start, end, ids] { return keyed(service->events(start, end, ids)); },
                            [this, then, generation](KeyedEvents items) {
                                // Only the newest load publishes.
-                               if (generation == m_upcomingGeneration) {
+                               if (generation == m_upcomingGeneration && !(m_upcomingAnswered && items.items == m_upcoming)) {
                                    setUpcoming(std::move(items));
+                                   m_upcomingAnswered = true;
                                    emit upcomingEventsChanged();
                                }
                                call(then);

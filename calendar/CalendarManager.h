@@ -114,6 +114,7 @@ private:
     QList<EventModel> m_events;
     bool m_eventsAnswered = false;
     QList<EventModel> m_upcoming;
+    bool m_upcomingAnswered = false;   // a load has published the coming days
     EventKeys m_eventKeys;
     EventKeys m_upcomingKeys;
     mutable std::optional<QList<EventModel>> m_combined;

@@ -3,6 +3,7 @@
 #include "calendar/CalendarManager.h"
 #include "calendar/CalendarSettings.h"
 
+#include <QSignalSpy>
 #include <algorithm>
 #include <deque>
 
@@ -320,6 +321,49 @@ TEST_F(CalendarManagerTest, AccessIsLoggedOnceForEachChangeOfState)
     m->requestCalendarAccess();
     EXPECT_EQ(countLines(QStringLiteral("Current calendar authorization status")), 3);
     EXPECT_EQ(m->calendarAuthorizationStatus(), CalendarAccess::fullAccess);
+}
+
+TEST_F(CalendarManagerTest, PagesAskingAgainAnnounceOnlyWhatChanged)
+{
+    QList<EventModel> items{item(calendar("a"), local(2024, 1, 10, 15), local(2024, 1, 10, 16))};
+    QList<QStringList> asked;
+    service->answer = [&](const QDateTime&, const QDateTime&, const QStringList& ids) {
+        asked.append(ids);
+        return items;
+    };
+    auto m = make();
+    m->requestCalendarAccess();
+    m->requestReminderAccess();
+    m->setWeekStart(local(2024, 1, 10, 9));
+    ASSERT_EQ(m->events().size(), 1);
+    QSignalSpy access(m.get(), &CalendarManager::accessChanged);
+    QSignalSpy events(m.get(), &CalendarManager::eventsChanged);
+    QSignalSpy upcoming(m.get(), &CalendarManager::upcomingEventsChanged);
+    // Every page that shows the calendar asks again, and the day is read again.
+    for (int page = 0; page < 3; ++page) {
+        m->requestCalendarAccess();
+        m->requestReminderAccess();
+        m->setWeekStart(local(2024, 1, 10, 9));
+    }
+    EXPECT_EQ(access.count(), 0);
+    EXPECT_EQ(events.count(), 0);
+    EXPECT_EQ(upcoming.count(), 0);
+    EXPECT_FALSE(m->eventsLoading());
+
+    // A changed answer is announced, once per list.
+    items.append(item(calendar("b"), local(2024, 1, 10, 17), local(2024, 1, 10, 18), EventType::event(AttendanceStatus::unknown), false, "y"));
+    m->requestCalendarAccess();
+    EXPECT_EQ(events.count(), 1);
+    EXPECT_EQ(upcoming.count(), 1);
+    EXPECT_EQ(m->events().size(), 2);
+    EXPECT_EQ(access.count(), 0);
+
+    // The month's markers read the event calendars, not the reminder lists.
+    asked.clear();
+    m->setMarkerRange(local(2024, 1, 1), local(2024, 2, 1));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_FALSE(asked.first().contains(QStringLiteral("r")));
+    EXPECT_TRUE(asked.first().contains(QStringLiteral("a")));
 }
 
 TEST_F(CalendarManagerTest, FilterTable)
