@@ -17,6 +17,7 @@
 #include "media/MusicManager.h"
 #include "onboarding/OnboardingServices.h"
 #include "onboarding/OnboardingWindowController.h"
+#include "platform/BenchTrace.h"
 #include "platform/Diagnostics.h"
 #include "platform/ScreenInfo.h"
 #include "platform/ScreenLockMonitor.h"
@@ -112,6 +113,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // Now playing: the system route's self-test, then the chosen back end.
     if (m_services.startMusic)
         m_services.startMusic();
+    trace::mark("launch-music");
 
     // 1. Periodic services, each after launch has returned, in this order.
     Scheduler& scheduler = Scheduler::shared();
@@ -171,6 +173,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // 5. Global shortcuts.
     if (m_services.installShortcutHandlers)
         m_services.installShortcutHandlers();
+    trace::mark("launch-shortcuts");
 
     // 6. Windows.
     if (read(keys::showOnAllDisplays)) {
@@ -181,6 +184,7 @@ void AppDelegate::applicationDidFinishLaunching()
     }
 
     // 7. Drag detectors, and the drop areas that open while another application drags.
+    trace::mark("launch-windows");
     setupDragDetectors();
     if (m_services.dragEvents) {
         m_dragMonitors << m_services.dragEvents->addMonitor(DragEventSource::Event::DragBegan, [self](QPointF) {
@@ -203,6 +207,7 @@ void AppDelegate::applicationDidFinishLaunching()
     }
 
     // 8. First run: onboarding and the start sound.
+    trace::mark("launch-drag");
     if (m_coordinator.firstLaunch()) {
         scheduler.soon([self] {
             if (self)

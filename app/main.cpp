@@ -7,6 +7,7 @@
 #include "app/OstrelApp.h"
 #include "app/ShortcutHandlers.h"
 #include "shell/SymbolImageProvider.h"
+#include "platform/BenchTrace.h"
 #include "platform/Diagnostics.h"
 #include "platform/FrameAnimationDriver.h"
 #include "platform/GraphicsBackend.h"
@@ -45,8 +46,10 @@ int main(int argc, char* argv[])
         qputenv("QT_XCB_NO_MITSHM", "1");
     // Local times convert without a look at the zone's file each time (see LocalZoneFile.h).
     localzone::pinToSystemFile();
+    trace::mark("start-main");
 
     QApplication app(argc, argv);
+    trace::mark("start-qapp");
     QApplication::setApplicationName(QStringLiteral("Tindral"));
     QApplication::setOrganizationName(QStringLiteral("Tindral"));
     QApplication::setApplicationVersion(shortVersion());
@@ -54,6 +57,7 @@ int main(int argc, char* argv[])
     // Closing the settings or onboarding window never ends the application.
     QApplication::setQuitOnLastWindowClosed(false);
     UnixSignals::quitOnTermination(&app);
+    trace::mark("start-signals");
 
     // One instance per session: a second start brings the first one's settings forward.
     SessionInstance instance;
@@ -72,8 +76,11 @@ int main(int argc, char* argv[])
         break;
     }
     registerFeatures();
+    trace::mark("start-features");
     registerBundledFonts();
+    trace::mark("start-fonts");
     chooseSceneGraphBackend();
+    trace::mark("start-backend");
     // Transitions started by an event move in the first frame drawn after it.
     FrameAnimationDriver animations;
     if (FrameAnimationDriver::wanted())
@@ -88,10 +95,14 @@ int main(int argc, char* argv[])
     // Before freed heap goes back to the system, the views released with the pages are
     // collected (their JavaScript objects and the memory behind them).
     HeapTrimmer::shared().addReleaser(&engine, [&engine] { engine.collectGarbage(); });
+    trace::mark("start-engine");
 
     OstrelApp ostrel;
+    trace::mark("start-ostrel");
     DBusScreenLockMonitor lockMonitor;
+    trace::mark("start-lockmonitor");
     shortcuts::declareGlobalShortcuts(KeyboardShortcuts::shared());
+    trace::mark("start-shortcuts");
 
     AppDelegate::Services services = AppDelegate::Services::standard();
     AppDelegate* delegatePtr = nullptr;
@@ -100,10 +111,12 @@ int main(int argc, char* argv[])
     };
     AppDelegate delegate(std::make_unique<SkyLightWindowFactory>(&engine), &lockMonitor, &engine, services);
     delegatePtr = &delegate;
+    trace::mark("start-delegate");
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] {
         delegate.applicationWillTerminate();
     });
     delegate.applicationDidFinishLaunching();
+    trace::mark("start-launched");
     QObject::connect(&instance, &SessionInstance::activationRequested, &app,
                      [] { SettingsWindowController::shared().showSettings(); });
 
