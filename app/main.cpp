@@ -15,6 +15,7 @@
 #include "platform/KeyboardShortcuts.h"
 #include "platform/LocalZoneFile.h"
 #include "platform/ScreenLockMonitor.h"
+#include "platform/Scheduler.h"
 #include "platform/SessionInstance.h"
 #include "platform/UnixSignals.h"
 #include "settings/SettingsWindowController.h"
@@ -22,9 +23,40 @@
 #include <QApplication>
 #include <QCursor>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <functional>
+#include <memory>
 
 
 using namespace tindral;
+
+namespace {
+
+// Runs `work` once, in the main-loop turn after the first notch window has drawn its first
+// frame, or a second after launch when no window draws (no display, a hidden notch).
+void afterFirstFrame(const AppDelegate& delegate, std::function<void()> work)
+{
+    auto pending = std::make_shared<std::function<void()>>(std::move(work));
+    auto run = [pending] {
+        if (!*pending)
+            return;
+        const std::function<void()> once = std::move(*pending);
+        *pending = nullptr;
+        once();
+    };
+    QList<QWindow*> windows;
+    if (delegate.window())
+        windows << delegate.window()->window();
+    for (const auto& [uuid, window] : delegate.windows())
+        windows << window->window();
+    for (QWindow* window : windows)
+        if (auto* quick = qobject_cast<QQuickWindow*>(window))
+            QObject::connect(quick, &QQuickWindow::frameSwapped, quick, [run] { Scheduler::shared().soon(run); },
+                             Qt::SingleShotConnection);
+    Scheduler::shared().after(1.0, run);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -97,8 +129,8 @@ int main(int argc, char* argv[])
     HeapTrimmer::shared().addReleaser(&engine, [&engine] { engine.collectGarbage(); });
     trace::mark("start-engine");
 
-    OstrelApp ostrel;
-    trace::mark("start-ostrel");
+    // The tray icon, its menu and the update controller come after the notch's first frame.
+    std::unique_ptr<OstrelApp> ostrel;
     DBusScreenLockMonitor lockMonitor;
     trace::mark("start-lockmonitor");
     shortcuts::declareGlobalShortcuts(KeyboardShortcuts::shared());
@@ -117,6 +149,10 @@ int main(int argc, char* argv[])
     });
     delegate.applicationDidFinishLaunching();
     trace::mark("start-launched");
+    afterFirstFrame(delegate, [&ostrel] {
+        ostrel = std::make_unique<OstrelApp>();
+        trace::mark("start-tray");
+    });
     QObject::connect(&instance, &SessionInstance::activationRequested, &app,
                      [] { SettingsWindowController::shared().showSettings(); });
 
