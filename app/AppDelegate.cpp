@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "shell/ClosedDuvivSize.h"
+#include "shell/Fonts.h"
 #include "shell/ScreenUUIDCache.h"
 #include "shell/DragDetector.h"
 #include "shell/DuvivSpace.h"
@@ -316,6 +317,8 @@ void AppDelegate::removeWindowsFromSkyLight()
 void AppDelegate::showOnboarding(OnboardingStep step)
 {
     if (!m_onboarding) {
+        // Its texts are drawn in the bundled faces, which may not be read yet this early.
+        registerBundledFonts();
         // The try-it page follows the shelf's item count.
         OnboardingServices& onboarding = OnboardingServices::shared();
         onboarding.shelfCount = [] { return ShelfStateViewModel::shared().count(); };

@@ -33,7 +33,7 @@ using namespace tindral;
 namespace {
 
 // Runs `work` once, in the main-loop turn after the first notch window has drawn its first
-// frame, or a second after launch when no window draws (no display, a hidden notch).
+// frame, or half a second after launch when no window draws (no display, a hidden notch).
 void afterFirstFrame(const AppDelegate& delegate, std::function<void()> work)
 {
     auto pending = std::make_shared<std::function<void()>>(std::move(work));
@@ -53,7 +53,7 @@ void afterFirstFrame(const AppDelegate& delegate, std::function<void()> work)
         if (auto* quick = qobject_cast<QQuickWindow*>(window))
             QObject::connect(quick, &QQuickWindow::frameSwapped, quick, [run] { Scheduler::shared().soon(run); },
                              Qt::SingleShotConnection);
-    Scheduler::shared().after(1.0, run);
+    Scheduler::shared().after(0.5, run);
 }
 
 } // namespace
@@ -109,8 +109,6 @@ int main(int argc, char* argv[])
     }
     registerFeatures();
     trace::mark("start-features");
-    registerBundledFonts();
-    trace::mark("start-fonts");
     chooseSceneGraphBackend();
     trace::mark("start-backend");
     // Transitions started by an event move in the first frame drawn after it.
@@ -150,11 +148,18 @@ int main(int argc, char* argv[])
     delegate.applicationDidFinishLaunching();
     trace::mark("start-launched");
     afterFirstFrame(delegate, [&ostrel] {
+        // The closed notch draws no text: the fonts (and the font configuration behind
+        // them) are read after its first frame, before the open panel is prepared.
+        registerBundledFonts();
+        trace::mark("start-fonts");
         ostrel = std::make_unique<OstrelApp>();
         trace::mark("start-tray");
     });
     QObject::connect(&instance, &SessionInstance::activationRequested, &app,
-                     [] { SettingsWindowController::shared().showSettings(); });
+                     [] {
+                         registerBundledFonts();
+                         SettingsWindowController::shared().showSettings();
+                     });
 
     const int rc = app.exec();
     diag::plain(QStringLiteral("Tindral stopped"));
