@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "shell/ClosedDuvivSize.h"
+#include "shell/Fonts.h"
 #include "shell/ScreenUUIDCache.h"
 #include "shell/DragDetector.h"
 #include "shell/DuvivSpace.h"
@@ -17,6 +18,7 @@
 #include "media/MusicManager.h"
 #include "onboarding/OnboardingServices.h"
 #include "onboarding/OnboardingWindowController.h"
+#include "platform/BenchTrace.h"
 #include "platform/Diagnostics.h"
 #include "platform/ScreenInfo.h"
 #include "platform/ScreenLockMonitor.h"
@@ -112,6 +114,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // Now playing: the system route's self-test, then the chosen back end.
     if (m_services.startMusic)
         m_services.startMusic();
+    trace::mark("launch-music");
 
     // 1. Periodic services, each after launch has returned, in this order.
     Scheduler& scheduler = Scheduler::shared();
@@ -171,6 +174,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // 5. Global shortcuts.
     if (m_services.installShortcutHandlers)
         m_services.installShortcutHandlers();
+    trace::mark("launch-shortcuts");
 
     // 6. Windows.
     if (read(keys::showOnAllDisplays)) {
@@ -181,6 +185,7 @@ void AppDelegate::applicationDidFinishLaunching()
     }
 
     // 7. Drag detectors, and the drop areas that open while another application drags.
+    trace::mark("launch-windows");
     setupDragDetectors();
     if (m_services.dragEvents) {
         m_dragMonitors << m_services.dragEvents->addMonitor(DragEventSource::Event::DragBegan, [self](QPointF) {
@@ -203,6 +208,7 @@ void AppDelegate::applicationDidFinishLaunching()
     }
 
     // 8. First run: onboarding and the start sound.
+    trace::mark("launch-drag");
     if (m_coordinator.firstLaunch()) {
         scheduler.soon([self] {
             if (self)
@@ -311,6 +317,8 @@ void AppDelegate::removeWindowsFromSkyLight()
 void AppDelegate::showOnboarding(OnboardingStep step)
 {
     if (!m_onboarding) {
+        // Its texts are drawn in the bundled faces, which may not be read yet this early.
+        registerBundledFonts();
         // The try-it page follows the shelf's item count.
         OnboardingServices& onboarding = OnboardingServices::shared();
         onboarding.shelfCount = [] { return ShelfStateViewModel::shared().count(); };

@@ -7,6 +7,7 @@
 #include "app/OstrelApp.h"
 #include "app/ShortcutHandlers.h"
 #include "shell/SymbolImageProvider.h"
+#include "platform/BenchTrace.h"
 #include "platform/Diagnostics.h"
 #include "platform/FrameAnimationDriver.h"
 #include "platform/GraphicsBackend.h"
@@ -14,6 +15,7 @@
 #include "platform/KeyboardShortcuts.h"
 #include "platform/LocalZoneFile.h"
 #include "platform/ScreenLockMonitor.h"
+#include "platform/Scheduler.h"
 #include "platform/SessionInstance.h"
 #include "platform/UnixSignals.h"
 #include "settings/SettingsWindowController.h"
@@ -21,9 +23,40 @@
 #include <QApplication>
 #include <QCursor>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <functional>
+#include <memory>
 
 
 using namespace tindral;
+
+namespace {
+
+// Runs `work` once, in the main-loop turn after the first notch window has drawn its first
+// frame, or half a second after launch when no window draws (no display, a hidden notch).
+void afterFirstFrame(const AppDelegate& delegate, std::function<void()> work)
+{
+    auto pending = std::make_shared<std::function<void()>>(std::move(work));
+    auto run = [pending] {
+        if (!*pending)
+            return;
+        const std::function<void()> once = std::move(*pending);
+        *pending = nullptr;
+        once();
+    };
+    QList<QWindow*> windows;
+    if (delegate.window())
+        windows << delegate.window()->window();
+    for (const auto& [uuid, window] : delegate.windows())
+        windows << window->window();
+    for (QWindow* window : windows)
+        if (auto* quick = qobject_cast<QQuickWindow*>(window))
+            QObject::connect(quick, &QQuickWindow::frameSwapped, quick, [run] { Scheduler::shared().soon(run); },
+                             Qt::SingleShotConnection);
+    Scheduler::shared().after(0.5, run);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -45,8 +78,10 @@ int main(int argc, char* argv[])
         qputenv("QT_XCB_NO_MITSHM", "1");
     // Local times convert without a look at the zone's file each time (see LocalZoneFile.h).
     localzone::pinToSystemFile();
+    trace::mark("start-main");
 
     QApplication app(argc, argv);
+    trace::mark("start-qapp");
     QApplication::setApplicationName(QStringLiteral("Tindral"));
     QApplication::setOrganizationName(QStringLiteral("Tindral"));
     QApplication::setApplicationVersion(shortVersion());
@@ -54,6 +89,7 @@ int main(int argc, char* argv[])
     // Closing the settings or onboarding window never ends the application.
     QApplication::setQuitOnLastWindowClosed(false);
     UnixSignals::quitOnTermination(&app);
+    trace::mark("start-signals");
 
     // One instance per session: a second start brings the first one's settings forward.
     SessionInstance instance;
@@ -72,8 +108,9 @@ int main(int argc, char* argv[])
         break;
     }
     registerFeatures();
-    registerBundledFonts();
+    trace::mark("start-features");
     chooseSceneGraphBackend();
+    trace::mark("start-backend");
     // Transitions started by an event move in the first frame drawn after it.
     FrameAnimationDriver animations;
     if (FrameAnimationDriver::wanted())
@@ -88,10 +125,14 @@ int main(int argc, char* argv[])
     // Before freed heap goes back to the system, the views released with the pages are
     // collected (their JavaScript objects and the memory behind them).
     HeapTrimmer::shared().addReleaser(&engine, [&engine] { engine.collectGarbage(); });
+    trace::mark("start-engine");
 
-    OstrelApp ostrel;
+    // The tray icon, its menu and the update controller come after the notch's first frame.
+    std::unique_ptr<OstrelApp> ostrel;
     DBusScreenLockMonitor lockMonitor;
+    trace::mark("start-lockmonitor");
     shortcuts::declareGlobalShortcuts(KeyboardShortcuts::shared());
+    trace::mark("start-shortcuts");
 
     AppDelegate::Services services = AppDelegate::Services::standard();
     AppDelegate* delegatePtr = nullptr;
@@ -100,12 +141,25 @@ int main(int argc, char* argv[])
     };
     AppDelegate delegate(std::make_unique<SkyLightWindowFactory>(&engine), &lockMonitor, &engine, services);
     delegatePtr = &delegate;
+    trace::mark("start-delegate");
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] {
         delegate.applicationWillTerminate();
     });
     delegate.applicationDidFinishLaunching();
+    trace::mark("start-launched");
+    afterFirstFrame(delegate, [&ostrel] {
+        // The closed notch draws no text: the fonts (and the font configuration behind
+        // them) are read after its first frame, before the open panel is prepared.
+        registerBundledFonts();
+        trace::mark("start-fonts");
+        ostrel = std::make_unique<OstrelApp>();
+        trace::mark("start-tray");
+    });
     QObject::connect(&instance, &SessionInstance::activationRequested, &app,
-                     [] { SettingsWindowController::shared().showSettings(); });
+                     [] {
+                         registerBundledFonts();
+                         SettingsWindowController::shared().showSettings();
+                     });
 
     const int rc = app.exec();
     diag::plain(QStringLiteral("Tindral stopped"));

@@ -139,17 +139,22 @@ Item {
                 x: status.implicitWidth + closedModel.batteryBlockWidth
                 width: closedModel.batterySlotWidth
                 height: closedModel.closedHeight
-                VessaBatteryView {
+                // The battery view by address: the closed notch's own file does not compile
+                // it (nor the controls it uses) before the notch's first frame.
+                Loader {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    batteryWidth: closedModel.batteryViewWidth
-                    isCharging: closedModel.battery.isCharging
-                    isInLowPowerMode: closedModel.battery.isInLowPowerMode
-                    isPluggedIn: closedModel.battery.isPluggedIn
-                    levelBattery: closedModel.battery.levelBattery
-                    maxCapacity: 0
-                    timeToFullCharge: 0
-                    isForNotification: true
+                    source: "qrc:/qt/qml/Tindral/Hud/VessaBatteryView.qml"
+                    onLoaded: {
+                        item.batteryWidth = Qt.binding(() => closedModel.batteryViewWidth)
+                        item.isCharging = Qt.binding(() => closedModel.battery.isCharging)
+                        item.isInLowPowerMode = Qt.binding(() => closedModel.battery.isInLowPowerMode)
+                        item.isPluggedIn = Qt.binding(() => closedModel.battery.isPluggedIn)
+                        item.levelBattery = Qt.binding(() => closedModel.battery.levelBattery)
+                        item.maxCapacity = 0
+                        item.timeToFullCharge = 0
+                        item.isForNotification = true
+                    }
                 }
             }
         }
@@ -261,9 +266,11 @@ Item {
             implicitWidth: closed.width
             implicitHeight: closedModel.headerHeight
             opacity: closedModel.headerOpacity
-            OpenHeader {
+            // By address, as above.
+            Loader {
                 anchors.fill: parent
-                vm: closed.vm
+                source: "qrc:/qt/qml/Tindral/Duviv/OpenHeader.qml"
+                onLoaded: item.vm = Qt.binding(() => closed.vm)
             }
         }
     }

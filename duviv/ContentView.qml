@@ -252,12 +252,13 @@ Item {
                             }
 
                             // The open panel: header row and page. It stays on screen while it
-                            // fades its page out after closing.
-                            OpenPanel {
+                            // fades its page out after closing. Loaded by address once it is
+                            // prepared (a moment after start) or opened, then kept: the closed
+                            // notch's first frame neither compiles nor builds it.
+                            Loader {
                                 id: openPanel
-                                vm: root.vm
-                                gestureProgress: controller.gestureProgress
-                                prepared: controller.prepareOpenPanel
+                                active: controller.prepareOpenPanel || controller.isOpen || presence > 0
+                                source: "qrc:/qt/qml/Tindral/Duviv/OpenPanel.qml"
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 y: 0
                                 width: container.openContentWidth
@@ -266,6 +267,11 @@ Item {
                                     NumberAnimation { duration: Spring.durationMs(0.35, 1.0) }
                                 }
                                 visible: presence > 0
+                                onLoaded: {
+                                    item.vm = Qt.binding(() => root.vm)
+                                    item.gestureProgress = Qt.binding(() => controller.gestureProgress)
+                                    item.prepared = Qt.binding(() => controller.prepareOpenPanel)
+                                }
                             }
                         }
                     }

@@ -215,6 +215,17 @@ void ContentViewController::setWindow(QQuickWindow* window)
     if (auto* panel = qobject_cast<TindralSkyLightWindow*>(window))
         m_windowConnection = connect(panel, &TindralSkyLightWindow::becameKey, this,
                                      &ContentViewController::rememberKeyboardOwner);
+    disconnect(m_firstFrameConnection);
+    const bool wasDrawn = m_windowDrawn;
+    m_windowDrawn = !window;
+    if (window)
+        m_firstFrameConnection = connect(window, &QQuickWindow::frameSwapped, this, [this] {
+            disconnect(m_firstFrameConnection);
+            m_windowDrawn = true;
+            emit sizeSpringChanged();
+        });
+    if (m_windowDrawn != wasDrawn)
+        emit sizeSpringChanged();
     disconnect(m_frameTraceConnection);
     if (window && trace::enabled())
         m_frameTraceConnection = connect(window, &QQuickWindow::frameSwapped, this, [] { trace::mark("frame"); },
@@ -274,6 +285,8 @@ bool ContentViewController::quibPeekViewAvailable() const
 
 int ContentViewController::sizeSpringDuration() const
 {
+    if (!m_windowDrawn)
+        return 0;
     return durationMs(m_sizeSpring);
 }
 

@@ -340,6 +340,10 @@ private:
     QPointer<VessaViewModel> m_vm;
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_frameTraceConnection;
+    // Until the window has drawn its first frame the notch takes its size at once: it
+    // appears at its settled closed size instead of growing in from nothing.
+    QMetaObject::Connection m_firstFrameConnection;
+    bool m_windowDrawn = true;
     DuvivDropTarget* m_dropTarget = nullptr;
     std::vector<QMetaObject::Connection> m_vmConnections;
     QMetaObject::Connection m_windowConnection;
