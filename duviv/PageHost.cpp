@@ -82,10 +82,9 @@ void PageHost::setPage(const QString& raw)
 {
     if (m_page == raw)
         return;
-    const bool opening = m_page.isEmpty();
     m_page = raw;
     emit pageChanged();
-    rebuild(opening);
+    rebuild(true);
     scheduleComponentRelease();
 }
 
@@ -226,13 +225,15 @@ void PageHost::rebuild(bool overFrames)
         return;
     const bool had = m_pageItem;
     cancelIncubation();
-    discardPage();
-    m_isPlaceholder = false;
     if (auto view = DuvivViews::fromRawValue(m_page); view && overFrames && incubate(*view)) {
-        if (had)
-            emit pageItemChanged();
+        // The page shown stays, still and untouchable, until the new one is in place: the
+        // panel never shows an empty page between two.
+        if (m_pageItem)
+            m_pageItem->setEnabled(false);
         return;
     }
+    discardPage();
+    m_isPlaceholder = false;
     if (auto view = DuvivViews::fromRawValue(m_page)) {
         trace::mark("page-build");
         Built b = build(*view, false, this, width());
@@ -401,6 +402,7 @@ void PageHost::incubated()
         return;
     }
     QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+    discardPage();   // the page shown while this one was built
     item->setParentItem(this);
     m_pageItem = item;
     m_pageContext = done->context;
