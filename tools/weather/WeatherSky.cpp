@@ -708,10 +708,11 @@ void CachedSky::drawSun(QPainter& p, double t)
     constexpr float perRay = 1.0f / spacing;
     constexpr float halfWidth = 0.06f;
     constexpr float reach = 260.0f;
-    // The rays turn about five points a second where they cross the card, faint, and the
-    // glow breathes by about a level of its alpha a step: worked out anew every kSunStep
-    // seconds (two points of the rays), the picture's other steps reuse the last.
-    constexpr double kSunStep = 0.4;
+    // The rays turn about five points a second where they cross the card, white at 4.5 %,
+    // and the glow breathes by two or three levels of its alpha in a second: worked out anew
+    // every kSunStep seconds (four points of the rays' faint edge), the picture's other steps
+    // reuse the last.
+    constexpr double kSunStep = 0.8;
     t = std::floor(t / kSunStep) * kSunStep;
     if (t == m_sun.drawnAt) {
         p.drawImage(QPointF(m_sun.pixels.x() / m_dpr, m_sun.pixels.y() / m_dpr), m_sun.image);
