@@ -284,17 +284,24 @@ void drawSnow(QPainter& p, double W, double H, double t)
     }
 }
 
+// The storm's flash at `t`: 0 none, 1 the first, 2 the second of its cycle of 7 s.
+int lightningFlash(double t)
+{
+    const double phase = std::fmod(t, 7);
+    if (phase >= 0 && phase < 0.07)
+        return 1;
+    if (phase >= 0.14 && phase < 0.22)
+        return 2;
+    return 0;
+}
+
 void drawLightning(QPainter& p, double W, double H, double t)
 {
     const int n = int(std::floor(t / 7));
-    const double phase = std::fmod(t, 7);
-    double intensity = 0;
-    if (phase >= 0 && phase < 0.07)
-        intensity = 0.32;
-    else if (phase >= 0.14 && phase < 0.22)
-        intensity = 0.22;
-    else
+    const int flash = lightningFlash(t);
+    if (flash == 0)
         return;
+    const double intensity = flash == 1 ? 0.32 : 0.22;
     p.fillRect(QRectF(0, 0, W, H), white(0.6 * intensity));
     QPainterPath bolt;
     QPointF at(W * (0.45 + 0.45 * skyNoise(n, 51)), 0);
@@ -349,18 +356,39 @@ const StreakKind drizzleStreaks{55, 260, 14, -7, -1.26, 7, 0.32};
 const StreakKind rainStreaks{130, 420, 24, -12, -2.16, 12, 0.38};
 const StreakKind stormStreaks{160, 480, 26, -13, -2.34, 13, 0.40};
 
-// What a scene draws besides its clouds and fog, in drawing order after them.
-void drawForeground(QPainter& p, WeatherScene scene, double W, double H, double t)
+// What a scene draws besides its clouds and fog, in drawing order after them; what falls
+// only with `falling`.
+void drawForeground(QPainter& p, WeatherScene scene, double W, double H, double t, bool falling = true)
 {
     switch (scene) {
-    case WeatherScene::drizzle: drawStreaks(p, drizzleStreaks, W, H, t); break;
-    case WeatherScene::rain: drawStreaks(p, rainStreaks, W, H, t); break;
-    case WeatherScene::snow: drawSnow(p, W, H, t); break;
+    case WeatherScene::drizzle:
+        if (falling)
+            drawStreaks(p, drizzleStreaks, W, H, t);
+        break;
+    case WeatherScene::rain:
+        if (falling)
+            drawStreaks(p, rainStreaks, W, H, t);
+        break;
+    case WeatherScene::snow:
+        if (falling)
+            drawSnow(p, W, H, t);
+        break;
     case WeatherScene::storm:
-        drawStreaks(p, stormStreaks, W, H, t);
+        if (falling)
+            drawStreaks(p, stormStreaks, W, H, t);
         drawLightning(p, W, H, t);
         break;
     default: break;
+    }
+}
+
+const StreakKind* streakKind(WeatherScene scene)
+{
+    switch (scene) {
+    case WeatherScene::drizzle: return &drizzleStreaks;
+    case WeatherScene::rain: return &rainStreaks;
+    case WeatherScene::storm: return &stormStreaks;
+    default: return nullptr;
     }
 }
 
@@ -438,9 +466,10 @@ void drawPicture(QPainter& p, WeatherScene scene, bool isDay, const QSizeF& size
 
 double frameRate(WeatherScene scene, bool isDay)
 {
-    // Each rate divides the page's beat (30 a second), so the sky's steps fall on the frames
-    // the page's other steps draw. The slow scenes step at the least rate their motion
-    // allows: a step of one to three points of a blurred edge.
+    // Each rate divides the page's beat (30 a second) and is a multiple of the sky's own
+    // rate (5), so the sky's steps fall on the frames the page's other steps draw. The slow
+    // scenes step at the least rate their motion allows: a step of one to three points of a
+    // blurred edge.
     switch (scene) {
     case WeatherScene::clear:
         // The sun's rays turn 5 points a second where they cross the card (13 at their
@@ -453,13 +482,17 @@ double frameRate(WeatherScene scene, bool isDay)
     case WeatherScene::fog:
         return 6;   // the fastest band moves 14 points a second, blurred
     case WeatherScene::snow:
-        return 15;   // the largest flakes fall about 46 points a second, three a step
+        return 10;   // the largest flakes fall about 46 points a second, under five a step
     case WeatherScene::drizzle:
     case WeatherScene::rain:
     case WeatherScene::storm:
-        return 30;   // streaks fall hundreds of points a second
+        // Streaks fall hundreds of points a second, scattered all over the picture: each
+        // step of them repaints the whole card and sends it to the display, whatever its
+        // rate. Ten a second keep them falling (a streak shows three to four lengths further
+        // down at each step, like rain seen at a glance) at a third of the cost of thirty.
+        return 10;
     }
-    return 30;
+    return 10;
 }
 
 namespace {
@@ -675,10 +708,11 @@ void CachedSky::drawSun(QPainter& p, double t)
     constexpr float perRay = 1.0f / spacing;
     constexpr float halfWidth = 0.06f;
     constexpr float reach = 260.0f;
-    // The rays turn about five points a second where they cross the card, faint, and the
-    // glow breathes by about a level of its alpha a step: worked out anew every kSunStep
-    // seconds (two points of the rays), the picture's other steps reuse the last.
-    constexpr double kSunStep = 0.4;
+    // The rays turn about five points a second where they cross the card, white at 4.5 %,
+    // and the glow breathes by two or three levels of its alpha in a second: worked out anew
+    // every kSunStep seconds (four points of the rays' faint edge), the picture's other steps
+    // reuse the last.
+    constexpr double kSunStep = 0.8;
     t = std::floor(t / kSunStep) * kSunStep;
     if (t == m_sun.drawnAt) {
         p.drawImage(QPointF(m_sun.pixels.x() / m_dpr, m_sun.pixels.y() / m_dpr), m_sun.image);
@@ -741,7 +775,8 @@ void CachedSky::drawFog(QPainter& p, double W, double H, double t) const
         blit(p, QPointF(fogLeft(k, W, t), (0.25 + 0.16 * k) * H) + m_fog.offset, m_fog.image, m_dpr);
 }
 
-void CachedSky::draw(QPainter& p, WeatherScene scene, bool isDay, const QSizeF& size, double t, double cornerRadius)
+void CachedSky::draw(QPainter& p, WeatherScene scene, bool isDay, const QSizeF& size, double t, double cornerRadius,
+                     bool falling)
 {
     const double W = size.width();
     const double H = size.height();
@@ -764,7 +799,7 @@ void CachedSky::draw(QPainter& p, WeatherScene scene, bool isDay, const QSizeF& 
     }
     drawClouds(p, W, H, t);
     drawFog(p, W, H, t);
-    drawForeground(p, scene, W, H, t);
+    drawForeground(p, scene, W, H, t, falling);
     p.drawImage(QPointF(0, 0), m_shade);
     if (!m_corners[0].isNull()) {
         // Cut the corners out of what is drawn: the picture keeps its own alpha there.
@@ -776,6 +811,206 @@ void CachedSky::draw(QPainter& p, WeatherScene scene, bool isDay, const QSizeF& 
         p.drawImage(QPointF(W - side, H - side), m_corners[3]);
     }
     p.restore();
+}
+
+bool hasFalling(WeatherScene scene)
+{
+    return scene == WeatherScene::drizzle || scene == WeatherScene::rain || scene == WeatherScene::snow ||
+           scene == WeatherScene::storm;
+}
+
+double skyRate(WeatherScene scene, bool isDay)
+{
+    // Behind what falls there are only drifting clouds (and the storm's flashes, which the
+    // falling layer's steps catch): the clouds' rate.
+    return hasFalling(scene) ? frameRate(WeatherScene::cloudy, isDay) : frameRate(scene, isDay);
+}
+
+namespace {
+
+constexpr int kShadeBands = 8;   // the leading shade's 14 % in steps of under 2 %
+constexpr int kStreakPhases = 4;   // quarter pixels, across and along
+constexpr int kFlakePhases = 2;    // half pixels
+constexpr int kSnowFlakes = 90;
+constexpr double kFlakeMaxRadius = 2.6;
+
+// The leading shade's darkening at `x` points of a picture `W` wide, as the band it falls in.
+int shadeBand(double x, double W)
+{
+    return std::clamp(int(std::floor(x / W * kShadeBands)), 0, kShadeBands - 1);
+}
+// What is left of white under the shade at the middle of `band`.
+double shadeLeft(int band)
+{
+    return 1.0 - 0.14 * (1.0 - (band + 0.5) / kShadeBands);
+}
+
+// A position in device pixels split into a whole pixel and a phase of `phases` per pixel.
+std::pair<int, int> split(double devicePixels, int phases)
+{
+    const qint64 q = qint64(std::llround(devicePixels * phases));
+    const qint64 whole = q >= 0 ? q / phases : -((-q + phases - 1) / phases);
+    return {int(whole), int(q - whole * phases)};
+}
+
+} // namespace
+
+void FallingLayer::clear()
+{
+    m_valid = false;
+    m_count = 0;
+    m_atlas = QImage();
+}
+
+bool FallingLayer::prepare(WeatherScene scene, const QSizeF& size, double dpr, double cornerRadius)
+{
+    if (m_valid && scene == m_scene && size == m_size && dpr == m_dpr && cornerRadius == m_cornerRadius)
+        return false;
+    clear();
+    m_valid = true;
+    m_scene = scene;
+    m_size = size;
+    m_dpr = dpr;
+    m_cornerRadius = cornerRadius;
+    if (!hasFalling(scene) || size.isEmpty())
+        return true;
+
+    // Pieces are drawn as the whole picture draws them, but each into its own cell: a
+    // streak starts (a flake is centred) at the anchor plus its phase.
+    std::vector<std::function<void(QPainter&, QPointF)>> cells;
+    if (const StreakKind* k = streakKind(scene)) {
+        m_count = k->count;
+        const double margin = 0.5 * dpr + 1;   // half the pen and the smoothed edge
+        m_anchor = QPoint(int(std::ceil(std::fabs(k->dx) * dpr + margin)), int(std::ceil(margin)));
+        m_cell = QSize(m_anchor.x() + 2 + int(std::ceil(std::max(0.0, k->dx) * dpr + margin)),
+                       m_anchor.y() + 2 + int(std::ceil(k->dy * dpr + margin)));
+        for (int band = 0; band < kShadeBands; ++band) {
+            for (int py = 0; py < kStreakPhases; ++py) {
+                for (int px = 0; px < kStreakPhases; ++px) {
+                    const double g = shadeLeft(band);
+                    cells.push_back([=](QPainter& p, QPointF at) {
+                        at += QPointF(double(px) / kStreakPhases, double(py) / kStreakPhases);
+                        QPen pen(rgb(g, g, g, k->opacity), dpr);
+                        pen.setCapStyle(Qt::RoundCap);
+                        QPainterPath path;
+                        path.moveTo(at);
+                        path.lineTo(at + QPointF(k->dx * dpr, k->dy * dpr));
+                        p.strokePath(path, pen);
+                    });
+                }
+            }
+        }
+    } else {
+        m_count = kSnowFlakes;
+        const int half = int(std::ceil(kFlakeMaxRadius * dpr + 1));
+        m_anchor = QPoint(half, half);
+        m_cell = QSize(2 * half + 2, 2 * half + 2);
+        for (int i = 0; i < kSnowFlakes; ++i) {
+            const double r = (0.8 + 1.8 * skyNoise(i, 41)) * dpr;
+            const double g = shadeLeft(shadeBand(skyNoise(i, 44) * size.width(), size.width()));
+            const QColor colour = rgb(g, g, g, 0.5 + 0.4 * skyNoise(i, 46));
+            for (int py = 0; py < kFlakePhases; ++py) {
+                for (int px = 0; px < kFlakePhases; ++px) {
+                    cells.push_back([=](QPainter& p, QPointF at) {
+                        p.setPen(Qt::NoPen);
+                        p.setBrush(colour);
+                        p.drawEllipse(at + QPointF(double(px) / kFlakePhases, double(py) / kFlakePhases), r, r);
+                    });
+                }
+            }
+        }
+    }
+    m_columns = std::min(int(cells.size()), 32);
+    const int rows = (int(cells.size()) + m_columns - 1) / m_columns;
+    m_atlas = QImage(m_columns * m_cell.width(), rows * m_cell.height(), QImage::Format_ARGB32_Premultiplied);
+    m_atlas.fill(Qt::transparent);
+    QPainter p(&m_atlas);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int c = 0; c < int(cells.size()); ++c) {
+        const QPoint cell((c % m_columns) * m_cell.width(), (c / m_columns) * m_cell.height());
+        p.save();
+        p.setClipRect(QRect(cell, m_cell));
+        cells[size_t(c)](p, QPointF(cell + m_anchor));
+        p.restore();
+    }
+    return true;
+}
+
+void FallingLayer::place(double t, std::vector<Placed>& out) const
+{
+    out.resize(size_t(m_count));
+    if (m_count == 0)
+        return;
+    const double W = m_size.width();
+    const double H = m_size.height();
+    const QRect picture(0, 0, int(std::ceil(W * m_dpr)), int(std::ceil(H * m_dpr)));
+    const int corner = int(std::ceil(std::min(m_cornerRadius, std::min(W, H) / 2) * m_dpr));
+    const std::array<QRect, 4> corners = {
+        QRect(0, 0, corner, corner), QRect(picture.width() - corner, 0, corner, corner),
+        QRect(0, picture.height() - corner, corner, corner),
+        QRect(picture.width() - corner, picture.height() - corner, corner, corner)};
+    auto put = [&](int i, double x, double y, int cell, int phases) {
+        const auto [ix, fx] = split(x * m_dpr, phases);
+        const auto [iy, fy] = split(y * m_dpr, phases);
+        const int index = cell + fy * phases + fx;
+        Placed& placed = out[size_t(i)];
+        placed.source = QRect(QPoint((index % m_columns) * m_cell.width(), (index / m_columns) * m_cell.height()), m_cell);
+        placed.target = QRect(QPoint(ix, iy) - m_anchor, m_cell);
+        bool shown = placed.target.intersects(picture);
+        for (const QRect& square : corners)
+            shown = shown && (corner <= 0 || !placed.target.intersects(square));
+        if (!shown)
+            placed.target = QRect();
+    };
+    if (const StreakKind* k = streakKind(m_scene)) {
+        const double wrap = H + k->wrapExtra;
+        for (int i = 0; i < k->count; ++i) {
+            const double u = (0.75 + 0.5 * skyNoise(i, 31)) * k->speed;
+            const double y = std::fmod(skyNoise(i, 32) * wrap + u * t, wrap) + k->shift;
+            const double x = skyNoise(i, 33) * (W + 40) - 0.18 * y;
+            const int band = shadeBand(x + 0.5 * k->dx, W);
+            put(i, x, y, band * kStreakPhases * kStreakPhases, kStreakPhases);
+        }
+    } else {
+        for (int i = 0; i < kSnowFlakes; ++i) {
+            const double r = 0.8 + 1.8 * skyNoise(i, 41);
+            const double f = 14 + 22 * skyNoise(i, 42);
+            const double y = std::fmod(skyNoise(i, 43) * (H + 10) + (f + 4 * r) * t, H + 10) - 5;
+            const double x = skyNoise(i, 44) * W + 8 * std::sin(6.28 * skyNoise(i, 45) + 0.8 * t);
+            put(i, x, y, i * kFlakePhases * kFlakePhases, kFlakePhases);
+        }
+    }
+}
+
+void FallingLayer::blend(QImage& target, double t) const
+{
+    std::vector<Placed> pieces;
+    place(t, pieces);
+    // Source over, premultiplied, pixel for pixel: the pieces are small and many.
+    auto times = [](quint32 x, quint32 a) {
+        quint32 t = (x & 0xff00ff) * a;
+        t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+        x = ((x >> 8) & 0xff00ff) * a;
+        x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+        return x | t;
+    };
+    const QRect bounds = target.rect();
+    for (const Placed& piece : pieces) {
+        const QRect to = piece.target.intersected(bounds);
+        if (to.isEmpty())
+            continue;
+        const QPoint from = piece.source.topLeft() + (to.topLeft() - piece.target.topLeft());
+        for (int y = 0; y < to.height(); ++y) {
+            const auto* src = reinterpret_cast<const quint32*>(m_atlas.constScanLine(from.y() + y)) + from.x();
+            auto* dst = reinterpret_cast<quint32*>(target.scanLine(to.y() + y)) + to.x();
+            for (int x = 0; x < to.width(); ++x) {
+                const quint32 a = src[x] >> 24;
+                if (a == 0)
+                    continue;
+                dst[x] = a == 255 ? src[x] : src[x] + times(dst[x], 255 - a);
+            }
+        }
+    }
 }
 
 } // namespace weathersky
@@ -853,11 +1088,31 @@ void WeatherSkyItem::itemChange(ItemChange change, const ItemChangeData& value)
 {
     QQuickItem::itemChange(change, value);
     if (change == ItemSceneChange) {
+        disconnect(m_synchronizing);
+        disconnect(m_invalidated);
+        m_root = nullptr;
+        m_framePending = false;
+        if (value.window) {
+            m_synchronizing = connect(value.window, &QQuickWindow::beforeSynchronizing, this, [this] {
+                if (m_framePending && m_root) {
+                    m_framePending = false;
+                    updateTiles(m_root);
+                }
+            }, Qt::DirectConnection);
+            m_invalidated = connect(value.window, &QQuickWindow::sceneGraphInvalidated, this, [this] {
+                m_root = nullptr;
+                m_tiles.clear();
+            }, Qt::DirectConnection);
+        }
         // Out of its window its pictures go with it; the nodes went with the old window.
         m_cache.clear();
+        m_falling.clear();
         m_frame = QImage();
         m_next = QImage();
+        m_sky = QImage();
         m_tiles.clear();
+        m_layout.clear();
+        m_layoutChanged = true;
         m_allPending = true;
         if (value.window)
             redraw();
@@ -922,67 +1177,164 @@ void WeatherSkyItem::step()
     if (!window() || width() <= 0 || height() <= 0)
         return;
     const double dpr = std::max(1.0, window()->effectiveDevicePixelRatio());
+    const double t = timeNow();
+    const QSizeF size(width(), height());
     const QSize pixels(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
     if (m_next.size() != pixels || m_next.devicePixelRatio() != dpr) {
         m_next = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         m_next.setDevicePixelRatio(dpr);
     }
-    {
+    if (!weathersky::hasFalling(m_scene)) {
+        m_sky = QImage();
+        m_falling.clear();
         // The gradient covers the whole picture and the corners are cut from it, so nothing
         // of the last picture drawn here shows through.
+        ++m_skyDraws;
         QPainter p(&m_next);
-        m_cache.draw(p, m_scene, m_isDay, QSizeF(width(), height()), timeNow(), m_cornerRadius);
+        m_cache.draw(p, m_scene, m_isDay, size, t, m_cornerRadius);
+    } else {
+        // The sky behind what falls is drawn at its own rate (and for the storm's flashes)
+        // and kept; each step copies it and lays the falling pieces over it.
+        const qint64 slot = qint64(std::floor(t * weathersky::skyRate(m_scene, m_isDay) + 0.01));
+        const int flash = m_scene == WeatherScene::storm ? weathersky::lightningFlash(t) : 0;
+        if (m_sky.size() != pixels || m_sky.devicePixelRatio() != dpr || m_frame.isNull() || slot != m_skySlot ||
+            flash != m_flash) {
+            m_skySlot = slot;
+            m_flash = flash;
+            if (m_sky.size() != pixels || m_sky.devicePixelRatio() != dpr) {
+                m_sky = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+                m_sky.setDevicePixelRatio(dpr);
+            }
+            ++m_skyDraws;
+            QPainter p(&m_sky);
+            m_cache.draw(p, m_scene, m_isDay, size, t, m_cornerRadius, false);
+        }
+        m_falling.prepare(m_scene, size, dpr, m_cornerRadius);
+        std::memcpy(m_next.bits(), m_sky.constBits(), size_t(m_sky.sizeInBytes()));
+        m_falling.blend(m_next, t);
     }
-    if (m_frame.size() != m_next.size() || m_frame.devicePixelRatio() != dpr) {
+    const bool whole = weathersky::hasFalling(m_scene);
+    const int corner = int(std::ceil(std::min(m_cornerRadius, std::min(width(), height()) / 2) * dpr));
+    if (m_frame.size() != m_next.size() || m_frame.devicePixelRatio() != dpr || whole != m_wholeLayout ||
+        corner != m_layoutCorner) {
+        std::swap(m_frame, m_next);
+        m_wholeLayout = whole;
+        m_layoutCorner = corner;
+        m_layout = tileLayout(pixels, corner, whole);
+        m_layoutChanged = true;
+        m_allPending = true;
+        m_pending.clear();
+        m_changedTiles = int(m_layout.size());
+        present();
+        return;
+    }
+    if (whole) {
+        // What falls moves all over the picture: every piece changed.
         std::swap(m_frame, m_next);
         m_allPending = true;
         m_pending.clear();
-        m_changedTiles = int(((pixels.width() + kTile - 1) / kTile) * ((pixels.height() + kTile - 1) / kTile));
-        update();
+        m_changedTiles = int(m_layout.size());
+        present();
         return;
     }
     // Only the tiles whose pixels changed go to the scene graph: the rest of the card is
     // neither repainted nor sent to the display.
     int changed = 0;
-    for (int y = 0; y < pixels.height(); y += kTile) {
-        const int rows = std::min(kTile, pixels.height() - y);
-        for (int x = 0; x < pixels.width(); x += kTile) {
-            const int columns = std::min(kTile, pixels.width() - x);
-            bool same = true;
-            for (int row = y; row < y + rows && same; ++row) {
-                same = std::memcmp(m_frame.constScanLine(row) + x * 4, m_next.constScanLine(row) + x * 4,
-                                   size_t(columns) * 4) == 0;
-            }
-            if (!same) {
-                ++changed;
-                if (!m_allPending)
-                    m_pending.emplace_back(x, y, columns, rows);
-            }
+    for (int i = 0; i < int(m_layout.size()); ++i) {
+        const QRect& r = m_layout[size_t(i)];
+        bool same = true;
+        for (int row = r.top(); row <= r.bottom() && same; ++row) {
+            same = std::memcmp(m_frame.constScanLine(row) + r.x() * 4, m_next.constScanLine(row) + r.x() * 4,
+                               size_t(r.width()) * 4) == 0;
+        }
+        if (!same) {
+            ++changed;
+            if (!m_allPending)
+                m_pending.push_back(i);
         }
     }
     m_changedTiles = changed;
     if (changed == 0)
         return;   // nothing moved by a pixel: no frame
     std::swap(m_frame, m_next);
-    update();
+    present();
+}
+
+std::vector<QRect> WeatherSkyItem::tileLayout(const QSize& pixels, int corner, bool whole)
+{
+    // Squares of kTile, or, where everything changes at each step anyway, rows of kTile as
+    // wide as the picture (fewer pieces for the renderer to track) with the corners' squares
+    // cut off them, so that every piece but those goes as an opaque picture.
+    std::vector<QRect> layout;
+    for (int y = 0; y < pixels.height(); y += kTile) {
+        const int rows = std::min(kTile, pixels.height() - y);
+        if (!whole) {
+            for (int x = 0; x < pixels.width(); x += kTile)
+                layout.emplace_back(x, y, std::min(kTile, pixels.width() - x), rows);
+            continue;
+        }
+        const bool cut = corner > 0 && (y < corner || y + rows > pixels.height() - corner) && 2 * corner < pixels.width();
+        if (!cut) {
+            layout.emplace_back(0, y, pixels.width(), rows);
+            continue;
+        }
+        layout.emplace_back(0, y, corner, rows);
+        layout.emplace_back(corner, y, pixels.width() - 2 * corner, rows);
+        layout.emplace_back(pixels.width() - corner, y, corner, rows);
+    }
+    return layout;
+}
+
+void WeatherSkyItem::present()
+{
+    // Once its node is made, a new picture goes to it as the window synchronizes, without
+    // marking the item dirty: a window with a dirty item delivers the pointer's hover again
+    // through all its items at each frame, though a picture moving moves no item.
+    if (m_root && window()) {
+        m_framePending = true;
+        window()->update();
+    } else {
+        update();
+    }
+}
+
+void WeatherSkyItem::releaseResources()
+{
+    m_root = nullptr;
+    m_tiles.clear();
+    m_layoutChanged = true;
 }
 
 QSGNode* WeatherSkyItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 {
+    m_framePending = false;
     if (m_frame.isNull() || !window()) {
         delete old;
+        m_root = nullptr;
         m_tiles.clear();
         return nullptr;
     }
+    if (!old)
+        m_tiles.clear();
+    m_root = updateTiles(old);
+    return m_root;
+}
+
+QSGNode* WeatherSkyItem::updateTiles(QSGNode* old)
+{
     const double dpr = m_frame.devicePixelRatio();
-    const QSize grid((m_frame.width() + kTile - 1) / kTile, (m_frame.height() + kTile - 1) / kTile);
     // The corners' squares, where the picture is cut and so see-through: a tile outside them
     // goes as an opaque picture, which the renderer copies without painting anything under it.
-    const int corner = int(std::ceil(std::min(m_cornerRadius, std::min(width(), height()) / 2) * dpr));
-    const QRect inner = m_frame.rect().adjusted(corner, corner, -corner, -corner);
+    const int corner = m_layoutCorner;
+    const QRect picture = m_frame.rect();
+    const std::array<QRect, 4> corners = {QRect(0, 0, corner, corner),
+                                          QRect(picture.width() - corner, 0, corner, corner),
+                                          QRect(0, picture.height() - corner, corner, corner),
+                                          QRect(picture.width() - corner, picture.height() - corner, corner, corner)};
     auto tileImage = [&](const QRect& r) {
-        const bool opaque = corner <= 0 || (r.left() >= inner.left() && r.right() <= inner.right()) ||
-                            (r.top() >= inner.top() && r.bottom() <= inner.bottom());
+        bool opaque = true;
+        for (const QRect& square : corners)
+            opaque = opaque && (corner <= 0 || !r.intersects(square));
         // Read in place: the texture takes its own copy.
         return QImage(m_frame.constBits() + qsizetype(r.y()) * m_frame.bytesPerLine() + r.x() * 4, r.width(),
                       r.height(), m_frame.bytesPerLine(),
@@ -994,7 +1346,7 @@ QSGNode* WeatherSkyItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         node->setSourceRect(QRectF(0, 0, r.width(), r.height()));
     };
     QSGNode* root = old;
-    if (!root || grid != m_tileGrid || m_tiles.size() != size_t(grid.width() * grid.height())) {
+    if (!root || m_layoutChanged || m_tiles.size() != m_layout.size()) {
         if (!root)
             root = new QSGNode;
         while (QSGNode* child = root->firstChild()) {
@@ -1002,28 +1354,22 @@ QSGNode* WeatherSkyItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
             delete child;
         }
         m_tiles.clear();
-        m_tileGrid = grid;
-        for (int ty = 0; ty < grid.height(); ++ty) {
-            for (int tx = 0; tx < grid.width(); ++tx) {
-                QSGImageNode* node = window()->createImageNode();
-                node->setOwnsTexture(true);
-                node->setFiltering(QSGTexture::Nearest);
-                root->appendChildNode(node);
-                m_tiles.push_back(node);
-            }
+        for (size_t i = 0; i < m_layout.size(); ++i) {
+            QSGImageNode* node = window()->createImageNode();
+            node->setOwnsTexture(true);
+            node->setFiltering(QSGTexture::Nearest);
+            root->appendChildNode(node);
+            m_tiles.push_back(node);
         }
+        m_layoutChanged = false;
         m_allPending = true;
     }
     if (m_allPending) {
-        for (int ty = 0; ty < grid.height(); ++ty) {
-            for (int tx = 0; tx < grid.width(); ++tx) {
-                const QRect r = QRect(tx * kTile, ty * kTile, kTile, kTile).intersected(m_frame.rect());
-                place(m_tiles[size_t(ty * grid.width() + tx)], r);
-            }
-        }
+        for (size_t i = 0; i < m_layout.size(); ++i)
+            place(m_tiles[i], m_layout[i]);
     } else {
-        for (const QRect& r : m_pending)
-            place(m_tiles[size_t((r.y() / kTile) * grid.width() + r.x() / kTile)], r);
+        for (int i : m_pending)
+            place(m_tiles[size_t(i)], m_layout[size_t(i)]);
     }
     m_pending.clear();
     m_allPending = false;

@@ -34,8 +34,14 @@ void drawSky(QPainter& painter, WeatherScene scene, bool isDay, const QSizeF& si
 void drawPicture(QPainter& painter, WeatherScene scene, bool isDay, const QSizeF& size, double t);
 
 // The frames a second a scene's motion needs: its fastest element moving about a point a
-// frame (clouds, fog, the sun's rays, twinkling), up to 30 for falling rain.
+// frame (clouds, fog, the sun's rays, twinkling); 10 for what falls.
 double frameRate(WeatherScene scene, bool isDay);
+// Whether something falls through the scene (rain's streaks, snow's flakes): drawn apart,
+// over a picture of the rest of the sky that moves only at skyRate.
+bool hasFalling(WeatherScene scene);
+// The frames a second the sky behind what falls needs (its clouds' drift, 5); frameRate
+// for a scene where nothing falls.
+double skyRate(WeatherScene scene, bool isDay);
 
 // The same picture as drawPicture, with what does not change from frame to frame drawn once
 // and kept: the gradient, the leading shade, each cloud and the fog band blurred once into a
@@ -43,8 +49,9 @@ double frameRate(WeatherScene scene, bool isDay);
 // else rebuilds it. Corners of `cornerRadius` are cut out of the picture.
 class CachedSky {
 public:
+    // Without `falling`, the picture leaves out what falls (FallingLayer draws it).
     void draw(QPainter& painter, WeatherScene scene, bool isDay, const QSizeF& size, double t,
-              double cornerRadius = 0);
+              double cornerRadius = 0, bool falling = true);
     void clear();
     qsizetype bytes() const;   // the pictures kept
 
@@ -85,6 +92,45 @@ private:
     Sprite m_moon;   // its glow and the moon; offset: where its top-left corner goes
 };
 
+// What falls through a scene, as small pictures kept side by side in one atlas: a streak
+// per band of the picture's width (the leading shade darkens it as it darkens the sky) and
+// per quarter-pixel offset, or a flake per flake and half-pixel offset. Each frame only
+// places them, so a view moves just these small pieces over a still sky. The pieces over the
+// cut corners' squares are left out.
+class FallingLayer {
+public:
+    struct Placed {
+        QRect target;   // device pixels in the picture; empty: not shown
+        QRect source;   // in the atlas
+    };
+    // Makes the pieces of `scene` for a picture of `size` at `dpr`; true when they were
+    // made anew (nothing kept was for these), false when the kept ones serve.
+    bool prepare(WeatherScene scene, const QSizeF& size, double dpr, double cornerRadius);
+    void clear();
+    bool isEmpty() const { return m_count == 0; }
+    int count() const { return m_count; }
+    const QImage& atlas() const { return m_atlas; }
+    double devicePixelRatio() const { return m_dpr; }
+    // Where each piece is at time `t`, `count()` of them.
+    void place(double t, std::vector<Placed>& out) const;
+    // Lays the pieces at `t` over `target`, a premultiplied picture of the prepared size
+    // and pixel ratio.
+    void blend(QImage& target, double t) const;
+    qsizetype bytes() const { return m_atlas.sizeInBytes(); }
+
+private:
+    bool m_valid = false;
+    WeatherScene m_scene = WeatherScene::clear;
+    QSizeF m_size;
+    double m_dpr = 1;
+    double m_cornerRadius = 0;
+    int m_count = 0;
+    QImage m_atlas;
+    QSize m_cell;      // one piece's cell in the atlas, device pixels
+    int m_columns = 1;
+    QPoint m_anchor;   // the falling point's place within its cell, device pixels
+};
+
 } // namespace weathersky
 
 // Everything on the weather page that steps (the sky, the placeholder's and the error
@@ -99,10 +145,11 @@ AnimationBeat::Membership join(double rate, const QObject* context, std::functio
 
 // The sky as a Qt Quick item: it moves at its scene's frame rate on the page's beat while it
 // is visible, in a window and motion is not reduced; a still frame at t = 0 otherwise. What
-// does not move is drawn once (CachedSky) and released with the item. Each step draws the
+// does not move is drawn once (CachedSky) and released with the item. A step draws the
 // picture into a kept image and hands the scene graph only the tiles whose pixels changed, so
 // the window repaints (and sends the display) only those; a step in which nothing moved by a
-// pixel draws no frame at all.
+// pixel draws no frame at all. Where something falls (FallingLayer), the sky behind it is
+// drawn at skyRate and kept, and a step only lays the falling pieces over a copy of it.
 class WeatherSkyItem : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -127,10 +174,15 @@ public:
     void setCornerRadius(double radius);
     bool ticking() const { return m_tick.isActive(); }
     double tickRate() const { return m_tick.isActive() ? m_tickRate : 0; }   // frames a second
-    qsizetype cachedBytes() const { return m_cache.bytes() + m_frame.sizeInBytes(); }
+    qsizetype cachedBytes() const
+    {
+        return m_cache.bytes() + m_falling.bytes() + m_frame.sizeInBytes() + m_sky.sizeInBytes();
+    }
     // The tiles (device pixels) the last step found changed: all of them after a new picture.
     static constexpr int kTile = 64;
     int changedTiles() const { return m_changedTiles; }
+    // The pictures of the sky behind drawn so far (every step's, where nothing falls).
+    int skyDraws() const { return m_skyDraws; }
 
     // The picture of now, whole, into `painter` (a still view, a test).
     void paint(QPainter* painter);
@@ -145,10 +197,14 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
+    void releaseResources() override;
 
 private:
     void updateTicking();
     void redraw();   // a new picture: every tile
+    static std::vector<QRect> tileLayout(const QSize& pixels, int corner, bool whole);
+    void present();   // hands the new picture to the scene graph
+    QSGNode* updateTiles(QSGNode* old);
     double timeNow() const;
 
     WeatherScene m_scene = WeatherScene::partlyCloudy;
@@ -160,11 +216,27 @@ private:
     weathersky::CachedSky m_cache;
     QImage m_frame;   // the picture the scene graph shows, at device resolution
     QImage m_next;    // the one drawn by a step, before it is compared
-    std::vector<QRect> m_pending;   // tiles changed since the scene graph last took them
+    // The pieces the picture is handed over in (device pixels), and those changed since the
+    // scene graph last took them.
+    std::vector<QRect> m_layout;
+    bool m_wholeLayout = false;
+    int m_layoutCorner = 0;
+    bool m_layoutChanged = true;
+    std::vector<int> m_pending;
     bool m_allPending = true;
     int m_changedTiles = 0;
-    std::vector<QSGImageNode*> m_tiles;   // owned by the scene graph, row by row
-    QSize m_tileGrid;
+    int m_skyDraws = 0;
+    // Where something falls: the sky behind it, drawn at its own rate and kept, and the
+    // pieces laid over a copy of it at each step.
+    QImage m_sky;
+    qint64 m_skySlot = -1;   // the step of the sky it shows
+    int m_flash = 0;         // and the storm's flash
+    weathersky::FallingLayer m_falling;
+    std::vector<QSGImageNode*> m_tiles;   // owned by the scene graph, one per piece
+    QSGNode* m_root = nullptr;            // the item's node, once made
+    bool m_framePending = false;          // a picture for m_root at the next synchronizing
+    QMetaObject::Connection m_synchronizing;
+    QMetaObject::Connection m_invalidated;
 };
 
 // The loading placeholder's breathing: from full opacity to `low` (0.55) and back,
@@ -212,9 +284,9 @@ private:
     AnimationBeat::Membership m_tick;
 };
 
-// The refresh arrow's turn while the forecast loads: a whole turn in `period` (1.2 s), stepped
-// on the page's beat at kRate a second (a twelfth of a turn a step) while `running`, back to 0
-// when stopped.
+// The refresh arrow's turn while the forecast loads: a whole turn in kPeriod (2.4 s), stepped
+// on the page's beat at kRate a second (a twelfth of a turn a step, on the sky's steps, so
+// the page draws no frames of its own for it) while `running`, back to 0 when stopped.
 //   WeatherSpinner { id: spin; running: pm.isLoading }   rotation: spin.angle
 class WeatherSpinner : public QObject {
     Q_OBJECT
@@ -222,8 +294,8 @@ class WeatherSpinner : public QObject {
     Q_PROPERTY(bool running READ running WRITE setRunning NOTIFY runningChanged)
     Q_PROPERTY(double angle READ angle NOTIFY angleChanged)
 public:
-    static constexpr double kRate = 10;
-    static constexpr double kPeriod = 1.2;
+    static constexpr double kRate = 5;
+    static constexpr double kPeriod = 2.4;
     explicit WeatherSpinner(QObject* parent = nullptr);
     ~WeatherSpinner() override;
 

@@ -191,6 +191,49 @@ TEST(WeatherSky, TheKeptPicturesDrawTheSameSky)
     EXPECT_EQ(cached.bytes(), 0);
 }
 
+TEST(WeatherSky, WhatFallsIsDrawnApartOverTheSameSky)
+{
+    // The sky without what falls and the falling pieces over it look as the whole picture,
+    // frame after frame; nothing falls where the corners are cut.
+    const QSize size(640, 288);
+    for (WeatherScene scene : allWeatherScenes()) {
+        CachedSky sky;
+        FallingLayer falling;
+        EXPECT_TRUE(falling.prepare(scene, QSizeF(size), 1, 18));
+        EXPECT_FALSE(falling.prepare(scene, QSizeF(size), 1, 18));   // kept
+        EXPECT_EQ(falling.isEmpty(), !hasFalling(scene));
+        for (double t : {0.0, 13.4, 2750.0}) {
+            QImage whole(size, QImage::Format_ARGB32_Premultiplied);
+            whole.fill(Qt::transparent);
+            {
+                QPainter p(&whole);
+                sky.draw(p, scene, true, QSizeF(size), t, 18);
+            }
+            QImage bare(size, QImage::Format_ARGB32_Premultiplied);
+            bare.fill(Qt::transparent);
+            {
+                QPainter p(&bare);
+                sky.draw(p, scene, true, QSizeF(size), t, 18, false);
+            }
+            QImage layered = bare;
+            falling.blend(layered, t);
+            // Away from the corners' squares, where a piece is left out rather than cut.
+            const QRect inner(18, 18, size.width() - 36, size.height() - 36);
+            const auto [mean, worst] = difference(whole.copy(inner), layered.copy(inner));
+            const std::string what = weatherSceneName(scene).toStdString() + " t=" + std::to_string(t);
+            EXPECT_LT(mean, 0.5) << what;
+            EXPECT_LE(worst, 40) << what;   // a streak within a quarter of a pixel
+            // What falls is the part left out of the bare sky.
+            EXPECT_EQ(difference(bare, layered).first > 0.02, hasFalling(scene)) << what;
+            for (QPoint corner : {QPoint(1, 1), QPoint(638, 1), QPoint(1, 286), QPoint(638, 286)})
+                EXPECT_EQ(qAlpha(layered.pixel(corner)), 0) << what;
+        }
+        std::vector<FallingLayer::Placed> pieces;
+        falling.place(1.0, pieces);
+        EXPECT_EQ(int(pieces.size()), falling.count());
+    }
+}
+
 TEST(WeatherSky, MovesAtTheRateItsSceneNeeds)
 {
     VirtualScheduler::Installed clock;
@@ -199,14 +242,21 @@ TEST(WeatherSky, MovesAtTheRateItsSceneNeeds)
     WeatherSkyItem item;
     item.setSceneName(QStringLiteral("partlyCloudy"));
     item.setParentItem(window.contentItem());
-    // Drifting clouds need a tenth of what falling rain needs.
+    // Drifting clouds need half of what falling rain needs; what falls steps over a sky that
+    // moves at the clouds' rate, and every rate falls on the page's beat and the sky's steps.
     EXPECT_EQ(item.tickRate(), frameRate(WeatherScene::partlyCloudy, true));
-    EXPECT_LE(item.tickRate(), 10);
+    EXPECT_LE(item.tickRate(), 5);
     item.setSceneName(QStringLiteral("rain"));
-    EXPECT_EQ(item.tickRate(), 30);
-    for (WeatherScene scene : allWeatherScenes())
-        for (bool day : {true, false})
-            EXPECT_TRUE(frameRate(scene, day) > 0 && frameRate(scene, day) <= 30);
+    EXPECT_EQ(item.tickRate(), 10);
+    EXPECT_EQ(skyRate(WeatherScene::rain, true), frameRate(WeatherScene::cloudy, true));
+    for (WeatherScene scene : allWeatherScenes()) {
+        for (bool day : {true, false}) {
+            const double rate = frameRate(scene, day);
+            EXPECT_TRUE(rate > 0 && rate <= 10) << weatherSceneName(scene).toStdString();
+            EXPECT_DOUBLE_EQ(std::fmod(30.0, rate), 0.0) << weatherSceneName(scene).toStdString();
+            EXPECT_DOUBLE_EQ(std::fmod(rate, skyRate(scene, day)), 0.0) << weatherSceneName(scene).toStdString();
+        }
+    }
     // Nothing moves while the picture cannot be seen.
     item.setOpacity(0);
     EXPECT_FALSE(item.ticking());

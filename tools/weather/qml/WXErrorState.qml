@@ -19,12 +19,14 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             name: root.symbol
             size: 26
-            // Breathes on the page's beat, with the sky.
+            // Breathes on the page's beat, on the sky's steps (five a second): the page then
+            // draws no frames of its own for it.
             WeatherPlaceholderPulse {
                 id: pulse
                 running: root.visible
                 low: 0.45
                 halfPeriod: 0.8
+                rate: 5
             }
             opacity: pulse.value
         }

@@ -115,6 +115,11 @@ Item {
                 Item {
                     id: main
                     anchors.fill: parent
+                    // The forecast drawn once into a picture while it shows: the sky's steps
+                    // under it then blend that picture again instead of drawing every text
+                    // and panel over the changed part of the card.
+                    layer.enabled: pm.hasSnapshot && !pm.searching
+                    layer.smooth: true
                     opacity: pm.searching ? 0 : 1
                     scale: pm.searching ? 0.97 : 1
                     enabled: !pm.searching
