@@ -82,9 +82,10 @@ void PageHost::setPage(const QString& raw)
 {
     if (m_page == raw)
         return;
+    const bool opening = m_page.isEmpty();
     m_page = raw;
     emit pageChanged();
-    rebuild(true);
+    rebuild(opening);
     scheduleComponentRelease();
 }
 
@@ -225,15 +226,13 @@ void PageHost::rebuild(bool overFrames)
         return;
     const bool had = m_pageItem;
     cancelIncubation();
-    if (auto view = DuvivViews::fromRawValue(m_page); view && overFrames && incubate(*view)) {
-        // The page shown stays, still and untouchable, until the new one is in place: the
-        // panel never shows an empty page between two.
-        if (m_pageItem)
-            m_pageItem->setEnabled(false);
-        return;
-    }
     discardPage();
     m_isPlaceholder = false;
+    if (auto view = DuvivViews::fromRawValue(m_page); view && overFrames && incubate(*view)) {
+        if (had)
+            emit pageItemChanged();
+        return;
+    }
     if (auto view = DuvivViews::fromRawValue(m_page)) {
         trace::mark("page-build");
         Built b = build(*view, false, this, width());
@@ -402,7 +401,6 @@ void PageHost::incubated()
         return;
     }
     QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
-    discardPage();   // the page shown while this one was built
     item->setParentItem(this);
     m_pageItem = item;
     m_pageContext = done->context;

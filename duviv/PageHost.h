@@ -32,11 +32,9 @@ namespace tindral {
 // out now, nothing built. Otherwise a second copy is built off screen (a hidden child, never
 // drawn and never touching the shown page) with `isDuvivMeasuring` true, and dropped.
 //
-// A page built before is built over the coming frames (the window's incubation), so the
-// panel opening on it starts to grow at once and a click that changes the page never holds
-// the frames up; the page shown before stays, disabled, until the new one is in place, and
-// measured, when `pageArrived` is emitted. A page's first build, and a build with no window
-// drawing, is done at once.
+// When the panel opens on a page built before, the page is built over the frames of the
+// opening (the window's incubation), so the panel starts to grow at once; it is in place,
+// and measured, when `pageArrived` is emitted. Any other change of page builds at once.
 class PageHost : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
