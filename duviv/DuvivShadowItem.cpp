@@ -176,6 +176,14 @@ void DuvivShadowItem::geometryChange(const QRectF& newGeometry, const QRectF& ol
     }
 }
 
+void DuvivShadowItem::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    QQuickItem::itemChange(change, value);
+    // Nothing was drawn while hidden: drawn as it stands before the frame that shows it.
+    if (change == ItemVisibleHasChanged && value.boolValue)
+        update();
+}
+
 QImage DuvivShadowItem::renderMask() const
 {
     return renderMask(QSizeF(width(), height()));
@@ -298,6 +306,9 @@ QSGNode* DuvivShadowItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         delete old;
         return nullptr;
     }
+    // Hidden: not blurred nor laid out, the old node kept as it was.
+    if (!isVisible())
+        return old;
     const QImage pieces = patch();
     const bool nine = !pieces.isNull();
     if (!nine && m_cache.isNull())

@@ -20,7 +20,8 @@ namespace tindral {
 // a small one, so a change of size alone (the notch opening) blurs nothing again: the nine
 // pieces are scene-graph nodes over one kept picture, and a change of size only moves them.
 // The small outlines of the radii met lately are kept (a few megabytes at most), so the
-// radii's own springs blur each of their steps once.
+// radii's own springs blur each of their steps once. A hidden item draws nothing (a shadow
+// that cannot be seen, a glow that is off): it is drawn as it stands when it is shown again.
 class DuvivShadowItem : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -63,6 +64,7 @@ signals:
 protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
     void invalidate();

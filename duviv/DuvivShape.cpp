@@ -55,6 +55,14 @@ void DuvivShapeItem::geometryChange(const QRectF& newGeometry, const QRectF& old
         update();
 }
 
+void DuvivShapeItem::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    QQuickItem::itemChange(change, value);
+    // Nothing was drawn while hidden: drawn as it stands before the frame that shows it.
+    if (change == ItemVisibleHasChanged && value.boolValue)
+        update();
+}
+
 void DuvivShapeItem::setTopCornerRadius(double r)
 {
     if (m_top == r)
@@ -218,6 +226,10 @@ QSGNode* DuvivShapeItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         return nullptr;
     }
     const double dpr = std::max(1.0, win->effectiveDevicePixelRatio());
+    // Hidden (the idle face's glow while the face is off): not drawn, the old node kept as it
+    // was; showing the item asks for a frame that draws it.
+    if (!isVisible())
+        return old;
     const bool pieces = drawnInPieces();
     auto* node = static_cast<ShapeNode*>(old);
     if (node && node->pieces != pieces) {

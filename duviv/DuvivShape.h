@@ -31,7 +31,8 @@ QRegion duvivShapeRegion(const QRectF& rect, double topCornerRadius, double bott
 // An opaque fill without a stroke (the notch itself) is drawn as two rectangles and four
 // small corner pictures, so that a change of size (the notch opening) draws nothing again:
 // the corners are drawn anew only when the radii or the colour change. Anything else is
-// drawn whole into one picture.
+// drawn whole into one picture. A hidden item draws nothing (a glow that is off follows the
+// notch's size at every frame): it is drawn as it stands when it is shown again.
 class DuvivShapeItem : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -79,6 +80,7 @@ signals:
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
     void changed();

@@ -2,10 +2,13 @@
 
 #include "shell/ShellSettings.h"
 #include "platform/Diagnostics.h"
+#include "platform/Scheduler.h"
 #include "platform/X11Panel.h"
 
+#include <QExposeEvent>
 #include <QMouseEvent>
 #include <QSurfaceFormat>
+#include <utility>
 #include <QQuickItem>
 
 namespace tindral {
@@ -32,7 +35,10 @@ TindralSkyLightWindow::TindralSkyLightWindow(QWindow* parent) : QQuickWindow(par
     connect(this, &QQuickWindow::activeFocusItemChanged, this, &TindralSkyLightWindow::takeKeyboardForTyping);
 }
 
-TindralSkyLightWindow::~TindralSkyLightWindow() = default;
+TindralSkyLightWindow::~TindralSkyLightWindow()
+{
+    m_heldExposeAnswer.cancel();
+}
 
 void TindralSkyLightWindow::configure()
 {
@@ -120,8 +126,53 @@ void TindralSkyLightWindow::applyShape()
         QRegion drawn = m_notchRegion;
         if (m_dropAreaOpen && !m_dragPointer.isEmpty())
             drawn += m_dragPointer;
-        setMask(drawn.isEmpty() ? QRegion(0, 0, 1, 1) : drawn);
+        const QRegion shape = drawn.isEmpty() ? QRegion(0, 0, 1, 1) : drawn;
+        if (isExposed() && shape != mask())
+            m_reshapedAt = Scheduler::shared().continuousNow();
+        setMask(shape);
     }
+}
+
+void TindralSkyLightWindow::exposeEvent(QExposeEvent* event)
+{
+    // A window cut to the notch is given a new shape at every frame of an opening, and the
+    // server answers each with the notch's extent reported exposed. What was shown before
+    // keeps its pixels, what lies outside the shape is not seen, and the frame that grew the
+    // notch (its outline's nodes changed) draws and sends the part uncovered, after the new
+    // shape: such a report asks for no frame of its own, which would draw and send the whole
+    // window again at every step. The reports held so are answered once, by one whole frame,
+    // when the shape has been still for a moment. Any other report (the first, one long after
+    // a change of shape) draws the whole window at once, as usual.
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+    const QRegion exposed = event->region();
+QT_WARNING_POP
+    const double now = Scheduler::shared().continuousNow();
+    if (isExposed() && m_reshapedAt > 0 && now - m_reshapedAt <= kReshapeReportSeconds && !exposed.isEmpty()) {
+        m_heldExposure += exposed;
+        m_heldExposeAnswer.cancel();
+        m_heldExposeAnswer = Scheduler::shared().after(kReshapeReportSeconds, this, [this] { answerHeldExposure(); });
+        event->accept();
+        return;
+    }
+    m_heldExposure = QRegion();
+    m_heldExposeAnswer.cancel();
+    QQuickWindow::exposeEvent(event);
+}
+
+void TindralSkyLightWindow::answerHeldExposure()
+{
+    const QRegion held = std::exchange(m_heldExposure, QRegion());
+    if (held.isEmpty() || !isExposed())
+        return;
+    if (Scheduler::shared().continuousNow() - m_reshapedAt < kReshapeReportSeconds) {
+        // Still changing shape: later.
+        m_heldExposure = held;
+        m_heldExposeAnswer = Scheduler::shared().after(kReshapeReportSeconds, this, [this] { answerHeldExposure(); });
+        return;
+    }
+    QExposeEvent whole(held);
+    QQuickWindow::exposeEvent(&whole);
 }
 
 void TindralSkyLightWindow::present()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Scheduler.h"
+
 #include <QQuickWindow>
 #include <QRegion>
 
@@ -25,6 +27,9 @@ class TindralSkyLightWindow : public QQuickWindow {
 public:
     static constexpr int kWidth = 640;
     static constexpr int kHeight = 620;
+    // How long after a change of the drawn shape the server's expose reports are its answer,
+    // and how long the shape is still before the reports held are answered.
+    static constexpr double kReshapeReportSeconds = 0.5;
 
     explicit TindralSkyLightWindow(QWindow* parent = nullptr);
     ~TindralSkyLightWindow() override;
@@ -71,6 +76,7 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void exposeEvent(QExposeEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
@@ -79,12 +85,18 @@ private:
     void configure();
     void observeScreenRecordingSetting();
     void applyShape();
+    void answerHeldExposure();
 
     bool m_skyLightEnabled = false;
     bool m_excludedFromCapture = false;
     bool m_clipsToNotch = false;
     bool m_traitsApplied = false;
     QRegion m_notchRegion;
+    // When the drawn shape last changed while shown (continuous clock), and the expose
+    // reports held since (see exposeEvent).
+    double m_reshapedAt = 0;
+    QRegion m_heldExposure;
+    ScheduledWork m_heldExposeAnswer;
     bool m_dropAreaOpen = false;
     QRect m_dragPointer;
 };

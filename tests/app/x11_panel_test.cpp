@@ -5,13 +5,16 @@
 #include "platform/X11Panel.h"
 
 #include <QGuiApplication>
+#include <QExposeEvent>
 #include <QMouseEvent>
+#include <QQuickItem>
 #include <QRasterWindow>
 #include <QTest>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <xcb/xcb.h>
 
 using namespace tindral;
 
@@ -52,6 +55,12 @@ protected:
         }
         return out;
     }
+    // Sends the application's pending requests to the server.
+    static void flush()
+    {
+        if (auto* x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+            xcb_flush(x->connection());
+    }
     void click(QPoint global)
     {
         XTestFakeMotionEvent(display, -1, global.x(), global.y(), CurrentTime);
@@ -74,12 +83,18 @@ protected:
 class CountingPanel : public TindralSkyLightWindow {
 public:
     int presses = 0;
+    int exposes = 0;
 
 protected:
     void mousePressEvent(QMouseEvent* e) override
     {
         ++presses;
         TindralSkyLightWindow::mousePressEvent(e);
+    }
+    void exposeEvent(QExposeEvent* e) override
+    {
+        TindralSkyLightWindow::exposeEvent(e);
+        ++exposes;
     }
 };
 
@@ -125,4 +140,35 @@ TEST_F(X11PanelTest, PanelSitsAtTheTopCentreAsADockAndOnlyTheNotchTakesClicks)
     click(topLeft + QPoint(60, 300));
     EXPECT_EQ(panel.presses, 2);
     EXPECT_EQ(below.presses, 1);
+}
+
+TEST_F(X11PanelTest, ANotchThatGrowsIsNotDrawnWholeAtEachExposeReport)
+{
+    // A window cut to the notch is reported exposed by the server at every change of its
+    // shape; the frames of an opening draw what the new shape uncovers, so those reports
+    // draw nothing whole until the shape has been still a moment, and then once.
+    CountingPanel panel;
+    if (!panel.clipsToNotch())
+        GTEST_SKIP() << "a compositing manager is running: the window is not cut to the notch";
+    auto* body = new QQuickItem(panel.contentItem());
+    body->setSize(QSizeF(640, 620));
+    int frames = 0;
+    QObject::connect(&panel, &QQuickWindow::frameSwapped, &panel, [&] { ++frames; });
+    panel.setNotchRegion(QRegion(227, 0, 186, 32));
+    panel.present();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames > 0; }));
+
+    for (const QRegion& notch : {QRegion(200, 0, 240, 120), QRegion(100, 0, 440, 300), QRegion(0, 0, 640, 460)}) {
+        const int exposesBefore = panel.exposes;
+        const int framesBefore = frames;
+        panel.setNotchRegion(notch);
+        flush();   // the new shape reaches the server now, not with the next request
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel.exposes > exposesBefore; })) << "no expose report";
+        EXPECT_EQ(frames, framesBefore);
+    }
+    // Still for a moment: the reports held are answered by one frame.
+    const int framesBefore = frames;
+    clock.advance(TindralSkyLightWindow::kReshapeReportSeconds + 0.1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frames > framesBefore; }));
 }

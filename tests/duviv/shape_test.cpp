@@ -155,6 +155,82 @@ TEST(DuvivShape, ShownOutlineFollowsEachSizeAndRadius)
     EXPECT_FALSE(item.drawnInPieces());
 }
 
+TEST(DuvivShape, HiddenOutlinesAreDrawnAsTheyStandWhenShown)
+{
+    // A glow or shadow that is hidden follows the notch's size without being drawn; shown
+    // again, the window shows it at its size and radii of then, as painting it whole gives.
+    QQuickWindow window;
+    window.setColor(Qt::white);
+    window.resize(700, 300);
+    QQuickItem holder(window.contentItem());
+    DuvivShadowItem shadow(&holder);
+    shadow.setBlurRadius(6);
+    shadow.setColor(QColor(0, 0, 0, 178));
+    DuvivShapeItem glow(&holder);
+    glow.setColor(QColor(0, 0, 255, 128));   // translucent: drawn whole, as a glow is
+    auto place = [&](double width, double height, double top, double bottom) {
+        shadow.setPosition(QPointF(20, 20));
+        shadow.setSize(QSizeF(width + 2 * shadow.margin(), height + 2 * shadow.margin()));
+        shadow.setTopCornerRadius(top);
+        shadow.setBottomCornerRadius(bottom);
+        glow.setPosition(QPointF(20 + shadow.margin(), 20 + shadow.margin()));
+        glow.setSize(QSizeF(width, height));
+        glow.setTopCornerRadius(top);
+        glow.setBottomCornerRadius(bottom);
+    };
+    place(185, 32, 6, 14);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    for (const bool hideParent : {true, false}) {
+        QQuickItem* hidden = hideParent ? &holder : static_cast<QQuickItem*>(&glow);
+        hidden->setVisible(false);
+        if (!hideParent)
+            shadow.setVisible(false);
+        place(185, 32, 6, 14);
+        place(400, 120, 12, 18);   // steps of an opening, not drawn
+        place(620, 240, 19, 24);
+        QTest::qWait(30);
+        holder.setVisible(true);
+        glow.setVisible(true);
+        shadow.setVisible(true);
+
+        QImage expected(window.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::white);
+        {
+            QPainter p(&expected);
+            p.translate(shadow.position());
+            shadow.paint(&p);
+            p.resetTransform();
+            p.translate(glow.position());
+            glow.paint(&p);
+        }
+        int worst = 0;
+        QPoint at;
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            const QImage shown = window.grabWindow().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            ASSERT_EQ(shown.size(), expected.size());
+            worst = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x) {
+                    const QRgb a = shown.pixel(x, y), b = expected.pixel(x, y);
+                    const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                            std::abs(qBlue(a) - qBlue(b))});
+                    if (d > worst) {
+                        worst = d;
+                        at = QPoint(x, y);
+                    }
+                }
+            if (worst <= 40)
+                break;
+            QTest::qWait(20);
+        }
+        // Antialiased edges of the translucent fill over the shadow round a little apart;
+        // an outline left at an older size would be off by far more.
+        EXPECT_LE(worst, 40) << (hideParent ? "parent hidden" : "items hidden") << " at " << at.x() << "," << at.y();
+    }
+}
+
 TEST(DuvivShape, ShadowOfAnySizeLooksAsBlurredWhole)
 {
     // The shadow of a large outline is drawn from the pieces of a small one: it must look as
