@@ -26,6 +26,34 @@ std::vector<QPointF> segmentEnds(const QPainterPath& p)
     return ends;
 }
 
+// The largest difference of a colour channel between what `window` shows and `expected`, and
+// where; the window is grabbed again over the next frames until it is within `tolerance`.
+std::pair<int, QPoint> worstOnceDrawn(QQuickWindow& window, const QImage& expected, int tolerance)
+{
+    int worst = 0;
+    QPoint at;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const QImage shown = window.grabWindow().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (shown.size() != expected.size())
+            return {256, QPoint(-1, -1)};
+        worst = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb a = shown.pixel(x, y), b = expected.pixel(x, y);
+                const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                        std::abs(qBlue(a) - qBlue(b))});
+                if (d > worst) {
+                    worst = d;
+                    at = QPoint(x, y);
+                }
+            }
+        if (worst <= tolerance)
+            break;
+        QTest::qWait(20);
+    }
+    return {worst, at};
+}
+
 } // namespace
 
 TEST(DuvivShape, ClosedNotchOutlineRunsWhereTheRadiiPutIt)
@@ -121,27 +149,8 @@ TEST(DuvivShape, ShownOutlineFollowsEachSizeAndRadius)
             p.translate(item.position());
             item.paint(&p);
         }
-        int worst = 0;
-        QPoint at;
         // The frame is drawn on the next turns of the loop; compare once it has the new size.
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            const QImage shown = window.grabWindow().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            ASSERT_EQ(shown.size(), expected.size());
-            worst = 0;
-            for (int y = 0; y < shown.height(); ++y)
-                for (int x = 0; x < shown.width(); ++x) {
-                    const QRgb a = shown.pixel(x, y), b = expected.pixel(x, y);
-                    const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                            std::abs(qBlue(a) - qBlue(b))});
-                    if (d > worst) {
-                        worst = d;
-                        at = QPoint(x, y);
-                    }
-                }
-            if (worst <= 24)
-                break;
-            QTest::qWait(20);
-        }
+        const auto [worst, at] = worstOnceDrawn(window, expected, 24);
         EXPECT_LE(worst, 24) << c.width << "x" << c.height << " radii " << c.top << "/" << c.bottom << " at "
                              << at.x() << "," << at.y();
     }
@@ -205,26 +214,7 @@ TEST(DuvivShape, HiddenOutlinesAreDrawnAsTheyStandWhenShown)
             p.translate(glow.position());
             glow.paint(&p);
         }
-        int worst = 0;
-        QPoint at;
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            const QImage shown = window.grabWindow().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            ASSERT_EQ(shown.size(), expected.size());
-            worst = 0;
-            for (int y = 0; y < shown.height(); ++y)
-                for (int x = 0; x < shown.width(); ++x) {
-                    const QRgb a = shown.pixel(x, y), b = expected.pixel(x, y);
-                    const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                            std::abs(qBlue(a) - qBlue(b))});
-                    if (d > worst) {
-                        worst = d;
-                        at = QPoint(x, y);
-                    }
-                }
-            if (worst <= 40)
-                break;
-            QTest::qWait(20);
-        }
+        const auto [worst, at] = worstOnceDrawn(window, expected, 40);
         // Antialiased edges of the translucent fill over the shadow round a little apart;
         // an outline left at an older size would be off by far more.
         EXPECT_LE(worst, 40) << (hideParent ? "parent hidden" : "items hidden") << " at " << at.x() << "," << at.y();
