@@ -48,16 +48,43 @@ Item {
             clip: false
 
             Row {
+                id: iconRow
+
+                // The icon under the pointer, or -1. One handler for the whole row rather than
+                // one per icon: while the pointer rests on the strip the window hands hover to
+                // every handler under it again at each frame it draws.
+                readonly property int hoveredIndex: rowHover.hovered && dock.tools.length > 0
+                    ? Math.max(0, Math.min(dock.tools.length - 1, Math.floor(rowHover.point.position.x / 28)))
+                    : -1
+
+                // Reports the hovered icon's title and rectangle to the strip's tooltip.
+                function publish() {
+                    const i = hoveredIndex
+                    const title = i >= 0 ? dock.title(dock.tools[i]) : ""
+                    if (title.length === 0 || !tooltipKey.overlay) {
+                        tooltipKey.clear(iconRow)
+                        return
+                    }
+                    tooltipKey.report(iconRow, title, iconRow.mapToItem(tooltipKey.overlay, Qt.rect(i * 28, 0, 28, 28)))
+                }
+
+                onHoveredIndexChanged: publish()
+                Component.onCompleted: tooltipKey.join(iconRow)
+                Component.onDestruction: tooltipKey.clear(iconRow)
+
+                HoverHandler { id: rowHover }
+
                 Repeater {
                     model: dock.tools
                     ProtoDockIcon {
-                        id: dockIcon
+                        objectName: "dockIcon"
                         required property string modelData
+                        required property int index
                         view: modelData
                         selected: modelData === dock.current
+                        hovering: index === iconRow.hoveredIndex
                         dotColor: ps.primary
                         onClicked: dock.open(modelData)
-                        DockTooltipModifier { key: tooltipKey; title: dock.title(dockIcon.modelData) }
                     }
                 }
             }

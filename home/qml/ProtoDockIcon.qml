@@ -3,14 +3,15 @@ import Tindral.Shell
 import Tindral.Home
 
 // One tool of the strip: its icon at 26 (1.12 under the pointer) in a 28 square, and a
-// 3-point dot 5 points under the bottom edge when it is the current page.
+// 3-point dot 5 points under the bottom edge when it is the current page. The strip tells
+// it when the pointer is over it.
 Item {
     id: icon
 
     property string view
     property bool selected: false
     property color dotColor: "white"
-    readonly property bool hovering: hover.hovered
+    property bool hovering: false
 
     signal clicked()
 
@@ -37,6 +38,5 @@ Item {
         opacity: icon.selected ? 0.8 : 0
         visible: icon.selected
     }
-    HoverHandler { id: hover }
     TapHandler { onTapped: icon.clicked() }
 }

@@ -1,6 +1,8 @@
 // The page frame and its tool strip: the outer area holds still while an inner list has
-// the pointer (the list still scrolls), one current dot, and the two toggles.
+// the pointer (the list still scrolls), one current dot, the icon under the pointer, and the
+// two toggles.
 #include "HomeQmlFixture.h"
+#include "home/DockTooltip.h"
 #include "home/ProtoDockModel.h"
 
 #include <QAnimationDriver>
@@ -127,6 +129,55 @@ TEST_F(PageShellTest, ExactlyOneDotAndNoneOnPagesOutsideTheStrip)
             EXPECT_EQ(dots(root), offered ? 1 : 0) << view.rawValue().toStdString() << (vertical ? " rail" : " dock");
         }
     }
+}
+
+TEST_F(PageShellTest, TheIconUnderThePointerGrowsNamesItselfAndOpensItsPage)
+{
+    QQuickItem* bar = build(QStringLiteral("ProtoDockBar { width: 568; height: 58 }"));
+    ASSERT_TRUE(bar);
+    show();
+    auto* key = bar->property("tooltipKey").value<DockTooltipKey*>();
+    ASSERT_TRUE(key);
+    ProtoDockModel dock;
+    const QList<QQuickItem*> icons = findAll(bar, QStringLiteral("dockIcon"));
+    ASSERT_EQ(icons.size(), dock.tools().size());
+    const auto hovered = [&] {
+        QList<int> out;
+        for (int i = 0; i < icons.size(); ++i)
+            if (icons[i]->property("hovering").toBool())
+                out << i;
+        return out;
+    };
+
+    // The first, the second near its left edge, one inside near its right edge and the last.
+    for (const auto& [index, dx] : {std::pair{0, 14.0}, std::pair{1, 2.0}, std::pair{7, 26.0}, std::pair{14, 14.0}}) {
+        QQuickItem* icon = icons[index];
+        const QPoint at = icon->mapToScene(QPointF(dx, 14)).toPoint();
+        QTest::mouseMove(window.get(), at);
+        settle();
+        EXPECT_EQ(hovered(), QList<int>{index}) << index;
+        EXPECT_TRUE(key->active()) << index;
+        EXPECT_EQ(key->title(), dock.title(dock.tools()[index]));
+        EXPECT_EQ(key->rect(), icon->mapRectToItem(bar, QRectF(0, 0, 28, 28))) << index;
+
+        QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, at);
+        settle();
+        EXPECT_EQ(coordinator->currentView().rawValue(), dock.tools()[index]);
+        EXPECT_EQ(hovered(), QList<int>{index}) << index;
+    }
+
+    // Over the toggles the toggle names itself; off the strip nothing does.
+    const QList<QQuickItem*> toggles = findAll(bar, QStringLiteral("appearanceToggle"));
+    ASSERT_EQ(toggles.size(), 1);
+    QQuickItem* toggle = toggles.first();
+    QTest::mouseMove(window.get(), toggle->mapToScene(QPointF(13, 13)).toPoint());
+    settle();
+    EXPECT_TRUE(hovered().isEmpty());
+    EXPECT_EQ(key->title(), dock.appearanceTooltip());
+    QTest::mouseMove(window.get(), QPoint(590, 300));
+    settle();
+    EXPECT_TRUE(hovered().isEmpty());
+    EXPECT_FALSE(key->active());
 }
 
 TEST_F(PageShellTest, LayoutToggleHoldsThePanelOpenAndAppearanceToggleDoesNot)
