@@ -9,25 +9,35 @@
 #include <QSGTexture>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace tindral {
 
 namespace {
 
-// The bars' nodes with the strip they share; released with the node tree, on the
-// thread that renders it.
+// The bars' node: the strip, and one image node showing the four bars copied from it
+// side by side. Released with the node tree, on the thread that renders it.
 class BarsNode : public QSGNode {
 public:
-    std::unique_ptr<QSGTexture> texture;
+    QImage strip;
     QColor color;
     double dpr = 0;
     double height = 0;
+    QList<int> cells;   // the cells the image shows
+    QSGImageNode* bars = nullptr;
+    std::unique_ptr<QSGTexture> texture;
 };
 
 int columnPixels(double dpr)
 {
     return std::max(1, int(std::lround(AudioSpectrum::kBarWidth * dpr)));
+}
+
+// Where bar `index` starts in the bars' image, in device pixels.
+int barPixels(int index, double dpr)
+{
+    return int(std::lround(index * AudioSpectrum::kBarPitch * dpr));
 }
 
 } // namespace
@@ -176,43 +186,46 @@ QSGNode* AudioSpectrumBars::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     const QColor color = m_spectrum->color();
     if (!root)
         root = new BarsNode;
-    if (m_stripDirty || !root->texture || root->color != color || root->dpr != dpr || root->height != height()) {
-        std::unique_ptr<QSGTexture> texture(w->createTextureFromImage(strip(color, height(), dpr)));
-        for (QSGNode* n = root->firstChild(); n; n = n->nextSibling())
-            static_cast<QSGImageNode*>(n)->setTexture(texture.get());
-        root->texture = std::move(texture);
+    if (m_stripDirty || root->strip.isNull() || root->color != color || root->dpr != dpr || root->height != height()) {
+        root->strip = strip(color, height(), dpr);
         root->color = color;
         root->dpr = dpr;
         root->height = height();
+        root->cells.clear();
         m_stripDirty = false;
     }
-    while (root->childCount() < m_cells.size()) {
-        QSGImageNode* bar = w->createImageNode();
-        bar->setFiltering(QSGTexture::Linear);
-        bar->setTexture(root->texture.get());
-        root->appendChildNode(bar);
+    if (root->cells == m_cells)
+        return root;
+    // One image of all the bars, so that a frame changes one rectangle of the window.
+    const QRect cell = cellRect(0, height(), dpr);
+    QImage image(barPixels(int(m_cells.size()) - 1, dpr) + cell.width(), cell.height(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const int rowBytes = cell.width() * 4;
+    for (qsizetype i = 0; i < m_cells.size(); ++i) {
+        const int from = cellRect(m_cells.at(i), height(), dpr).x();
+        const int to = barPixels(int(i), dpr);
+        for (int y = 0; y < image.height(); ++y)
+            std::memcpy(image.scanLine(y) + to * 4, root->strip.constScanLine(y) + from * 4, size_t(rowBytes));
     }
-    while (root->childCount() > m_cells.size()) {
-        QSGNode* extra = root->lastChild();
-        root->removeChildNode(extra);
-        delete extra;
+    std::unique_ptr<QSGTexture> texture(w->createTextureFromImage(image));
+    if (!root->bars) {
+        root->bars = w->createImageNode();
+        root->bars->setFiltering(QSGTexture::Linear);
+        root->appendChildNode(root->bars);
     }
-    const QRect cellPixels = cellRect(0, height(), dpr);
-    const QSizeF cellPoints(cellPixels.width() / dpr, cellPixels.height() / dpr);
-    int i = 0;
-    for (QSGNode* n = root->firstChild(); n; n = n->nextSibling(), ++i) {
-        auto* bar = static_cast<QSGImageNode*>(n);
-        const QRectF target(QPointF(i * AudioSpectrum::kBarPitch, 0), cellPoints);
-        if (bar->rect() != target)
-            bar->setRect(target);
-        const QRectF source = cellRect(m_cells[i], height(), dpr);
-        if (bar->sourceRect() != source) {
-            bar->setSourceRect(source);
-            // The software renderer's image node does not mark a new source as a change
-            // itself, and would not draw it.
-            bar->markDirty(QSGNode::DirtyGeometry);
-        }
-    }
+    root->bars->setTexture(texture.get());
+    root->texture = std::move(texture);
+    const QRectF target(0, 0, image.width() / dpr, image.height() / dpr);
+    if (root->bars->rect() != target)
+        root->bars->setRect(target);
+    const QRectF source(QPointF(0, 0), QSizeF(image.size()));
+    if (root->bars->sourceRect() != source)
+        root->bars->setSourceRect(source);
+    // Marked as a change of its area as well: the software renderer's image node does not
+    // do so for every change of what it shows (a new source rectangle, for one), and would
+    // then not draw it.
+    root->bars->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
+    root->cells = m_cells;
     return root;
 }
 

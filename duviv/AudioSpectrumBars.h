@@ -15,10 +15,10 @@ namespace tindral {
 //   AudioSpectrumBars { anchors.fill: parent; spectrum: meter }
 //
 // Nothing is painted per frame: the bar is drawn once per colour and pixel ratio at every
-// height in steps of 1/kStepsPerPixel of a device pixel, side by side in one texture (the
-// strip), and each bar is a scene-graph image node that shows the strip's cell for its
-// height. A frame only moves four source rectangles, and a frame whose heights all fall
-// in the cells already shown draws nothing.
+// height in steps of 1/kStepsPerPixel of a device pixel, side by side in one image (the
+// strip), and a frame copies the four cells of its heights into one small image, shown by
+// one scene-graph image node, so the window has one rectangle to redraw. A frame whose
+// heights all fall in the cells already shown draws nothing.
 class AudioSpectrumBars : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
