@@ -374,8 +374,15 @@ Item {
             cacheBuffer: 0
             model: navigator.nav.weekPageMax - navigator.nav.weekPageMin + 1
             currentIndex: navigator.nav.weekPage - navigator.nav.weekPageMin
-            // The page the user settled on becomes the navigator's.
-            onMovementEnded: navigator.nav.weekPage = currentIndex + navigator.nav.weekPageMin
+            // The page the user settled on becomes the navigator's; a move the navigator made
+            // itself (a key, "Today") is already its own, and may be overtaken by the next one.
+            property bool userMoved: false
+            onMovementStarted: userMoved = dragging || flicking
+            onMovementEnded: {
+                if (userMoved)
+                    navigator.nav.weekPage = currentIndex + navigator.nav.weekPageMin
+                userMoved = false
+            }
             Component.onCompleted: positionViewAtIndex(navigator.nav.weekPage - navigator.nav.weekPageMin, ListView.Beginning)
             delegate: Item {
                 id: weekPage
@@ -489,7 +496,13 @@ Item {
                     // No month pages while the week strip shows: made when the month panel is.
                     model: monthPanel.visible ? navigator.nav.monthPageMax - navigator.nav.monthPageMin + 1 : 0
                     currentIndex: navigator.nav.monthPage - navigator.nav.monthPageMin
-                    onMovementEnded: navigator.nav.monthPage = currentIndex + navigator.nav.monthPageMin
+                    property bool userMoved: false
+                    onMovementStarted: userMoved = dragging || flicking
+                    onMovementEnded: {
+                        if (userMoved)
+                            navigator.nav.monthPage = currentIndex + navigator.nav.monthPageMin
+                        userMoved = false
+                    }
                     function showMonthPage() {
                         if (count === 0)
                             return
