@@ -414,22 +414,12 @@ QList<EventModel> CalendarManager::combinedEvents() const
         return *m_combined;
     // Both lists by start, the displayed day's first where they start together (as a stable
     // sort of the two one after the other), each occurrence (id, instants, title) once.
-    struct Seen {
-        QString id;
-        qint64 start;
-        qint64 end;
-        QString title;
-        bool operator==(const Seen&) const = default;
-    };
-    struct SeenHash {
-        size_t operator()(const Seen& s) const { return qHashMulti(0, s.id, s.start, s.end, s.title); }
-    };
-    std::unordered_set<Seen, SeenHash> seen;
+    std::unordered_set<OccurrenceKey, OccurrenceKeyHash> seen;
     QList<EventModel> out;
     out.reserve(m_events.size() + m_upcoming.size());
     auto take = [&](const QList<EventModel>& list, const EventKeys& keys, int at) {
         const int i = keys.byStart.at(at);
-        if (seen.insert(Seen{list.at(i).id, keys.starts.at(i), keys.ends.at(i), list.at(i).title}).second)
+        if (seen.insert(OccurrenceKey{list.at(i).id, keys.starts.at(i), keys.ends.at(i), list.at(i).title}).second)
             out.append(list.at(i));
     };
     qsizetype a = 0, b = 0;

@@ -114,6 +114,23 @@ struct EventModel {
     }
 };
 
+// What tells one occurrence from another (its id, instants and title), to be looked up in
+// a set: std::unordered_set<OccurrenceKey, OccurrenceKeyHash>.
+struct OccurrenceKey {
+    QString id;
+    qint64 start = 0;   // ms since 1970
+    qint64 end = 0;
+    QString title;
+    bool operator==(const OccurrenceKey&) const = default;
+    static OccurrenceKey of(const EventModel& e)
+    {
+        return {e.id, e.start.toMSecsSinceEpoch(), e.end.toMSecsSinceEpoch(), e.title};
+    }
+};
+struct OccurrenceKeyHash {
+    size_t operator()(const OccurrenceKey& k) const { return qHashMulti(0, k.id, k.start, k.end, k.title); }
+};
+
 // The errors of the calendar's changes; the case's position is its code.
 enum class CalendarEventMutationError { accessDenied = 0, calendarNotFound = 1, eventNotFound = 2, calendarReadOnly = 3, invalidTitle = 4 };
 

@@ -32,22 +32,6 @@ bool sameEvent(const EventModel& a, const EventModel& b)
     return a.id == b.id && a.start == b.start && a.end == b.end && a.title == b.title;
 }
 
-// What tells one occurrence from another (sameEvent), to be looked up in a set.
-struct OccurrenceKey {
-    QString id;
-    qint64 start;
-    qint64 end;
-    QString title;
-    bool operator==(const OccurrenceKey&) const = default;
-};
-struct OccurrenceKeyHash {
-    size_t operator()(const OccurrenceKey& k) const { return qHashMulti(0, k.id, k.start, k.end, k.title); }
-};
-OccurrenceKey occurrenceKey(const EventModel& e)
-{
-    return {e.id, e.start.toMSecsSinceEpoch(), e.end.toMSecsSinceEpoch(), e.title};
-}
-
 } // namespace
 
 int remainingTodayCount(const QList<EventModel>& events, const EventModel& event, const QDateTime& now,
@@ -71,7 +55,7 @@ int remainingTodayCount(const QList<EventModel>& events, const EventModel& event
     qsizetype unique = 0;
     std::optional<qsizetype> position;
     for (const EventModel* e : today) {
-        if (!seen.insert(occurrenceKey(*e)).second)
+        if (!seen.insert(OccurrenceKey::of(*e)).second)
             continue;
         if (!position && sameEvent(*e, event))
             position = unique;
