@@ -1,7 +1,9 @@
 #include "Scheduler.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <cmath>
@@ -141,23 +143,47 @@ ScheduledWork QtScheduler::every(double interval, double tolerance, Work work)
     auto state = std::make_shared<ScheduledWork::State>();
     interval = std::max(0.001, interval);
     const Qt::TimerType type = tolerance > 0 ? Qt::CoarseTimer : Qt::PreciseTimer;
-    auto shared = std::make_shared<Work>(std::move(work));
-    auto tick = std::make_shared<std::function<void(double)>>();
-    std::weak_ptr<std::function<void(double)>> weakTick = tick;
-    *tick = [this, state, shared, interval, type, weakTick](double due) {
-        auto self = weakTick.lock();
-        if (!self)
-            return;
-        armAt(this, due, type, [state, shared, self, interval, this] {
-            if (state->cancelled)
-                return;
-            (*shared)();
-            if (!state->cancelled)
-                (*self)(continuousNow() + interval);
-        });
+    // One timer serves every tick: it is armed again after each run (the next tick is due an
+    // interval after the work ends) and deleted at the first tick after the work is cancelled,
+    // so a tick makes no objects of its own. Like the single-shot timers of after(), it lives
+    // on the application's thread and belongs to that thread's event dispatcher.
+    QObject* home = QCoreApplication::instance();
+    const bool elsewhere = home && home->thread() != QThread::currentThread();
+    auto* timer = new QTimer(elsewhere ? nullptr : QAbstractEventDispatcher::instance());
+    timer->setSingleShot(true);
+    if (elsewhere)
+        timer->moveToThread(home->thread());
+    auto due = std::make_shared<double>(continuousNow() + interval);
+    // Coarse timers may fire up to 5 % early; they are armed for the wait over 0.95 so that
+    // they do not. Should one fire early all the same, the remainder is waited out precisely,
+    // so a tolerance only ever delays work.
+    auto arm = [this, timer, due](Qt::TimerType t) {
+        const double remaining = std::max(0.0, *due - continuousNow());
+        const double wait = t == Qt::CoarseTimer ? remaining / 0.95 : remaining;
+        timer->setTimerType(t);
+        timer->start(int(std::ceil(wait * 1000.0)));
     };
-    // The tick function keeps itself alive through the armed timer's closure.
-    (*tick)(continuousNow() + interval);
+    QObject::connect(timer, &QTimer::timeout, timer, [this, timer, state, due, arm, type, interval, work = std::move(work)] {
+        if (state->cancelled) {
+            timer->deleteLater();
+            return;
+        }
+        if (continuousNow() + 1e-6 < *due) {
+            arm(Qt::PreciseTimer);
+            return;
+        }
+        work();
+        if (state->cancelled) {
+            timer->deleteLater();
+            return;
+        }
+        *due = continuousNow() + interval;
+        arm(type);
+    });
+    if (elsewhere)
+        QMetaObject::invokeMethod(timer, [arm, type] { arm(type); }, Qt::QueuedConnection);
+    else
+        arm(type);
     return ScheduledWork(state);
 }
 

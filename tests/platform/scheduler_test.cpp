@@ -1,6 +1,9 @@
 #include "support/VirtualScheduler.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QObject>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace tindral;
@@ -95,4 +98,38 @@ TEST(VirtualScheduler, InstalledAsShared)
         EXPECT_EQ(&Scheduler::shared(), &v);
     }
     EXPECT_NE(dynamic_cast<QtScheduler*>(&Scheduler::shared()), nullptr);
+}
+
+// The real scheduler on the real event loop: repeating work runs tick after tick, never before
+// its due time, stops at once when cancelled from inside the work, and leaves no timer behind.
+TEST(QtScheduler, RepeatingWorkRunsUntilCancelledAndLeavesNoTimer)
+{
+    QtScheduler s;
+    // Its timers belong to the event dispatcher.
+    QObject* home = QAbstractEventDispatcher::instance();
+    const QList<QTimer*> timersBefore = home->findChildren<QTimer*>();
+    for (const double tolerance : {0.0, 0.002}) {
+        SCOPED_TRACE(tolerance);
+        std::vector<double> at;
+        ScheduledWork work;
+        const double t0 = s.continuousNow();
+        work = s.every(0.002, tolerance, [&] {
+            at.push_back(s.continuousNow());
+            if (at.size() == 3)
+                work.cancel();
+        });
+        bool later = false;
+        // Due well after a fourth tick would have run.
+        s.after(0.05, [&] { later = true; });
+        while (!later)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(at.size(), 3u);
+        EXPECT_GE(at[0], t0 + 0.002 - 1e-6);
+        EXPECT_GE(at[1], at[0] + 0.002 - 1e-6);
+        EXPECT_GE(at[2], at[1] + 0.002 - 1e-6);
+        EXPECT_FALSE(work.isActive());
+        for (QTimer* timer : home->findChildren<QTimer*>())
+            EXPECT_TRUE(timersBefore.contains(timer));
+    }
 }
