@@ -296,6 +296,7 @@ int main(int argc, char** argv)
                     "(anonymous %+ld KiB, file-backed %+ld KiB)\n",
                     again, bench::rssKiB() - before, statusKiB("RssAnon") - beforeAnon, statusKiB("RssFile") - beforeFile);
         keepMaps("second");
+        exitAt("second");
     }
     std::printf("%s\n", ok ? "all goals met" : "a goal was missed");
     return ok ? 0 : 1;
