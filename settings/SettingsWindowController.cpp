@@ -240,7 +240,7 @@ void releaseThreadCache()
         void* blocks[2 * kPerSize];
         for (void*& block : blocks) {
             block = std::malloc(size);
-            asm volatile("" : : "r"(block) : "memory");   // kept: the compiler may not pair them away
+            asm volatile("" : : "r"(block) : "memory");   // so the compiler keeps each malloc and free
         }
         // The fresh ones go back first and fill the cache; those that were in it go past it.
         for (int k = 2 * kPerSize - 1; k >= 0; --k)
