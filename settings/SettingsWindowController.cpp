@@ -21,6 +21,7 @@
 #include <QUuid>
 #include <QtGui/private/qfont_p.h>
 #include <QtQuick/private/qquickpixmapcache_p.h>
+#include <cstdlib>
 
 namespace tindral {
 
@@ -223,6 +224,32 @@ void SettingsWindowController::release()
     engine->deleteLater();
 }
 
+namespace {
+// The allocator keeps a few freed blocks of each small size for this thread to hand out
+// again (its thread cache). To the rest of the heap those blocks are still in use, so each
+// holds on to the page it lies in through a trim: after a window has gone, hundreds of pages
+// all over the heap. Taking them out and giving them back once the cache has been filled
+// with as many fresh blocks returns them to the free heap, which the trim can hand back.
+void releaseThreadCache()
+{
+#ifdef __GLIBC__
+    constexpr int kSizes = 64;      // cached sizes: 24 bytes and up in steps of 16
+    constexpr int kPerSize = 7;     // blocks kept of each
+    for (int i = 0; i < kSizes; ++i) {
+        const std::size_t size = 24 + 16 * std::size_t(i);
+        void* blocks[2 * kPerSize];
+        for (void*& block : blocks) {
+            block = std::malloc(size);
+            asm volatile("" : : "r"(block) : "memory");   // so the compiler keeps each malloc and free
+        }
+        // The fresh ones go back first and fill the cache; those that were in it go past it.
+        for (int k = 2 * kPerSize - 1; k >= 0; --k)
+            std::free(blocks[k]);
+    }
+#endif
+}
+} // namespace
+
 void SettingsWindowController::releaseCaches()
 {
     // The pictures the colour dialog's widget style cached for its buttons and fields; an
@@ -233,10 +260,18 @@ void SettingsWindowController::releaseCaches()
     // again on its next frame).
     QQuickPixmap::purgeCache();
     QFontCache::instance()->clear();
+    // The scene graph deletes the textures of those images when it next prepares a frame;
+    // the windows still shown (the notch) draw once, so that it does not wait for their
+    // next change.
+    for (QWindow* shown : QGuiApplication::topLevelWindows()) {
+        if (auto* quick = qobject_cast<QQuickWindow*>(shown); quick && quick->isVisible())
+            quick->update();
+    }
     // The freed heap and the code and font pages that came in while the window was there
     // go back to the system, unless a panel is open (it trims once it closes). What the
     // window's engine left to threads that end later (its loader, the pool's workers once
-    // idle) is freed after this: trimmed once more then.
+    // idle) and the textures let go at the next frame are freed after this: trimmed once
+    // more then.
     giveBack();
     m_release = Scheduler::shared().after(kLateTrimDelay, this, [this] { giveBack(); });
 }
@@ -245,6 +280,7 @@ void SettingsWindowController::giveBack()
 {
     if (HeapTrimmer::shared().anyOpen())
         return;
+    releaseThreadCache();   // the blocks this thread keeps for reuse would hold pages
     HeapTrimmer::shared().trimNow();
     // What the notch still uses of those pages comes back from the file cache on its next touch.
     if (const std::shared_ptr<const FilePageRecord> filePages = std::exchange(m_filePages, nullptr))

@@ -20,9 +20,10 @@ inline const QString kSettingsOpenTab = QStringLiteral("SettingsOpenTab");
 
 // Owns the one settings window ("Tindral Settings", 700 by 600). Closing hides it; a while
 // later the window goes, with the QML engine that built it (its compiled panes, its script
-// heap and its caches); Qt's caches of the images and fonts it used are emptied, the freed
-// heap is handed back to the system and the code and font pages that came in while it was
-// there are let go (FilePageRecord). The next request builds it again, on the pane it had. The application counts as regular while it is shown
+// heap and its caches); Qt's caches of the images and fonts it used are emptied (the windows
+// still shown draw once, so that the scene graph drops the images' textures), the freed heap,
+// with the small blocks the allocator kept for reuse, is handed back to the system and the
+// code and font pages that came in while it was there are let go (FilePageRecord). The next request builds it again, on the pane it had. The application counts as regular while it is shown
 // or key.
 class SettingsWindowController : public QObject {
     Q_OBJECT

@@ -32,7 +32,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <unordered_set>
+#include <QtCore/private/qhooks_p.h>
 
 using namespace tindral;
 using namespace tindral::bench;
@@ -70,6 +74,58 @@ void exitAt(const char* tag)
         std::fflush(stdout);
         std::_Exit(0);
     }
+}
+// Runs the event loop for `ms`, and deletes what was left for later deletion. The steps here
+// are called from main(), outside any event loop, where Qt never runs the deletions they
+// leave (a released list delegate, say); in the application the same steps run from its
+// event loop, which deletes them as soon as it gets back to them.
+void settle(int ms)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    bench::pumpEvents(ms);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// With TINDRAL_BENCH_OBJECTS set, the objects made after the baseline that are still alive
+// 30 s after closing are listed by class and parent class (what keeps memory: a delegate
+// left behind, textures waiting for a frame).
+std::mutex g_objectsLock;
+std::unordered_set<QObject*>* g_objects = nullptr;
+void addObject(QObject* o)
+{
+    std::lock_guard lock(g_objectsLock);
+    if (g_objects)
+        g_objects->insert(o);
+}
+void removeObject(QObject* o)
+{
+    std::lock_guard lock(g_objectsLock);
+    if (g_objects)
+        g_objects->erase(o);
+}
+void watchObjects()
+{
+    if (!qEnvironmentVariableIsSet("TINDRAL_BENCH_OBJECTS"))
+        return;
+    g_objects = new std::unordered_set<QObject*>;
+    qtHookData[QHooks::AddQObject] = reinterpret_cast<quintptr>(&addObject);
+    qtHookData[QHooks::RemoveQObject] = reinterpret_cast<quintptr>(&removeObject);
+}
+void printObjects()
+{
+    if (!g_objects)
+        return;
+    std::lock_guard lock(g_objectsLock);
+    std::map<QByteArray, int> counts;
+    for (QObject* o : *g_objects) {
+        QByteArray key = o->metaObject()->className();
+        key += " parent=";
+        key += o->parent() ? o->parent()->metaObject()->className() : "none";
+        ++counts[key];
+    }
+    std::printf("objects made since the baseline and still alive: %zu\n", g_objects->size());
+    for (const auto& [k, n] : counts)
+        std::printf("  %4d %s\n", n, k.constData());
 }
 } // namespace
 
@@ -118,11 +174,12 @@ int main(int argc, char** argv)
     std::unique_ptr<QObject> notch(notchStandIn.create());
     if (auto* notchWindow = qobject_cast<QQuickWindow*>(notch.get()))
         waitForFrame(notchWindow);
-    bench::pumpEvents(1000);
+    settle(1000);
     const long before = bench::rssKiB();
     const long beforeAnon = statusKiB("RssAnon"), beforeFile = statusKiB("RssFile");
     keepMaps("before");
     exitAt("before");
+    watchObjects();
 
     bool ok = true;
     QElapsedTimer t;
@@ -152,7 +209,7 @@ int main(int argc, char** argv)
                             "Calendar", "Shelf", "Advanced", "Home", "Appearance", "Calendar", "Shelf", "Advanced",
                             "Media", "About"};
     for (const QString& pane : panes) {
-        bench::pumpEvents(100);
+        settle(100);
         const double start = threadMs();
         view->setSelectedTab(pane);
         if (!waitForFrame(window)) {
@@ -182,11 +239,11 @@ int main(int argc, char** argv)
         QColorDialog* dialog = AccentColorDialog::shared().dialog();
         for (int i = 0; i < 40; ++i) {
             dialog->setCurrentColor(QColor::fromHsv(i * 9, 200, 220));   // as a drag over the colour field does
-            bench::pumpEvents(5);
+            settle(5);
         }
         const bool stillOpen = AccentColorDialog::shared().isOpen();
         dialog->accept();   // the choice, as its OK button makes it
-        bench::pumpEvents(200);
+        settle(200);
         QObject::disconnect(c);
         std::printf("accent chosen with the dialog open: %d rebuild(s) (goal 1), dialog %s through the rebuilds\n",
                     rebuilds, stillOpen ? "kept" : "lost");
@@ -195,7 +252,7 @@ int main(int argc, char** argv)
 
     const QString shownPane = view->selectedTab();
     controller.close();
-    bench::pumpEvents(30000);
+    settle(30000);
     const long after = bench::rssKiB();
     keepMaps("after");
     std::printf("of which anonymous %+ld KiB, file-backed %+ld KiB\n", statusKiB("RssAnon") - beforeAnon,
@@ -203,6 +260,7 @@ int main(int argc, char** argv)
     std::printf("window %s after closing\n", controller.window() ? "still kept" : "released");
     std::printf("memory: %ld KiB before, %ld KiB open, %ld KiB 30 s after closing: %+ld KiB (goal within 5120)\n",
                 before, open, after, after - before);
+    printObjects();
     exitAt("after");
     ok = ok && after - before <= 5120;
     // Reopened, it shows the pane it had.
@@ -218,7 +276,7 @@ int main(int argc, char** argv)
     // <name>.notch.png.
     if (const QByteArray shot = qgetenv("TINDRAL_BENCH_SHOT"); !shot.isEmpty() && window) {
         waitForFrame(window);
-        bench::pumpEvents(500);
+        settle(500);
         window->grabWindow().save(QString::fromLocal8Bit(shot) + QStringLiteral(".settings.png"));
         if (auto* notchWindow = qobject_cast<QQuickWindow*>(notch.get()))
             notchWindow->grabWindow().save(QString::fromLocal8Bit(shot) + QStringLiteral(".notch.png"));
@@ -230,14 +288,15 @@ int main(int argc, char** argv)
         for (const QString& pane : panes) {
             if (view)
                 view->setSelectedTab(pane);
-            bench::pumpEvents(50);
+            settle(50);
         }
         controller.close();
-        bench::pumpEvents(30000);
+        settle(30000);
         std::printf("second opening: %ld KiB open, %+ld KiB 30 s after closing against the first baseline "
                     "(anonymous %+ld KiB, file-backed %+ld KiB)\n",
                     again, bench::rssKiB() - before, statusKiB("RssAnon") - beforeAnon, statusKiB("RssFile") - beforeFile);
         keepMaps("second");
+        exitAt("second");
     }
     std::printf("%s\n", ok ? "all goals met" : "a goal was missed");
     return ok ? 0 : 1;
