@@ -26,6 +26,8 @@
 #include <QQuickWindow>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 
 using namespace tindral;
@@ -55,6 +57,33 @@ void afterFirstFrame(const AppDelegate& delegate, std::function<void()> work)
                              Qt::SingleShotConnection);
     Scheduler::shared().after(0.5, run);
 }
+
+// Holds work back until release(): what a wrapped function is asked to do before then
+// runs at release, in the order asked; after it, at once.
+class HeldUntilRelease {
+public:
+    std::function<void()> wrap(std::function<void()> work)
+    {
+        if (!work)
+            return work;
+        return [this, work = std::move(work)] {
+            if (m_released)
+                work();
+            else
+                m_held.push_back(work);
+        };
+    }
+    void release()
+    {
+        m_released = true;
+        for (const std::function<void()>& work : std::exchange(m_held, {}))
+            work();
+    }
+
+private:
+    bool m_released = false;
+    std::vector<std::function<void()>> m_held;
+};
 
 } // namespace
 
@@ -135,6 +164,12 @@ int main(int argc, char* argv[])
     trace::mark("start-shortcuts");
 
     AppDelegate::Services services = AppDelegate::Services::standard();
+    // The closed notch's first frame needs neither now playing (whose self-test starts a
+    // helper process) nor the periodic services: they start after it, in the same order.
+    HeldUntilRelease afterFirstFrameServices;
+    for (auto* service : {&services.startMusic, &services.startActivityTracker, &services.startScreenTimeTracker,
+                          &services.startPowerHistory, &services.makeTimersStore, &services.startClipboardPoller})
+        *service = afterFirstFrameServices.wrap(std::move(*service));
     AppDelegate* delegatePtr = nullptr;
     services.installShortcutHandlers = [&delegatePtr] {
         installShortcutHandlers(*delegatePtr, KeyboardShortcuts::shared(), [] { return QPointF(QCursor::pos()); });
@@ -147,7 +182,9 @@ int main(int argc, char* argv[])
     });
     delegate.applicationDidFinishLaunching();
     trace::mark("start-launched");
-    afterFirstFrame(delegate, [&ostrel] {
+    afterFirstFrame(delegate, [&ostrel, &afterFirstFrameServices] {
+        afterFirstFrameServices.release();
+        trace::mark("start-services");
         // The closed notch draws no text: the fonts (and the font configuration behind
         // them) are read after its first frame, before the open panel is prepared.
         registerBundledFonts();
