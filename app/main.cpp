@@ -6,6 +6,7 @@
 #include "app/NotchWindows.h"
 #include "app/OstrelApp.h"
 #include "app/ShortcutHandlers.h"
+#include "duviv/ContentViewController.h"
 #include "shell/SymbolImageProvider.h"
 #include "platform/BenchTrace.h"
 #include "platform/Diagnostics.h"
@@ -16,6 +17,7 @@
 #include "platform/LocalZoneFile.h"
 #include "platform/ScreenLockMonitor.h"
 #include "platform/Scheduler.h"
+#include "platform/Spring.h"
 #include "platform/SessionInstance.h"
 #include "platform/UnixSignals.h"
 #include "settings/SettingsWindowController.h"
@@ -162,6 +164,17 @@ int main(int argc, char* argv[])
     trace::mark("start-lockmonitor");
     shortcuts::declareGlobalShortcuts(KeyboardShortcuts::shared());
     trace::mark("start-shortcuts");
+
+    // The notch's springs are fitted on a worker while this thread waits for the notch's
+    // view to compile: its first frame (and first opening) find their curves made.
+    Scheduler::shared().background(
+        [] {
+            for (const SpringParameters& spring :
+                 {ContentViewController::animationSpring, ContentViewController::closeSpring,
+                  ContentViewController::openSpring, ContentViewController::gestureSpring})
+                spring.easingCurve();
+        },
+        {});
 
     AppDelegate::Services services = AppDelegate::Services::standard();
     // The closed notch's first frame needs neither now playing (whose self-test starts a
