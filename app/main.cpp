@@ -6,6 +6,7 @@
 #include "app/NotchWindows.h"
 #include "app/OstrelApp.h"
 #include "app/ShortcutHandlers.h"
+#include "duviv/ContentViewController.h"
 #include "shell/SymbolImageProvider.h"
 #include "platform/BenchTrace.h"
 #include "platform/Diagnostics.h"
@@ -16,6 +17,7 @@
 #include "platform/LocalZoneFile.h"
 #include "platform/ScreenLockMonitor.h"
 #include "platform/Scheduler.h"
+#include "platform/Spring.h"
 #include "platform/SessionInstance.h"
 #include "platform/UnixSignals.h"
 #include "settings/SettingsWindowController.h"
@@ -26,6 +28,8 @@
 #include <QQuickWindow>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 
 using namespace tindral;
@@ -55,6 +59,33 @@ void afterFirstFrame(const AppDelegate& delegate, std::function<void()> work)
                              Qt::SingleShotConnection);
     Scheduler::shared().after(0.5, run);
 }
+
+// Holds work back until release(): what a wrapped function is asked to do before then
+// runs at release, in the order asked; after it, at once.
+class HeldUntilRelease {
+public:
+    std::function<void()> wrap(std::function<void()> work)
+    {
+        if (!work)
+            return work;
+        return [this, work = std::move(work)] {
+            if (m_released)
+                work();
+            else
+                m_held.push_back(work);
+        };
+    }
+    void release()
+    {
+        m_released = true;
+        for (const std::function<void()>& work : std::exchange(m_held, {}))
+            work();
+    }
+
+private:
+    bool m_released = false;
+    std::vector<std::function<void()>> m_held;
+};
 
 } // namespace
 
@@ -134,7 +165,24 @@ int main(int argc, char* argv[])
     shortcuts::declareGlobalShortcuts(KeyboardShortcuts::shared());
     trace::mark("start-shortcuts");
 
+    // The notch's springs are fitted on a worker while this thread waits for the notch's
+    // view to compile: its first frame (and first opening) find their curves made.
+    Scheduler::shared().background(
+        [] {
+            for (const SpringParameters& spring :
+                 {ContentViewController::animationSpring, ContentViewController::closeSpring,
+                  ContentViewController::openSpring, ContentViewController::gestureSpring})
+                spring.easingCurve();
+        },
+        {});
+
     AppDelegate::Services services = AppDelegate::Services::standard();
+    // The closed notch's first frame needs neither now playing (whose self-test starts a
+    // helper process) nor the periodic services: they start after it, in the same order.
+    HeldUntilRelease afterFirstFrameServices;
+    for (auto* service : {&services.startMusic, &services.startActivityTracker, &services.startScreenTimeTracker,
+                          &services.startPowerHistory, &services.makeTimersStore, &services.startClipboardPoller})
+        *service = afterFirstFrameServices.wrap(std::move(*service));
     AppDelegate* delegatePtr = nullptr;
     services.installShortcutHandlers = [&delegatePtr] {
         installShortcutHandlers(*delegatePtr, KeyboardShortcuts::shared(), [] { return QPointF(QCursor::pos()); });
@@ -147,7 +195,9 @@ int main(int argc, char* argv[])
     });
     delegate.applicationDidFinishLaunching();
     trace::mark("start-launched");
-    afterFirstFrame(delegate, [&ostrel] {
+    afterFirstFrame(delegate, [&ostrel, &afterFirstFrameServices] {
+        afterFirstFrameServices.release();
+        trace::mark("start-services");
         // The closed notch draws no text: the fonts (and the font configuration behind
         // them) are read after its first frame, before the open panel is prepared.
         registerBundledFonts();

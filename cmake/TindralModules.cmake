@@ -40,12 +40,16 @@ function(tindral_module target)
     if(qml_files)
         set(qml_args QML_FILES ${qml_files})
     endif()
+    # The modules a module builds on are its qmldir's dependencies, not imports: a file
+    # imports every module whose types it names, and importing one module does not import
+    # the modules under it again (each import is resolved again for every file that makes
+    # it, which the notch's first frame waits for).
     qt_add_qml_module(${target}
         URI ${M_URI}
         VERSION 1.0
         RESOURCE_PREFIX /qt/qml
         ${qml_args}
-        IMPORTS QtQuick ${import_args}
+        DEPENDENCIES ${import_args}
         OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/${uri_path}
     )
     set_target_properties(${target} PROPERTIES TINDRAL_QML_URI ${M_URI})

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Tindral.Platform
 import Tindral.Shell
 import Tindral.Duviv

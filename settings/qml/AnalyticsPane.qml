@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Window
 import Tindral.Platform
+import Tindral.Shell
 import Tindral.Settings
 
 // The web-analytics providers: a DataFast key, a Google OAuth client, the Google sign-in and

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tindral.Platform
+import Tindral.Shell
 import Tindral.Settings
 
 // How the notch looks: tabs, the player's colouring, the music visualizer with the custom

@@ -1,5 +1,6 @@
 import QtQuick
 import Tindral.Platform
+import Tindral.Shell
 import Tindral.Settings
 
 // A share target's picture at 16 by 16, or the share symbol when it has none.

@@ -1,5 +1,6 @@
 #include "EmojiMotion.h"
 
+#include "platform/Scheduler.h"
 #include "platform/Spring.h"
 
 #include <QThreadPool>
@@ -50,7 +51,7 @@ int EmojiMotion::hoverMs() { return hover().ms; }
 
 void EmojiMotion::prepareInBackground()
 {
-    QThreadPool::globalInstance()->start([] {
+    auto prepare = [] {
         entrance();
         press();
         hover();
@@ -64,7 +65,10 @@ void EmojiMotion::prepareInBackground()
             SpringParameters{response, damping}.easingCurve();
         for (const double bounce : {0.15, 0.3})
             SpringParameters::fromDurationAndBounce(0.5, bounce).easingCurve();
-    });
+    };
+    // Not while the application starts: the fitting would take a processor from the
+    // notch's first frame.
+    Scheduler::shared().after(kPrepareDelay, [prepare] { QThreadPool::globalInstance()->start(prepare); });
 }
 
 } // namespace tindral

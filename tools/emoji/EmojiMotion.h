@@ -39,8 +39,10 @@ public:
 
     // Makes every spring curve the page and its cells ask for on a worker thread, once per
     // program, so that opening the page makes none of them while its first frame waits (a
-    // curve is a few milliseconds of fitting; the page asks for a dozen).
+    // curve is a few milliseconds of fitting; the page asks for a dozen). It starts
+    // kPrepareDelay seconds after the call, past the application's start.
     static void prepareInBackground();
+    static constexpr double kPrepareDelay = 2.0;
 };
 
 } // namespace tindral

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQml.Models
+import Tindral.Platform
 import Tindral.Shell
 import Tindral.Home
 import Tindral.Messages
