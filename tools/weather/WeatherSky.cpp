@@ -482,17 +482,18 @@ double frameRate(WeatherScene scene, bool isDay)
     case WeatherScene::fog:
         return 6;   // the fastest band moves 14 points a second, blurred
     case WeatherScene::snow:
-        return 10;   // the largest flakes fall about 46 points a second, under five a step
     case WeatherScene::drizzle:
     case WeatherScene::rain:
     case WeatherScene::storm:
-        // Streaks fall hundreds of points a second, scattered all over the picture: each
-        // step of them repaints the whole card and sends it to the display, whatever its
-        // rate. Ten a second keep them falling (a streak shows three to four lengths further
-        // down at each step, like rain seen at a glance) at a third of the cost of thirty.
-        return 10;
+        // What falls is scattered all over the picture: each of its steps repaints the whole
+        // card and sends it to the display, whatever its rate, and costs as much as the
+        // sky's own. Six a second keep it falling: a streak, which falls hundreds of points a
+        // second, shows some lengths further down at each step, like rain seen at a glance;
+        // the largest flakes, about 46 points a second, move under eight a step, the most
+        // under five.
+        return kFallingRate;
     }
-    return 10;
+    return kFallingRate;
 }
 
 namespace {
@@ -821,9 +822,10 @@ bool hasFalling(WeatherScene scene)
 
 double skyRate(WeatherScene scene, bool isDay)
 {
-    // Behind what falls there are only drifting clouds (and the storm's flashes, which the
-    // falling layer's steps catch): the clouds' rate.
-    return hasFalling(scene) ? frameRate(WeatherScene::cloudy, isDay) : frameRate(scene, isDay);
+    // Behind what falls there are only faint drifting clouds (and the storm's flashes,
+    // which the falling layer's steps catch): half the falling rate, a step of one to four
+    // points of a blurred edge, so that every other step of what falls draws no sky.
+    return hasFalling(scene) ? kFallingRate / 2 : frameRate(scene, isDay);
 }
 
 namespace {
@@ -1196,7 +1198,21 @@ void WeatherSkyItem::step()
         // The sky behind what falls is drawn at its own rate (and for the storm's flashes)
         // and kept; each step copies it and lays the falling pieces over it.
         const qint64 slot = qint64(std::floor(t * weathersky::skyRate(m_scene, m_isDay) + 0.01));
-        const int flash = m_scene == WeatherScene::storm ? weathersky::lightningFlash(t) : 0;
+        // A flash is shorter than a step: one that came and went since the last step is
+        // shown at this one, drawn as it was.
+        double skyTime = t;
+        int flash = 0;
+        if (m_scene == WeatherScene::storm) {
+            flash = weathersky::lightningFlash(t);
+            const double cycle = std::floor(t / 7) * 7;
+            for (double start : {cycle, cycle + 0.14}) {
+                if (flash == 0 && m_lastStep >= 0 && m_lastStep < start && start <= t) {
+                    skyTime = start + 0.03;
+                    flash = weathersky::lightningFlash(skyTime);
+                }
+            }
+        }
+        m_lastStep = t;
         if (m_sky.size() != pixels || m_sky.devicePixelRatio() != dpr || m_frame.isNull() || slot != m_skySlot ||
             flash != m_flash) {
             m_skySlot = slot;
@@ -1207,7 +1223,7 @@ void WeatherSkyItem::step()
             }
             ++m_skyDraws;
             QPainter p(&m_sky);
-            m_cache.draw(p, m_scene, m_isDay, size, t, m_cornerRadius, false);
+            m_cache.draw(p, m_scene, m_isDay, size, skyTime, m_cornerRadius, false);
         }
         m_falling.prepare(m_scene, size, dpr, m_cornerRadius);
         std::memcpy(m_next.bits(), m_sky.constBits(), size_t(m_sky.sizeInBytes()));

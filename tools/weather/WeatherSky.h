@@ -33,14 +33,17 @@ void drawSky(QPainter& painter, WeatherScene scene, bool isDay, const QSizeF& si
 // Gradient, scene and the leading shade: the whole picture.
 void drawPicture(QPainter& painter, WeatherScene scene, bool isDay, const QSizeF& size, double t);
 
+// The frames a second what falls steps at (rain's streaks, snow's flakes): each of its steps
+// repaints the whole card.
+constexpr double kFallingRate = 6;
 // The frames a second a scene's motion needs: its fastest element moving about a point a
-// frame (clouds, fog, the sun's rays, twinkling); 10 for what falls.
+// frame (clouds, fog, the sun's rays, twinkling); kFallingRate where something falls.
 double frameRate(WeatherScene scene, bool isDay);
 // Whether something falls through the scene (rain's streaks, snow's flakes): drawn apart,
 // over a picture of the rest of the sky that moves only at skyRate.
 bool hasFalling(WeatherScene scene);
-// The frames a second the sky behind what falls needs (its clouds' drift, 5); frameRate
-// for a scene where nothing falls.
+// The frames a second the sky behind what falls needs (its faint clouds' drift, half
+// kFallingRate); frameRate for a scene where nothing falls.
 double skyRate(WeatherScene scene, bool isDay);
 
 // The same picture as drawPicture, with what does not change from frame to frame drawn once
@@ -231,6 +234,7 @@ private:
     QImage m_sky;
     qint64 m_skySlot = -1;   // the step of the sky it shows
     int m_flash = 0;         // and the storm's flash
+    double m_lastStep = -1;  // the animation time of the last step
     weathersky::FallingLayer m_falling;
     std::vector<QSGImageNode*> m_tiles;   // owned by the scene graph, one per piece
     QSGNode* m_root = nullptr;            // the item's node, once made

@@ -242,13 +242,17 @@ TEST(WeatherSky, MovesAtTheRateItsSceneNeeds)
     WeatherSkyItem item;
     item.setSceneName(QStringLiteral("partlyCloudy"));
     item.setParentItem(window.contentItem());
-    // Drifting clouds need half of what falling rain needs; what falls steps over a sky that
-    // moves at the clouds' rate, and every rate falls on the page's beat and the sky's steps.
+    // Drifting clouds need little; what falls, whose every step repaints the whole card,
+    // steps at its own rate over a sky that moves at half of it, and every rate falls on the
+    // page's beat and the sky's steps.
     EXPECT_EQ(item.tickRate(), frameRate(WeatherScene::partlyCloudy, true));
     EXPECT_LE(item.tickRate(), 5);
-    item.setSceneName(QStringLiteral("rain"));
-    EXPECT_EQ(item.tickRate(), 10);
-    EXPECT_EQ(skyRate(WeatherScene::rain, true), frameRate(WeatherScene::cloudy, true));
+    for (const char* falling : {"rain", "snow", "storm", "drizzle"}) {
+        item.setSceneName(QString::fromLatin1(falling));
+        EXPECT_EQ(item.tickRate(), kFallingRate) << falling;
+    }
+    EXPECT_LE(kFallingRate, 6);
+    EXPECT_EQ(skyRate(WeatherScene::rain, true), kFallingRate / 2);
     for (WeatherScene scene : allWeatherScenes()) {
         for (bool day : {true, false}) {
             const double rate = frameRate(scene, day);
@@ -273,6 +277,32 @@ TEST(WeatherSky, MovesAtTheRateItsSceneNeeds)
     item.setParentItem(nullptr);
     EXPECT_EQ(item.cachedBytes(), 0);
     EXPECT_FALSE(item.ticking());
+}
+
+TEST(WeatherSky, AStormFlashBetweenTwoStepsIsShownAtTheSecond)
+{
+    // The second flash of a cycle (0.14 to 0.22 s) lasts less than a step: a step after it
+    // shows it all the same, and the next one takes it away; a step that missed nothing
+    // draws no sky within the sky's own step.
+    VirtualScheduler::Installed clock;
+    ReduceMotion::shared().setEnabledForTesting(false);
+    QQuickWindow window;
+    WeatherSkyItem item;
+    item.setSceneName(QStringLiteral("storm"));
+    item.setSize(QSizeF(200, 100));
+    item.setParentItem(window.contentItem());
+    auto stepAt = [&](double seconds) {
+        clock.setWallNow(QDateTime::fromMSecsSinceEpoch(978307200000LL + qint64(std::llround(seconds * 1000)), Qt::UTC));
+        const int before = item.skyDraws();
+        item.step();
+        return item.skyDraws() - before;
+    };
+    stepAt(7.02);   // a new step of the sky, in the first flash
+    EXPECT_EQ(stepAt(7.08), 1);   // the first flash is over
+    EXPECT_EQ(stepAt(7.10), 0);   // nothing changed behind what falls
+    EXPECT_EQ(stepAt(7.25), 1);   // the second flash came and went: shown
+    EXPECT_EQ(stepAt(7.30), 1);   // and gone
+    EXPECT_EQ(stepAt(7.32), 0);
 }
 
 TEST(WeatherPlaceholderPulse, BreathesAtItsOwnRateOnlyWhileRunning)
