@@ -1392,7 +1392,10 @@ QSGNode* WeatherSkyItem::updateTiles(QSGNode* old)
     return root;
 }
 
-WeatherPlaceholderPulse::WeatherPlaceholderPulse(QObject* parent) : QObject(parent) {}
+WeatherPlaceholderPulse::WeatherPlaceholderPulse(QObject* parent) : QObject(parent)
+{
+    connect(&ReduceMotion::shared(), &ReduceMotion::changed, this, [this] { follow(); });
+}
 
 WeatherPlaceholderPulse::~WeatherPlaceholderPulse()
 {
@@ -1413,13 +1416,25 @@ void WeatherPlaceholderPulse::setRunning(bool running)
     if (running == m_running)
         return;
     m_running = running;
+    follow();
+    emit runningChanged();
+}
+
+void WeatherPlaceholderPulse::follow()
+{
+    // It breathes while running and motion is not reduced; held full otherwise.
+    const bool wanted = m_running && !ReduceMotion::shared().enabled();
+    if (wanted == m_tick.isActive())
+        return;
     m_tick.cancel();
     m_tick = {};
-    if (running) {
+    if (wanted) {
         m_start = Scheduler::shared().continuousNow();
         join();
+    } else if (m_value != 1) {
+        m_value = 1;
+        emit valueChanged();
     }
-    emit runningChanged();
 }
 
 void WeatherPlaceholderPulse::setRate(double rate)
@@ -1428,7 +1443,7 @@ void WeatherPlaceholderPulse::setRate(double rate)
     if (rate == m_rate)
         return;
     m_rate = rate;
-    if (m_running) {
+    if (m_tick.isActive()) {
         m_tick.cancel();
         join();
     }
@@ -1449,7 +1464,10 @@ void WeatherPlaceholderPulse::step()
     emit valueChanged();
 }
 
-WeatherSpinner::WeatherSpinner(QObject* parent) : QObject(parent) {}
+WeatherSpinner::WeatherSpinner(QObject* parent) : QObject(parent)
+{
+    connect(&ReduceMotion::shared(), &ReduceMotion::changed, this, [this] { follow(); });
+}
 
 WeatherSpinner::~WeatherSpinner()
 {
@@ -1461,9 +1479,19 @@ void WeatherSpinner::setRunning(bool running)
     if (running == m_running)
         return;
     m_running = running;
+    follow();
+    emit runningChanged();
+}
+
+void WeatherSpinner::follow()
+{
+    // It turns while running and motion is not reduced; back at rest otherwise.
+    const bool wanted = m_running && !ReduceMotion::shared().enabled();
+    if (wanted == m_tick.isActive())
+        return;
     m_tick.cancel();
     m_tick = {};
-    if (running) {
+    if (wanted) {
         m_start = Scheduler::shared().continuousNow();
         m_tick = weatherbeat::join(kRate, this, [this] {
             const double turns = (Scheduler::shared().continuousNow() - m_start) / kPeriod;
@@ -1479,7 +1507,6 @@ void WeatherSpinner::setRunning(bool running)
         m_angle = 0;
         emit angleChanged();
     }
-    emit runningChanged();
 }
 
 } // namespace tindral

@@ -245,8 +245,9 @@ private:
 
 // The loading placeholder's breathing: from full opacity to `low` (0.55) and back,
 // `halfPeriod` (0.9 s) each way, eased in and out, stepped on the page's beat at `rate` (at
-// most kRate) a second while `running`. A bright symbol needs kRate; faint blocks, whose whole
-// swing is a few levels of grey, need less, and each of their steps repaints most of the card.
+// most kRate) a second while `running` and motion is not reduced (held full otherwise). A
+// bright symbol needs kRate; faint blocks, whose whole swing is a few levels of grey, need
+// less, and each of their steps repaints most of the card.
 //   WeatherPlaceholderPulse { id: pulse; running: root.visible }   opacity: pulse.value
 class WeatherPlaceholderPulse : public QObject {
     Q_OBJECT
@@ -276,6 +277,7 @@ signals:
     void valueChanged();
 
 private:
+    void follow();   // ticks or rests as running and reduced motion want
     void step();
     void join();
 
@@ -290,7 +292,8 @@ private:
 
 // The refresh arrow's turn while the forecast loads: a whole turn in kPeriod (2.4 s), stepped
 // on the page's beat at kRate a second (a twelfth of a turn a step, on the sky's steps, so
-// the page draws no frames of its own for it) while `running`, back to 0 when stopped.
+// the page draws no frames of its own for it) while `running` and motion is not reduced,
+// back to 0 otherwise.
 //   WeatherSpinner { id: spin; running: pm.isLoading }   rotation: spin.angle
 class WeatherSpinner : public QObject {
     Q_OBJECT
@@ -313,6 +316,7 @@ signals:
     void angleChanged();
 
 private:
+    void follow();   // turns or rests as running and reduced motion want
     bool m_running = false;
     double m_angle = 0;
     double m_start = 0;

@@ -333,3 +333,36 @@ TEST(WeatherPlaceholderPulse, BreathesAtItsOwnRateOnlyWhileRunning)
     clock.advance(2);
     EXPECT_EQ(changes, before);
 }
+
+TEST(WeatherPlaceholderPulse, TheLoadingMotionsRestWhileMotionIsReduced)
+{
+    // The breathing held full and the refresh arrow at rest while motion is reduced, ticking
+    // nothing; both move again when it no longer is.
+    VirtualScheduler::Installed clock;
+    ReduceMotion::shared().setEnabledForTesting(false);
+    WeatherPlaceholderPulse pulse;
+    WeatherSpinner spinner;
+    pulse.setRunning(true);
+    spinner.setRunning(true);
+    clock.advance(0.5);
+    EXPECT_LT(pulse.value(), 1);
+    EXPECT_NE(spinner.angle(), 0);
+    ReduceMotion::shared().setEnabledForTesting(true);
+    EXPECT_FALSE(pulse.ticking());
+    EXPECT_FALSE(spinner.ticking());
+    EXPECT_EQ(pulse.value(), 1);
+    EXPECT_EQ(spinner.angle(), 0);
+    clock.advance(1.3);
+    EXPECT_EQ(pulse.value(), 1);
+    EXPECT_EQ(spinner.angle(), 0);
+    ReduceMotion::shared().setEnabledForTesting(false);
+    EXPECT_TRUE(pulse.ticking());
+    EXPECT_TRUE(spinner.ticking());
+    clock.advance(0.5);
+    EXPECT_LT(pulse.value(), 1);
+    EXPECT_NE(spinner.angle(), 0);
+    pulse.setRunning(false);
+    spinner.setRunning(false);
+    EXPECT_FALSE(pulse.ticking());
+    EXPECT_FALSE(spinner.ticking());
+}
