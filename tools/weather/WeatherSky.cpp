@@ -997,14 +997,19 @@ void FallingLayer::blend(QImage& target, double t) const
         return x | t;
     };
     const QRect bounds = target.rect();
+    // The lines found once: a line looked up per row of every piece costs more than the blend.
+    uchar* const targetBits = target.bits();
+    const qsizetype targetLine = target.bytesPerLine();
+    const uchar* const atlasBits = m_atlas.constBits();
+    const qsizetype atlasLine = m_atlas.bytesPerLine();
     for (const Placed& piece : pieces) {
         const QRect to = piece.target.intersected(bounds);
         if (to.isEmpty())
             continue;
         const QPoint from = piece.source.topLeft() + (to.topLeft() - piece.target.topLeft());
         for (int y = 0; y < to.height(); ++y) {
-            const auto* src = reinterpret_cast<const quint32*>(m_atlas.constScanLine(from.y() + y)) + from.x();
-            auto* dst = reinterpret_cast<quint32*>(target.scanLine(to.y() + y)) + to.x();
+            const auto* src = reinterpret_cast<const quint32*>(atlasBits + (from.y() + y) * atlasLine) + from.x();
+            auto* dst = reinterpret_cast<quint32*>(targetBits + (to.y() + y) * targetLine) + to.x();
             for (int x = 0; x < to.width(); ++x) {
                 const quint32 a = src[x] >> 24;
                 if (a == 0)
