@@ -486,11 +486,11 @@ double frameRate(WeatherScene scene, bool isDay)
     case WeatherScene::rain:
     case WeatherScene::storm:
         // What falls is scattered all over the picture: each of its steps repaints the whole
-        // card and sends it to the display, whatever its rate, and costs as much as the
-        // sky's own. Six a second keep it falling: a streak, which falls hundreds of points a
-        // second, shows some lengths further down at each step, like rain seen at a glance;
-        // the largest flakes, about 46 points a second, move under eight a step, the most
-        // under five.
+        // card and sends it to the display, whatever its rate. Five a second keep it falling,
+        // on the steps of the page's other motions: a streak, which falls hundreds of points
+        // a second, shows some lengths further down at each step, like rain seen at a glance;
+        // the largest flakes, about 46 points a second, move nine points a step, most of
+        // them about six.
         return kFallingRate;
     }
     return kFallingRate;
@@ -823,8 +823,9 @@ bool hasFalling(WeatherScene scene)
 double skyRate(WeatherScene scene, bool isDay)
 {
     // Behind what falls there are only faint drifting clouds (and the storm's flashes,
-    // which the falling layer's steps catch): half the falling rate, a step of one to four
-    // points of a blurred edge, so that every other step of what falls draws no sky.
+    // which the falling layer's steps catch): half the falling rate, a step of two to four
+    // and a half points of a faint blurred edge, so that every other step of what falls
+    // draws no sky.
     return hasFalling(scene) ? kFallingRate / 2 : frameRate(scene, isDay);
 }
 

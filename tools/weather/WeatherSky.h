@@ -35,7 +35,7 @@ void drawPicture(QPainter& painter, WeatherScene scene, bool isDay, const QSizeF
 
 // The frames a second what falls steps at (rain's streaks, snow's flakes): each of its steps
 // repaints the whole card.
-constexpr double kFallingRate = 6;
+constexpr double kFallingRate = 5;
 // The frames a second a scene's motion needs: its fastest element moving about a point a
 // frame (clouds, fog, the sun's rays, twinkling); kFallingRate where something falls.
 double frameRate(WeatherScene scene, bool isDay);

@@ -251,7 +251,7 @@ TEST(WeatherSky, MovesAtTheRateItsSceneNeeds)
         item.setSceneName(QString::fromLatin1(falling));
         EXPECT_EQ(item.tickRate(), kFallingRate) << falling;
     }
-    EXPECT_LE(kFallingRate, 6);
+    EXPECT_LE(kFallingRate, 5);
     EXPECT_EQ(skyRate(WeatherScene::rain, true), kFallingRate / 2);
     for (WeatherScene scene : allWeatherScenes()) {
         for (bool day : {true, false}) {
@@ -297,12 +297,14 @@ TEST(WeatherSky, AStormFlashBetweenTwoStepsIsShownAtTheSecond)
         item.step();
         return item.skyDraws() - before;
     };
-    stepAt(7.02);   // a new step of the sky, in the first flash
-    EXPECT_EQ(stepAt(7.08), 1);   // the first flash is over
-    EXPECT_EQ(stepAt(7.10), 0);   // nothing changed behind what falls
-    EXPECT_EQ(stepAt(7.25), 1);   // the second flash came and went: shown
-    EXPECT_EQ(stepAt(7.30), 1);   // and gone
-    EXPECT_EQ(stepAt(7.32), 0);
+    // All within one step of the sky behind what falls (14 to 14.4 s).
+    ASSERT_GE(1 / skyRate(WeatherScene::storm, true), 0.4);
+    stepAt(14.02);   // a new step of the sky, in the first flash
+    EXPECT_EQ(stepAt(14.08), 1);   // the first flash is over
+    EXPECT_EQ(stepAt(14.10), 0);   // nothing changed behind what falls
+    EXPECT_EQ(stepAt(14.25), 1);   // the second flash came and went: shown
+    EXPECT_EQ(stepAt(14.30), 1);   // and gone
+    EXPECT_EQ(stepAt(14.32), 0);
 }
 
 TEST(WeatherPlaceholderPulse, BreathesAtItsOwnRateOnlyWhileRunning)
