@@ -11,7 +11,8 @@
 # graph's timing log, which costs a little itself). BENCH_DISPLAY picks the X display's number
 # (else the first free one). WEATHER_SHOT_END=1 takes the screenshot after the measurement
 # instead of before it (by then the lookup has failed: the error state). WEATHER_PERF=FILE
-# records where the app's time goes (perf) while it is measured; the recording costs too.
+# records where the app's time goes (perf) while it is measured, sampled WEATHER_PERF_RATE times a
+# second (default 499); the recording costs too.
 # WEATHER_SETTLE is how long the page shows before it is measured (default 3 s): without a
 # stored forecast it shows its loading state until the place lookup gives up (8 s), then the
 # error state, so WEATHER_SETTLE=10 measures the error state alone.
@@ -53,7 +54,7 @@ xvfb-run "${server_number[@]}" -s "-screen 0 1920x1080x24 -noreset" dbus-run-ses
     f0=$(drawn)
     a0=$(ticks $pid); x0=$(ticks $server); s0=$(date +%s.%N)
     if [ -n "${WEATHER_PERF:-}" ]; then
-        perf record -q -F 499 ${WEATHER_PERF_GRAPH:--g} -p $pid -o "$WEATHER_PERF" -- sleep "$seconds" >/dev/null 2>&1
+        perf record -q -F ${WEATHER_PERF_RATE:-499} ${WEATHER_PERF_GRAPH:--g} -p $pid -o "$WEATHER_PERF" -- sleep "$seconds" >/dev/null 2>&1
     else
         sleep "$seconds"
     fi

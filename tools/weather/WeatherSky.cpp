@@ -482,17 +482,18 @@ double frameRate(WeatherScene scene, bool isDay)
     case WeatherScene::fog:
         return 6;   // the fastest band moves 14 points a second, blurred
     case WeatherScene::snow:
-        return 10;   // the largest flakes fall about 46 points a second, under five a step
     case WeatherScene::drizzle:
     case WeatherScene::rain:
     case WeatherScene::storm:
-        // Streaks fall hundreds of points a second, scattered all over the picture: each
-        // step of them repaints the whole card and sends it to the display, whatever its
-        // rate. Ten a second keep them falling (a streak shows three to four lengths further
-        // down at each step, like rain seen at a glance) at a third of the cost of thirty.
-        return 10;
+        // What falls is scattered all over the picture: each of its steps repaints the whole
+        // card and sends it to the display, whatever its rate. Five a second keep it falling,
+        // on the steps of the page's other motions: a streak, which falls hundreds of points
+        // a second, shows some lengths further down at each step, like rain seen at a glance;
+        // the largest flakes, about 46 points a second, move nine points a step, most of
+        // them about six.
+        return kFallingRate;
     }
-    return 10;
+    return kFallingRate;
 }
 
 namespace {
@@ -821,9 +822,11 @@ bool hasFalling(WeatherScene scene)
 
 double skyRate(WeatherScene scene, bool isDay)
 {
-    // Behind what falls there are only drifting clouds (and the storm's flashes, which the
-    // falling layer's steps catch): the clouds' rate.
-    return hasFalling(scene) ? frameRate(WeatherScene::cloudy, isDay) : frameRate(scene, isDay);
+    // Behind what falls there are only faint drifting clouds (and the storm's flashes,
+    // which the falling layer's steps catch): half the falling rate, a step of two to four
+    // and a half points of a faint blurred edge, so that every other step of what falls
+    // draws no sky.
+    return hasFalling(scene) ? kFallingRate / 2 : frameRate(scene, isDay);
 }
 
 namespace {
@@ -995,14 +998,19 @@ void FallingLayer::blend(QImage& target, double t) const
         return x | t;
     };
     const QRect bounds = target.rect();
+    // The lines found once: a line looked up per row of every piece costs more than the blend.
+    uchar* const targetBits = target.bits();
+    const qsizetype targetLine = target.bytesPerLine();
+    const uchar* const atlasBits = m_atlas.constBits();
+    const qsizetype atlasLine = m_atlas.bytesPerLine();
     for (const Placed& piece : pieces) {
         const QRect to = piece.target.intersected(bounds);
         if (to.isEmpty())
             continue;
         const QPoint from = piece.source.topLeft() + (to.topLeft() - piece.target.topLeft());
         for (int y = 0; y < to.height(); ++y) {
-            const auto* src = reinterpret_cast<const quint32*>(m_atlas.constScanLine(from.y() + y)) + from.x();
-            auto* dst = reinterpret_cast<quint32*>(target.scanLine(to.y() + y)) + to.x();
+            const auto* src = reinterpret_cast<const quint32*>(atlasBits + (from.y() + y) * atlasLine) + from.x();
+            auto* dst = reinterpret_cast<quint32*>(targetBits + (to.y() + y) * targetLine) + to.x();
             for (int x = 0; x < to.width(); ++x) {
                 const quint32 a = src[x] >> 24;
                 if (a == 0)
@@ -1196,7 +1204,21 @@ void WeatherSkyItem::step()
         // The sky behind what falls is drawn at its own rate (and for the storm's flashes)
         // and kept; each step copies it and lays the falling pieces over it.
         const qint64 slot = qint64(std::floor(t * weathersky::skyRate(m_scene, m_isDay) + 0.01));
-        const int flash = m_scene == WeatherScene::storm ? weathersky::lightningFlash(t) : 0;
+        // A flash is shorter than a step: one that came and went since the last step is
+        // shown at this one, drawn as it was.
+        double skyTime = t;
+        int flash = 0;
+        if (m_scene == WeatherScene::storm) {
+            flash = weathersky::lightningFlash(t);
+            const double cycle = std::floor(t / 7) * 7;
+            for (double start : {cycle, cycle + 0.14}) {
+                if (flash == 0 && m_lastStep >= 0 && m_lastStep < start && start <= t) {
+                    skyTime = start + 0.03;
+                    flash = weathersky::lightningFlash(skyTime);
+                }
+            }
+        }
+        m_lastStep = t;
         if (m_sky.size() != pixels || m_sky.devicePixelRatio() != dpr || m_frame.isNull() || slot != m_skySlot ||
             flash != m_flash) {
             m_skySlot = slot;
@@ -1207,7 +1229,7 @@ void WeatherSkyItem::step()
             }
             ++m_skyDraws;
             QPainter p(&m_sky);
-            m_cache.draw(p, m_scene, m_isDay, size, t, m_cornerRadius, false);
+            m_cache.draw(p, m_scene, m_isDay, size, skyTime, m_cornerRadius, false);
         }
         m_falling.prepare(m_scene, size, dpr, m_cornerRadius);
         std::memcpy(m_next.bits(), m_sky.constBits(), size_t(m_sky.sizeInBytes()));
@@ -1376,7 +1398,10 @@ QSGNode* WeatherSkyItem::updateTiles(QSGNode* old)
     return root;
 }
 
-WeatherPlaceholderPulse::WeatherPlaceholderPulse(QObject* parent) : QObject(parent) {}
+WeatherPlaceholderPulse::WeatherPlaceholderPulse(QObject* parent) : QObject(parent)
+{
+    connect(&ReduceMotion::shared(), &ReduceMotion::changed, this, [this] { follow(); });
+}
 
 WeatherPlaceholderPulse::~WeatherPlaceholderPulse()
 {
@@ -1397,13 +1422,25 @@ void WeatherPlaceholderPulse::setRunning(bool running)
     if (running == m_running)
         return;
     m_running = running;
+    follow();
+    emit runningChanged();
+}
+
+void WeatherPlaceholderPulse::follow()
+{
+    // It breathes while running and motion is not reduced; held full otherwise.
+    const bool wanted = m_running && !ReduceMotion::shared().enabled();
+    if (wanted == m_tick.isActive())
+        return;
     m_tick.cancel();
     m_tick = {};
-    if (running) {
+    if (wanted) {
         m_start = Scheduler::shared().continuousNow();
         join();
+    } else if (m_value != 1) {
+        m_value = 1;
+        emit valueChanged();
     }
-    emit runningChanged();
 }
 
 void WeatherPlaceholderPulse::setRate(double rate)
@@ -1412,7 +1449,7 @@ void WeatherPlaceholderPulse::setRate(double rate)
     if (rate == m_rate)
         return;
     m_rate = rate;
-    if (m_running) {
+    if (m_tick.isActive()) {
         m_tick.cancel();
         join();
     }
@@ -1433,7 +1470,10 @@ void WeatherPlaceholderPulse::step()
     emit valueChanged();
 }
 
-WeatherSpinner::WeatherSpinner(QObject* parent) : QObject(parent) {}
+WeatherSpinner::WeatherSpinner(QObject* parent) : QObject(parent)
+{
+    connect(&ReduceMotion::shared(), &ReduceMotion::changed, this, [this] { follow(); });
+}
 
 WeatherSpinner::~WeatherSpinner()
 {
@@ -1445,9 +1485,19 @@ void WeatherSpinner::setRunning(bool running)
     if (running == m_running)
         return;
     m_running = running;
+    follow();
+    emit runningChanged();
+}
+
+void WeatherSpinner::follow()
+{
+    // It turns while running and motion is not reduced; back at rest otherwise.
+    const bool wanted = m_running && !ReduceMotion::shared().enabled();
+    if (wanted == m_tick.isActive())
+        return;
     m_tick.cancel();
     m_tick = {};
-    if (running) {
+    if (wanted) {
         m_start = Scheduler::shared().continuousNow();
         m_tick = weatherbeat::join(kRate, this, [this] {
             const double turns = (Scheduler::shared().continuousNow() - m_start) / kPeriod;
@@ -1463,7 +1513,6 @@ void WeatherSpinner::setRunning(bool running)
         m_angle = 0;
         emit angleChanged();
     }
-    emit runningChanged();
 }
 
 } // namespace tindral

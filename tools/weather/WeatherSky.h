@@ -33,14 +33,17 @@ void drawSky(QPainter& painter, WeatherScene scene, bool isDay, const QSizeF& si
 // Gradient, scene and the leading shade: the whole picture.
 void drawPicture(QPainter& painter, WeatherScene scene, bool isDay, const QSizeF& size, double t);
 
+// The frames a second what falls steps at (rain's streaks, snow's flakes): each of its steps
+// repaints the whole card.
+constexpr double kFallingRate = 5;
 // The frames a second a scene's motion needs: its fastest element moving about a point a
-// frame (clouds, fog, the sun's rays, twinkling); 10 for what falls.
+// frame (clouds, fog, the sun's rays, twinkling); kFallingRate where something falls.
 double frameRate(WeatherScene scene, bool isDay);
 // Whether something falls through the scene (rain's streaks, snow's flakes): drawn apart,
 // over a picture of the rest of the sky that moves only at skyRate.
 bool hasFalling(WeatherScene scene);
-// The frames a second the sky behind what falls needs (its clouds' drift, 5); frameRate
-// for a scene where nothing falls.
+// The frames a second the sky behind what falls needs (its faint clouds' drift, half
+// kFallingRate); frameRate for a scene where nothing falls.
 double skyRate(WeatherScene scene, bool isDay);
 
 // The same picture as drawPicture, with what does not change from frame to frame drawn once
@@ -231,6 +234,7 @@ private:
     QImage m_sky;
     qint64 m_skySlot = -1;   // the step of the sky it shows
     int m_flash = 0;         // and the storm's flash
+    double m_lastStep = -1;  // the animation time of the last step
     weathersky::FallingLayer m_falling;
     std::vector<QSGImageNode*> m_tiles;   // owned by the scene graph, one per piece
     QSGNode* m_root = nullptr;            // the item's node, once made
@@ -241,8 +245,9 @@ private:
 
 // The loading placeholder's breathing: from full opacity to `low` (0.55) and back,
 // `halfPeriod` (0.9 s) each way, eased in and out, stepped on the page's beat at `rate` (at
-// most kRate) a second while `running`. A bright symbol needs kRate; faint blocks, whose whole
-// swing is a few levels of grey, need less, and each of their steps repaints most of the card.
+// most kRate) a second while `running` and motion is not reduced (held full otherwise). A
+// bright symbol needs kRate; faint blocks, whose whole swing is a few levels of grey, need
+// less, and each of their steps repaints most of the card.
 //   WeatherPlaceholderPulse { id: pulse; running: root.visible }   opacity: pulse.value
 class WeatherPlaceholderPulse : public QObject {
     Q_OBJECT
@@ -272,6 +277,7 @@ signals:
     void valueChanged();
 
 private:
+    void follow();   // ticks or rests as running and reduced motion want
     void step();
     void join();
 
@@ -286,7 +292,8 @@ private:
 
 // The refresh arrow's turn while the forecast loads: a whole turn in kPeriod (2.4 s), stepped
 // on the page's beat at kRate a second (a twelfth of a turn a step, on the sky's steps, so
-// the page draws no frames of its own for it) while `running`, back to 0 when stopped.
+// the page draws no frames of its own for it) while `running` and motion is not reduced,
+// back to 0 otherwise.
 //   WeatherSpinner { id: spin; running: pm.isLoading }   rotation: spin.angle
 class WeatherSpinner : public QObject {
     Q_OBJECT
@@ -309,6 +316,7 @@ signals:
     void angleChanged();
 
 private:
+    void follow();   // turns or rests as running and reduced motion want
     bool m_running = false;
     double m_angle = 0;
     double m_start = 0;

@@ -242,13 +242,17 @@ TEST(WeatherSky, MovesAtTheRateItsSceneNeeds)
     WeatherSkyItem item;
     item.setSceneName(QStringLiteral("partlyCloudy"));
     item.setParentItem(window.contentItem());
-    // Drifting clouds need half of what falling rain needs; what falls steps over a sky that
-    // moves at the clouds' rate, and every rate falls on the page's beat and the sky's steps.
+    // Drifting clouds need little; what falls, whose every step repaints the whole card,
+    // steps at its own rate over a sky that moves at half of it, and every rate falls on the
+    // page's beat and the sky's steps.
     EXPECT_EQ(item.tickRate(), frameRate(WeatherScene::partlyCloudy, true));
     EXPECT_LE(item.tickRate(), 5);
-    item.setSceneName(QStringLiteral("rain"));
-    EXPECT_EQ(item.tickRate(), 10);
-    EXPECT_EQ(skyRate(WeatherScene::rain, true), frameRate(WeatherScene::cloudy, true));
+    for (const char* falling : {"rain", "snow", "storm", "drizzle"}) {
+        item.setSceneName(QString::fromLatin1(falling));
+        EXPECT_EQ(item.tickRate(), kFallingRate) << falling;
+    }
+    EXPECT_LE(kFallingRate, 5);
+    EXPECT_EQ(skyRate(WeatherScene::rain, true), kFallingRate / 2);
     for (WeatherScene scene : allWeatherScenes()) {
         for (bool day : {true, false}) {
             const double rate = frameRate(scene, day);
@@ -273,6 +277,34 @@ TEST(WeatherSky, MovesAtTheRateItsSceneNeeds)
     item.setParentItem(nullptr);
     EXPECT_EQ(item.cachedBytes(), 0);
     EXPECT_FALSE(item.ticking());
+}
+
+TEST(WeatherSky, AStormFlashBetweenTwoStepsIsShownAtTheSecond)
+{
+    // The second flash of a cycle (0.14 to 0.22 s) lasts less than a step: a step after it
+    // shows it all the same, and the next one takes it away; a step that missed nothing
+    // draws no sky within the sky's own step.
+    VirtualScheduler::Installed clock;
+    ReduceMotion::shared().setEnabledForTesting(false);
+    QQuickWindow window;
+    WeatherSkyItem item;
+    item.setSceneName(QStringLiteral("storm"));
+    item.setSize(QSizeF(200, 100));
+    item.setParentItem(window.contentItem());
+    auto stepAt = [&](double seconds) {
+        clock.setWallNow(QDateTime::fromMSecsSinceEpoch(978307200000LL + qint64(std::llround(seconds * 1000)), Qt::UTC));
+        const int before = item.skyDraws();
+        item.step();
+        return item.skyDraws() - before;
+    };
+    // All within one step of the sky behind what falls (14 to 14.4 s).
+    ASSERT_GE(1 / skyRate(WeatherScene::storm, true), 0.4);
+    stepAt(14.02);   // a new step of the sky, in the first flash
+    EXPECT_EQ(stepAt(14.08), 1);   // the first flash is over
+    EXPECT_EQ(stepAt(14.10), 0);   // nothing changed behind what falls
+    EXPECT_EQ(stepAt(14.25), 1);   // the second flash came and went: shown
+    EXPECT_EQ(stepAt(14.30), 1);   // and gone
+    EXPECT_EQ(stepAt(14.32), 0);
 }
 
 TEST(WeatherPlaceholderPulse, BreathesAtItsOwnRateOnlyWhileRunning)
@@ -302,4 +334,37 @@ TEST(WeatherPlaceholderPulse, BreathesAtItsOwnRateOnlyWhileRunning)
     const int before = changes;
     clock.advance(2);
     EXPECT_EQ(changes, before);
+}
+
+TEST(WeatherPlaceholderPulse, TheLoadingMotionsRestWhileMotionIsReduced)
+{
+    // The breathing held full and the refresh arrow at rest while motion is reduced, ticking
+    // nothing; both move again when it no longer is.
+    VirtualScheduler::Installed clock;
+    ReduceMotion::shared().setEnabledForTesting(false);
+    WeatherPlaceholderPulse pulse;
+    WeatherSpinner spinner;
+    pulse.setRunning(true);
+    spinner.setRunning(true);
+    clock.advance(0.5);
+    EXPECT_LT(pulse.value(), 1);
+    EXPECT_NE(spinner.angle(), 0);
+    ReduceMotion::shared().setEnabledForTesting(true);
+    EXPECT_FALSE(pulse.ticking());
+    EXPECT_FALSE(spinner.ticking());
+    EXPECT_EQ(pulse.value(), 1);
+    EXPECT_EQ(spinner.angle(), 0);
+    clock.advance(1.3);
+    EXPECT_EQ(pulse.value(), 1);
+    EXPECT_EQ(spinner.angle(), 0);
+    ReduceMotion::shared().setEnabledForTesting(false);
+    EXPECT_TRUE(pulse.ticking());
+    EXPECT_TRUE(spinner.ticking());
+    clock.advance(0.5);
+    EXPECT_LT(pulse.value(), 1);
+    EXPECT_NE(spinner.angle(), 0);
+    pulse.setRunning(false);
+    spinner.setRunning(false);
+    EXPECT_FALSE(pulse.ticking());
+    EXPECT_FALSE(spinner.ticking());
 }
