@@ -54,6 +54,7 @@ QList<ShelfItem> ShelfPersistenceService::read(bool report)
     const QByteArray bytes = file.readAll();
     file.close();
     m_found = Found::Readable;
+    m_asRead = bytes;
 
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
@@ -130,6 +131,11 @@ void ShelfPersistenceService::save(const QList<ShelfItem>& items)
     for (const ShelfItem& item : items)
         array.append(item.toJson());
     const QByteArray bytes = QJsonDocument(array).toJson(QJsonDocument::Indented);
+    // The list just read, saved again as it stands (as at every start), is already there.
+    const bool unchanged = m_found == Found::Readable && bytes == m_asRead;
+    m_asRead.clear();
+    if (unchanged)
+        return;
     if (!json::writeAtomic(m_fileURL, bytes))
         diag::plain(QStringLiteral("Failed to save shelf items: could not write ") + m_fileURL);
 }

@@ -25,7 +25,8 @@ public:
 
     // The items of the file; never fails (missing or damaged gives what can be kept).
     QList<ShelfItem> load();
-    // Writes the whole list atomically; a failure prints its line and keeps the old file.
+    // Writes the whole list atomically; a failure prints its line and keeps the old file. The
+    // first save after a load that would write the very bytes read leaves the file alone.
     virtual void save(const QList<ShelfItem>& items);
 
     // False after an unreadable file could not be moved aside: nothing is written.
@@ -37,6 +38,7 @@ private:
     QList<ShelfItem> read(bool report);
 
     QString m_fileURL;
+    QByteArray m_asRead;   // the file's bytes when last read, until the next save
     Found m_found = Found::Nothing;
     bool m_savesAllowed = true;
     bool m_setAsideDone = false;

@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <sys/stat.h>
 
 using namespace tindral;
 using tindral::test::ShelfFixture;
@@ -147,6 +148,35 @@ TEST_F(PersistenceTest, StartingRewritesAFileThatWasReadOrMissing)
         const QStringList aside = asideFiles();
         ASSERT_EQ(aside.size(), 1);
         EXPECT_EQ(readFile(path(QStringLiteral("Shelf/") + aside.first())), damaged);
+    }
+}
+
+// A file that already holds what starting would write is left as it is (no write, no sync
+// at every start); one laid out otherwise is written in the store's own layout.
+TEST_F(PersistenceTest, StartingLeavesAFileThatIsAlreadyAsItWouldBeWritten)
+{
+    writeFile(QStringLiteral("Shelf/items.json"), "[" + kText1 + "]");
+    const auto inode = [this] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(storePath()).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    {
+        ShelfPersistenceService store(storePath());
+        ShelfStateViewModel state(&store);   // rewritten: the compact line is not the store's layout
+        EXPECT_EQ(state.count(), 1);
+    }
+    const QByteArray ownLayout = readFile(storePath());
+    ASSERT_NE(ownLayout, "[" + kText1 + "]");
+    const ino_t before = inode();
+    {
+        ShelfPersistenceService store(storePath());
+        ShelfStateViewModel state(&store);
+        EXPECT_EQ(state.count(), 1);
+        EXPECT_EQ(inode(), before);   // not replaced
+        // A later change is written as always.
+        state.setItems({});
+        EXPECT_NE(inode(), before);
+        EXPECT_EQ(QJsonDocument::fromJson(readFile(storePath())).array().size(), 0);
     }
 }
 
