@@ -183,9 +183,10 @@ Item {
                     x: Math.round(Math.max(-yearButton.x, Math.min((yearButton.width - width) / 2,
                                                                    navigator.width - yearButton.x - width)))
                     y: yearButton.height + 6
-                    width: pickerRow.implicitWidth + 2 * padding
+                    width: pickerContent.implicitWidth + 2 * padding
                     height: 216
                     visible: navigator.nav.showYearPicker
+                    onAboutToShow: pickerContent.active = true
                     onClosed: navigator.nav.showYearPicker = false
                     // The keys stay with the navigator, which closes it on Escape.
                     closePolicy: Popup.CloseOnPressOutsideParent
@@ -197,6 +198,15 @@ Item {
                         color: navigator.darkMode ? "#2a2a2c" : "#f4f4f4"
                         border.color: navigator.withOpacity(navigator.primary, 0.12)
                     }
+                    // Its chips and years are made when it is first shown, not with the page.
+                    Loader {
+                        id: pickerContent
+                        active: false
+                        sourceComponent: pickerComponent
+                    }
+                }
+                Component {
+                    id: pickerComponent
                     Row {
                         id: pickerRow
                         spacing: 0

@@ -123,6 +123,8 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             spacing: 4
+            // Only the rows in view are made with the page; the others as they scroll in.
+            cacheBuffer: 0
             model: hub.rows
 
             header: Column {
@@ -218,9 +220,11 @@ Item {
                             // At the pointer.
                             onTapped: eventPoint => {
                                 const at = eventRow.mapToItem(page, eventPoint.position.x, eventPoint.position.y)
-                                rowMenu.row = eventRow.index
-                                rowMenu.writable = eventRow.modelData.writable === true
-                                rowMenu.popup(page, at.x, at.y)
+                                rowMenuLoader.active = true
+                                const menu = rowMenuLoader.item
+                                menu.row = eventRow.index
+                                menu.writable = eventRow.modelData.writable === true
+                                menu.popup(page, at.x, at.y)
                             }
                         }
                     }
@@ -275,17 +279,21 @@ Item {
         }
 
         // One menu for every event row, made when first asked for.
-        Menu {
-            id: rowMenu
-            property int row: -1
-            property bool writable: false
-            MenuItem { text: "Edit"; onTriggered: hub.openEditEditor(rowMenu.row) }
-            MenuItem {
-                text: "Delete"
-                // A subscription's events are not ours to delete.
-                visible: hub.fullAccess && rowMenu.writable
-                height: visible ? implicitHeight : 0
-                onTriggered: hub.deleteEvent(rowMenu.row)
+        Loader {
+            id: rowMenuLoader
+            active: false
+            sourceComponent: Menu {
+                id: rowMenu
+                property int row: -1
+                property bool writable: false
+                MenuItem { text: "Edit"; onTriggered: hub.openEditEditor(rowMenu.row) }
+                MenuItem {
+                    text: "Delete"
+                    // A subscription's events are not ours to delete.
+                    visible: hub.fullAccess && rowMenu.writable
+                    height: visible ? implicitHeight : 0
+                    onTriggered: hub.deleteEvent(rowMenu.row)
+                }
             }
         }
     }
