@@ -269,6 +269,8 @@ void CalendarManager::appear(const QDateTime& day, Then then)
                         loadUpcomingEvents(markers);
                 };
                 if (dayCurrent) {
+                    // What is shown of the day is its answer.
+                    trace::mark("calendar-events");
                     upcoming();
                 } else {
                     moveToDay(start);
