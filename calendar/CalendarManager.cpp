@@ -53,6 +53,7 @@ CalendarManager::CalendarManager(std::shared_ptr<CalendarService> service, Runne
     }
     // Store changes, ours and others', reload everything.
     connect(&m_service->store(), &CalendarStore::changed, this, [this] {
+        ++m_storeChanges;
         reloadCalendars([this] { loadWeekEvents([this] { loadUpcomingEvents([this] { loadEventMarkers(); }); }); });
     });
     if (start) {
@@ -97,23 +98,30 @@ QStringList CalendarManager::selectedIdList() const
 
 void CalendarManager::reloadCalendars(Then then)
 {
-    struct Lists {
-        QList<CalendarModel> all;
-        QList<CalendarModel> writable;
-    };
     auto service = m_service;
-    run<Lists>([service] { return Lists{service->calendars(), service->writableEventCalendars()}; },
-               [this, then](Lists lists) {
-                   m_eventCalendars.clear();
-                   m_reminderLists.clear();
-                   for (const CalendarModel& c : lists.all)
-                       (c.isReminder ? m_reminderLists : m_eventCalendars).append(c);
-                   m_all = lists.all;
-                   m_writable = lists.writable;
-                   applySelection();
-                   emit calendarsChanged();
-                   call(then);
-               });
+    run<CalendarLists>([service] { return CalendarLists{service->calendars(), service->writableEventCalendars()}; },
+                       [this, then](CalendarLists lists) {
+                           takeCalendars(std::move(lists));
+                           call(then);
+                       });
+}
+
+void CalendarManager::takeCalendars(CalendarLists lists)
+{
+    // Every page that shows the calendar reads them again: after the first answer, only a
+    // change is announced.
+    const bool same = m_calendarsAnswered && lists.all == m_all && lists.writable == m_writable;
+    m_calendarsAnswered = true;
+    m_eventCalendars.clear();
+    m_reminderLists.clear();
+    for (const CalendarModel& c : lists.all)
+        (c.isReminder ? m_reminderLists : m_eventCalendars).append(c);
+    m_all = lists.all;
+    m_writable = lists.writable;
+    const QSet<QString> selected = m_selectedIDs;
+    applySelection();
+    if (!same || selected != m_selectedIDs)
+        emit calendarsChanged();
 }
 
 void CalendarManager::reloadAll(Then then)
@@ -133,41 +141,55 @@ void CalendarManager::requestCalendarAccess(Then then)
             return std::make_pair(a, service->store().diagnostic());
         },
         [this, then](std::pair<CalendarAccess, QString> result) {
-            // Every page that shows the calendar asks again; the log hears of a state once.
-            const bool logIt = m_loggedCalendarAccess != result;
-            m_loggedCalendarAccess = result;
-            const auto log = [logIt](const QString& line) {
-                if (logIt)
-                    diag::plain(line);
-            };
-            log(QStringLiteral("📅 Current calendar authorization status: ") + statusText(result.first));
-            // Every page that shows the calendar asks again: only a change is announced.
-            const bool changed = m_calendarAccess != result.first || m_diagnostic != result.second;
-            m_calendarAccess = result.first;
-            m_diagnostic = result.second;
-            if (changed)
-                emit accessChanged();
+            takeCalendarAccess(result);
             switch (result.first) {
             case CalendarAccess::fullAccess:
-                log(QStringLiteral("Full access"));
                 reloadAll(then);
                 return;
-            case CalendarAccess::writeOnly:
-                log(QStringLiteral("Write only"));
-                break;
             case CalendarAccess::denied:
             case CalendarAccess::restricted:
-                log(QStringLiteral("Calendar access denied or restricted") +
-                    (result.second.isEmpty() ? QString() : QStringLiteral(": ") + result.second));
                 // What was shown before goes at once.
                 loadWeekEvents([this, then] { loadEventMarkers(then); });
                 return;
             default:
-                log(QStringLiteral("Unknown authorization status"));
                 break;
             }
             call(then);
         });
+}
+
+void CalendarManager::takeCalendarAccess(const std::pair<CalendarAccess, QString>& result)
+{
+    // Every page that shows the calendar asks again; the log hears of a state once.
+    const bool logIt = m_loggedCalendarAccess != result;
+    m_loggedCalendarAccess = result;
+    const auto log = [logIt](const QString& line) {
+        if (logIt)
+            diag::plain(line);
+    };
+    log(QStringLiteral("📅 Current calendar authorization status: ") + statusText(result.first));
+    // Every page that shows the calendar asks again: only a change is announced.
+    const bool changed = m_calendarAccess != result.first || m_diagnostic != result.second;
+    m_calendarAccess = result.first;
+    m_diagnostic = result.second;
+    if (changed)
+        emit accessChanged();
+    switch (result.first) {
+    case CalendarAccess::fullAccess:
+        log(QStringLiteral("Full access"));
+        break;
+    case CalendarAccess::writeOnly:
+        log(QStringLiteral("Write only"));
+        break;
+    case CalendarAccess::denied:
+    case CalendarAccess::restricted:
+        log(QStringLiteral("Calendar access denied or restricted") +
+            (result.second.isEmpty() ? QString() : QStringLiteral(": ") + result.second));
+        break;
+    default:
+        log(QStringLiteral("Unknown authorization status"));
+        break;
+    }
 }
 
 void CalendarManager::requestReminderAccess(Then then)
@@ -175,26 +197,96 @@ void CalendarManager::requestReminderAccess(Then then)
     auto service = m_service;
     run<CalendarAccess>([service] { return service->store().requestAccess(); },
                         [this, then](CalendarAccess a) {
-                            const bool logIt = m_loggedReminderAccess != a;
-                            m_loggedReminderAccess = a;
-                            if (logIt)
-                                diag::plain(QStringLiteral("📅 Current reminder authorization status: ") + statusText(a));
-                            const bool changed = m_reminderAccess != a;
-                            m_reminderAccess = a;
-                            if (changed)
-                                emit accessChanged();
-                            if (a == CalendarAccess::fullAccess) {
-                                if (logIt)
-                                    diag::plain(QStringLiteral("Full access"));
+                            if (takeReminderAccess(a)) {
                                 reloadCalendars(then);
                                 return;
                             }
-                            if (logIt)
-                                diag::plain(a == CalendarAccess::writeOnly
-                                                ? QStringLiteral("Write only")
-                                                : QStringLiteral("Reminder access denied or restricted"));
                             call(then);
                         });
+}
+
+bool CalendarManager::takeReminderAccess(CalendarAccess a)
+{
+    const bool logIt = m_loggedReminderAccess != a;
+    m_loggedReminderAccess = a;
+    if (logIt)
+        diag::plain(QStringLiteral("📅 Current reminder authorization status: ") + statusText(a));
+    const bool changed = m_reminderAccess != a;
+    m_reminderAccess = a;
+    if (changed)
+        emit accessChanged();
+    if (a == CalendarAccess::fullAccess) {
+        if (logIt)
+            diag::plain(QStringLiteral("Full access"));
+        return true;
+    }
+    if (logIt)
+        diag::plain(a == CalendarAccess::writeOnly ? QStringLiteral("Write only")
+                                                   : QStringLiteral("Reminder access denied or restricted"));
+    return false;
+}
+
+void CalendarManager::appear(const QDateTime& day, Then then)
+{
+    struct Answer {
+        std::pair<CalendarAccess, QString> access;
+        CalendarLists lists;
+    };
+    auto service = m_service;
+    run<Answer>(
+        [service] {
+            const CalendarAccess a = service->store().requestAccess();
+            return Answer{{a, service->store().diagnostic()},
+                          {service->calendars(), service->writableEventCalendars()}};
+        },
+        [this, day, then](Answer answer) {
+            const bool wasFull = fullEventAccess();
+            takeCalendarAccess(answer.access);
+            takeReminderAccess(answer.access.first);
+            takeCalendars(std::move(answer.lists));
+            switch (m_calendarAccess) {
+            case CalendarAccess::fullAccess: {
+                const QDateTime start = CalendarService::startOfDay(day);
+                const auto current = [this](const std::optional<ReadOf>& read, const QDateTime& from) {
+                    return read && read->start == from && read->storeChanges == m_storeChanges;
+                };
+                const bool dayCurrent = wasFull && m_eventsAnswered && start == m_weekStart && current(m_eventsRead, start);
+                const bool upcomingCurrent = wasFull && m_upcomingAnswered &&
+                                             current(m_upcomingRead, CalendarService::startOfDay(now()));
+                const bool markersCurrent =
+                    wasFull && m_markerFilter == std::make_pair(bool(read(keys::hideCompletedReminders)),
+                                                                bool(read(keys::hideAllDayEvents)));
+                Then markers = [this, then, markersCurrent] {
+                    if (markersCurrent)
+                        call(then);
+                    else
+                        loadEventMarkers(then);
+                };
+                Then upcoming = [this, markers, upcomingCurrent] {
+                    if (upcomingCurrent)
+                        markers();
+                    else
+                        loadUpcomingEvents(markers);
+                };
+                if (dayCurrent) {
+                    // What is shown of the day is its answer.
+                    trace::mark("calendar-events");
+                    upcoming();
+                } else {
+                    moveToDay(start);
+                    loadWeekEvents(upcoming);
+                }
+                return;
+            }
+            case CalendarAccess::denied:
+            case CalendarAccess::restricted:
+                loadWeekEvents([this, then] { loadEventMarkers(then); });
+                return;
+            default:
+                call(then);
+                return;
+            }
+        });
 }
 
 void CalendarManager::applySelection()
@@ -247,14 +339,18 @@ void CalendarManager::setCalendarSelected(const CalendarModel& calendar, bool se
 
 void CalendarManager::setWeekStart(const QDateTime& date, Then then)
 {
-    const QDateTime start = CalendarService::startOfDay(date);
+    moveToDay(CalendarService::startOfDay(date));
+    loadWeekEvents([this, then] { loadUpcomingEvents(then); });
+}
+
+void CalendarManager::moveToDay(const QDateTime& start)
+{
     if (start != m_weekStart && m_eventsAnswered) {
         // Another day: loading until its first answer.
         m_eventsAnswered = false;
         emit eventsChanged();
     }
     m_weekStart = start;
-    loadWeekEvents([this, then] { loadUpcomingEvents(then); });
 }
 
 void CalendarManager::loadWeekEvents(Then then)
@@ -262,6 +358,8 @@ void CalendarManager::loadWeekEvents(Then then)
     const quint64 generation = ++m_weekGeneration;
     if (!fullEventAccess()) {
         setEvents({});
+        m_eventsRead.reset();
+        m_upcomingRead.reset();
         m_eventsAnswered = true;
         setUpcoming({});
         ++m_upcomingGeneration;
@@ -274,10 +372,12 @@ void CalendarManager::loadWeekEvents(Then then)
     const QDateTime end = QDateTime(start.date().addDays(1), QTime(0, 0));
     const QStringList ids = selectedIdList();
     auto service = m_service;
+    const quint64 changes = m_storeChanges;
     run<KeyedEvents>([service, start, end, ids] { return keyed(service->events(start, end, ids)); },
-                           [this, then, start, generation](KeyedEvents items) {
+                           [this, then, start, generation, changes](KeyedEvents items) {
                                // A result for a day no longer shown, or overtaken by a newer load, is dropped.
                                if (start == m_weekStart && generation == m_weekGeneration) {
+                                   m_eventsRead = ReadOf{start, changes};
                                    // The same day read again (each page that shows it asks): an
                                    // answer that changes nothing is not announced.
                                    const bool same = m_eventsAnswered && items.items == m_events;
@@ -297,6 +397,7 @@ void CalendarManager::loadUpcomingEvents(Then then)
     const quint64 generation = ++m_upcomingGeneration;
     if (!fullEventAccess()) {
         setUpcoming({});
+        m_upcomingRead.reset();
         emit upcomingEventsChanged();
         call(then);
         return;
@@ -305,8 +406,11 @@ void CalendarManager::loadUpcomingEvents(Then then)
     const QDateTime end = QDateTime(start.date().addDays(upcomingHorizonDays()), QTime(0, 0));
     const QStringList ids = selectedIdList();
     auto service = m_service;
+    const quint64 changes = m_storeChanges;
     run<KeyedEvents>([service, start, end, ids] { return keyed(service->events(start, end, ids)); },
-                           [this, then, generation](KeyedEvents items) {
+                           [this, then, generation, start, changes](KeyedEvents items) {
+                               if (generation == m_upcomingGeneration)
+                                   m_upcomingRead = ReadOf{start, changes};
                                // Only the newest load publishes.
                                if (generation == m_upcomingGeneration && !(m_upcomingAnswered && items.items == m_upcoming)) {
                                    setUpcoming(std::move(items));
@@ -333,6 +437,7 @@ void CalendarManager::loadEventMarkers(Then then)
     const quint64 generation = ++m_markerGeneration;
     const auto span = m_markerRange;
     if (!span || !fullEventAccess()) {
+        m_markerFilter.reset();
         m_markers.clear();
         emit markersChanged();
         call(then);
@@ -346,6 +451,8 @@ void CalendarManager::loadEventMarkers(Then then)
     auto service = m_service;
     const bool hideCompleted = read(keys::hideCompletedReminders);
     const bool hideAllDay = read(keys::hideAllDayEvents);
+    // The newest load is what will show: its filter is the markers'.
+    m_markerFilter = std::make_pair(hideCompleted, hideAllDay);
     using Markers = QMap<QDate, QList<QColor>>;
     // The days' colours are worked out on the worker: a month of a busy calendar is thousands
     // of items, each day of each a local date.

@@ -58,6 +58,12 @@ public:
     int upcomingHorizonDays() const { return 7; }
 
     void reloadCalendars(Then then = {});
+    // A page that shows the calendar appears on `day`: access is asked once for events and
+    // reminders alike (the store answers both), the calendars are read, then `day` and the
+    // coming days, each only when what was read of it is older than the store's last change.
+    // The markers are read again only when access came back or the display filter changed:
+    // otherwise the store's changes have kept them.
+    void appear(const QDateTime& day, Then then = {});
     void requestCalendarAccess(Then then = {});
     void requestReminderAccess(Then then = {});
     void applySelection();
@@ -92,6 +98,15 @@ private:
     bool fullEventAccess() const { return m_calendarAccess == CalendarAccess::fullAccess; }
     QStringList selectedIdList() const;
     void reloadAll(Then then);
+    struct CalendarLists {
+        QList<CalendarModel> all;
+        QList<CalendarModel> writable;
+    };
+    void takeCalendars(CalendarLists lists);
+    void moveToDay(const QDateTime& start);
+    // Takes the store's answer on access; true when the caller should go on to read.
+    void takeCalendarAccess(const std::pair<CalendarAccess, QString>& result);
+    bool takeReminderAccess(CalendarAccess a);
 
     // A published list's instants (ms since 1970) and its order by start, worked out on the
     // worker: a local time's instant costs a call into the C library's zone code.
@@ -119,6 +134,7 @@ private:
     EventKeys m_upcomingKeys;
     mutable std::optional<QList<EventModel>> m_combined;
     QList<CalendarModel> m_all;
+    bool m_calendarsAnswered = false;
     QList<CalendarModel> m_eventCalendars;
     QList<CalendarModel> m_reminderLists;
     QSet<QString> m_selectedIDs;
@@ -132,6 +148,17 @@ private:
     QList<CalendarModel> m_writable;
     QMap<QDate, QList<QColor>> m_markers;
     std::optional<std::pair<QDateTime, QDateTime>> m_markerRange;
+    // The display filter the markers were last worked out with.
+    std::optional<std::pair<bool, bool>> m_markerFilter;
+    // How many changes the store has announced; a read taken after the last of them is current.
+    quint64 m_storeChanges = 0;
+    // What the published lists were read for, and after how many store changes.
+    struct ReadOf {
+        QDateTime start;
+        quint64 storeChanges = 0;
+    };
+    std::optional<ReadOf> m_eventsRead;
+    std::optional<ReadOf> m_upcomingRead;
     quint64 m_weekGeneration = 0;
     quint64 m_upcomingGeneration = 0;
     quint64 m_markerGeneration = 0;

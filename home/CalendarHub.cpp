@@ -116,7 +116,7 @@ bool CalendarHubModel::loading() const
     return m_manager && m_manager->eventsLoading();
 }
 
-hub::Split CalendarHubModel::shown() const
+const hub::Split& CalendarHubModel::shown() const
 {
     const bool hideCompleted = read(keys::hideCompletedReminders);
     const bool hideAllDay = read(keys::hideAllDayEvents);
@@ -220,20 +220,11 @@ void CalendarHubModel::appear()
 {
     m_navigator.appear();
     std::weak_ptr<bool> alive = m_alive;
-    CalendarManager* m = m_manager;
-    m->requestCalendarAccess([this, alive, m] {
+    m_manager->appear(m_navigator.now(), [this, alive] {
         if (alive.expired())
             return;
-        m->requestReminderAccess([this, alive, m] {
-            if (alive.expired())
-                return;
-            m->setWeekStart(m_navigator.now(), [this, alive] {
-                if (alive.expired())
-                    return;
-                m_navigator.setSelectedDate(m_navigator.now());
-                m_appeared = true;
-            });
-        });
+        m_navigator.setSelectedDate(m_navigator.now());
+        m_appeared = true;
     });
 }
 

@@ -83,12 +83,13 @@ public:
     QString addHelp() const;
     int markersRevision() const { return m_markersRevision; }
     EventEditorModel* editor() const { return m_editor; }
-    hub::Split shown() const;
+    const hub::Split& shown() const;
 
     Q_INVOKABLE QVariantList markers(const QDate& day) const;
     // The same for a day handed over as a Julian day number (the navigator's cells).
     Q_INVOKABLE QVariantList markersForDay(qint64 julianDay) const { return markers(QDate::fromJulianDay(julianDay)); }
-    // The page appears: access for events, then reminders, then the day of now, then now selected.
+    // The page appears: access, the calendars, the day of now and the coming days (each read
+    // only when older than the store's last change), then now selected.
     Q_INVOKABLE void appear();
     Q_INVOKABLE void openAddEditor();
     Q_INVOKABLE void openEditEditor(int eventIndex);

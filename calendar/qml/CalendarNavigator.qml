@@ -29,6 +29,10 @@ Item {
     readonly property color red: "#ff453a"
 
     function withOpacity(c, alpha) { return Qt.rgba(c.r, c.g, c.b, c.a * alpha) }
+    // The week cells' fills, worked out once for every cell.
+    readonly property color cellFill: withOpacity(secondaryFill, 0.55)
+    readonly property color cellFillHover: withOpacity(secondaryFill, 0.9)
+    readonly property color todayTint: withOpacity(red, 0.14)
     function dots(jd) {
         if (!markers || markers.markersRevision < 0)
             return []
@@ -183,9 +187,10 @@ Item {
                     x: Math.round(Math.max(-yearButton.x, Math.min((yearButton.width - width) / 2,
                                                                    navigator.width - yearButton.x - width)))
                     y: yearButton.height + 6
-                    width: pickerRow.implicitWidth + 2 * padding
+                    width: pickerContent.implicitWidth + 2 * padding
                     height: 216
                     visible: navigator.nav.showYearPicker
+                    onAboutToShow: pickerContent.active = true
                     onClosed: navigator.nav.showYearPicker = false
                     // The keys stay with the navigator, which closes it on Escape.
                     closePolicy: Popup.CloseOnPressOutsideParent
@@ -197,6 +202,15 @@ Item {
                         color: navigator.darkMode ? "#2a2a2c" : "#f4f4f4"
                         border.color: navigator.withOpacity(navigator.primary, 0.12)
                     }
+                    // Its chips and years are made when it is first shown, not with the page.
+                    Loader {
+                        id: pickerContent
+                        active: false
+                        sourceComponent: pickerComponent
+                    }
+                }
+                Component {
+                    id: pickerComponent
                     Row {
                         id: pickerRow
                         spacing: 0
@@ -377,18 +391,30 @@ Item {
             // The page the user settled on becomes the navigator's; a move the navigator made
             // itself (a key, "Today") is already its own, and may be overtaken by the next one.
             property bool userMoved: false
-            onMovementStarted: userMoved = dragging || flicking
+            onMovementStarted: {
+                userMoved = dragging || flicking
+                pagesWanted = true
+            }
             onMovementEnded: {
                 if (userMoved)
                     navigator.nav.weekPage = currentIndex + navigator.nav.weekPageMin
                 userMoved = false
             }
-            Component.onCompleted: positionViewAtIndex(navigator.nav.weekPage - navigator.nav.weekPageMin, ListView.Beginning)
+            // Only the shown page has its days until the strip first moves: the page the pager
+            // lays out before it is placed on the selection (its first, in 1950) stays empty.
+            property bool placed: false
+            property bool pagesWanted: false
+            onCurrentIndexChanged: if (placed) pagesWanted = true
+            Component.onCompleted: {
+                positionViewAtIndex(navigator.nav.weekPage - navigator.nav.weekPageMin, ListView.Beginning)
+                placed = true
+            }
             delegate: Item {
                 id: weekPage
                 required property int index
+                readonly property bool drawn: weekPager.pagesWanted || index === weekPager.currentIndex
+                readonly property var cells: drawn ? navigator.nav.weekCells(index + navigator.nav.weekPageMin) : []
                 // Never zero wide: a pager laid out before its width arrives would build every page.
-                readonly property var cells: navigator.nav.weekCells(index + navigator.nav.weekPageMin)
                 width: Math.max(1, weekPager.width)
                 height: weekPager.height
                 Row {
@@ -396,45 +422,53 @@ Item {
                     spacing: 4
                     Repeater {
                         model: weekPage.cells
+                        // A cell is drawn with few items: its texts and its round placed by
+                        // hand, its dots three at most, shown as needed.
                         Rectangle {
                             id: cell
                             required property var modelData
                             objectName: "weekCell"
                             readonly property bool selected: navigator.nav.selectedDate, navigator.nav.isSelectedDay(modelData.jd)
                             readonly property bool today: modelData.today
+                            readonly property var dotColors: navigator.dots(modelData.jd)
                             width: (weekPage.width - 24) / 7
                             height: weekPage.height
                             radius: 12
-                            color: navigator.withOpacity(navigator.secondaryFill, cellMouse.containsMouse && !selected ? 0.9 : 0.55)
-                            Column {
-                                anchors.centerIn: parent
-                                spacing: 3
+                            color: cellMouse.containsMouse && !selected ? navigator.cellFillHover : navigator.cellFill
+                            // The weekday, the day's round and the dots, 3 apart, centred as a column.
+                            readonly property real contentTop: Math.round((height - (weekdayText.implicitHeight + 3 + 22 + 3 + 4)) / 2)
+                            Text {
+                                id: weekdayText
+                                x: Math.round((cell.width - width) / 2)
+                                y: cell.contentTop
+                                text: cell.modelData.weekday
+                                textFormat: Text.PlainText
+                                font.family: "Geist"; font.pixelSize: 9
+                                color: cell.today ? navigator.red : (cell.selected ? navigator.primary : navigator.grey)
+                            }
+                            Rectangle {
+                                x: Math.round((cell.width - 22) / 2)
+                                y: cell.contentTop + weekdayText.implicitHeight + 3
+                                width: 22; height: 22; radius: 11
+                                color: cell.selected ? (cell.today ? navigator.red : navigator.primary)
+                                                     : (cell.today ? navigator.todayTint : "transparent")
                                 Text {
-                                    anchors.horizontalCenter: parent.horizontalCenter
-                                    text: cell.modelData.weekday
+                                    objectName: "dayNumber"
+                                    anchors.centerIn: parent
+                                    text: cell.modelData.day
                                     textFormat: Text.PlainText
-                                    font.family: "Geist"; font.pixelSize: 9
-                                    color: cell.today ? navigator.red : (cell.selected ? navigator.primary : navigator.grey)
+                                    font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 11
+                                    color: cell.selected ? (cell.today ? "white" : navigator.windowBackground)
+                                                         : (cell.today ? navigator.red : navigator.primary)
                                 }
-                                Rectangle {
-                                    anchors.horizontalCenter: parent.horizontalCenter
-                                    width: 22; height: 22; radius: 11
-                                    color: cell.selected ? (cell.today ? navigator.red : navigator.primary)
-                                                         : (cell.today ? navigator.withOpacity(navigator.red, 0.14) : "transparent")
-                                    Text {
-                                        objectName: "dayNumber"
-                                        anchors.centerIn: parent
-                                        text: cell.modelData.day
-                                        textFormat: Text.PlainText
-                                        font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 11
-                                        color: cell.selected ? (cell.today ? "white" : navigator.windowBackground)
-                                                             : (cell.today ? navigator.red : navigator.primary)
-                                    }
-                                }
-                                Dots {
-                                    anchors.horizontalCenter: parent.horizontalCenter
-                                    colors: navigator.dots(cell.modelData.jd)
-                                }
+                            }
+                            Item {
+                                readonly property int count: Math.min(3, cell.dotColors.length)
+                                x: Math.round((cell.width - Math.max(1, count * 6 - 2)) / 2)
+                                y: cell.contentTop + weekdayText.implicitHeight + 3 + 22 + 3
+                                Rectangle { visible: parent.count > 0; width: 4; height: 4; radius: 2; color: visible ? cell.dotColors[0] : "transparent" }
+                                Rectangle { visible: parent.count > 1; x: 6; width: 4; height: 4; radius: 2; color: visible ? cell.dotColors[1] : "transparent" }
+                                Rectangle { visible: parent.count > 2; x: 12; width: 4; height: 4; radius: 2; color: visible ? cell.dotColors[2] : "transparent" }
                             }
                             MouseArea {
                                 id: cellMouse

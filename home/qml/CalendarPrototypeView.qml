@@ -31,6 +31,7 @@ Item {
     CalendarHubModel { id: hub }
     ProtoStyle { id: ps; darkMode: page.darkMode }
     readonly property color red: "#ff453a"
+    readonly property color rowFill: ps.withOpacity(ps.primary, 0.04)
 
     Component.onCompleted: {
         nav.setMode(navigatorMode)
@@ -123,6 +124,8 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             spacing: 4
+            // Only the rows in view are made with the page; the others as they scroll in.
+            cacheBuffer: 0
             model: hub.rows
 
             header: Column {
@@ -159,133 +162,179 @@ Item {
                 }
             }
 
-            // The day's events, then its reminders under their title.
-            delegate: Item {
+            // The day's events, then its reminders under their title: each row loads the kind
+            // it is, and the kinds are declared once for every row.
+            delegate: Loader {
                 id: listRow
                 required property var modelData
                 width: body.width
-                height: rowLoader.item ? rowLoader.item.height : 0
+                sourceComponent: modelData.kind === "event" ? eventRowComponent
+                               : modelData.kind === "reminder" ? reminderRowComponent
+                               : remindersTitleComponent
+            }
+        }
 
-                Loader {
-                    id: rowLoader
-                    width: parent.width
-                    sourceComponent: listRow.modelData.kind === "event" ? eventRowComponent
-                                   : listRow.modelData.kind === "reminder" ? reminderRowComponent
-                                   : remindersTitleComponent
+        // The rows' kinds. Each is made inside its row's loader (its parent from the start),
+        // which holds the row's entry.
+        Component {
+            id: remindersTitleComponent
+            Item {
+                width: parent ? parent.width : 0
+                height: title.implicitHeight + 8
+                ProtoSectionTitle { id: title; y: 4; text: "Reminders" }
+            }
+        }
+
+        Component {
+            id: eventRowComponent
+            Item {
+                id: eventRow
+                objectName: "eventRow"
+                readonly property var modelData: parent.modelData.item
+                readonly property int index: parent.modelData.at
+                width: parent ? parent.width : 0
+                height: Math.max(28, rowBox.height)
+                Rectangle {
+                    width: 3; height: 28; radius: 1.5
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: eventRow.modelData.color
                 }
-
-                Component {
-                    id: remindersTitleComponent
-                    Item {
-                        width: parent ? parent.width : 0
-                        height: title.implicitHeight + 8
-                        ProtoSectionTitle { id: title; y: 4; text: "Reminders" }
+                // Its symbol, its title over its time, and the trailing detail, drawn with few
+                // items: a day may fill the page with rows.
+                Rectangle {
+                    id: rowBox
+                    x: 11
+                    width: parent.width - 11
+                    height: Math.max(20, titleText.implicitHeight + 1 + subText.implicitHeight) + 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    radius: 8
+                    color: page.rowFill
+                    Symbol {
+                        x: 6 + Math.round((20 - width) / 2)
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: eventRow.modelData.icon
+                        color: eventRow.modelData.color
+                        size: 11
+                    }
+                    readonly property real textsTop: Math.round((height - (titleText.implicitHeight + 1 + subText.implicitHeight)) / 2)
+                    Text {
+                        id: titleText
+                        x: 34
+                        y: rowBox.textsTop
+                        width: Math.max(0, trailingText.x - 8 - x)
+                        text: eventRow.modelData.title
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font.family: "Geist"; font.pixelSize: 11
+                        color: ps.primary
+                    }
+                    Text {
+                        id: subText
+                        x: 34
+                        y: rowBox.textsTop + titleText.implicitHeight + 1
+                        width: titleText.width
+                        text: eventRow.modelData.sub
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font.family: "Geist"; font.pixelSize: 9
+                        color: ps.grey
+                    }
+                    Text {
+                        id: trailingText
+                        x: rowBox.width - 6 - width
+                        width: Math.min(implicitWidth, rowBox.width * 0.5)
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: eventRow.modelData.trailing
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font.family: "Geist"; font.weight: Font.Medium; font.pixelSize: 10
+                        color: ps.primary
                     }
                 }
-
-                Component {
-                    id: eventRowComponent
-                    Item {
-                        id: eventRow
-                        objectName: "eventRow"
-                        readonly property var modelData: listRow.modelData.item
-                        readonly property int index: listRow.modelData.at
-                        width: parent ? parent.width : 0
-                        height: Math.max(28, row.implicitHeight)
-                        Rectangle {
-                            width: 3; height: 28; radius: 1.5
-                            anchors.verticalCenter: parent.verticalCenter
-                            color: eventRow.modelData.color
-                        }
-                        ProtoMockRow {
-                            id: row
-                            x: 11
-                            width: parent.width - 11
-                            anchors.verticalCenter: parent.verticalCenter
-                            icon: eventRow.modelData.icon
-                            title: eventRow.modelData.title
-                            sub: eventRow.modelData.sub
-                            trailing: eventRow.modelData.trailing
-                            tint: eventRow.modelData.color
-                            darkMode: page.darkMode
-                        }
-                        TapHandler {
-                            acceptedButtons: Qt.LeftButton
-                            onTapped: hub.openEditEditor(eventRow.index)
-                        }
-                        TapHandler {
-                            acceptedButtons: Qt.RightButton
-                            // At the pointer.
-                            onTapped: eventPoint => {
-                                const at = eventRow.mapToItem(page, eventPoint.position.x, eventPoint.position.y)
-                                rowMenu.row = eventRow.index
-                                rowMenu.writable = eventRow.modelData.writable === true
-                                rowMenu.popup(page, at.x, at.y)
-                            }
-                        }
+                TapHandler {
+                    acceptedButtons: Qt.LeftButton
+                    onTapped: hub.openEditEditor(eventRow.index)
+                }
+                TapHandler {
+                    acceptedButtons: Qt.RightButton
+                    // At the pointer.
+                    onTapped: eventPoint => {
+                        const at = eventRow.mapToItem(page, eventPoint.position.x, eventPoint.position.y)
+                        rowMenuLoader.active = true
+                        const menu = rowMenuLoader.item
+                        menu.row = eventRow.index
+                        menu.writable = eventRow.modelData.writable === true
+                        menu.popup(page, at.x, at.y)
                     }
                 }
+            }
+        }
 
-                Component {
-                    id: reminderRowComponent
-                    Rectangle {
-                        id: reminder
-                        objectName: "reminderRow"
-                        readonly property var modelData: listRow.modelData.item
-                        readonly property int index: listRow.modelData.at
-                        width: parent ? parent.width : 0
-                        height: reminderTexts.implicitHeight + 10
-                        radius: 8
-                        color: ps.withOpacity(ps.primary, 0.04)
-                        Symbol {
-                            id: tick
-                            x: 8
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: reminder.modelData.completed ? "checkmark.circle.fill" : "circle"
-                            size: 13
-                            color: reminder.modelData.color
-                            TapHandler { onTapped: hub.toggleReminder(reminder.index) }
-                        }
-                        Column {
-                            id: reminderTexts
-                            x: tick.x + tick.width + 8
-                            width: parent.width - x - 8
-                            anchors.verticalCenter: parent.verticalCenter
-                            spacing: 1
-                            Text {
-                                width: parent.width
-                                text: reminder.modelData.title
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                                font.family: "Geist"; font.pixelSize: 11
-                                font.strikeout: reminder.modelData.completed
-                                color: reminder.modelData.completed ? ps.secondaryText : ps.primary
-                            }
-                            Text {
-                                visible: reminder.modelData.time.length > 0
-                                text: reminder.modelData.time
-                                font.family: "Geist"; font.pixelSize: 9
-                                color: ps.grey
-                            }
-                        }
+        Component {
+            id: reminderRowComponent
+            Rectangle {
+                id: reminder
+                objectName: "reminderRow"
+                readonly property var modelData: parent.modelData.item
+                readonly property int index: parent.modelData.at
+                width: parent ? parent.width : 0
+                height: reminderTexts.implicitHeight + 10
+                radius: 8
+                color: ps.withOpacity(ps.primary, 0.04)
+                Symbol {
+                    id: tick
+                    x: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: reminder.modelData.completed ? "checkmark.circle.fill" : "circle"
+                    size: 13
+                    color: reminder.modelData.color
+                    TapHandler { onTapped: hub.toggleReminder(reminder.index) }
+                }
+                Column {
+                    id: reminderTexts
+                    x: tick.x + tick.width + 8
+                    width: parent.width - x - 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 1
+                    Text {
+                        width: parent.width
+                        text: reminder.modelData.title
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font.family: "Geist"; font.pixelSize: 11
+                        font.strikeout: reminder.modelData.completed
+                        color: reminder.modelData.completed ? ps.secondaryText : ps.primary
+                    }
+                    Text {
+                        visible: reminder.modelData.time.length > 0
+                        text: reminder.modelData.time
+                        font.family: "Geist"; font.pixelSize: 9
+                        color: ps.grey
                     }
                 }
             }
         }
 
         // One menu for every event row, made when first asked for.
-        Menu {
-            id: rowMenu
-            property int row: -1
-            property bool writable: false
-            MenuItem { text: "Edit"; onTriggered: hub.openEditEditor(rowMenu.row) }
-            MenuItem {
-                text: "Delete"
-                // A subscription's events are not ours to delete.
-                visible: hub.fullAccess && rowMenu.writable
-                height: visible ? implicitHeight : 0
-                onTriggered: hub.deleteEvent(rowMenu.row)
+        Loader {
+            id: rowMenuLoader
+            active: false
+            sourceComponent: Menu {
+                id: rowMenu
+                property int row: -1
+                property bool writable: false
+                MenuItem { text: "Edit"; onTriggered: hub.openEditEditor(rowMenu.row) }
+                MenuItem {
+                    text: "Delete"
+                    // A subscription's events are not ours to delete.
+                    visible: hub.fullAccess && rowMenu.writable
+                    height: visible ? implicitHeight : 0
+                    onTriggered: hub.deleteEvent(rowMenu.row)
+                }
             }
         }
     }

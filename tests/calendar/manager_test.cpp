@@ -366,6 +366,44 @@ TEST_F(CalendarManagerTest, PagesAskingAgainAnnounceOnlyWhatChanged)
     EXPECT_TRUE(asked.first().contains(QStringLiteral("a")));
 }
 
+// A page that appears reads what is older than the store's last change, once: the day and
+// the coming days, and the markers only when the display filter changed since they were read.
+TEST_F(CalendarManagerTest, APageAppearingReadsOnlyWhatTheStoreChangedSince)
+{
+    QStringList reads;
+    service->answer = [&](const QDateTime& s, const QDateTime& e, const QStringList&) {
+        const qint64 days = s.daysTo(e);
+        reads << (days == 1 ? QStringLiteral("day") : days == 7 ? QStringLiteral("upcoming") : QStringLiteral("markers"));
+        return QList<EventModel>{item(calendar("a"), s, s.addSecs(3600))};
+    };
+    auto m = make();
+    m->requestCalendarAccess();
+    m->setWeekStart(local(2024, 1, 10));
+    m->setMarkerRange(local(2024, 1, 1), local(2024, 2, 5));
+    struct Step {
+        const char* name;
+        std::function<void()> before;
+        QDateTime day;
+        QStringList expected;
+    } steps[] = {
+        {"nothing changed", [] {}, local(2024, 1, 10, 9), {}},
+        {"another day shown last", [&] { m->setWeekStart(local(2024, 1, 12)); }, local(2024, 1, 10, 9), {"day"}},
+        {"the store changed, and the manager read it again", [&] { emit fake->changed(); }, local(2024, 1, 10, 9), {}},
+        {"the display filter changed", [&] { write(keys::hideAllDayEvents, true); }, local(2024, 1, 10, 9), {"markers"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.before();
+        reads.clear();
+        bool done = false;
+        m->appear(step.day, [&] { done = true; });
+        EXPECT_TRUE(done);
+        EXPECT_EQ(reads, step.expected);
+        EXPECT_EQ(m->currentWeekStartDate(), local(2024, 1, 10));
+        EXPECT_EQ(m->events().size(), 1);
+    }
+}
+
 TEST_F(CalendarManagerTest, FilterTable)
 {
     const CalendarModel a = calendar("a");
