@@ -137,11 +137,12 @@ Item {
                 topCornerRadius: controller.topCornerRadius
                 bottomCornerRadius: controller.bottomCornerRadius
                 Behavior on width {
-                    NumberAnimation { duration: controller.sizeSpringDuration; easing: controller.sizeSpringEasing }
+                    NumberAnimation { id: widthSpring; duration: controller.sizeSpringDuration; easing: controller.sizeSpringEasing }
                 }
                 Behavior on height {
-                    NumberAnimation { duration: controller.sizeSpringDuration; easing: controller.sizeSpringEasing }
+                    NumberAnimation { id: heightSpring; duration: controller.sizeSpringDuration; easing: controller.sizeSpringEasing }
                 }
+                readonly property bool resizing: widthSpring.running || heightSpring.running
                 Behavior on topCornerRadius {
                     NumberAnimation { duration: controller.sizeSpringDuration; easing: controller.sizeSpringEasing }
                 }
@@ -271,6 +272,7 @@ Item {
                                     item.vm = Qt.binding(() => root.vm)
                                     item.gestureProgress = Qt.binding(() => controller.gestureProgress)
                                     item.prepared = Qt.binding(() => controller.prepareOpenPanel)
+                                    item.transitioning = Qt.binding(() => shape.resizing)
                                 }
                             }
                         }

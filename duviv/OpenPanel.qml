@@ -20,6 +20,10 @@ Item {
     property real gestureProgress: 0
     // Whether the header row is made while the panel is closed (see below).
     property bool prepared: true
+    // Whether the notch around the panel is changing size (its opening or closing spring):
+    // the page area is then drawn once into a layer and only that picture is moved, scaled
+    // and faded, instead of laying out and drawing the page again at every frame.
+    property bool transitioning: false
 
     readonly property alias router: router
     readonly property alias heightFitter: fitter
@@ -77,6 +81,10 @@ Item {
         enabled: panel.isOpen
         clip: true
         opacity: shown * router.pageOpacity
+        // A picture of the page while the panel comes and goes (see `transitioning`); drawn
+        // directly once it is still, so it stays sharp and its own changes cost no picture.
+        layer.enabled: panel.transitioning || (shown > 0 && shown < 1)
+        layer.smooth: true
         transform: Scale {
             origin.x: pageArea.width / 2
             origin.y: 0
