@@ -63,7 +63,23 @@ QRegion duvivShapeRegion(const QRectF& rect, double topCornerRadius, double bott
     const int endRow = int(std::ceil(maxY));
     QList<QRect> rows;
     rows.reserve(int(std::ceil(t + b)) + 4);
+    // The rows wholly between the curves, where the sides run straight, make one band.
+    const int straightFrom = int(std::ceil(minY + t));
+    const int straightTo = int(std::floor(maxY - b));   // one past the last
     for (int row = firstRow; row < endRow; ++row) {
+        if (row >= straightFrom && row + 1 <= straightTo) {
+            const int left = int(std::ceil(minX + t - 0.5));
+            const int right = int(std::floor(maxX - t - 0.5)) + 1;
+            if (right > left) {
+                if (!rows.isEmpty() && rows.last().left() == left && rows.last().right() == right - 1 &&
+                    rows.last().bottom() == row - 1)
+                    rows.last().setBottom(straightTo - 1);
+                else
+                    rows.append(QRect(left, row, right - left, straightTo - row));
+            }
+            row = straightTo - 1;
+            continue;
+        }
         double lefts[kLines], rights[kLines];
         int inside = 0;
         for (int k = 0; k < kLines; ++k) {
