@@ -356,6 +356,11 @@ Item {
                                           container.x, column.gestureScale, topOffsetStrip.visible,
                                           topOffsetStrip.width, topOffsetStrip.height,
                                           controller.hiddenBottomPadding, root.width, root.height]
-    onOutlineInputsChanged: reportOutline()
+    // Once per frame however many of them changed (see ContentViewController::outlineMoved).
+    onOutlineInputsChanged: controller.outlineMoved()
+    Connections {
+        target: controller
+        function onOutlineWanted() { root.reportOutline() }
+    }
     Component.onCompleted: reportOutline()
 }
