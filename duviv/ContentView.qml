@@ -115,12 +115,17 @@ Item {
 
             DuvivShadowItem {
                 id: shadow
-                anchors.fill: shape
-                anchors.margins: -margin
+                // Around the outline wherever it can be seen; in a window cut to the notch it
+                // is never drawn and does not follow the outline's every step.
+                readonly property bool follows: controller.drawsOutsideNotch
+                x: follows ? shape.x - margin : 0
+                y: follows ? shape.y - margin : 0
+                width: follows ? shape.width + 2 * margin : 0
+                height: follows ? shape.height + 2 * margin : 0
                 blurRadius: controller.shadowRadius
                 color: Qt.rgba(0, 0, 0, 0.7)
-                topCornerRadius: shape.topCornerRadius
-                bottomCornerRadius: shape.bottomCornerRadius
+                topCornerRadius: follows ? shape.topCornerRadius : 0
+                bottomCornerRadius: follows ? shape.bottomCornerRadius : 0
                 visible: opacity > 0 && controller.drawsOutsideNotch
                 opacity: controller.shadowVisible ? 1 : 0
                 Behavior on opacity {
@@ -136,11 +141,12 @@ Item {
                 topCornerRadius: controller.topCornerRadius
                 bottomCornerRadius: controller.bottomCornerRadius
                 Behavior on width {
-                    NumberAnimation { duration: controller.sizeSpringDuration; easing: controller.sizeSpringEasing }
+                    NumberAnimation { id: widthSpring; duration: controller.sizeSpringDuration; easing: controller.sizeSpringEasing }
                 }
                 Behavior on height {
-                    NumberAnimation { duration: controller.sizeSpringDuration; easing: controller.sizeSpringEasing }
+                    NumberAnimation { id: heightSpring; duration: controller.sizeSpringDuration; easing: controller.sizeSpringEasing }
                 }
+                readonly property bool resizing: widthSpring.running || heightSpring.running
                 Behavior on topCornerRadius {
                     NumberAnimation { duration: controller.sizeSpringDuration; easing: controller.sizeSpringEasing }
                 }
@@ -149,18 +155,23 @@ Item {
                 }
             }
 
-            // The outline as a mask for the content (drawn only into the mask texture).
+            // The outline as a mask for the content (drawn only into the mask texture); with
+            // no effects it is not used, and does not follow the outline.
             DuvivShapeItem {
                 id: maskShape
-                anchors.fill: shape
+                x: root.effectsAvailable ? shape.x : 0
+                width: root.effectsAvailable ? shape.width : 0
+                height: root.effectsAvailable ? shape.height : 0
                 visible: root.effectsAvailable
                 color: "black"
-                topCornerRadius: shape.topCornerRadius
-                bottomCornerRadius: shape.bottomCornerRadius
+                topCornerRadius: root.effectsAvailable ? shape.topCornerRadius : 0
+                bottomCornerRadius: root.effectsAvailable ? shape.bottomCornerRadius : 0
             }
             ShaderEffectSource {
                 id: mask
-                anchors.fill: shape
+                x: maskShape.x
+                width: maskShape.width
+                height: maskShape.height
                 visible: false
                 sourceItem: root.effectsAvailable ? maskShape : null
                 hideSource: true
@@ -270,6 +281,7 @@ Item {
                                     item.vm = Qt.binding(() => root.vm)
                                     item.gestureProgress = Qt.binding(() => controller.gestureProgress)
                                     item.prepared = Qt.binding(() => controller.prepareOpenPanel)
+                                    item.transitioning = Qt.binding(() => shape.resizing)
                                 }
                             }
                         }
@@ -278,7 +290,9 @@ Item {
                     // The idle face's glow along the outline.
                     Item {
                         id: glow
-                        anchors.fill: body
+                        // Follows the outline only while it is shown.
+                        width: visible ? body.width : 0
+                        height: visible ? body.height : 0
                         visible: controller.showsQuibPeek
                         enabled: false
                         DuvivShadowItem {
@@ -287,8 +301,8 @@ Item {
                             blurRadius: 12
                             strokeWidth: 1.6
                             color: Qt.rgba(0, 0, 1, 0.75)
-                            topCornerRadius: shape.topCornerRadius
-                            bottomCornerRadius: shape.bottomCornerRadius
+                            topCornerRadius: glow.visible ? shape.topCornerRadius : 0
+                            bottomCornerRadius: glow.visible ? shape.bottomCornerRadius : 0
                         }
                         DuvivShadowItem {
                             anchors.fill: parent
@@ -296,8 +310,8 @@ Item {
                             blurRadius: 5
                             strokeWidth: 1.6
                             color: Qt.rgba(0, 1, 1, 0.9)
-                            topCornerRadius: shape.topCornerRadius
-                            bottomCornerRadius: shape.bottomCornerRadius
+                            topCornerRadius: glow.visible ? shape.topCornerRadius : 0
+                            bottomCornerRadius: glow.visible ? shape.bottomCornerRadius : 0
                         }
                         DuvivShapeItem {
                             id: glowOutline
@@ -305,8 +319,8 @@ Item {
                             color: "transparent"
                             strokeWidth: 1.6
                             strokeGradient: [Qt.rgba(0, 1, 1, 0.95), Qt.rgba(0, 0, 1, 1), Qt.rgba(0, 1, 1, 0.9)]
-                            topCornerRadius: shape.topCornerRadius
-                            bottomCornerRadius: shape.bottomCornerRadius
+                            topCornerRadius: glow.visible ? shape.topCornerRadius : 0
+                            bottomCornerRadius: glow.visible ? shape.bottomCornerRadius : 0
                         }
                     }
 
@@ -353,6 +367,11 @@ Item {
                                           container.x, column.gestureScale, topOffsetStrip.visible,
                                           topOffsetStrip.width, topOffsetStrip.height,
                                           controller.hiddenBottomPadding, root.width, root.height]
-    onOutlineInputsChanged: reportOutline()
+    // Once per frame however many of them changed (see ContentViewController::outlineMoved).
+    onOutlineInputsChanged: controller.outlineMoved()
+    Connections {
+        target: controller
+        function onOutlineWanted() { root.reportOutline() }
+    }
     Component.onCompleted: reportOutline()
 }

@@ -20,6 +20,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <utility>
 
@@ -226,6 +227,15 @@ void ContentViewController::setWindow(QQuickWindow* window)
         });
     if (m_windowDrawn != wasDrawn)
         emit sizeSpringChanged();
+    disconnect(m_outlineConnection);
+    if (window)
+        m_outlineConnection = connect(window, &QQuickWindow::afterAnimating, this, [this] {
+            if (!std::exchange(m_outlinePending, false))
+                return;
+            emit outlineWanted();
+        });
+    if (std::exchange(m_outlinePending, false))
+        emit outlineWanted();
     disconnect(m_frameTraceConnection);
     if (window && trace::enabled())
         m_frameTraceConnection = connect(window, &QQuickWindow::frameSwapped, this, [] { trace::mark("frame"); },
@@ -696,6 +706,18 @@ void ContentViewController::showSettings()
         setHovering(false);
         closeIfIdle();
     });
+}
+
+void ContentViewController::outlineMoved()
+{
+    if (m_window && m_window->isExposed()) {
+        if (!m_outlinePending) {
+            m_outlinePending = true;
+            m_window->update();
+        }
+        return;
+    }
+    emit outlineWanted();
 }
 
 void ContentViewController::setNotchGeometry(const QRectF& outline, double topRadius, double bottomRadius,

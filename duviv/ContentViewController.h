@@ -279,6 +279,11 @@ public:
     // `hoverPadding` the padded area below a hidden notch (both may be empty).
     Q_INVOKABLE void setNotchGeometry(const QRectF& outline, double topRadius, double bottomRadius,
                                       const QRectF& strip = {}, const QRectF& hoverPadding = {});
+    // Something the outline depends on changed (the view calls this for each): in a window
+    // that draws, `outlineWanted` follows once, just before its next frame, however many
+    // changed (the notch's size and radii move separately at every step of a spring); with
+    // no such window, at once. The view answers it with setNotchGeometry.
+    Q_INVOKABLE void outlineMoved();
 
     // Haptic feedback has no Linux device; each request is counted (a documented no-op).
     void performHaptic();
@@ -292,6 +297,7 @@ signals:
     void stateChanged();
     void sizeSpringChanged();
     void notchRegionChanged();
+    void outlineWanted();
     void prepareOpenPanelChanged();
 
 private:
@@ -340,6 +346,8 @@ private:
     QPointer<VessaViewModel> m_vm;
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_frameTraceConnection;
+    QMetaObject::Connection m_outlineConnection;
+    bool m_outlinePending = false;
     // Until the window has drawn its first frame the notch takes its size at once: it
     // appears at its settled closed size instead of growing in from nothing.
     QMetaObject::Connection m_firstFrameConnection;

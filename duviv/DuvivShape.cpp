@@ -32,8 +32,102 @@ QPainterPath duvivShapePath(const QRectF& rect, double topCornerRadius, double b
 
 QRegion duvivShapeRegion(const QRectF& rect, double topCornerRadius, double bottomCornerRadius)
 {
-    const QPainterPath path = duvivShapePath(rect, topCornerRadius, bottomCornerRadius);
-    return QRegion(path.toFillPolygon().toPolygon(), Qt::WindingFill);
+    const double t = topCornerRadius;
+    const double b = bottomCornerRadius;
+    // A self-crossing or inverted outline: the general (slower) way, from the flattened path.
+    if (t < 0 || b < 0 || rect.width() < 2 * (t + b) || rect.height() < t + b || rect.isEmpty()) {
+        const QPainterPath path = duvivShapePath(rect, t, b);
+        return QRegion(path.toFillPolygon().toPolygon(), Qt::WindingFill);
+    }
+    // Row by row from the curves themselves: a pixel belongs to the region when the outline
+    // covers at least half of it (measured on four lines across the row), as the drawn edge
+    // shows it. The notch opens at every frame, so this is done often; rows of equal extent
+    // (the straight sides) make one rectangle.
+    const double minX = rect.left(), minY = rect.top(), maxX = rect.right(), maxY = rect.bottom();
+    // How far in from the rectangle's sides the outline is at height y (inside it).
+    const auto insetAt = [&](double y) {
+        if (y < minY + t) {
+            // The top curve, (x, y) = (t(2s − s²), t s²) from the corner, s in [0, 1].
+            const double s = std::sqrt(std::max(0.0, (y - minY) / t));
+            return t * (2 * s - s * s);
+        }
+        if (y > maxY - b) {
+            // The bottom corner, (x, y) = (t + b s², b − b(1 − s)²) from the body's side.
+            const double s = 1 - std::sqrt(std::max(0.0, (maxY - y) / b));
+            return t + b * s * s;
+        }
+        return t;
+    };
+    constexpr int kLines = 4;
+    const int firstRow = int(std::floor(minY));
+    const int endRow = int(std::ceil(maxY));
+    QList<QRect> rows;
+    rows.reserve(int(std::ceil(t + b)) + 4);
+    // The rows wholly between the curves, where the sides run straight, make one band.
+    const int straightFrom = int(std::ceil(minY + t));
+    const int straightTo = int(std::floor(maxY - b));   // one past the last
+    for (int row = firstRow; row < endRow; ++row) {
+        if (row >= straightFrom && row + 1 <= straightTo) {
+            const int left = int(std::ceil(minX + t - 0.5));
+            const int right = int(std::floor(maxX - t - 0.5)) + 1;
+            if (right > left) {
+                if (!rows.isEmpty() && rows.last().left() == left && rows.last().right() == right - 1 &&
+                    rows.last().bottom() == row - 1)
+                    rows.last().setBottom(straightTo - 1);
+                else
+                    rows.append(QRect(left, row, right - left, straightTo - row));
+            }
+            row = straightTo - 1;
+            continue;
+        }
+        double lefts[kLines], rights[kLines];
+        int inside = 0;
+        for (int k = 0; k < kLines; ++k) {
+            const double y = row + (k + 0.5) / kLines;
+            if (y < minY || y >= maxY) {
+                lefts[k] = maxX;   // nothing of this line is inside
+                rights[k] = minX;
+                continue;
+            }
+            const double inset = insetAt(y);
+            lefts[k] = minX + inset;
+            rights[k] = maxX - inset;
+            ++inside;
+        }
+        if (2 * inside < kLines)
+            continue;
+        // The share of pixel column x covered on the lines: monotonic in x on each side.
+        const auto leftCover = [&](int x) {
+            double c = 0;
+            for (double e : lefts)
+                c += std::clamp(x + 1 - e, 0.0, 1.0);
+            return c / kLines;
+        };
+        const auto rightCover = [&](int x) {
+            double c = 0;
+            for (double e : rights)
+                c += std::clamp(e - x, 0.0, 1.0);
+            return c / kLines;
+        };
+        int left = int(std::floor(*std::min_element(lefts, lefts + kLines)));
+        while (leftCover(left) < 0.5 && left < maxX)
+            ++left;
+        int last = int(std::ceil(*std::max_element(rights, rights + kLines)));
+        while (rightCover(last) < 0.5 && last >= left)
+            --last;
+        const int right = last + 1;
+        if (right <= left)
+            continue;
+        if (!rows.isEmpty() && rows.last().left() == left && rows.last().right() == right - 1 &&
+            rows.last().bottom() == row - 1) {
+            rows.last().setBottom(row);
+            continue;
+        }
+        rows.append(QRect(left, row, right - left, 1));
+    }
+    QRegion region;
+    region.setRects(rows.constData(), int(rows.size()));
+    return region;
 }
 
 DuvivShapeItem::DuvivShapeItem(QQuickItem* parent) : QQuickItem(parent)

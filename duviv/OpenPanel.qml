@@ -20,6 +20,10 @@ Item {
     property real gestureProgress: 0
     // Whether the header row is made while the panel is closed (see below).
     property bool prepared: true
+    // Whether the notch around the panel is changing size (its opening or closing spring):
+    // the page area is then drawn once into a layer and only that picture is moved, scaled
+    // and faded, instead of laying out and drawing the page again at every frame.
+    property bool transitioning: false
 
     readonly property alias router: router
     readonly property alias heightFitter: fitter
@@ -59,7 +63,8 @@ Item {
     Item {
         id: pageArea
 
-        // Comes in scaled from 0.8 about its top centre and fading in; leaves the same way.
+        // Comes in scaled from 0.8 about its top centre and fading in; leaves the same way
+        // (drawn so by pageEntrance below).
         property real shown: panel.isOpen ? 1 : 0
         Behavior on shown {
             NumberAnimation {
@@ -76,13 +81,7 @@ Item {
         visible: onScreen
         enabled: panel.isOpen
         clip: true
-        opacity: shown * router.pageOpacity
-        transform: Scale {
-            origin.x: pageArea.width / 2
-            origin.y: 0
-            xScale: 0.8 + 0.2 * pageArea.shown
-            yScale: 0.8 + 0.2 * pageArea.shown
-        }
+        opacity: router.pageOpacity
 
         // The page frame with the tool dock or rail (the home folder's), the page handed to it.
         Loader {
@@ -156,6 +155,33 @@ Item {
                     field.forceActiveFocus()
                 }
             }
+        }
+    }
+
+    // The page area while the panel comes and goes (see `transitioning`) or the page area
+    // itself comes in or leaves: a picture of it, drawn once and then only scaled and faded,
+    // stands in for it. The page area itself stays where it is, unscaled, so neither it nor
+    // the page in it is laid out, walked or drawn again at every frame; once all is still,
+    // it is shown directly again (sharp, and its own changes cost no picture).
+    ShaderEffectSource {
+        id: pageEntrance
+        readonly property bool active: pageArea.onScreen
+                                       && (panel.transitioning || (pageArea.shown > 0 && pageArea.shown < 1))
+        z: 1
+        x: pageArea.x
+        y: pageArea.y
+        width: pageArea.width
+        height: pageArea.height
+        visible: active
+        sourceItem: active ? pageArea : null
+        hideSource: active
+        smooth: true
+        opacity: pageArea.shown
+        transform: Scale {
+            origin.x: pageEntrance.width / 2
+            origin.y: 0
+            xScale: 0.8 + 0.2 * pageArea.shown
+            yScale: 0.8 + 0.2 * pageArea.shown
         }
     }
 }

@@ -382,6 +382,33 @@ TEST_F(ContentViewTest, InputRegionFollowsTheOutline)
     EXPECT_EQ(controller->notchRegion().boundingRect(), QRect(200, 0, 200, 10));
 }
 
+TEST_F(ContentViewTest, TheOutlineIsAskedForOncePerFrame)
+{
+    QSignalSpy wanted(controller.get(), &ContentViewController::outlineWanted);
+    // No window that draws: at once, each time.
+    controller->outlineMoved();
+    controller->outlineMoved();
+    EXPECT_EQ(wanted.count(), 2);
+
+    // In a window that draws: once, before the next frame, however many inputs moved.
+    QQuickWindow window;
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    controller->setWindow(&window);
+    wanted.clear();
+    for (int i = 0; i < 4; ++i)
+        controller->outlineMoved();
+    EXPECT_EQ(wanted.count(), 0);
+    QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
+    EXPECT_TRUE(frames.wait(5000));
+    EXPECT_EQ(wanted.count(), 1);
+    window.update();
+    EXPECT_TRUE(frames.wait(5000));
+    EXPECT_EQ(wanted.count(), 1);   // nothing moved since
+    controller->setWindow(nullptr);
+}
+
 // ---- closed activity width ------------------------------------------------------------
 
 TEST(ClosedActivityWidth, OrderedRulesFirstMatchWins)

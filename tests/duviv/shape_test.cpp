@@ -92,6 +92,49 @@ TEST(DuvivShape, ZeroRadiiGiveTheRectangleAndOffsetRectsAreHonoured)
     EXPECT_EQ(region.boundingRect(), rect.toRect());
 }
 
+TEST(DuvivShape, RegionFollowsTheDrawnEdgeRowByRow)
+{
+    // At every size and radius the notch passes through while it opens (fractional places
+    // included), each pixel row of the region runs where the outline, drawn antialiased,
+    // covers at least half a pixel, to within a pixel at each end.
+    struct Case {
+        QRectF rect;
+        double top, bottom;
+    };
+    for (const Case c : {Case{{200, 0, 200, 32}, 6, 14}, Case{{0, 0, 640, 450}, 19, 24},
+                         Case{{103.37, 0, 433.26, 217.8}, 12.4, 19.1}, Case{{10.5, 2.25, 90, 40}, 0, 0},
+                         Case{{0, 0, 40, 20}, 6, 14}, Case{{0, 0, 300, 20}, 6, 14}}) {
+        const QRegion region = duvivShapeRegion(c.rect, c.top, c.bottom);
+        QImage drawn(int(std::ceil(c.rect.right())) + 2, int(std::ceil(c.rect.bottom())) + 2,
+                     QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.fillPath(duvivShapePath(c.rect, c.top, c.bottom), Qt::black);
+        painter.end();
+        EXPECT_TRUE(QRect(QPoint(0, 0), drawn.size()).contains(region.boundingRect()));
+        for (int y = 0; y < drawn.height(); ++y) {
+            int first = -1, last = -1;
+            for (int x = 0; x < drawn.width(); ++x)
+                if (qAlpha(drawn.pixel(x, y)) >= 128) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                }
+            const QRegion row = region & QRect(0, y, drawn.width(), 1);
+            const QString where = QStringLiteral("row %1 of %2x%3").arg(y).arg(c.rect.width()).arg(c.rect.height());
+            if (first < 0) {
+                // Nothing half covered: at most a sliver of the region.
+                EXPECT_LE(row.boundingRect().width(), 2) << where.toStdString();
+                continue;
+            }
+            ASSERT_EQ(row.rectCount(), 1) << where.toStdString();
+            EXPECT_LE(std::abs(row.boundingRect().left() - first), 1) << where.toStdString();
+            EXPECT_LE(std::abs(row.boundingRect().right() - last), 1) << where.toStdString();
+        }
+    }
+}
+
 TEST(DuvivShape, ItemPaintsTheFilledOutlineAndFollowsItsRadii)
 {
     DuvivShapeItem item;
