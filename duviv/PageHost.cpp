@@ -70,7 +70,6 @@ PageHost::PageHost(QQuickItem* parent) : QQuickItem(parent) {}
 PageHost::~PageHost()
 {
     m_releaseComponents.cancel();
-    m_releaseKept.cancel();
     m_prepareWork.cancel();
     cancelIncubation();
     if (m_pageItem)
@@ -84,39 +83,10 @@ void PageHost::setPage(const QString& raw)
     if (m_page == raw)
         return;
     const bool opening = m_page.isEmpty();
-    m_releaseKept.cancel();
-    // Closing: the page stays as it stands, hidden with the panel, for a quick reopening.
-    if (raw.isEmpty() && m_pageItem && !m_incubator) {
-        m_keptPage = m_page;
-        m_page = raw;
-        emit pageChanged();
-        m_releaseKept = Scheduler::shared().after(kKeepClosedSeconds, this, [this] { releaseKeptPage(); });
-        scheduleComponentRelease();
-        return;
-    }
-    // Opening again on the page kept: nothing to build.
-    const bool kept = opening && m_pageItem && !m_keptPage.isEmpty() && raw == m_keptPage;
-    m_keptPage.clear();
     m_page = raw;
     emit pageChanged();
-    if (!kept)
-        rebuild(opening);
+    rebuild(opening);
     scheduleComponentRelease();
-}
-
-void PageHost::releaseKeptPage()
-{
-    if (!m_page.isEmpty() || !m_pageItem)
-        return;
-    m_keptPage.clear();
-    discardPage();
-    emit pageItemChanged();
-    emit naturalHeightChanged();
-    // What it held goes back to the system once it is gone, unless a panel is open.
-    m_releaseKept = Scheduler::shared().after(1, this, [] {
-        if (!HeapTrimmer::shared().anyOpen())
-            HeapTrimmer::shared().trimNow();
-    });
 }
 
 void PageHost::scheduleComponentRelease()

@@ -35,10 +35,6 @@ namespace tindral {
 // When the panel opens on a page built before, the page is built over the frames of the
 // opening (the window's incubation), so the panel starts to grow at once; it is in place,
 // and measured, when `pageArrived` is emitted. Any other change of page builds at once.
-//
-// An empty `page` (the panel closed) keeps the page shown last built, as it stands, for
-// kKeepClosedSeconds: opening again on it within that time shows it without building
-// anything. Then it is dropped, so memory at rest does not keep it.
 class PageHost : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -52,8 +48,6 @@ class PageHost : public QQuickItem {
 public:
     // How long the compiled views of pages that were left are kept.
     static constexpr double kComponentKeepSeconds = 30;
-    // How long the page shown last is kept built after the panel closed.
-    static constexpr double kKeepClosedSeconds = 20;
     // How long after start the pages registered to be prepared ahead are prepared.
     static constexpr double kPrepareAheadSeconds = 4;
 
@@ -115,7 +109,6 @@ private:
     void rebuild(bool overFrames = false);
     void discardPage();
     void scheduleComponentRelease();
-    void releaseKeptPage();
     void releaseComponents();
     void layoutPage();
     void prepareAhead();
@@ -133,9 +126,6 @@ private:
     QHash<QUrl, QQmlComponent*> m_components;
     QUrl m_pageUrl;   // the shown page's file
     ScheduledWork m_releaseComponents;
-    // The page kept built while the panel is closed (the item is m_pageItem), and its end.
-    QString m_keptPage;
-    ScheduledWork m_releaseKept;
     ScheduledWork m_prepareWork;
     // Compiled views kept for the pages prepared ahead (loaded in the background).
     QHash<QUrl, QQmlComponent*> m_prepared;

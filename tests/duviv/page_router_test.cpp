@@ -468,40 +468,6 @@ TEST_F(OpenPanelQmlTest, HostBuildsFreshPagesAndMeasuresAnOffScreenCopy)
     EXPECT_EQ(host->pageItem(), nullptr);
 }
 
-// Closing keeps the page as it stands for a while: opening again on it builds nothing,
-// opening on another page builds that one, and a page left closed long enough is dropped.
-TEST_F(OpenPanelQmlTest, HostKeepsTheClosedPageForAQuickReopening)
-{
-    auto root = makeHost();
-    ASSERT_TRUE(root);
-    auto* host = root->findChild<PageHost*>(QStringLiteral("host"));
-    ASSERT_TRUE(host);
-    QPointer<QQuickItem> weather = host->pageItem();
-    ASSERT_TRUE(weather);
-
-    host->setPage(QString());
-    clock.advance(PageHost::kKeepClosedSeconds - 1);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_TRUE(weather);
-    host->setPage(QStringLiteral("weather"));
-    EXPECT_EQ(host->pageItem(), weather.data());   // shown again as it was
-
-    host->setPage(QString());
-    host->setPage(QStringLiteral("notes"));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(weather);   // another page: built anew, the kept one dropped
-    QPointer<QQuickItem> notes = host->pageItem();
-    ASSERT_TRUE(notes);
-
-    host->setPage(QString());
-    clock.advance(PageHost::kKeepClosedSeconds + 1);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(notes);
-    EXPECT_EQ(host->pageItem(), nullptr);
-    host->setPage(QStringLiteral("notes"));
-    EXPECT_TRUE(host->pageItem());
-}
-
 // A page registered to be prepared ahead is compiled and built once off screen a while
 // after the host starts, the shown page left alone; others are not.
 TEST_F(OpenPanelQmlTest, HostPreparesMarkedPagesInIdleTime)
