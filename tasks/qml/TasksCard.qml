@@ -230,16 +230,19 @@ Item {
                 height: parent.height
                 spacing: 8
                 Symbol { anchors.verticalCenter: parent.verticalCenter; name: "plus"; color: root.gray; size: 11 }
-                TextField {
+                // A plain line of input with its placeholder (lighter to make than a field
+                // control, and drawn the same with no background and no padding).
+                TextInput {
                     id: addField
+                    objectName: "addTaskField"
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 19 - parent.spacing
                     height: 20
-                    padding: 0
-                    background: null
-                    placeholderText: "Add a task…"
-                    placeholderTextColor: root.gray
+                    verticalAlignment: TextInput.AlignVCenter
+                    clip: true
+                    selectByMouse: true
                     color: root.primary
+                    selectionColor: Qt.rgba(root.primary.r, root.primary.g, root.primary.b, 0.3)
                     font.family: "Geist"; font.pixelSize: 11
                     text: card.newTitle
                     onTextEdited: card.newTitle = text
@@ -248,6 +251,13 @@ Item {
                         event.accepted = true
                         card.cancelNewTask()
                         addField.focus = false
+                    }
+                    Text {
+                        visible: addField.text.length === 0 && !addField.preeditText
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Add a task…"
+                        color: root.gray
+                        font: addField.font
                     }
                 }
             }
