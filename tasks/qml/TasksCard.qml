@@ -269,7 +269,8 @@ Item {
                     }
                     Text {
                         visible: addField.text.length === 0 && !addField.preeditText
-                        anchors.verticalCenter: parent.verticalCenter
+                        anchors.fill: parent
+                        verticalAlignment: Text.AlignVCenter
                         text: "Add a task…"
                         color: root.gray
                         font: addField.font
