@@ -250,6 +250,7 @@ Item {
                 TextInput {
                     id: addField
                     objectName: "addTaskField"
+                    property string placeholderText: "Add a task…"
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 19 - parent.spacing
                     height: 20
@@ -271,7 +272,7 @@ Item {
                         visible: addField.text.length === 0 && !addField.preeditText
                         anchors.fill: parent
                         verticalAlignment: Text.AlignVCenter
-                        text: "Add a task…"
+                        text: addField.placeholderText
                         color: root.gray
                         font: addField.font
                     }
