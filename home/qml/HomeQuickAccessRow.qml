@@ -71,32 +71,50 @@ Item {
 
                 TapHandler {
                     acceptedButtons: Qt.RightButton
-                    onTapped: menu.popup()
+                    onTapped: tileMenu.openFor(tile)
                 }
-                Controls.Menu {
-                    id: menu
-                    Controls.MenuItem {
-                        text: tile.modelData.pinned ? "Unpin" : "Pin to Home"
-                        onTriggered: QuickAccessStore.togglePin(tile.modelData.view)
-                    }
-                    Controls.Menu {
-                        id: replaceMenu
-                        title: "Replace With"
-                        Repeater {
-                            model: menu.visible ? model.replaceOptions() : []
-                            delegate: Controls.MenuItem {
-                                required property var modelData
-                                text: modelData.title
-                                onTriggered: QuickAccessStore.assign(modelData.view, tile.modelData.slot)
-                            }
-                        }
-                    }
-                    Controls.MenuSeparator {}
-                    Controls.MenuItem {
-                        text: "Reset Quick Access"
-                        onTriggered: QuickAccessStore.reset()
+            }
+        }
+    }
+
+    // The tile menu, made when a tile asks for it (tiles carry no menu of their own until then).
+    QtObject {
+        id: tileMenu
+        property var current: null
+        function openFor(tile) {
+            if (current)
+                current.close()
+            current = menuComponent.createObject(tile, { tile: tile })
+            current.popup()
+        }
+    }
+    Component {
+        id: menuComponent
+        Controls.Menu {
+            id: menu
+            property Item tile
+            readonly property var entry: tile ? tile.modelData : ({})
+            onClosed: Qt.callLater(destroy)
+            Controls.MenuItem {
+                text: menu.entry.pinned ? "Unpin" : "Pin to Home"
+                onTriggered: QuickAccessStore.togglePin(menu.entry.view)
+            }
+            Controls.Menu {
+                id: replaceMenu
+                title: "Replace With"
+                Repeater {
+                    model: menu.visible ? model.replaceOptions() : []
+                    delegate: Controls.MenuItem {
+                        required property var modelData
+                        text: modelData.title
+                        onTriggered: QuickAccessStore.assign(modelData.view, menu.entry.slot)
                     }
                 }
+            }
+            Controls.MenuSeparator {}
+            Controls.MenuItem {
+                text: "Reset Quick Access"
+                onTriggered: QuickAccessStore.reset()
             }
         }
     }

@@ -124,54 +124,58 @@ Item {
         border.width: 1
         border.color: PanelPalette.faded(PanelPalette.primary, 0.12)
 
-        ListView {
-            id: list
+        // The list of matches, made while there are any.
+        Loader {
             anchors.fill: parent
             anchors.margins: 5
-            clip: true
-            spacing: 1
-            model: search.matches
-            currentIndex: search.highlighted
-            highlightFollowsCurrentItem: false
-            boundsBehavior: Flickable.StopAtBounds
-            onCurrentIndexChanged: positionViewAtIndex(currentIndex, ListView.Contain)
-            Controls.ScrollBar.vertical: Controls.ScrollBar { policy: search.matchCount > field.maxVisibleRows ? Controls.ScrollBar.AsNeeded : Controls.ScrollBar.AlwaysOff }
+            active: dropDown.visible
+            sourceComponent: ListView {
+                id: list
+                clip: true
+                spacing: 1
+                model: search.matches
+                currentIndex: search.highlighted
+                highlightFollowsCurrentItem: false
+                boundsBehavior: Flickable.StopAtBounds
+                onCurrentIndexChanged: positionViewAtIndex(currentIndex, ListView.Contain)
+                Controls.ScrollBar.vertical: Controls.ScrollBar { policy: search.matchCount > field.maxVisibleRows ? Controls.ScrollBar.AsNeeded : Controls.ScrollBar.AlwaysOff }
 
-            delegate: Rectangle {
-                id: rowItem
-                required property var modelData
-                required property int index
-                width: list.width
-                height: field.rowHeight - 1
-                radius: 7
-                antialiasing: true
-                color: PanelPalette.faded(PanelPalette.primary, index === search.highlighted ? 0.1 : 0.03)
-                Row {
-                    anchors.fill: parent
-                    anchors.leftMargin: 8
-                    anchors.rightMargin: 8
-                    spacing: 7
-                    HomeFeatureIcon { anchors.verticalCenter: parent.verticalCenter; view: rowItem.modelData.view; size: 18 }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width - 18 - 7 - 7 - 9
-                        text: rowItem.modelData.title
-                        textFormat: Text.PlainText
-                        color: PanelPalette.primary
-                        font.family: "Geist"
-                        font.weight: Font.Medium
-                        font.pixelSize: 11
+                delegate: Rectangle {
+                    id: rowItem
+                    required property var modelData
+                    required property int index
+                    width: list.width
+                    height: field.rowHeight - 1
+                    radius: 7
+                    antialiasing: true
+                    color: PanelPalette.faded(PanelPalette.primary, index === search.highlighted ? 0.1 : 0.03)
+                    Row {
+                        anchors.fill: parent
+                        anchors.leftMargin: 8
+                        anchors.rightMargin: 8
+                        spacing: 7
+                        HomeFeatureIcon { anchors.verticalCenter: parent.verticalCenter; view: rowItem.modelData.view; size: 18 }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - 18 - 7 - 7 - 9
+                            text: rowItem.modelData.title
+                            textFormat: Text.PlainText
+                            color: PanelPalette.primary
+                            font.family: "Geist"
+                            font.weight: Font.Medium
+                            font.pixelSize: 11
+                        }
+                        Symbol {
+                            visible: rowItem.index === search.highlighted
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "return"
+                            color: "gray"
+                            size: 9
+                        }
                     }
-                    Symbol {
-                        visible: rowItem.index === search.highlighted
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "return"
-                        color: "gray"
-                        size: 9
-                    }
+                    HoverHandler { onHoveredChanged: if (hovered) search.highlighted = rowItem.index }
+                    TapHandler { onTapped: search.choose(rowItem.index) }
                 }
-                HoverHandler { onHoveredChanged: if (hovered) search.highlighted = rowItem.index }
-                TapHandler { onTapped: search.choose(rowItem.index) }
             }
         }
     }

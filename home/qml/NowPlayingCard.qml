@@ -91,39 +91,46 @@ Item {
             width: parent.width
             height: visible ? 14 : 0
 
-            Text {
-                id: elapsedLabel
-                anchors.verticalCenter: parent.verticalCenter
-                text: np.elapsedText
-                // Tabular digits: the row keeps its width as the times count.
-                font.family: "Geist Tabular"; font.pixelSize: 9
-                color: ps.grey
-            }
-            CustomSlider {
-                id: slider
-                objectName: "progressSlider"
-                x: elapsedLabel.width + 6
-                width: Math.max(0, durationLabel.x - 6 - x)
-                height: 14
-                value: np.shownElapsed
-                from: 0
-                to: np.sliderUpper
-                color: ps.primary
-                trackingEnabled: np.canSeek
-                onValueEdited: (v) => np.sliderEdited(v)
-                onDragChange: (v) => np.sliderMoved(v)
-                onValueChange: (v) => np.sliderReleased(v)
-                ToolTip.text: np.sliderHelp
-                ToolTip.visible: np.sliderHelp.length > 0 && sliderHover.hovered
-                HoverHandler { id: sliderHover }
-            }
-            Text {
-                id: durationLabel
-                x: parent.width - width
-                anchors.verticalCenter: parent.verticalCenter
-                text: np.durationText
-                font.family: "Geist Tabular"; font.pixelSize: 9
-                color: ps.grey
+            // Made only while shown (a track with a known length).
+            Loader {
+                anchors.fill: parent
+                active: progressRow.visible
+                sourceComponent: Item {
+                    Text {
+                        id: elapsedLabel
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: np.elapsedText
+                        // Tabular digits: the row keeps its width as the times count.
+                        font.family: "Geist Tabular"; font.pixelSize: 9
+                        color: ps.grey
+                    }
+                    CustomSlider {
+                        id: slider
+                        objectName: "progressSlider"
+                        x: elapsedLabel.width + 6
+                        width: Math.max(0, durationLabel.x - 6 - x)
+                        height: 14
+                        value: np.shownElapsed
+                        from: 0
+                        to: np.sliderUpper
+                        color: ps.primary
+                        trackingEnabled: np.canSeek
+                        onValueEdited: (v) => np.sliderEdited(v)
+                        onDragChange: (v) => np.sliderMoved(v)
+                        onValueChange: (v) => np.sliderReleased(v)
+                        ToolTip.text: np.sliderHelp
+                        ToolTip.visible: np.sliderHelp.length > 0 && sliderHover.hovered
+                        HoverHandler { id: sliderHover }
+                    }
+                    Text {
+                        id: durationLabel
+                        x: parent.width - width
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: np.durationText
+                        font.family: "Geist Tabular"; font.pixelSize: 9
+                        color: ps.grey
+                    }
+                }
             }
         }
         Row {

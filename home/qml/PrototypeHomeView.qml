@@ -180,29 +180,36 @@ Item {
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: Spring.durationMs(0.5, 1.0); easing: Spring.easing(0.5, 1.0) } }
 
-        Rectangle {
+        // Its content is made while it shows (the dashed outline is a shape, costly to make).
+        Loader {
             anchors.fill: parent
-            radius: 14
-            color: page.darkMode ? Qt.rgba(0.1, 0.1, 0.1, 0.85) : Qt.rgba(0.95, 0.95, 0.95, 0.85)
-        }
-        DashedOutline {
-            anchors.fill: parent
-            radius: 14
-            color: ps.withOpacity(ps.primary, 0.25)
-        }
-        Column {
-            anchors.centerIn: parent
-            spacing: 6
-            Symbol {
-                anchors.horizontalCenter: parent.horizontalCenter
-                name: "tray.and.arrow.down.fill"
-                color: ps.primary
-                size: 20
-            }
-            Text {
-                text: "Drop to add to Shelf"
-                font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 12
-                color: ps.primary
+            active: dropOverlay.visible
+            sourceComponent: Item {
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 14
+                    color: page.darkMode ? Qt.rgba(0.1, 0.1, 0.1, 0.85) : Qt.rgba(0.95, 0.95, 0.95, 0.85)
+                }
+                DashedOutline {
+                    anchors.fill: parent
+                    radius: 14
+                    color: ps.withOpacity(ps.primary, 0.25)
+                }
+                Column {
+                    anchors.centerIn: parent
+                    spacing: 6
+                    Symbol {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        name: "tray.and.arrow.down.fill"
+                        color: ps.primary
+                        size: 20
+                    }
+                    Text {
+                        text: "Drop to add to Shelf"
+                        font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 12
+                        color: ps.primary
+                    }
+                }
             }
         }
     }
@@ -219,35 +226,39 @@ Item {
         opacity: shown ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: Spring.durationMs(0.5, 1.0); easing: Spring.easing(0.5, 1.0) } }
         visible: opacity > 0
-        width: toastRow.implicitWidth + 24
+        width: (toastRow.item ? toastRow.item.implicitWidth : 0) + 24
         height: 28
         radius: 14
         color: page.darkMode ? Qt.rgba(0.17, 0.17, 0.18, 0.96) : Qt.rgba(0.97, 0.97, 0.97, 0.96)
         border.width: 0.5
         border.color: ps.withOpacity(ps.primary, 0.1)
 
-        Row {
+        // Made while it shows.
+        Loader {
             id: toastRow
             anchors.centerIn: parent
-            spacing: 8
-            Symbol {
-                anchors.verticalCenter: parent.verticalCenter
-                name: "checkmark.circle.fill"
-                color: ps.primary
-                size: 11
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: home.shelfToast
-                font.family: "Geist"; font.weight: Font.Medium; font.pixelSize: 11
-                color: ps.primary
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: "View"
-                font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 11
-                color: ps.grey
-                TapHandler { onTapped: home.viewShelf() }
+            active: toast.visible
+            sourceComponent: Row {
+                spacing: 8
+                Symbol {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "checkmark.circle.fill"
+                    color: ps.primary
+                    size: 11
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: home.shelfToast
+                    font.family: "Geist"; font.weight: Font.Medium; font.pixelSize: 11
+                    color: ps.primary
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "View"
+                    font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 11
+                    color: ps.grey
+                    TapHandler { onTapped: home.viewShelf() }
+                }
             }
         }
     }

@@ -58,15 +58,19 @@ Item {
             ToolTip.visible: checkHover.hovered
             ToolTip.text: row.task.checkboxHelp
             ToolTip.delay: 600
-            TaskFocusRing {
+            // The ring, made only while the task has a session.
+            Loader {
                 anchors.fill: parent
-                visible: row.task.focusing
-                progress: row.task.progress
-                expired: row.task.expired
-                paused: row.task.paused
-                urgent: row.task.urgent
-                lineWidth: 2.5
-                primary: row.primary
+                active: row.task.focusing === true
+                visible: active
+                sourceComponent: TaskFocusRing {
+                    progress: row.task.progress
+                    expired: row.task.expired
+                    paused: row.task.paused
+                    urgent: row.task.urgent
+                    lineWidth: 2.5
+                    primary: row.primary
+                }
             }
             Symbol {
                 anchors.centerIn: parent
@@ -100,33 +104,37 @@ Item {
                     onDoubleTapped: row.card.beginRename(row.task.id)
                 }
             }
-            TextField {
-                id: renameField
-                visible: row.renaming
+            // The rename field, made only while this row is renamed.
+            Loader {
+                active: row.renaming
+                visible: active
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width
                 height: 20
-                padding: 0
-                leftPadding: 0
-                background: null
-                placeholderText: "Task"
-                text: row.card ? row.card.renameText : ""
-                color: row.primary
-                font.family: "Geist"
-                font.pixelSize: 11
-                onTextEdited: row.card.renameText = text
-                onAccepted: row.card.commitRename()
-                onActiveFocusChanged: if (!activeFocus && visible) row.card.renameFocusLost()
-                Keys.onEscapePressed: (event) => {
-                    event.accepted = true
-                    row.card.cancelRename()
-                    renameField.focus = false
-                }
-                Connections {
-                    target: row.card
-                    function onRenameFocusRequested() {
-                        if (row.renaming)
-                            renameField.forceActiveFocus()
+                sourceComponent: TextField {
+                    id: renameField
+                    padding: 0
+                    leftPadding: 0
+                    background: null
+                    placeholderText: "Task"
+                    text: row.card ? row.card.renameText : ""
+                    color: row.primary
+                    font.family: "Geist"
+                    font.pixelSize: 11
+                    onTextEdited: row.card.renameText = text
+                    onAccepted: row.card.commitRename()
+                    onActiveFocusChanged: if (!activeFocus && row.renaming) row.card.renameFocusLost()
+                    Keys.onEscapePressed: (event) => {
+                        event.accepted = true
+                        row.card.cancelRename()
+                        renameField.focus = false
+                    }
+                    Connections {
+                        target: row.card
+                        function onRenameFocusRequested() {
+                            if (row.renaming)
+                                renameField.forceActiveFocus()
+                        }
                     }
                 }
             }
@@ -138,14 +146,14 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 4
             Repeater {
+                // Only the labels shown are made.
                 model: [
                     { shown: row.task.isOverdue, text: "Overdue", symbol: "", color: "#ff9f0a" },
                     { shown: row.task.timeLimitText.length > 0, text: row.task.timeLimitText, symbol: "timer", color: row.gray },
                     { shown: row.task.reminderText.length > 0, text: row.task.reminderText, symbol: "bell", color: row.gray }
-                ]
+                ].filter(label => label.shown)
                 delegate: Row {
                     required property var modelData
-                    visible: modelData.shown
                     spacing: 2
                     Symbol {
                         visible: modelData.symbol.length > 0
@@ -174,14 +182,17 @@ Item {
             width: visible ? implicitWidth : 0
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
-            MonospacedDigits {
-                visible: !row.task.isCompleted && row.task.focusing
+            Loader {
+                active: !row.task.isCompleted && row.task.focusing === true
+                visible: active
                 anchors.verticalCenter: parent.verticalCenter
-                rightPadding: 2
-                text: row.task.timerText
-                color: row.task.urgent ? "#ff453a" : row.gray
-                pixelSize: 10
-                weight: Font.Medium
+                sourceComponent: MonospacedDigits {
+                    rightPadding: 2
+                    text: row.task.timerText
+                    color: row.task.urgent ? "#ff453a" : row.gray
+                    pixelSize: 10
+                    weight: Font.Medium
+                }
             }
             Repeater {
                 model: row.task.isCompleted ? []

@@ -143,31 +143,34 @@ Item {
             }
         }
 
-        // ---- access prompt ----
-        Row {
-            visible: !card.hasAccess
+        // ---- access prompt (made only without access) ----
+        Loader {
+            active: !card.hasAccess
+            visible: active
             width: parent.width
-            height: 24
-            spacing: 8
-            Symbol { anchors.verticalCenter: parent.verticalCenter; name: "checklist"; color: root.gray; size: 12 }
-            Text {
-                id: accessText
-                anchors.verticalCenter: parent.verticalCenter
-                text: card.accessText
-                color: root.gray
-                font.family: "Geist"; font.pixelSize: 11
-                maximumLineCount: 1
-                elide: Text.ElideRight
-                width: Math.min(implicitWidth, parent.width - 12 - accessButton.width - 3 * parent.spacing)
-            }
-            Item { width: Math.max(4, parent.width - 12 - accessText.width - accessButton.width - 3 * parent.spacing); height: 1 }
-            Capsule {
-                id: accessButton
-                anchors.verticalCenter: parent.verticalCenter
-                title: card.accessButtonTitle
-                fill: 0.12
-                horizontalPadding: 10
-                onClicked: card.accessButtonTapped()
+            sourceComponent: Row {
+                height: 24
+                spacing: 8
+                Symbol { anchors.verticalCenter: parent.verticalCenter; name: "checklist"; color: root.gray; size: 12 }
+                Text {
+                    id: accessText
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: card.accessText
+                    color: root.gray
+                    font.family: "Geist"; font.pixelSize: 11
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                    width: Math.min(implicitWidth, parent.width - 12 - accessButton.width - 3 * parent.spacing)
+                }
+                Item { width: Math.max(4, parent.width - 12 - accessText.width - accessButton.width - 3 * parent.spacing); height: 1 }
+                Capsule {
+                    id: accessButton
+                    anchors.verticalCenter: parent.verticalCenter
+                    title: card.accessButtonTitle
+                    fill: 0.12
+                    horizontalPadding: 10
+                    onClicked: card.accessButtonTapped()
+                }
             }
         }
 
@@ -182,7 +185,8 @@ Item {
             color: root.gray
             font.family: "Geist"; font.pixelSize: 11
         }
-        // Only the rows in view (and a row either side) are made, however long the list.
+        // Only the rows in view are made, however long the list (no rows kept ready beyond
+        // them: the card opens with the panel, and one more row costs its opening a share).
         ListView {
             id: list
             objectName: "taskList"
@@ -193,10 +197,21 @@ Item {
             interactive: card.scrolls
             boundsBehavior: Flickable.StopAtBounds
             spacing: 4
-            cacheBuffer: 28
+            cacheBuffer: 0
             model: card.rowModel
-            ScrollBar.vertical: ScrollBar { policy: card.scrolls ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
-            HoverHandler { onHoveredChanged: card.setListHovered(hovered) }
+            // The scroll bar shows only under the pointer or while the list moves: it is made
+            // the first time the pointer comes over the list, and kept.
+            HoverHandler {
+                onHoveredChanged: {
+                    card.setListHovered(hovered)
+                    if (hovered && !list.ScrollBar.vertical)
+                        list.ScrollBar.vertical = scrollBarComponent.createObject(list)
+                }
+            }
+            Component {
+                id: scrollBarComponent
+                ScrollBar { policy: card.scrolls ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+            }
             delegate: Column {
                 id: rowItem
                 required property var task
@@ -230,16 +245,20 @@ Item {
                 height: parent.height
                 spacing: 8
                 Symbol { anchors.verticalCenter: parent.verticalCenter; name: "plus"; color: root.gray; size: 11 }
-                TextField {
+                // A plain line of input with its placeholder (lighter to make than a field
+                // control, and drawn the same with no background and no padding).
+                TextInput {
                     id: addField
+                    objectName: "addTaskField"
+                    property string placeholderText: "Add a task…"
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 19 - parent.spacing
                     height: 20
-                    padding: 0
-                    background: null
-                    placeholderText: "Add a task…"
-                    placeholderTextColor: root.gray
+                    verticalAlignment: TextInput.AlignVCenter
+                    clip: true
+                    selectByMouse: true
                     color: root.primary
+                    selectionColor: Qt.rgba(root.primary.r, root.primary.g, root.primary.b, 0.3)
                     font.family: "Geist"; font.pixelSize: 11
                     text: card.newTitle
                     onTextEdited: card.newTitle = text
@@ -248,6 +267,14 @@ Item {
                         event.accepted = true
                         card.cancelNewTask()
                         addField.focus = false
+                    }
+                    Text {
+                        visible: addField.text.length === 0 && !addField.preeditText
+                        anchors.fill: parent
+                        verticalAlignment: Text.AlignVCenter
+                        text: addField.placeholderText
+                        color: root.gray
+                        font: addField.font
                     }
                 }
             }
