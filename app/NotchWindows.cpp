@@ -24,9 +24,9 @@ public:
         // only part of the window that takes pointer input.
         context->setContextProperty(QStringLiteral("notchWindow"), m_window);
         QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Tindral/Duviv/NotchRoot.qml")));
-    trace::mark("window-compiled");
+        trace::mark("window-compiled");
         QObject* object = component.create(context);
-    trace::mark("window-created");
+        trace::mark("window-created");
         auto* root = qobject_cast<QQuickItem*>(object);
         if (!root) {
             diag::failure(QStringLiteral("Could not build the notch view: ") + component.errorString());
