@@ -133,8 +133,9 @@ Item {
                 spacing: 8
                 bottomPadding: 8
                 // The navigator grew or shrank (week or month): it is what changed, so it
-                // stays in view instead of the list keeping its place below it.
-                onHeightChanged: body.positionViewAtBeginning()
+                // stays in view instead of the list keeping its place below it. Not while the
+                // header is still being made: the list would start making it a second time.
+                onHeightChanged: if (body.headerItem) body.positionViewAtBeginning()
 
                 // The navigator: month and year, paging, "Today", week or month.
                 CalendarNavigator {
