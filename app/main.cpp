@@ -183,10 +183,12 @@ int main(int argc, char* argv[])
     for (auto* service : {&services.startMusic, &services.startActivityTracker, &services.startScreenTimeTracker,
                           &services.startPowerHistory, &services.makeTimersStore, &services.startClipboardPoller})
         *service = afterFirstFrameServices.wrap(std::move(*service));
+    // Nor the global shortcuts' key grabs (a round trip to the X server each): the handlers
+    // are installed after it too.
     AppDelegate* delegatePtr = nullptr;
-    services.installShortcutHandlers = [&delegatePtr] {
+    services.installShortcutHandlers = afterFirstFrameServices.wrap([&delegatePtr] {
         installShortcutHandlers(*delegatePtr, KeyboardShortcuts::shared(), [] { return QPointF(QCursor::pos()); });
-    };
+    });
     AppDelegate delegate(std::make_unique<SkyLightWindowFactory>(&engine), &lockMonitor, &engine, services);
     delegatePtr = &delegate;
     trace::mark("start-delegate");
