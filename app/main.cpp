@@ -190,6 +190,10 @@ int main(int argc, char* argv[])
         *service = afterFirstFrameServices.wrap(std::move(*service));
     // Nor the global shortcuts' key grabs (a round trip to the X server each): the handlers
     // are installed after it too.
+    // Nor the drag detection's connection to the display.
+    services.afterFirstFrame = [&afterFirstFrameServices](std::function<void()> work) {
+        afterFirstFrameServices.wrap(std::move(work))();
+    };
     AppDelegate* delegatePtr = nullptr;
     services.installShortcutHandlers = afterFirstFrameServices.wrap([&delegatePtr] {
         installShortcutHandlers(*delegatePtr, KeyboardShortcuts::shared(), [] { return QPointF(QCursor::pos()); });
