@@ -186,26 +186,14 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // 7. Drag detectors, and the drop areas that open while another application drags.
     trace::mark("launch-windows");
-    setupDragDetectors();
-    if (m_services.dragEvents) {
-        m_dragMonitors << m_services.dragEvents->addMonitor(DragEventSource::Event::DragBegan, [self](QPointF) {
-            if (self)
-                self->setDropAreasOpen(true);
-        });
-        m_dragMonitors << m_services.dragEvents->addMonitor(DragEventSource::Event::DragEnded, [self](QPointF) {
-            if (self)
-                self->setDropAreasOpen(false);
-        });
-        m_dragMonitors << m_services.dragEvents->addMonitor(DragEventSource::Event::LeftMouseDragged,
-                                                            [self](QPointF at) {
-                                                                if (!self || !self->m_dropAreasOpen)
-                                                                    return;
-                                                                if (self->m_window)
-                                                                    self->m_window->followDragPointer(at);
-                                                                for (auto& [uuid, w] : self->m_windows)
-                                                                    w->followDragPointer(at);
-                                                            });
-    }
+    auto startDragDetection = [self] {
+        if (self)
+            self->startDragDetection();
+    };
+    if (m_services.afterFirstFrame)
+        m_services.afterFirstFrame(startDragDetection);
+    else
+        startDragDetection();
 
     // 8. First run: onboarding and the start sound.
     trace::mark("launch-drag");
@@ -226,6 +214,34 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // 9. The displays as they are now.
     m_previousScreens = snapshot();
+}
+
+void AppDelegate::startDragDetection()
+{
+    if (m_dragDetectionStarted)
+        return;
+    m_dragDetectionStarted = true;
+    setupDragDetectors();
+    QPointer<AppDelegate> self(this);
+    if (m_services.dragEvents) {
+        m_dragMonitors << m_services.dragEvents->addMonitor(DragEventSource::Event::DragBegan, [self](QPointF) {
+            if (self)
+                self->setDropAreasOpen(true);
+        });
+        m_dragMonitors << m_services.dragEvents->addMonitor(DragEventSource::Event::DragEnded, [self](QPointF) {
+            if (self)
+                self->setDropAreasOpen(false);
+        });
+        m_dragMonitors << m_services.dragEvents->addMonitor(DragEventSource::Event::LeftMouseDragged,
+                                                            [self](QPointF at) {
+                                                                if (!self || !self->m_dropAreasOpen)
+                                                                    return;
+                                                                if (self->m_window)
+                                                                    self->m_window->followDragPointer(at);
+                                                                for (auto& [uuid, w] : self->m_windows)
+                                                                    w->followDragPointer(at);
+                                                            });
+    }
 }
 
 void AppDelegate::setDropAreasOpen(bool open)
@@ -516,6 +532,8 @@ std::optional<ScreenDescription> AppDelegate::displayOf(const NotchWindow* windo
 
 void AppDelegate::setupDragDetectors()
 {
+    if (!m_dragDetectionStarted)
+        return;   // the launch's own start comes later
     stopDragDetectors();
     if (!read(keys::expandedDragDetection))
         return;

@@ -49,6 +49,10 @@ public:
         std::function<std::unique_ptr<DragDetector>(QRectF region)> makeDragDetector;
         // Drags of other applications, which open the windows' drop areas while they last.
         DragEventSource* dragEvents = nullptr;
+        // Runs launch work that the first frame does not need once the first notch window
+        // has drawn (the drag detection, whose connection to the display costs round trips);
+        // unset, the launch does that work itself.
+        std::function<void(std::function<void()>)> afterFirstFrame;
         static Services standard();
     };
 
@@ -70,6 +74,8 @@ public:
     void screenConfigurationDidChange();
     void setupDragDetectors();
     void setupDragDetector(const ScreenDescription& display);
+    // The drag detectors and the drop areas' monitors, from the launch on.
+    void startDragDetection();
     void stopDragDetectors();
     void openDuvivForDrag(const ScreenDescription& display);
     void moveWindowsToSkyLight();
@@ -119,6 +125,7 @@ private:
     QMetaObject::Connection m_screensConnection;
     QList<QMetaObject::Connection> m_lockConnections;
     QList<quint64> m_dragMonitors;
+    bool m_dragDetectionStarted = false;
     bool m_dropAreasOpen = false;
 };
 

@@ -23,7 +23,7 @@ public:
         // The root view reports its drawn notch here (setNotchRegion), which becomes the
         // only part of the window that takes pointer input.
         context->setContextProperty(QStringLiteral("notchWindow"), m_window);
-        QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Tindral/Duviv/NotchRoot.qml")));
+        QQmlComponent component(engine, SkyLightWindowFactory::rootUrl());
         trace::mark("window-compiled");
         QObject* object = component.create(context);
         trace::mark("window-created");
@@ -73,6 +73,11 @@ private:
 };
 
 } // namespace
+
+QUrl SkyLightWindowFactory::rootUrl()
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Tindral/Duviv/NotchRoot.qml"));
+}
 
 std::unique_ptr<NotchWindow> SkyLightWindowFactory::makeWindow(VessaViewModel* vm)
 {

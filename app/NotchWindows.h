@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QRectF>
 #include <QSizeF>
+#include <QUrl>
 #include <memory>
 
 class QQmlEngine;
@@ -48,6 +49,9 @@ class SkyLightWindowFactory : public NotchWindowFactory {
 public:
     explicit SkyLightWindowFactory(QQmlEngine* engine) : m_engine(engine) {}
     std::unique_ptr<NotchWindow> makeWindow(VessaViewModel* vm) override;
+
+    // The notch window's view.
+    static QUrl rootUrl();
 
 private:
     QQmlEngine* m_engine;

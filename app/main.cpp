@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <functional>
 #include <memory>
@@ -150,6 +151,10 @@ int main(int argc, char* argv[])
     QQmlApplicationEngine engine;
     // Qt 6.4 does not look for compiled-in QML modules here by itself.
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // The notch's view is read and its imports resolved on the engine's loader thread while
+    // this one starts the services and the launch; the window's own load then finds it
+    // ready (or waits for the rest).
+    QQmlComponent notchView(&engine, SkyLightWindowFactory::rootUrl(), QQmlComponent::Asynchronous);
     engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
     engine.addImageProvider(QStringLiteral("appicon"), new AppIconProvider);
     SettingsWindowController::setEngine(&engine);
@@ -183,10 +188,16 @@ int main(int argc, char* argv[])
     for (auto* service : {&services.startMusic, &services.startActivityTracker, &services.startScreenTimeTracker,
                           &services.startPowerHistory, &services.makeTimersStore, &services.startClipboardPoller})
         *service = afterFirstFrameServices.wrap(std::move(*service));
-    AppDelegate* delegatePtr = nullptr;
-    services.installShortcutHandlers = [&delegatePtr] {
-        installShortcutHandlers(*delegatePtr, KeyboardShortcuts::shared(), [] { return QPointF(QCursor::pos()); });
+    // Nor the global shortcuts' key grabs (a round trip to the X server each): the handlers
+    // are installed after it too.
+    // Nor the drag detection's connection to the display.
+    services.afterFirstFrame = [&afterFirstFrameServices](std::function<void()> work) {
+        afterFirstFrameServices.wrap(std::move(work))();
     };
+    AppDelegate* delegatePtr = nullptr;
+    services.installShortcutHandlers = afterFirstFrameServices.wrap([&delegatePtr] {
+        installShortcutHandlers(*delegatePtr, KeyboardShortcuts::shared(), [] { return QPointF(QCursor::pos()); });
+    });
     AppDelegate delegate(std::make_unique<SkyLightWindowFactory>(&engine), &lockMonitor, &engine, services);
     delegatePtr = &delegate;
     trace::mark("start-delegate");

@@ -1,9 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Hud
 import Tindral.Duviv
-import Tindral.Tasks
 
 // The top strip of a notch window: the greeting alone while it runs; otherwise a top row
 // (the power event, the inline HUD, a live activity, the idle face's space, the plain
@@ -54,6 +52,11 @@ Item {
         return null
     }
 
+    // The rows and peeks that draw more than a shape are files of their own, loaded by address
+    // with the model as their `notch` when they first show: this file does not compile them
+    // (nor what they build on) before the notch's first frame.
+    readonly property string viewFolder: "qrc:/qt/qml/Tindral/Duviv/"
+
     // One row's place: loaded while shown (and while it fades out), centred at the top.
     // `fade` fades it in and out; `scaleFade` also scales it from and to 0.9 about its centre.
     component RowSlot: Item {
@@ -63,6 +66,9 @@ Item {
         property bool scaleFade: false
         property real areaWidth: 0
         property alias sourceComponent: loader.sourceComponent
+        // Or a file of this folder, made with the model as its `notch` and `viewProperties`.
+        property string view: ""
+        property var viewProperties: ({})
         // A feature's activity: its view comes from the feature and takes the notch's sizes.
         property string activity: ""
         readonly property Item item: loader.item
@@ -94,6 +100,10 @@ Item {
                     item.notch = closedModel
             }
         }
+        Component.onCompleted: {
+            if (slot.view !== "")
+                loader.setSource(closed.viewFolder + slot.view, Object.assign({notch: closedModel}, slot.viewProperties))
+        }
     }
 
     // ---- the greeting ----
@@ -102,13 +112,7 @@ Item {
         objectName: "greetingRow"
         areaWidth: closed.width
         shown: closedModel.greeting
-        sourceComponent: HelloAnimationStandIn {
-            duvivWidth: closedModel.helloWidth
-            duvivHeight: closedModel.closedHeight
-            mascotWidth: closedModel.mascotWidth
-            mascotHeight: closedModel.mascotHeight
-            onFinish: closedModel.finishHelloAnimation()
-        }
+        view: "ClosedGreetingRow.qml"
     }
 
     // ---- top row ----
@@ -166,16 +170,7 @@ Item {
         areaWidth: closed.width
         shown: closedModel.topRow === "inlineHUD"
         fade: true
-        sourceComponent: InlineHUD {
-            vm: closed.vm
-            type: closedModel.sneakType
-            value: closedModel.sneakValue
-            icon: closedModel.sneakIcon
-            hoverAnimation: closed.isHovering
-            gestureProgress: closed.gestureProgress
-            closedWidth: closedModel.closedWidth
-            closedHeight: closedModel.closedHeight
-        }
+        view: "ClosedInlineHUDRow.qml"
     }
 
     RowSlot {
@@ -211,12 +206,8 @@ Item {
         areaWidth: closed.width
         shown: closedModel.topRow === "music" && closedModel.standardMusic
         scaleFade: true
-        sourceComponent: MusicLiveActivity {
-            closedWidth: closedModel.closedWidth
-            closedHeight: closedModel.closedHeight
-            gestureProgress: closed.gestureProgress
-            inlineForm: false
-        }
+        view: "ClosedMusicRow.qml"
+        viewProperties: ({inlineForm: false})
     }
 
     RowSlot {
@@ -224,12 +215,8 @@ Item {
         objectName: "inlineMusicRow"
         areaWidth: closed.width
         shown: closedModel.topRow === "music" && !closedModel.standardMusic
-        sourceComponent: MusicLiveActivity {
-            closedWidth: closedModel.closedWidth
-            closedHeight: closedModel.closedHeight
-            gestureProgress: closed.gestureProgress
-            inlineForm: true
-        }
+        view: "ClosedMusicRow.qml"
+        viewProperties: ({inlineForm: true})
     }
 
     // The space the root view draws the idle face into.
@@ -295,7 +282,10 @@ Item {
             visible: closedModel.sneakRow === "systemIndicator"
             active: visible || closedModel.prepareIndicator
             asynchronous: !sneakRow.visible || !visible
-            sourceComponent: systemIndicatorPeek
+            Component.onCompleted: setSource(closed.viewFolder + "ClosedIndicatorPeek.qml", {notch: closedModel})
+            // Asked for while its file was still being read, the row is made at once, then
+            // without the properties above.
+            onLoaded: if (!item.notch) item.notch = closedModel
         }
         Loader {
             id: sneakLoader
@@ -308,25 +298,6 @@ Item {
                 case "music": return musicPeek
                 }
                 return null
-            }
-        }
-    }
-
-    Component {
-        id: systemIndicatorPeek
-        Item {
-            objectName: "systemIndicator"
-            implicitHeight: indicator.implicitHeight + 10
-            SystemEventIndicatorModifier {
-                id: indicator
-                x: 4
-                width: parent.width - 4 - 8
-                vm: closed.vm
-                eventType: closedModel.sneakType
-                value: closedModel.sneakValue
-                icon: closedModel.sneakIcon
-                showSlider: false
-                sendEventBack: function(level) { closedModel.sendEventBack(level) }
             }
         }
     }
@@ -347,18 +318,15 @@ Item {
 
     Component {
         id: taskPeek
-        Item {
-            implicitHeight: task.implicitHeight + 10
-            TaskSneakPeek {
-                id: task
-                width: parent.width
-                icon: closedModel.sneakIcon
-            }
+        Loader {
+            Component.onCompleted: setSource(closed.viewFolder + "ClosedTaskPeek.qml", {notch: closedModel})
         }
     }
 
     Component {
         id: musicPeek
-        MusicLiveActivityPeek {}
+        Loader {
+            source: closed.viewFolder + "MusicLiveActivityPeek.qml"
+        }
     }
 }

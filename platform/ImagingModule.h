@@ -7,7 +7,10 @@
 
 namespace tindral::imaging {
 
-// The image work that needs large libraries (libheif with its codecs, OpenCV) lives in a
+// A picture's metadata (Exif, IPTC and XMP) as the module read it; opaque outside it.
+struct PictureMetadata;
+
+// The image work that needs large libraries (libheif with its codecs, OpenCV, exiv2) lives in a
 // module of its own, `tindral-imaging.so` beside the program, that is loaded on the first
 // call that needs it: an application that never touches such a picture never maps those
 // libraries. Every entry may be called from any thread.
@@ -31,10 +34,23 @@ struct Functions {
     // and an XMP packet attached to the picture when they are not empty.
     QByteArray (*encodeHeifWithMetadata)(const QImage& image, double quality, const QByteArray& exif,
                                          const QByteArray& xmp);
+    // The metadata of the picture at `path` (a HEIF file or any format exiv2 reads): never
+    // null, empty where the file has none or cannot be read. Given back with freeMetadata.
+    PictureMetadata* (*readMetadata)(const QString& path);
+    void (*freeMetadata)(PictureMetadata* metadata);
+    bool (*hasMetadata)(const PictureMetadata* metadata);
+    // Drops what describes the old pixels: the orientation, the sizes and the embedded preview.
+    void (*dropDescriptiveMetadata)(PictureMetadata* metadata);
+    // Puts it into the written file at `path` in place of the file's own; false on failure.
+    bool (*writeMetadata)(const QString& path, const PictureMetadata* metadata);
+    // Its Exif block (from the TIFF header, little-endian) and XMP packet, for a HEIF file
+    // being written; empty when there is none or it cannot be encoded.
+    QByteArray (*exifBlock)(const PictureMetadata* metadata);
+    QByteArray (*xmpPacket)(const PictureMetadata* metadata);
 };
 
 // Raised when the table above changes, so that a stale module is refused.
-inline constexpr int kFunctionsVersion = 2;
+inline constexpr int kFunctionsVersion = 3;
 
 // The module's one exported symbol: its table, or nullptr for another version.
 inline constexpr const char* kEntryName = "tindral_imaging_functions";

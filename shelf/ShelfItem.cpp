@@ -10,6 +10,9 @@
 #include <QJsonValue>
 #include <QTextBoundaryFinder>
 
+#include "platform/Diagnostics.h"
+
+#include <dlfcn.h>
 #include <plist/plist.h>
 
 #include <cstdlib>
@@ -106,33 +109,76 @@ ShelfItem ShelfItem::link(const QUrl& url)
     return item;
 }
 
+namespace {
+
+// libplist, opened on the first web-location file: the application does not map it at start.
+struct PlistLibrary {
+    decltype(&plist_from_memory) fromMemory = nullptr;
+    decltype(&plist_get_node_type) nodeType = nullptr;
+    decltype(&plist_get_string_val) stringValue = nullptr;
+    decltype(&plist_dict_get_item) dictItem = nullptr;
+    decltype(&plist_free) free = nullptr;
+};
+
+const PlistLibrary* plistLibrary()
+{
+    static const std::optional<PlistLibrary> library = []() -> std::optional<PlistLibrary> {
+        void* handle = nullptr;
+        for (const char* name : {"libplist-2.0.so.3", "libplist-2.0.so"})
+            if ((handle = dlopen(name, RTLD_NOW | RTLD_LOCAL)))
+                break;
+        if (!handle) {
+            diag::warning(QStringLiteral("libplist-2.0 not loaded: web-location files show no title (") +
+                          QString::fromLocal8Bit(dlerror()) + QLatin1Char(')'));
+            return std::nullopt;
+        }
+        PlistLibrary l;
+        l.fromMemory = reinterpret_cast<decltype(l.fromMemory)>(dlsym(handle, "plist_from_memory"));
+        l.nodeType = reinterpret_cast<decltype(l.nodeType)>(dlsym(handle, "plist_get_node_type"));
+        l.stringValue = reinterpret_cast<decltype(l.stringValue)>(dlsym(handle, "plist_get_string_val"));
+        l.dictItem = reinterpret_cast<decltype(l.dictItem)>(dlsym(handle, "plist_dict_get_item"));
+        l.free = reinterpret_cast<decltype(l.free)>(dlsym(handle, "plist_free"));
+        if (!l.fromMemory || !l.nodeType || !l.stringValue || !l.dictItem || !l.free) {
+            diag::warning(QStringLiteral("libplist-2.0 lacks a function it should have: web-location files show no title"));
+            return std::nullopt;
+        }
+        return l;
+    }();
+    return library ? &*library : nullptr;
+}
+
+} // namespace
+
 std::optional<QString> webLocationTitle(const QByteArray& bytes)
 {
     if (bytes.isEmpty() || bytes.size() > kMaxTitleFileBytes)
         return std::nullopt;
+    const PlistLibrary* plist = plistLibrary();
+    if (!plist)
+        return std::nullopt;
     plist_t root = nullptr;
-    plist_from_memory(bytes.constData(), uint32_t(bytes.size()), &root);
+    plist->fromMemory(bytes.constData(), uint32_t(bytes.size()), &root);
     if (!root)
         return std::nullopt;
     std::optional<QString> out;
-    auto stringOf = [](plist_t node) -> std::optional<QString> {
-        if (!node || plist_get_node_type(node) != PLIST_STRING)
+    auto stringOf = [plist](plist_t node) -> std::optional<QString> {
+        if (!node || plist->nodeType(node) != PLIST_STRING)
             return std::nullopt;
         char* value = nullptr;
-        plist_get_string_val(node, &value);
+        plist->stringValue(node, &value);
         if (!value)
             return std::nullopt;
         QString s = QString::fromUtf8(value);
         std::free(value);
         return s;
     };
-    if (plist_get_node_type(root) == PLIST_DICT) {
-        if (const auto address = stringOf(plist_dict_get_item(root, "URL"))) {
-            const auto title = stringOf(plist_dict_get_item(root, "Title"));
+    if (plist->nodeType(root) == PLIST_DICT) {
+        if (const auto address = stringOf(plist->dictItem(root, "URL"))) {
+            const auto title = stringOf(plist->dictItem(root, "Title"));
             out = title ? *title : *address;
         }
     }
-    plist_free(root);
+    plist->free(root);
     return out;
 }
 

@@ -7,6 +7,7 @@ extern "C" Q_DECL_EXPORT const tindral::imaging::Functions* tindral_imaging_func
     using namespace tindral::imaging;
     static const Functions table{
         isHeif, readHeif, canEncodeHeif, encodeHeif, grabCutMask, lanczos, readHeifMetadata, encodeHeifWithMetadata,
+        readMetadata, freeMetadata, hasMetadata, dropDescriptiveMetadata, writeMetadata, exifBlock, xmpPacket,
     };
     return version == kFunctionsVersion ? &table : nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include "app/ShellStateFixture.h"
 #include "calendar/CalendarNavigatorState.h"
+#include "duviv/ClosedNotchModel.h"
 
 #include "shell/OnboardingAppearance.h"
 #include "onboarding/OnboardingFlow.h"
@@ -105,6 +106,8 @@ protected:
         TimersStore::setShared(&timers);
         clock.runPending();
         vm = std::make_unique<VessaViewModel>(test::uuidOf(test::housingPanel()));
+        closedModel = std::make_unique<ClosedNotchModel>();
+        closedModel->setVm(vm.get());
         clock.runPending();
 
         engine = std::make_unique<QQmlEngine>();
@@ -126,6 +129,7 @@ protected:
     void TearDown() override
     {
         engine.reset();
+        closedModel.reset();
         vm.reset();
         TimersStore::setShared(nullptr);
         TaskFocusManager::setShared(nullptr);
@@ -136,6 +140,8 @@ protected:
     QVariantMap initialPropertiesFor(const QString& fileName, QObject* object) const
     {
         QVariantMap wanted{{QStringLiteral("vm"), QVariant::fromValue(static_cast<QObject*>(vm.get()))}};
+        // The closed notch's rows and activities are made with its model.
+        wanted.insert(QStringLiteral("notch"), QVariant::fromValue(static_cast<QObject*>(closedModel.get())));
         if (fileName == QLatin1String("PagePlaceholder.qml")) {
             wanted.insert(QStringLiteral("title"), QStringLiteral("Weather"));
             wanted.insert(QStringLiteral("symbol"), QStringLiteral("cloud.sun.fill"));
@@ -153,6 +159,7 @@ protected:
     TimersStore timers;
     std::unique_ptr<CalendarNavigatorState> navigator = std::make_unique<CalendarNavigatorState>();
     std::unique_ptr<VessaViewModel> vm;
+    std::unique_ptr<ClosedNotchModel> closedModel;
     OnboardingFlow onboardingFlow{OnboardingStep::welcome, {}};
     OnboardingAppearance onboardingAppearance{false};
     QQmlPropertyMap onboarding;

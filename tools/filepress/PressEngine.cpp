@@ -16,8 +16,6 @@
 #include <QPdfWriter>
 #include <QtPdf/QPdfDocumentRenderOptions>
 
-#include <exiv2/exiv2.hpp>
-
 #include <cmath>
 #include <memory>
 
@@ -51,105 +49,37 @@ bool isImageType(const QString& mimeType)
     return false;
 }
 
-// The source's metadata as exiv2 reads it, minus what no longer describes the written pixels.
-struct Metadata {
-    Exiv2::ExifData exif;
-    Exiv2::IptcData iptc;
-    Exiv2::XmpData xmp;
-    bool any() const { return !exif.empty() || !iptc.empty() || !xmp.empty(); }
+// The source's metadata as the image module reads it (through exiv2); empty where the
+// module is missing.
+class Metadata {
+public:
+    explicit Metadata(const QString& path)
+        : m_module(imaging::functions()), m_data(m_module ? m_module->readMetadata(path) : nullptr)
+    {
+    }
+    ~Metadata()
+    {
+        if (m_data)
+            m_module->freeMetadata(m_data);
+    }
+    Metadata(const Metadata&) = delete;
+    Metadata& operator=(const Metadata&) = delete;
+
+    bool any() const { return m_data && m_module->hasMetadata(m_data); }
+    // Without what no longer describes the written pixels.
+    void dropDescriptive()
+    {
+        if (m_data)
+            m_module->dropDescriptiveMetadata(m_data);
+    }
+    bool writeInto(const QString& path) const { return m_data && m_module->writeMetadata(path, m_data); }
+    QByteArray exifBlock() const { return m_data ? m_module->exifBlock(m_data) : QByteArray(); }
+    QByteArray xmpPacket() const { return m_data ? m_module->xmpPacket(m_data) : QByteArray(); }
+
+private:
+    const imaging::Functions* m_module;
+    imaging::PictureMetadata* m_data;
 };
-
-void dropDescriptive(Metadata& m)
-{
-    static const char* const exifKeys[] = {"Exif.Image.Orientation", "Exif.Image.ImageWidth", "Exif.Image.ImageLength",
-                                           "Exif.Photo.PixelXDimension", "Exif.Photo.PixelYDimension"};
-    for (const char* key : exifKeys) {
-        auto it = m.exif.findKey(Exiv2::ExifKey(key));
-        if (it != m.exif.end())
-            m.exif.erase(it);
-    }
-    // The embedded preview has its own orientation and size, for the old pixels.
-    Exiv2::ExifThumb(m.exif).erase();
-    static const char* const xmpKeys[] = {"Xmp.tiff.Orientation", "Xmp.tiff.ImageWidth", "Xmp.tiff.ImageLength",
-                                          "Xmp.exif.PixelXDimension", "Xmp.exif.PixelYDimension"};
-    for (const char* key : xmpKeys) {
-        auto it = m.xmp.findKey(Exiv2::XmpKey(key));
-        if (it != m.xmp.end())
-            m.xmp.erase(it);
-    }
-}
-
-Metadata readMetadata(const QString& path)
-{
-    Metadata m;
-    try {
-        if (heif::isHeifFile(path)) {
-            QByteArray exif, xmp;
-            if (heif::readMetadata(path, &exif, &xmp)) {
-                if (!exif.isEmpty())
-                    Exiv2::ExifParser::decode(m.exif, reinterpret_cast<const Exiv2::byte*>(exif.constData()),
-                                              uint32_t(exif.size()));
-                if (!xmp.isEmpty())
-                    Exiv2::XmpParser::decode(m.xmp, xmp.toStdString());
-            }
-            return m;
-        }
-        auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
-        if (!image.get())
-            return m;
-        image->readMetadata();
-        m.exif = image->exifData();
-        m.iptc = image->iptcData();
-        m.xmp = image->xmpData();
-    } catch (const std::exception&) {
-        return {};
-    }
-    return m;
-}
-
-bool writeMetadata(const QString& path, const Metadata& m)
-{
-    try {
-        auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
-        if (!image.get())
-            return false;
-        image->readMetadata();
-        image->setExifData(m.exif);
-        image->setIptcData(m.iptc);
-        image->setXmpData(m.xmp);
-        image->writeMetadata();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-QByteArray exifBlock(const Metadata& m)
-{
-    if (m.exif.empty())
-        return {};
-    try {
-        Exiv2::Blob blob;
-        Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, m.exif);
-        return QByteArray(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
-QByteArray xmpPacket(const Metadata& m)
-{
-    if (m.xmp.empty())
-        return {};
-    try {
-        std::string packet;
-        if (Exiv2::XmpParser::encode(packet, m.xmp) != 0)
-            return {};
-        return QByteArray::fromStdString(packet);
-    } catch (const std::exception&) {
-        return {};
-    }
-}
 
 // Lanczos through the image module; Qt's smooth scaling where the module is missing.
 // Takes the source over and lets it go as soon as it is converted, so a large decode is not
@@ -216,7 +146,7 @@ void writeImage(const QImage& image, PressFormat format, const Metadata* metadat
     if (format == PressFormat::heic) {
         if (!heif::canEncode())
             throw PressFailure{label + QStringLiteral(" isn't supported here")};
-        const QByteArray bytes = metadata ? heif::encode(image, quality, exifBlock(*metadata), xmpPacket(*metadata))
+        const QByteArray bytes = metadata ? heif::encode(image, quality, metadata->exifBlock(), metadata->xmpPacket())
                                           : heif::encode(image, quality);
         QFile f(path);
         if (bytes.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
@@ -232,7 +162,7 @@ void writeImage(const QImage& image, PressFormat format, const Metadata* metadat
         throw PressFailure{QStringLiteral("Couldn't write ") + label};
     writer.device()->close();
     if (metadata && metadata->any())
-        writeMetadata(path, *metadata);
+        metadata->writeInto(path);
 }
 
 // One PDF of `pages`, each on a page of its size in points, zero margins.
@@ -336,7 +266,7 @@ QStringList convertImage(const ConvertRequest& r, const QString& base, const Pro
 
     const QDir out(r.outputFolder);
     const QString path = out.filePath(base + QLatin1Char('.') + pressFormatExtension(r.options.format));
-    Metadata metadata = readMetadata(r.sourcePath);
+    Metadata metadata(r.sourcePath);
     if (r.options.stripMetadata && metadata.any())
         *altered = true;
     if (r.options.format == PressFormat::pdf) {
@@ -344,7 +274,7 @@ QStringList convertImage(const ConvertRequest& r, const QString& base, const Pro
     } else if (r.options.stripMetadata) {
         writeImage(loaded.image, r.options.format, nullptr, path, r.options.quality);
     } else {
-        dropDescriptive(metadata);
+        metadata.dropDescriptive();
         writeImage(loaded.image, r.options.format, &metadata, path, r.options.quality);
     }
     progress(0.95);
