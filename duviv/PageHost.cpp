@@ -121,6 +121,7 @@ bool PageHost::keepPage(const QString& left)
     if (!m_complete || !m_pageItem || !m_pageContext || m_incubator || m_isPlaceholder ||
         m_pageItem->metaObject()->indexOfProperty("pageShown") < 0)
         return false;
+    trace::mark("page-keep");
     releaseKeptPage(false);
     disconnect(m_pageItem, nullptr, this, nullptr);
     m_keptPage = left;
@@ -133,6 +134,7 @@ bool PageHost::keepPage(const QString& left)
     m_keptItem->setVisible(false);
     m_keptItem->setProperty("pageShown", false);
     m_releaseKept = Scheduler::shared().after(kKeepClosedSeconds, this, [this] { releaseKeptPage(true); });
+    trace::mark("page-kept");
     emit pageItemChanged();
     emit naturalHeightChanged();
     return true;
@@ -143,6 +145,7 @@ bool PageHost::showKeptPage()
     const auto view = DuvivViews::fromRawValue(m_page);
     if (!m_keptItem || !m_keptContext || !view || m_keptPage != m_page || routedUrl(*view) != m_keptUrl)
         return false;
+    trace::mark("page-show");
     m_releaseKept.cancel();
     m_pageItem = m_keptItem;
     m_pageContext = m_keptContext;

@@ -12,6 +12,8 @@
 #include "tasks/TaskFocusManager.h"
 #include "tasks/TaskStore.h"
 #include "tasks/TasksCardModel.h"
+#include "home/HomeCardModels.h"
+#include "home/HomePageController.h"
 #include "home/HomeSettings.h"
 #include "platform/TypedSettings.h"
 #include "tools/timers/TimersFeature.h"
@@ -745,6 +747,58 @@ TEST_F(OpenPanelQmlTest, TheHomePageIsFittedAgainOnceItsTaskRowsArrive)
     EXPECT_GT(expected->height, first);
     EXPECT_EQ(height(), expected->height);
     EXPECT_EQ(vm->fittedHeight(DuvivViews::home), expected->height);
+}
+
+// The home page is kept while the panel is closed: its controller stops while it is hidden and
+// starts again when it is shown, and what every opening starts afresh is fresh again (the
+// search field empty, the tasks card on its first tab); the page itself is not built again.
+TEST_F(OpenPanelQmlTest, TheHomePageKeptWhileClosedStartsEachOpeningAfresh)
+{
+    coordinator->setFirstLaunch(false);
+    auto root = make("import QtQuick\nimport Tindral.Platform\nimport Tindral.Shell\nimport Tindral.Duviv\n"
+                     "OpenPanel { width: 578 }");
+    ASSERT_TRUE(root);
+    auto* host = root->findChild<PageHost*>();
+    ASSERT_TRUE(host);
+    QQuickWindow window;
+    window.resize(640, 620);
+    qobject_cast<QQuickItem*>(root.get())->setParentItem(window.contentItem());
+    auto unparent = qScopeGuard([&] { qobject_cast<QQuickItem*>(root.get())->setParentItem(nullptr); });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto flush = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
+
+    coordinator->setCurrentView(DuvivViews::home);
+    vm->open();
+    QCoreApplication::processEvents();
+    QPointer<QQuickItem> page = host->pageItem();
+    ASSERT_TRUE(page);
+    auto* controller = page->findChild<HomePageController*>();
+    ASSERT_TRUE(controller);
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        EXPECT_TRUE(controller->shown());
+        auto* card = page->findChild<TasksCardModel*>();
+        auto* search = page->findChild<HomeSearchModel*>();
+        ASSERT_TRUE(card && search);
+        EXPECT_EQ(card->tab(), "todo");
+        EXPECT_EQ(search->query(), "");
+        card->selectTab(QStringLiteral("completed"));
+        search->setQuery(QStringLiteral("wea"));
+
+        vm->close();
+        ASSERT_TRUE(test::waitUntil([&] { return host->keptItem() != nullptr; }));
+        EXPECT_EQ(host->keptItem(), page.data());
+        EXPECT_FALSE(controller->shown());
+        EXPECT_FALSE(page->isVisible());
+
+        vm->open();
+        QCoreApplication::processEvents();
+        flush();
+        ASSERT_EQ(host->pageItem(), page.data());
+        EXPECT_TRUE(page->isVisible());
+    }
+    EXPECT_TRUE(controller->shown());
 }
 
 // The home page is measured as it stands: shown at the panel's width, it reports the height
