@@ -70,12 +70,15 @@ PageHost::PageHost(QQuickItem* parent) : QQuickItem(parent) {}
 PageHost::~PageHost()
 {
     m_releaseComponents.cancel();
+    m_releaseKept.cancel();
     m_prepareWork.cancel();
     cancelIncubation();
     if (m_pageItem)
         disconnect(m_pageItem, nullptr, this, nullptr);
     delete m_pageItem.data();
     delete m_pageContext.data();
+    delete m_keptItem.data();
+    delete m_keptContext.data();
 }
 
 void PageHost::setPage(const QString& raw)
@@ -83,10 +86,113 @@ void PageHost::setPage(const QString& raw)
     if (m_page == raw)
         return;
     const bool opening = m_page.isEmpty();
+    const QString left = m_page;
     m_page = raw;
     emit pageChanged();
-    rebuild(opening);
+    // Closing on a page that can be kept: it stays built, hidden, for a quick reopening.
+    // Opening again on it: shown as it was kept, nothing built. Any other page: built anew.
+    const bool kept = raw.isEmpty() ? keepPage(left) : opening && showKeptPage();
+    if (!kept) {
+        releaseKeptPage(false);
+        rebuild(opening);
+    }
     scheduleComponentRelease();
+}
+
+namespace {
+
+// Closes the open popups (menus, tooltips, dialogs) of `item` and the items under it: those
+// of a page that is hidden would stay on screen in the window's overlay.
+void closePopups(QQuickItem* item)
+{
+    const auto owned = item->children();
+    for (QObject* child : owned)
+        if (child->inherits("QQuickPopup") && child->property("opened").toBool())
+            QMetaObject::invokeMethod(child, "close");
+    const auto children = item->childItems();
+    for (QQuickItem* child : children)
+        closePopups(child);
+}
+
+} // namespace
+
+bool PageHost::keepPage(const QString& left)
+{
+    if (!m_complete || !m_pageItem || !m_pageContext || m_incubator || m_isPlaceholder ||
+        m_pageItem->metaObject()->indexOfProperty("pageShown") < 0)
+        return false;
+    trace::mark("page-keep");
+    releaseKeptPage(false);
+    disconnect(m_pageItem, nullptr, this, nullptr);
+    m_keptPage = left;
+    m_keptItem = m_pageItem;
+    m_keptContext = m_pageContext;
+    m_keptUrl = m_pageUrl;
+    m_pageItem = nullptr;
+    m_pageContext = nullptr;
+    closePopups(m_keptItem);
+    m_keptItem->setVisible(false);
+    m_keptItem->setProperty("pageShown", false);
+    m_releaseKept = Scheduler::shared().after(kKeepClosedSeconds, this, [this] { releaseKeptPage(true); });
+    trace::mark("page-kept");
+    emit pageItemChanged();
+    emit naturalHeightChanged();
+    return true;
+}
+
+bool PageHost::showKeptPage()
+{
+    const auto view = DuvivViews::fromRawValue(m_page);
+    if (!m_keptItem || !m_keptContext || !view || m_keptPage != m_page || routedUrl(*view) != m_keptUrl)
+        return false;
+    trace::mark("page-show");
+    m_releaseKept.cancel();
+    m_pageItem = m_keptItem;
+    m_pageContext = m_keptContext;
+    m_pageUrl = m_keptUrl;
+    m_isPlaceholder = false;
+    m_keptItem = nullptr;
+    m_keptContext = nullptr;
+    m_keptPage.clear();
+    // What a new build would be handed, as it stands now (the view model, the colour
+    // scheme, the starting values of the page's row), each only when the page declares it.
+    const QVariantMap wanted = startingValues(*view, pageRoute(*view).component, false, width());
+    for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it) {
+        const QByteArray name = it.key().toUtf8();
+        if (m_pageItem->metaObject()->indexOfProperty(name.constData()) >= 0)
+            m_pageItem->setProperty(name.constData(), it.value());
+    }
+    connect(m_pageItem, &QQuickItem::implicitHeightChanged, this, &PageHost::naturalHeightChanged);
+    layoutPage();
+    m_pageItem->setVisible(true);
+    m_pageItem->setProperty("pageShown", true);
+    trace::mark("page-shown");
+    emit pageItemChanged();
+    emit naturalHeightChanged();
+    return true;
+}
+
+void PageHost::releaseKeptPage(bool trim)
+{
+    m_releaseKept.cancel();
+    m_keptPage.clear();
+    m_keptUrl.clear();
+    if (!m_keptItem) {
+        delete m_keptContext.data();
+        return;
+    }
+    m_keptItem->setParentItem(nullptr);
+    m_keptItem->deleteLater();
+    if (m_keptContext)
+        m_keptContext->deleteLater();
+    m_keptItem = nullptr;
+    m_keptContext = nullptr;
+    // What it held goes back to the system once it is gone, unless a panel is open.
+    if (trim)
+        m_releaseKept = Scheduler::shared().after(1, this, [] {
+            if (!HeapTrimmer::shared().anyOpen())
+                HeapTrimmer::shared().trimNow();
+        });
 }
 
 void PageHost::scheduleComponentRelease()
@@ -100,8 +206,9 @@ void PageHost::scheduleComponentRelease()
 void PageHost::releaseComponents()
 {
     const QUrl current = m_pageItem ? m_pageUrl : QUrl();
+    const QUrl kept = m_keptItem ? m_keptUrl : QUrl();
     for (auto it = m_components.begin(); it != m_components.end();) {
-        if (it.key() == current) {
+        if (it.key() == current || it.key() == kept) {
             ++it;
             continue;
         }
@@ -121,8 +228,9 @@ void PageHost::setVm(VessaViewModel* vm)
         return;
     m_vm = vm;
     emit vmChanged();
-    if (m_pageItem && m_pageItem->metaObject()->indexOfProperty("vm") >= 0)
-        m_pageItem->setProperty("vm", QVariant::fromValue(static_cast<QObject*>(vm)));
+    for (QQuickItem* page : {m_pageItem.data(), m_keptItem.data()})
+        if (page && page->metaObject()->indexOfProperty("vm") >= 0)
+            page->setProperty("vm", QVariant::fromValue(static_cast<QObject*>(vm)));
 }
 
 void PageHost::setDarkMode(bool dark)
@@ -131,8 +239,9 @@ void PageHost::setDarkMode(bool dark)
         return;
     m_darkMode = dark;
     emit darkModeChanged();
-    if (m_pageItem && m_pageItem->metaObject()->indexOfProperty("darkMode") >= 0)
-        m_pageItem->setProperty("darkMode", dark);
+    for (QQuickItem* page : {m_pageItem.data(), m_keptItem.data()})
+        if (page && page->metaObject()->indexOfProperty("darkMode") >= 0)
+            page->setProperty("darkMode", dark);
 }
 
 double PageHost::naturalHeight() const

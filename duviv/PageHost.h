@@ -35,6 +35,17 @@ namespace tindral {
 // When the panel opens on a page built before, the page is built over the frames of the
 // opening (the window's incubation), so the panel starts to grow at once; it is in place,
 // and measured, when `pageArrived` is emitted. Any other change of page builds at once.
+//
+// A page whose root declares `pageShown` (true as built, and never changed in a measuring
+// copy) is kept built when the panel closes on it: hidden, its open popups closed, then
+// `pageShown` set false, on which it does what it does when it goes (its model's
+// disappear(), its timers and animations stopped). Opening again on it within
+// kKeepClosedSeconds shows it again, nothing built: it is handed the current `vm`,
+// `darkMode` and its row's starting values as a new build would be, then `pageShown` is set
+// true, on which it does what a new build does as it arrives (its model's appear(), the
+// resets of what every opening starts afresh). A kept page is destroyed hidden, told
+// already (its Component.onDestruction checks `pageShown`). Opening on another page, or
+// after that time, drops it and builds anew; a page without `pageShown` is never kept.
 class PageHost : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -48,6 +59,8 @@ class PageHost : public QQuickItem {
 public:
     // How long the compiled views of pages that were left are kept.
     static constexpr double kComponentKeepSeconds = 30;
+    // How long a closed panel's page is kept built (when it declares `pageShown`).
+    static constexpr double kKeepClosedSeconds = 12;
     // How long after start the pages registered to be prepared ahead are prepared.
     static constexpr double kPrepareAheadSeconds = 4;
 
@@ -79,6 +92,8 @@ public:
 
     // Whether the shown page is still being built over the coming frames.
     bool isIncubating() const { return m_incubator != nullptr; }
+    // The page kept built while the panel is closed, if any.
+    QQuickItem* keptItem() const { return m_keptItem; }
 
 signals:
     void pageChanged();
@@ -108,6 +123,9 @@ private:
     QQmlComponent* componentFor(const QString& module, const QString& typeName);
     void rebuild(bool overFrames = false);
     void discardPage();
+    bool keepPage(const QString& left);
+    bool showKeptPage();
+    void releaseKeptPage(bool trim);
     void scheduleComponentRelease();
     void releaseComponents();
     void layoutPage();
@@ -126,6 +144,12 @@ private:
     QHash<QUrl, QQmlComponent*> m_components;
     QUrl m_pageUrl;   // the shown page's file
     ScheduledWork m_releaseComponents;
+    // The page kept built while the panel is closed: its page, item, context and file.
+    QString m_keptPage;
+    QPointer<QQuickItem> m_keptItem;
+    QPointer<QQmlContext> m_keptContext;
+    QUrl m_keptUrl;
+    ScheduledWork m_releaseKept;
     ScheduledWork m_prepareWork;
     // Compiled views kept for the pages prepared ahead (loaded in the background).
     QHash<QUrl, QQmlComponent*> m_prepared;

@@ -24,6 +24,8 @@ namespace tindral {
 //   vm                the window's VessaViewModel
 //   isDuvivMeasuring  true only in the off-screen copy the panel measures
 //   darkMode          the colour scheme of the page area (follows "protoDarkMode")
+//   pageShown         true as built; false while the page is kept hidden with the panel
+//                     closed, true again when shown (see PageHost.h)
 // and the starting values of its row below (fresh for every build of the page). Its
 // `implicitHeight` is its natural height at the width it is given; the panel fits its
 // height to it. The shared stores are the pages' own business (their singletons).

@@ -108,6 +108,8 @@ void NextUpCardModel::setActive(bool active)
     m_active = active;
     emit activeChanged();
     updateTicking();
+    if (m_active)
+        emit changed();   // shown again: its times are read anew
 }
 
 void NextUpCardModel::updateTicking()

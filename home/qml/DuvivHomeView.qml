@@ -11,6 +11,8 @@ Item {
     property var vm: null
     property bool darkMode: true
     property bool isDuvivMeasuring: false
+    // Kept built while the panel is closed (false), shown again on reopening (true).
+    property bool pageShown: true
     readonly property bool gated: VessaViewCoordinator.firstLaunch
     // Its cards report the height they need as shown, so the panel is fitted to this page
     // itself, never to a second copy built to be measured.
@@ -30,6 +32,7 @@ Item {
             vm: root.vm
             darkMode: root.darkMode
             isDuvivMeasuring: root.isDuvivMeasuring
+            pageShown: root.pageShown
         }
     }
 }

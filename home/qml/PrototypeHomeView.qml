@@ -14,6 +14,10 @@ Item {
     property var vm: null
     property bool darkMode: true
     property bool isDuvivMeasuring: false
+    // False while the page is kept hidden: the search field and the tasks card are made anew
+    // at each showing (empty, unfocused, on their first tab).
+    property bool pageShown: true
+    readonly property bool made: pageShown || isDuvivMeasuring
 
     readonly property alias controller: home
     // The Now Playing card's last measured height (above 0 only).
@@ -31,7 +35,7 @@ Item {
 
     HomePageController {
         id: home
-        shown: !page.isDuvivMeasuring
+        shown: !page.isDuvivMeasuring && page.pageShown
     }
     ProtoStyle { id: ps; darkMode: page.darkMode }
 
@@ -46,7 +50,7 @@ Item {
             z: 3
             width: parent.width
             source: home.componentUrl("Tindral/Home", "HomeSearchField")
-            active: source.toString().length > 0
+            active: page.made && source.toString().length > 0
             onLoaded: {
                 const values = { placement: "homeHero", query: "", highlighted: 0, rowHeight: 25,
                                  maxVisibleRows: 4, darkMode: page.darkMode,
@@ -87,7 +91,7 @@ Item {
             id: tasks
             width: parent.width
             source: home.componentUrl("Tindral/Tasks", "TasksCard")
-            active: home.showTasks && source.toString().length > 0
+            active: page.made && home.showTasks && source.toString().length > 0
             visible: active
             onLoaded: item.primary = Qt.binding(function() { return page.darkMode ? "white" : "black" })
         }

@@ -12,6 +12,8 @@
 #include "tasks/TaskFocusManager.h"
 #include "tasks/TaskStore.h"
 #include "tasks/TasksCardModel.h"
+#include "home/HomeCardModels.h"
+#include "home/HomePageController.h"
 #include "home/HomeSettings.h"
 #include "platform/TypedSettings.h"
 #include "tools/timers/TimersFeature.h"
@@ -27,6 +29,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlPropertyMap>
 #include <QQuickWindow>
 #include <QTest>
 #include <cmath>
@@ -468,6 +471,148 @@ TEST_F(OpenPanelQmlTest, HostBuildsFreshPagesAndMeasuresAnOffScreenCopy)
     EXPECT_EQ(host->pageItem(), nullptr);
 }
 
+// A page that declares `pageShown` is kept built when the panel closes on it: hidden, its
+// menus closed, told it left; opening again on it shows that same page, told it is back and
+// handed what a new build would be (the view model, the colour scheme, its row's starting
+// values as they are now). It is let go after the keep time; opening on another page lets it
+// go and builds that one; a page that does not declare it is never kept.
+TEST_F(OpenPanelQmlTest, HostKeepsAClosedPageThatDeclaresItAndTellsIt)
+{
+    QQmlPropertyMap counts;
+    counts.insert(QStringLiteral("appeared"), 0);
+    counts.insert(QStringLiteral("disappeared"), 0);
+    engine->rootContext()->setContextProperty(QStringLiteral("counts"), &counts);
+    auto appeared = [&] { return counts.value(QStringLiteral("appeared")).toInt(); };
+    auto disappeared = [&] { return counts.value(QStringLiteral("disappeared")).toInt(); };
+
+    FeatureRegistry& registry = FeatureRegistry::shared();
+    const auto savedNotes = registry.page(DuvivViews::notes);
+    const auto savedUnits = registry.page(DuvivViews::units);
+    QString label = QStringLiteral("first");
+    registry.addPage({DuvivViews::notes, QStringLiteral("TindralTest"), QStringLiteral("KeptPage"), false,
+                      [&label] { return QVariantMap{{QStringLiteral("label"), label}}; }});
+    registry.addPage({DuvivViews::units, QStringLiteral("TindralTest"), QStringLiteral("FreshPage"), false, {}});
+    auto restore = qScopeGuard([&] {
+        if (savedNotes)
+            registry.addPage(*savedNotes);
+        if (savedUnits)
+            registry.addPage(*savedUnits);
+    });
+    auto flush = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
+
+    auto root = make("import QtQuick\nimport Tindral.Duviv\n"
+                     "Item { property var vm\n"
+                     "  PageHost { objectName: 'host'; page: 'notes'; vm: parent.vm; width: 500; height: 300 } }");
+    ASSERT_TRUE(root);
+    QQuickWindow window;   // the menu opens in a window's overlay
+    window.resize(600, 400);
+    qobject_cast<QQuickItem*>(root.get())->setParentItem(window.contentItem());
+    auto unparent = qScopeGuard([&] { qobject_cast<QQuickItem*>(root.get())->setParentItem(nullptr); });
+    auto* host = root->findChild<PageHost*>(QStringLiteral("host"));
+    ASSERT_TRUE(host);
+    QPointer<QQuickItem> page = host->pageItem();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->property("label").toString(), "first");
+    EXPECT_EQ(page->property("pageShown"), QVariant(true));
+    EXPECT_EQ(appeared(), 1);
+    EXPECT_EQ(disappeared(), 0);
+    // An off-screen copy measured is never told it is shown.
+    ASSERT_TRUE(host->measureCopy(DuvivViews::notes, 500));
+    EXPECT_EQ(appeared(), 1);
+    EXPECT_EQ(disappeared(), 0);
+
+    page->setProperty("label", QStringLiteral("changed on the page"));
+    auto* menu = page->property("menu").value<QObject*>();
+    ASSERT_TRUE(menu);
+    QMetaObject::invokeMethod(menu, "open");
+    ASSERT_TRUE(test::waitUntil([&] { return menu->property("opened").toBool(); }));
+
+    // Closing: kept, hidden, told; the host shows no page.
+    host->setPage(QString());
+    flush();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(host->keptItem(), page.data());
+    EXPECT_EQ(host->pageItem(), nullptr);
+    EXPECT_EQ(host->naturalHeight(), 0);
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_EQ(page->property("pageShown"), QVariant(false));
+    EXPECT_FALSE(menu->property("opened").toBool());
+    EXPECT_EQ(appeared(), 1);
+    EXPECT_EQ(disappeared(), 1);
+
+    // While closed, what a new build would be handed changes; it reaches the kept page.
+    host->setDarkMode(false);
+    EXPECT_EQ(page->property("darkMode"), QVariant(false));
+    host->setVm(nullptr);
+    EXPECT_EQ(page->property("vm").value<QObject*>(), nullptr);
+    host->setVm(vm.get());
+    label = QStringLiteral("second");
+    clock.advance(PageHost::kKeepClosedSeconds - 1);
+    flush();
+    ASSERT_TRUE(page);
+
+    // Opening again on it: the same page, shown and told, as a new build would stand.
+    host->setPage(QStringLiteral("notes"));
+    EXPECT_EQ(host->pageItem(), page.data());
+    EXPECT_EQ(host->keptItem(), nullptr);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(page->property("pageShown"), QVariant(true));
+    EXPECT_EQ(page->property("label").toString(), "second");
+    EXPECT_EQ(page->property("darkMode"), QVariant(false));
+    EXPECT_EQ(page->property("vm").value<QObject*>(), vm.get());
+    EXPECT_EQ(page->size(), QSizeF(500, 300));
+    EXPECT_EQ(host->naturalHeight(), 120);
+    EXPECT_EQ(appeared(), 2);
+    EXPECT_EQ(disappeared(), 1);
+    // The keep time no longer runs for the page shown.
+    clock.advance(PageHost::kKeepClosedSeconds + 1);
+    flush();
+    EXPECT_EQ(host->pageItem(), page.data());
+
+    // Another page while open: built anew, the shown one goes as it stands (told once).
+    host->setPage(QStringLiteral("units"));
+    flush();
+    EXPECT_FALSE(page);
+    EXPECT_EQ(disappeared(), 2);
+
+    // Kept past the keep time: let go, told nothing more; the next opening builds anew.
+    host->setPage(QStringLiteral("notes"));
+    page = host->pageItem();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(appeared(), 3);
+    host->setPage(QString());
+    EXPECT_EQ(disappeared(), 3);
+    clock.advance(PageHost::kKeepClosedSeconds + 0.5);
+    flush();
+    EXPECT_FALSE(page);
+    EXPECT_EQ(host->keptItem(), nullptr);
+    EXPECT_EQ(disappeared(), 3);
+    host->setPage(QStringLiteral("notes"));
+    page = host->pageItem();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(appeared(), 4);
+
+    // Closed, then opened on another page: the kept one goes, the other is built.
+    host->setPage(QString());
+    host->setPage(QStringLiteral("units"));
+    flush();
+    EXPECT_FALSE(page);
+    EXPECT_EQ(host->keptItem(), nullptr);
+    EXPECT_EQ(disappeared(), 4);
+    QPointer<QQuickItem> fresh = host->pageItem();
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(host->naturalHeight(), 80);
+
+    // A page that does not declare it goes at closing.
+    host->setPage(QString());
+    flush();
+    EXPECT_FALSE(fresh);
+    EXPECT_EQ(host->keptItem(), nullptr);
+    EXPECT_EQ(host->pageItem(), nullptr);
+    EXPECT_EQ(appeared(), 4);
+    EXPECT_EQ(disappeared(), 4);
+}
+
 // A page registered to be prepared ahead is compiled and built once off screen a while
 // after the host starts, the shown page left alone; others are not.
 TEST_F(OpenPanelQmlTest, HostPreparesMarkedPagesInIdleTime)
@@ -602,6 +747,58 @@ TEST_F(OpenPanelQmlTest, TheHomePageIsFittedAgainOnceItsTaskRowsArrive)
     EXPECT_GT(expected->height, first);
     EXPECT_EQ(height(), expected->height);
     EXPECT_EQ(vm->fittedHeight(DuvivViews::home), expected->height);
+}
+
+// The home page is kept while the panel is closed: its controller stops while it is hidden and
+// starts again when it is shown, and what every opening starts afresh is fresh again (the
+// search field empty, the tasks card on its first tab); the page itself is not built again.
+TEST_F(OpenPanelQmlTest, TheHomePageKeptWhileClosedStartsEachOpeningAfresh)
+{
+    coordinator->setFirstLaunch(false);
+    auto root = make("import QtQuick\nimport Tindral.Platform\nimport Tindral.Shell\nimport Tindral.Duviv\n"
+                     "OpenPanel { width: 578 }");
+    ASSERT_TRUE(root);
+    auto* host = root->findChild<PageHost*>();
+    ASSERT_TRUE(host);
+    QQuickWindow window;
+    window.resize(640, 620);
+    qobject_cast<QQuickItem*>(root.get())->setParentItem(window.contentItem());
+    auto unparent = qScopeGuard([&] { qobject_cast<QQuickItem*>(root.get())->setParentItem(nullptr); });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto flush = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
+
+    coordinator->setCurrentView(DuvivViews::home);
+    vm->open();
+    QCoreApplication::processEvents();
+    QPointer<QQuickItem> page = host->pageItem();
+    ASSERT_TRUE(page);
+    auto* controller = page->findChild<HomePageController*>();
+    ASSERT_TRUE(controller);
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        EXPECT_TRUE(controller->shown());
+        auto* card = page->findChild<TasksCardModel*>();
+        auto* search = page->findChild<HomeSearchModel*>();
+        ASSERT_TRUE(card && search);
+        EXPECT_EQ(card->tab(), "todo");
+        EXPECT_EQ(search->query(), "");
+        card->selectTab(QStringLiteral("completed"));
+        search->setQuery(QStringLiteral("wea"));
+
+        vm->close();
+        ASSERT_TRUE(test::waitUntil([&] { return host->keptItem() != nullptr; }));
+        EXPECT_EQ(host->keptItem(), page.data());
+        EXPECT_FALSE(controller->shown());
+        EXPECT_FALSE(page->isVisible());
+
+        vm->open();
+        QCoreApplication::processEvents();
+        flush();
+        ASSERT_EQ(host->pageItem(), page.data());
+        EXPECT_TRUE(page->isVisible());
+    }
+    EXPECT_TRUE(controller->shown());
 }
 
 // The home page is measured as it stands: shown at the panel's width, it reports the height

@@ -64,6 +64,7 @@ void StatsPageModel::disappear()
         return;
     m_shown = false;
     m_stats->stop();
+    clearHover();   // the next showing starts with nothing hovered, as a new page does
 }
 
 void StatsPageModel::energyShown()

@@ -272,6 +272,11 @@ void UnitsPageModel::appear()
 void UnitsPageModel::disappear()
 {
     m_appeared = false;
+    // The next showing starts as a new page does: the swap button upright, nothing copied.
+    m_swapTurns = 0;
+    m_copied = false;
+    m_copiedTile.clear();
+    m_tappedTiles.clear();
     emit changed();
 }
 

@@ -210,6 +210,13 @@ void WeatherPageModel::disappear()
     m_store->stop();
     m_statusTick.cancel();
     m_statusTick = {};
+    // The next showing starts as a new page does: today, nothing hovered, no search.
+    closeSearch();
+    if (m_selectedDay != 0 || m_hoveredHour) {
+        m_selectedDay = 0;
+        m_hoveredHour.reset();
+        emit pageChanged();
+    }
     if (m_appeared) {
         m_appeared = false;
         emit appearedChanged();

@@ -142,7 +142,10 @@ public:
     QVariantList dayRows() const;
     QString dayListTitle() const;
 
+    // The page is shown (built, or shown again): the store runs, the entrance plays.
     Q_INVOKABLE void appear();
+    // The page goes or is hidden: the store stops, and what the showing chose (the day, the
+    // hovered hour, the search) is let go, so the next showing starts as a new page does.
     Q_INVOKABLE void disappear();
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void openSearch();

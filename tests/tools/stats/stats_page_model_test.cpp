@@ -87,6 +87,13 @@ TEST_F(StatsPageModelTest, HoverFollowsThePointerAndTheMetric)
     ASSERT_EQ(tiles.size(), 3);
     EXPECT_TRUE(tiles[2].toMap().value("selected").toBool());
     EXPECT_FALSE(tiles[0].toMap().value("selected").toBool());
+    // Hidden, the page lets go of the hover: shown again, nothing is hovered.
+    model.hoverAt(-10);
+    EXPECT_EQ(model.hoverIndex(), 0);
+    model.disappear();
+    EXPECT_EQ(model.hoverIndex(), -1);
+    model.appear();
+    EXPECT_EQ(model.readout(), QStringLiteral("Last 2 min"));
 }
 
 TEST_F(StatsPageModelTest, OnlyApplicationRowsBringAWindowForward)

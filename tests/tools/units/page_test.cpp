@@ -294,8 +294,11 @@ TEST_F(UnitsPageTest, AppearingFocusesTheFieldAndFetchesMissingRates)
     EXPECT_EQ(focus.count(), 0);
     clock.advance(0.02);
     EXPECT_EQ(focus.count(), 1);
+    page.swapUnits();
+    EXPECT_EQ(page.swapTurns(), 1);
     page.disappear();
     EXPECT_FALSE(page.appeared());
+    EXPECT_EQ(page.swapTurns(), 0);   // the next showing starts as a new page
     QTRY_VERIFY_WITH_TIMEOUT(!units.ratesLoading(), 20000);
     const QVariantList menu = page.menuCategories();
     EXPECT_EQ(menu.front().toMap().value("label").toString(), "Length  1");

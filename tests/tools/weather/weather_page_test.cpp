@@ -388,9 +388,21 @@ TEST_F(WeatherPageModelTest, AppearStartsTheStoreAndAPlaceChangeResetsTheDay)
     EXPECT_EQ(page.selectedDay(), 0);
     EXPECT_FALSE(page.hoveredHour());
 
+    // Leaving ends what the showing chose: the next showing starts on today, nothing
+    // hovered, no search, as a new page does; appearing again starts the store again.
+    page.selectDayRow(2);
+    page.hoverHour(double(paris(3, 9).toMSecsSinceEpoch()), true);
+    page.openSearch();
+    ASSERT_TRUE(page.searching());
     page.disappear();
     EXPECT_FALSE(store.isAutoRefreshing());
     EXPECT_FALSE(page.appeared());
+    EXPECT_EQ(page.selectedDay(), 0);
+    EXPECT_FALSE(page.hoveredHour());
+    EXPECT_FALSE(page.searching());
+    page.appear();
+    EXPECT_TRUE(store.isAutoRefreshing());
+    EXPECT_TRUE(page.appeared());
 }
 
 TEST_F(WeatherPageModelTest, StatusMovesOnWithoutOtherEvents)

@@ -54,6 +54,7 @@ HomeSurface {
             property real drawn: 0
             property real slide: 0
             NumberAnimation on drawn { id: drawIn; from: 0; to: 1; duration: 700; easing.type: Easing.OutCubic }
+            onVisibleChanged: if (visible) drawIn.restart()   // a page shown again draws in anew
             property string metricShown: card.model.metric
             onMetricShownChanged: drawIn.restart()
             property int slides: card.model.slideCount

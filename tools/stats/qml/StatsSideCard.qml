@@ -36,7 +36,7 @@ HomeTileButtonStyle {
                     anchors.verticalCenter: parent.verticalCenter
                     name: side.symbolName; size: 9; color: side.tint
                     SequentialAnimation on opacity {
-                        running: side.pulsing
+                        running: side.pulsing && side.visible
                         loops: Animation.Infinite
                         onRunningChanged: if (!running) symbol.opacity = 1
                         NumberAnimation { to: 0.35; duration: 500; easing.type: Easing.InOutQuad }

@@ -62,7 +62,7 @@ HomeTileButtonStyle {
                         size: 9
                         color: tile.accent
                         SequentialAnimation on opacity {
-                            running: tile.tileData.pulses === true
+                            running: tile.tileData.pulses === true && tile.visible
                             loops: Animation.Infinite
                             onRunningChanged: if (!running) parent.opacity = 1
                             NumberAnimation { to: 0.35; duration: 500; easing.type: Easing.InOutQuad }

@@ -14,6 +14,8 @@ Item {
     property var vm: null
     property bool darkMode: true
     property bool isDuvivMeasuring: false
+    // Kept hidden while the panel is closed (false), shown again on reopening (true).
+    property bool pageShown: true
     property string metric: "cpu"
     property StatsPageModel model: ownModel
 
@@ -30,7 +32,19 @@ Item {
         }
     }
     Component.onDestruction: {
-        if (!isDuvivMeasuring) {
+        if (!isDuvivMeasuring && pageShown) {
+            page.model.energyHidden()
+            page.model.disappear()
+        }
+    }
+    onPageShownChanged: {
+        if (isDuvivMeasuring)
+            return
+        if (pageShown) {
+            page.model.selectMetric(page.metric)
+            page.model.appear()
+            page.model.energyShown()
+        } else {
             page.model.energyHidden()
             page.model.disappear()
         }

@@ -14,6 +14,8 @@ Item {
     property var vm: null
     property bool darkMode: true
     property bool isDuvivMeasuring: false
+    // Kept hidden while the panel is closed (false), shown again on reopening (true).
+    property bool pageShown: true
     property UnitsPageModel model: ownModel
 
     readonly property real bodyHeight: 252
@@ -25,12 +27,13 @@ Item {
     ProtoStyle { id: ps; darkMode: page.darkMode }
 
     Component.onCompleted: if (!isDuvivMeasuring) page.model.appear()
-    Component.onDestruction: if (!isDuvivMeasuring) page.model.disappear()
+    Component.onDestruction: if (!isDuvivMeasuring && pageShown) page.model.disappear()
+    onPageShownChanged: if (!isDuvivMeasuring) pageShown ? page.model.appear() : page.model.disappear()
 
     Connections {
         target: page.model
         function onFocusInputRequested() {
-            if (!page.isDuvivMeasuring)
+            if (!page.isDuvivMeasuring && page.pageShown)
                 input.forceActiveFocus()
         }
     }
@@ -446,7 +449,7 @@ Item {
                                     name: "arrow.clockwise"; size: 8
                                     color: ps.withOpacity(ps.primary, 0.8)
                                     RotationAnimator on rotation {
-                                        running: page.model.ratesLoading
+                                        running: page.model.ratesLoading && page.pageShown
                                         from: 0; to: 360; duration: 800
                                         loops: Animation.Infinite
                                         onRunningChanged: if (!running) parent.rotation = 0

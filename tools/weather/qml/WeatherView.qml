@@ -15,6 +15,8 @@ Item {
     property var vm: null
     property bool darkMode: true
     property bool isDuvivMeasuring: false
+    // Kept hidden while the panel is closed (false), shown again on reopening (true).
+    property bool pageShown: true
     readonly property real cardHeight: 288
 
     implicitWidth: 620
@@ -25,7 +27,8 @@ Item {
         measuring: page.isDuvivMeasuring
     }
     Component.onCompleted: pm.appear()
-    Component.onDestruction: pm.disappear()
+    Component.onDestruction: if (pageShown) pm.disappear()
+    onPageShownChanged: if (pageShown) pm.appear(); else pm.disappear()
 
     Column {
         x: 4
