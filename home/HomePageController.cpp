@@ -16,6 +16,7 @@
 #include "tools/stats/SystemStatsMonitor.h"
 
 #include <QFile>
+#include <QHash>
 
 namespace tindral {
 
@@ -112,10 +113,15 @@ bool HomePageController::showCPU() const { return read(keys::homeShowCPU); }
 
 QUrl HomePageController::componentUrl(const QString& module, const QString& type)
 {
+    // What is built in does not change while the program runs: each type is looked up once
+    // (the page asks for five at every opening).
+    static QHash<QString, QUrl> known;
     const QString path = QStringLiteral("/qt/qml/%1/%2.qml").arg(module, type);
-    if (!QFile::exists(QLatin1Char(':') + path))
-        return {};
-    return QUrl(QStringLiteral("qrc:") + path);
+    if (const auto it = known.constFind(path); it != known.constEnd())
+        return it.value();
+    const QUrl url = QFile::exists(QLatin1Char(':') + path) ? QUrl(QStringLiteral("qrc:") + path) : QUrl();
+    known.insert(path, url);
+    return url;
 }
 
 void HomePageController::setShown(bool shown)
