@@ -47,7 +47,7 @@ HomePageWork HomePageWork::standard()
     w.evaluateWellness = [](const QDateTime& now) { WellnessNudgeEngine::shared().evaluate(now); };
     w.requestCalendarAccess = [](Then then) { CalendarManager::shared().requestCalendarAccess(std::move(then)); };
     w.requestReminderAccess = [](Then then) { CalendarManager::shared().requestReminderAccess(std::move(then)); };
-    w.setWeekStart = [](const QDateTime& now, Then then) { CalendarManager::shared().setWeekStart(now, std::move(then)); };
+    w.readDay = [](const QDateTime& now, Then then) { CalendarManager::shared().appear(now, std::move(then)); };
     w.refreshSuggestions = [](const QDateTime& now) {
         HomeSuggestionEngine::shared().refresh(CalendarManager::shared().combinedEvents(),
                                                int(ShelfStateViewModel::shared().items().size()), now);
@@ -185,7 +185,7 @@ void HomePageController::startBackground()
         step(m_work.requestReminderAccess, [this, alive] {
             if (!alive())
                 return;
-            auto afterWeek = [this, alive] {
+            auto afterDay = [this, alive] {
                 if (!alive())
                     return;
                 if (m_work.refreshSuggestions)
@@ -193,10 +193,10 @@ void HomePageController::startBackground()
                 m_inReloadLoop = true;
                 scheduleReload();
             };
-            if (m_work.setWeekStart)
-                m_work.setWeekStart(Scheduler::shared().wallNow(), afterWeek);
+            if (m_work.readDay)
+                m_work.readDay(Scheduler::shared().wallNow(), afterDay);
             else
-                afterWeek();
+                afterDay();
         });
     });
 }
