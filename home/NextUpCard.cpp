@@ -33,12 +33,13 @@ int remainingTodayCount(const QList<EventModel>& events, const EventModel& event
     const QDateTime dayEnd = day.addDays(1).startOfDay(zone);
     if (!dayStart.isValid() || !dayEnd.isValid())
         return 0;
-    // Every moment as milliseconds since 1970, each worked out once: two date-times of
-    // different kinds are both converted again at every comparison (a local time through
-    // the C library's time zone rules each time), and the day may hold many events.
-    const qint64 from = dayStart.toMSecsSinceEpoch();
-    const qint64 to = dayEnd.toMSecsSinceEpoch();
-    const qint64 at = now.toMSecsSinceEpoch();
+    // The bounds as local times, like the events' own: two local times of the same
+    // daylight-saving state compare as they are, where any other pair is converted to
+    // milliseconds since 1970 (through the C library's time zone rules) at every comparison.
+    // Only the day's events are converted, once each.
+    const QDateTime from = dayStart.toLocalTime();
+    const QDateTime to = dayEnd.toLocalTime();
+    const QDateTime at = now.toLocalTime();
     const OccurrenceKey given = OccurrenceKey::of(event);
     const QList<EventModel> shown = filterEventsForDisplay(events);
     struct Today {
@@ -46,14 +47,9 @@ int remainingTodayCount(const QList<EventModel>& events, const EventModel& event
         qint64 start, end;
     };
     QList<Today> today;
-    for (const EventModel& e : shown) {
-        const qint64 end = e.end.toMSecsSinceEpoch();
-        if (end <= from || end <= at)
-            continue;
-        const qint64 start = e.start.toMSecsSinceEpoch();
-        if (start < to)
-            today.append({&e, start, end});
-    }
+    for (const EventModel& e : shown)
+        if (e.end > from && e.end > at && e.start < to)
+            today.append({&e, e.start.toMSecsSinceEpoch(), e.end.toMSecsSinceEpoch()});
     std::stable_sort(today.begin(), today.end(), [](const Today& a, const Today& b) {
         return std::tie(a.start, a.event->title, a.end) < std::tie(b.start, b.event->title, b.end);
     });
