@@ -16,6 +16,7 @@
 #include "tools/stats/SystemStatsMonitor.h"
 
 #include <QFile>
+#include <QHash>
 
 namespace tindral {
 
@@ -46,7 +47,7 @@ HomePageWork HomePageWork::standard()
     w.evaluateWellness = [](const QDateTime& now) { WellnessNudgeEngine::shared().evaluate(now); };
     w.requestCalendarAccess = [](Then then) { CalendarManager::shared().requestCalendarAccess(std::move(then)); };
     w.requestReminderAccess = [](Then then) { CalendarManager::shared().requestReminderAccess(std::move(then)); };
-    w.setWeekStart = [](const QDateTime& now, Then then) { CalendarManager::shared().setWeekStart(now, std::move(then)); };
+    w.readDay = [](const QDateTime& now, Then then) { CalendarManager::shared().appear(now, std::move(then)); };
     w.refreshSuggestions = [](const QDateTime& now) {
         HomeSuggestionEngine::shared().refresh(CalendarManager::shared().combinedEvents(),
                                                int(ShelfStateViewModel::shared().items().size()), now);
@@ -112,10 +113,15 @@ bool HomePageController::showCPU() const { return read(keys::homeShowCPU); }
 
 QUrl HomePageController::componentUrl(const QString& module, const QString& type)
 {
+    // What is built in does not change while the program runs: each type is looked up once
+    // (the page asks for five at every opening).
+    static QHash<QString, QUrl> known;
     const QString path = QStringLiteral("/qt/qml/%1/%2.qml").arg(module, type);
-    if (!QFile::exists(QLatin1Char(':') + path))
-        return {};
-    return QUrl(QStringLiteral("qrc:") + path);
+    if (const auto it = known.constFind(path); it != known.constEnd())
+        return it.value();
+    const QUrl url = QFile::exists(QLatin1Char(':') + path) ? QUrl(QStringLiteral("qrc:") + path) : QUrl();
+    known.insert(path, url);
+    return url;
 }
 
 void HomePageController::setShown(bool shown)
@@ -179,7 +185,7 @@ void HomePageController::startBackground()
         step(m_work.requestReminderAccess, [this, alive] {
             if (!alive())
                 return;
-            auto afterWeek = [this, alive] {
+            auto afterDay = [this, alive] {
                 if (!alive())
                     return;
                 if (m_work.refreshSuggestions)
@@ -187,10 +193,10 @@ void HomePageController::startBackground()
                 m_inReloadLoop = true;
                 scheduleReload();
             };
-            if (m_work.setWeekStart)
-                m_work.setWeekStart(Scheduler::shared().wallNow(), afterWeek);
+            if (m_work.readDay)
+                m_work.readDay(Scheduler::shared().wallNow(), afterDay);
             else
-                afterWeek();
+                afterDay();
         });
     });
 }

@@ -30,7 +30,10 @@ struct HomePageWork {
     // The background task while the page is shown.
     std::function<void(Then)> requestCalendarAccess;
     std::function<void(Then)> requestReminderAccess;
-    std::function<void(const QDateTime&, Then)> setWeekStart;
+    // Today's events and the coming days', each read again only when what was read of it
+    // is older than the calendar store's last change (an opening of a settled panel reads
+    // nothing, and publishes nothing again).
+    std::function<void(const QDateTime&, Then)> readDay;
     // Once per appearance, with the calendar's events and the shelf as they are then.
     std::function<void(const QDateTime&)> refreshSuggestions;
     // Every 300 s: the week from the start of today, then the upcoming events.

@@ -25,15 +25,6 @@ CardState cardState(CalendarAccess access, bool hasEvent)
     return hasEvent ? CardState::event : CardState::nothing;
 }
 
-namespace {
-
-bool sameEvent(const EventModel& a, const EventModel& b)
-{
-    return a.id == b.id && a.start == b.start && a.end == b.end && a.title == b.title;
-}
-
-} // namespace
-
 int remainingTodayCount(const QList<EventModel>& events, const EventModel& event, const QDateTime& now,
                         const QTimeZone& zone)
 {
@@ -42,22 +33,36 @@ int remainingTodayCount(const QList<EventModel>& events, const EventModel& event
     const QDateTime dayEnd = day.addDays(1).startOfDay(zone);
     if (!dayStart.isValid() || !dayEnd.isValid())
         return 0;
+    // The bounds as local times, like the events' own: two local times of the same
+    // daylight-saving state compare as they are, where any other pair is converted to
+    // milliseconds since 1970 (through the C library's time zone rules) at every comparison.
+    // Only the day's events are converted, once each.
+    const QDateTime from = dayStart.toLocalTime();
+    const QDateTime to = dayEnd.toLocalTime();
+    const QDateTime at = now.toLocalTime();
+    const OccurrenceKey given = OccurrenceKey::of(event);
     const QList<EventModel> shown = filterEventsForDisplay(events);
-    QList<const EventModel*> today;
+    struct Today {
+        const EventModel* event;
+        qint64 start, end;
+    };
+    QList<Today> today;
     for (const EventModel& e : shown)
-        if (e.end > dayStart && e.start < dayEnd && e.end > now)
-            today.append(&e);
-    std::stable_sort(today.begin(), today.end(), [](const EventModel* a, const EventModel* b) {
-        return std::tie(a->start, a->title, a->end) < std::tie(b->start, b->title, b->end);
+        if (e.end > from && e.end > at && e.start < to)
+            today.append({&e, e.start.toMSecsSinceEpoch(), e.end.toMSecsSinceEpoch()});
+    std::stable_sort(today.begin(), today.end(), [](const Today& a, const Today& b) {
+        return std::tie(a.start, a.event->title, a.end) < std::tie(b.start, b.event->title, b.end);
     });
     // Each occurrence once, where it first comes in that order.
     std::unordered_set<OccurrenceKey, OccurrenceKeyHash> seen;
     qsizetype unique = 0;
     std::optional<qsizetype> position;
-    for (const EventModel* e : today) {
-        if (!seen.insert(OccurrenceKey::of(*e)).second)
+    for (const Today& t : today) {
+        OccurrenceKey key{t.event->id, t.start, t.end, t.event->title};
+        const bool isGiven = key == given;
+        if (!seen.insert(std::move(key)).second)
             continue;
-        if (!position && sameEvent(*e, event))
+        if (!position && isGiven)
             position = unique;
         ++unique;
     }

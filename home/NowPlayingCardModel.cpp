@@ -95,6 +95,9 @@ QList<TransportButton> NowPlayingCardModel::transportButtons() const
 
 QVariantList NowPlayingCardModel::transport() const
 {
+    // Nothing playing: the row is hidden, and none of its buttons is made.
+    if (!hasContent())
+        return {};
     QVariantList list;
     for (const TransportButton& b : transportButtons())
         list.append(QVariantMap{{QStringLiteral("symbol"), b.symbol},

@@ -93,6 +93,7 @@ public:
     QString durationText() const { return nowplaying::formatPlaybackTime(duration()); }
     bool canSeek() const;
     QString sliderHelp() const { return canSeek() ? QString() : nowplaying::seekUnsupportedHelp(); }
+    // The transport row's buttons for QML; none while nothing plays (the row is hidden).
     QVariantList transport() const;
     QList<TransportButton> transportButtons() const;
 

@@ -12,27 +12,18 @@ Image {
     property color color: "white"
     property real size: 14
 
-    // The sharpest display's device pixels per point, from the application's list of screens:
-    // each icon's own `Screen` attachment would tie every icon to its display, and a page of
-    // many icons (a list of tasks) pays for each one whenever it is made, moved or released.
-    readonly property real pixelRatio: {
-        let ratio = 1
-        const screens = Qt.application.screens
-        for (let i = 0; i < screens.length; ++i)
-            ratio = Math.max(ratio, screens[i].devicePixelRatio)
-        return ratio
-    }
-
     width: size
     height: size
-    // Rendered at device pixels, shown at `size` points.
-    sourceSize.width: Math.ceil(size * pixelRatio)
-    sourceSize.height: Math.ceil(size * pixelRatio)
     fillMode: Image.PreserveAspectFit
     smooth: true
     cache: true
-    // The colour travels as hex without '#' ("#aarrggbb" when not opaque).
+    // The colour travels as hex without '#' ("#aarrggbb" when not opaque), then the side in
+    // pixels: `size` points at the sharpest display's device pixels per point, one value for
+    // every icon (each icon's own `Screen` attachment would tie it to its display, and a page
+    // of many icons pays for each one whenever it is made, moved or released). One binding
+    // makes the whole address; a size bound apart would cost each icon two more.
     source: name.length > 0
             ? "image://symbol/" + encodeURIComponent(name) + "/" + String(symbol.color).substring(1)
+              + "/" + Math.ceil(size * ScreenDensity.pixelRatio)
             : ""
 }

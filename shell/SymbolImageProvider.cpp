@@ -12,14 +12,28 @@ namespace tindral {
 
 SymbolImageProvider::SymbolImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
 
-void SymbolImageProvider::parseId(const QString& id, QString* name, QColor* color)
+void SymbolImageProvider::parseId(const QString& id, QString* name, QColor* color, int* side)
 {
-    const qsizetype slash = id.lastIndexOf(QLatin1Char('/'));
-    QString rawName = slash < 0 ? id : id.left(slash);
+    QStringView rest(id);
+    // "<name>/<colour>/<side>": a number after a second slash is the side.
+    int pixels = 0;
+    const qsizetype last = rest.lastIndexOf(u'/');
+    if (last > 0 && rest.left(last).contains(u'/')) {
+        bool ok = false;
+        const int n = rest.mid(last + 1).toInt(&ok);
+        if (ok && n > 0 && n <= 4096) {
+            pixels = n;
+            rest = rest.left(last);
+        }
+    }
+    if (side)
+        *side = pixels;
+    const qsizetype slash = rest.lastIndexOf(u'/');
+    const QStringView rawName = slash < 0 ? rest : rest.left(slash);
     *name = QUrl::fromPercentEncoding(rawName.toUtf8());
     *color = Qt::white;
     if (slash >= 0) {
-        const QColor parsed = QColor::fromString(QLatin1Char('#') + id.mid(slash + 1));
+        const QColor parsed = QColor::fromString(QLatin1Char('#') + rest.mid(slash + 1).toString());
         if (parsed.isValid())
             *color = parsed;
     }
@@ -62,8 +76,11 @@ QImage SymbolImageProvider::requestImage(const QString& id, QSize* size, const Q
 {
     QString name;
     QColor color;
-    parseId(id, &name, &color);
+    int side = 0;
+    parseId(id, &name, &color, &side);
     QSize wanted = requestedSize;
+    if (!wanted.isValid() && side > 0)
+        wanted = QSize(side, side);
     if (wanted.width() <= 0 && wanted.height() > 0)
         wanted.setWidth(wanted.height());
     if (wanted.height() <= 0 && wanted.width() > 0)

@@ -8,10 +8,10 @@
 
 namespace tindral {
 
-// Serves "image://symbol/<name>/<colour>": the bundled icon for a symbol name
-// (SymbolTable.h), rendered at the requested size and tinted with one colour.
-// <colour> is hex without '#': "rrggbb" or "aarrggbb"; without it the icon is white.
-// Installed into the QML engine as "symbol"; drawn by Symbol.qml.
+// Serves "image://symbol/<name>/<colour>[/<side>]": the bundled icon for a symbol name
+// (SymbolTable.h), tinted with one colour, rendered at the requested size, else <side>
+// pixels square. <colour> is hex without '#': "rrggbb" or "aarrggbb"; without it the icon
+// is white. Installed into the QML engine as "symbol"; drawn by Symbol.qml.
 class SymbolImageProvider : public QQuickImageProvider {
 public:
     static constexpr int defaultSide = 64;
@@ -22,8 +22,8 @@ public:
     // The icon for `name` rendered into `size` (aspect kept, centred) in `color`.
     // An unknown name draws the fallback icon.
     static QImage render(const QString& name, const QColor& color, const QSize& size);
-    // Splits an image id into its name and colour.
-    static void parseId(const QString& id, QString* name, QColor* color);
+    // Splits an image id into its name, colour and side (0 when it gives none).
+    static void parseId(const QString& id, QString* name, QColor* color, int* side = nullptr);
 };
 
 } // namespace tindral

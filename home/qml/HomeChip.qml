@@ -15,7 +15,11 @@ Item {
     property string text
     readonly property bool hovering: hover.hovered
     readonly property color labelColor: active ? PanelPalette.windowBackground : PanelPalette.primary
-    readonly property font labelFont: Qt.font({ family: "Geist", weight: Font.Medium, pixelSize: 10 })
+    // Set part by part (a font made by a script call costs every chip a binding).
+    property font labelFont
+    labelFont.family: "Geist"
+    labelFont.weight: Font.Medium
+    labelFont.pixelSize: 10
     default property alias label: row.data
 
     implicitWidth: row.implicitWidth + 18

@@ -14,31 +14,46 @@ Item {
     property bool compact: false
 
     implicitHeight: 24
-    implicitWidth: content.implicitWidth
+    implicitWidth: content.item ? content.item.implicitWidth : 0
 
-    Row {
+    // Made only while it shows: beside the thought of the day (compact) the row is empty.
+    Loader {
         id: content
-        visible: !row.compact
+        active: !row.compact
+        visible: active
         anchors.verticalCenter: parent.verticalCenter
         width: parent.width
-        spacing: 6
+        sourceComponent: Row {
+            id: line
+            spacing: 6
 
-        HomeTileButtonStyle {
-            id: cpuChip
-            visible: row.showChips && row.showCPU
-            Accessible.name: "CPU " + HomeCardActions.cpuPercent(SystemStatsMonitor.cpu) + " percent"
-            onClicked: HomeCardActions.openView("stats")
-            contentItem: HomeChip {
-                symbol: "cpu"
-                text: HomeCardActions.cpuPercent(SystemStatsMonitor.cpu) + "%"
+            HomeTileButtonStyle {
+                id: cpuChip
+                visible: row.showChips && row.showCPU
+                Accessible.name: "CPU " + HomeCardActions.cpuPercent(SystemStatsMonitor.cpu) + " percent"
+                onClicked: HomeCardActions.openView("stats")
+                contentItem: HomeChip {
+                    symbol: "cpu"
+                    text: HomeCardActions.cpuPercent(SystemStatsMonitor.cpu) + "%"
+                }
+            }
+
+            Item {
+                width: Math.max(8, line.width - (cpuChip.visible ? cpuChip.width + 6 : 0) - chip.width - 6)
+                height: 1
+            }
+
+            // The suggestion's chip, made while there is one.
+            Loader {
+                id: chip
+                active: HomeSuggestionEngine.hasCurrent
+                visible: active
+                anchors.verticalCenter: parent.verticalCenter
+                // Fades in as it comes.
+                opacity: status === Loader.Ready ? 1 : 0
+                Behavior on opacity { NumberAnimation { duration: 200 } }
+                sourceComponent: HomeSuggestionChip {}
             }
         }
-
-        Item {
-            width: Math.max(8, content.width - (cpuChip.visible ? cpuChip.width + 6 : 0) - chip.width - 6)
-            height: 1
-        }
-
-        HomeSuggestionChip { id: chip; visible: HomeSuggestionEngine.hasCurrent }
     }
 }

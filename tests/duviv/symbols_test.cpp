@@ -64,6 +64,18 @@ TEST(SymbolImageProvider, RendersTheIconTintedAtTheRequestedSize)
     EXPECT_EQ(color, QColor(Qt::white));
     EXPECT_EQ(provider.requestImage("gear", &size, QSize()).size(),
               QSize(SymbolImageProvider::defaultSide, SymbolImageProvider::defaultSide));
+    // A side after the colour: the size when none is asked for.
+    int side = -1;
+    SymbolImageProvider::parseId("speaker.wave.2.fill/80ffffff/28", &name, &color, &side);
+    EXPECT_EQ(name, "speaker.wave.2.fill");
+    EXPECT_EQ(color, QColor::fromRgba(qRgba(255, 255, 255, 0x80)));
+    EXPECT_EQ(side, 28);
+    SymbolImageProvider::parseId("gear/000000", &name, &color, &side);
+    EXPECT_EQ(name, "gear");
+    EXPECT_EQ(color, QColor(Qt::black));
+    EXPECT_EQ(side, 0);
+    EXPECT_EQ(provider.requestImage("gear/ff0000/20", &size, QSize()).size(), QSize(20, 20));
+    EXPECT_EQ(provider.requestImage("gear/ff0000/20", &size, QSize(32, 32)).size(), QSize(32, 32));
 }
 
 TEST(SymbolImageProvider, SymbolComponentLoadsItsTintedIconThroughTheProvider)
@@ -77,7 +89,9 @@ TEST(SymbolImageProvider, SymbolComponentLoadsItsTintedIconThroughTheProvider)
                       QUrl());
     std::unique_ptr<QObject> symbol(component.create());
     ASSERT_TRUE(symbol) << component.errorString().toStdString();
-    EXPECT_EQ(symbol->property("source").toUrl(), QUrl("image://symbol/tray.fill/80ff0000"));
+    // 14 points at the one display's ratio of 1.
+    EXPECT_EQ(symbol->property("source").toUrl(), QUrl("image://symbol/tray.fill/80ff0000/14"));
     EXPECT_EQ(symbol->property("status").toInt(), 1);   // Image.Ready
     EXPECT_EQ(symbol->property("width").toDouble(), 14);
+    EXPECT_EQ(symbol->property("implicitWidth").toDouble(), 14);   // drawn one pixel per point
 }

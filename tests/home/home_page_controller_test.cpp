@@ -40,7 +40,7 @@ protected:
         w.evaluateWellness = [this](const QDateTime&) { log << "wellness"; };
         w.requestCalendarAccess = [this](HomePageWork::Then then) { log << "calendarAccess"; then(); };
         w.requestReminderAccess = [this](HomePageWork::Then then) { log << "reminderAccess"; then(); };
-        w.setWeekStart = [this](const QDateTime&, HomePageWork::Then then) { log << "week"; then(); };
+        w.readDay = [this](const QDateTime&, HomePageWork::Then then) { log << "day"; then(); };
         w.refreshSuggestions = [this](const QDateTime&) { log << "suggestions"; };
         w.reloadCalendar = [this](const QDateTime& now, HomePageWork::Then then) {
             log << "reload";
@@ -93,7 +93,7 @@ TEST_F(HomePageControllerTest, AppearsInOrderThenReloadsEveryFiveMinutesUntilItG
     HomePageController home(work());
     home.setShown(true);
     EXPECT_EQ(take(), (QStringList{"playback", "quickAccess", "statsStart", "activity", "wellness", "calendarAccess",
-                                   "reminderAccess", "week", "suggestions"}));
+                                   "reminderAccess", "day", "suggestions"}));
     clock.advance(299);
     EXPECT_TRUE(take().isEmpty());
     clock.advance(1);
@@ -137,7 +137,7 @@ TEST_F(HomePageControllerTest, LeavingBeforeTheWeekLoadsRefreshesNothing)
 {
     HomePageWork w = work();
     HomePageWork::Then pending;
-    w.setWeekStart = [&](const QDateTime&, HomePageWork::Then then) { log << "week"; pending = then; };
+    w.readDay = [&](const QDateTime&, HomePageWork::Then then) { log << "day"; pending = then; };
     HomePageController home(std::move(w));
     home.setShown(true);
     home.setShown(false);

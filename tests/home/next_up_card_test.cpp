@@ -42,6 +42,14 @@ TEST_F(NextUpCardTest, RemainingTodayCountsEachEventOnceAfterTheGivenOne)
     EXPECT_EQ(nextup::remainingTodayCount(events, b, now, kZone), 1);
     EXPECT_EQ(nextup::remainingTodayCount(events, c, now, kZone), 0);
     EXPECT_EQ(nextup::remainingTodayCount(events, tomorrow, now, kZone), 3);   // not among today's
+    // The same events as local times (as the store gives them) count the same.
+    QList<EventModel> local = events;
+    for (EventModel& e : local) {
+        e.start = e.start.toLocalTime();
+        e.end = e.end.toLocalTime();
+    }
+    EXPECT_EQ(nextup::remainingTodayCount(local, a, now, kZone), 2);
+    EXPECT_EQ(nextup::remainingTodayCount(local, c, now, kZone), 0);
     // Another event at the same time and of the same title is another event; a repeat of one
     // seen before, even after it, is not.
     const EventModel twin = event("b2", at(10, 11), 30);

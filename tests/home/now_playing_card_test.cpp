@@ -168,7 +168,9 @@ TEST_F(NowPlayingCardTest, DraggingShowsTheKnobsValueAndReleaseSeeks)
 TEST_F(NowPlayingCardTest, TransportHoldsThePanelOpenButArtworkDoesNot)
 {
     NowPlayingCardModel card;
+    EXPECT_TRUE(card.transport().isEmpty());   // nothing plays: the hidden row makes no buttons
     play(true, 300);
+    EXPECT_EQ(card.transport().size(), 5);
     const QDateTime before = coordinator->suppressAutoCloseUntil();
     card.openPlayer();
     EXPECT_EQ(coordinator->suppressAutoCloseUntil(), before);

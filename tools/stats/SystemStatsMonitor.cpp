@@ -237,7 +237,21 @@ std::optional<QPair<qint64, qint64>> SystemReader::disk(const QString& path) con
 
 using namespace statsreaders;
 
-SystemStatsMonitor::SystemStatsMonitor(QObject* parent) : QObject(parent), m_reader(std::make_unique<SystemReader>())
+// What one tick reads of the kernel, on the worker.
+struct SystemStatsMonitor::Reading {
+    quint64 run = 0;
+    quint64 number = 0;
+    std::optional<ProcStat> stat;
+    std::optional<Memory> memory;
+    QHash<QString, NetCounters> network;
+    double networkAt = 0;   // the continuous clock when the interfaces were read
+    std::optional<double> uptime;
+    ThermalState thermal = ThermalState::unknown;
+    bool withDisk = false;
+    std::optional<QPair<qint64, qint64>> disk;
+};
+
+SystemStatsMonitor::SystemStatsMonitor(QObject* parent) : QObject(parent), m_reader(std::make_shared<SystemReader>())
 {
     if (const auto m = m_reader->memory())
         m_snapshot.memoryTotal = m->total;
@@ -266,14 +280,10 @@ void SystemStatsMonitor::start()
     emit viewersChanged();
     if (m_timer.isActive())
         return;
-    const auto stat = m_reader->procStat();
-    m_previousLoad = stat ? stat->total : std::nullopt;
-    m_previousCores = stat ? stat->cores : QMap<int, CpuTicks>();
-    m_previousNet = m_reader->network();
-    m_previousNetTime = Scheduler::shared().continuousNow();
+    ++m_run;
     m_tick = 0;
-    firstSample();
     m_timer = Scheduler::shared().every(m_interval, std::min(0.5, m_interval / 4), this, [this] { tick(); });
+    read(true);
 }
 
 void SystemStatsMonitor::stop()
@@ -291,29 +301,72 @@ void SystemStatsMonitor::stop()
     m_previousNetTime.reset();
 }
 
-void SystemStatsMonitor::firstSample()
+void SystemStatsMonitor::tick()
 {
+    read(false);
+}
+
+void SystemStatsMonitor::read(bool first)
+{
+    auto reading = std::make_shared<Reading>();
+    reading->run = m_run;
+    reading->number = ++m_readings;
+    // The first sample has the disk; then every 15th tick, counted from the ticks taken.
+    reading->withDisk = first || (m_tick + 1) % 15 == 0;
+    std::shared_ptr<const SystemReader> reader = m_reader;
+    Scheduler* clock = &Scheduler::shared();
+    std::weak_ptr<int> alive = m_alive;
+    clock->background(
+        [reading, reader, clock] {
+            Reading& r = *reading;
+            r.stat = reader->procStat();
+            r.memory = reader->memory();
+            r.network = reader->network();
+            r.networkAt = clock->continuousNow();
+            r.uptime = reader->uptime();
+            r.thermal = reader->thermal();
+            if (r.withDisk)
+                r.disk = reader->disk();
+        },
+        [this, alive, reading, first] {
+            if (alive.expired() || reading->run != m_run || m_clients == 0 || reading->number <= m_lastTaken)
+                return;
+            m_lastTaken = reading->number;
+            if (first)
+                firstSample(*reading);
+            else
+                sample(*reading);
+        });
+}
+
+void SystemStatsMonitor::firstSample(const Reading& r)
+{
+    // The counters the first tick's rates are counted from.
+    m_previousLoad = r.stat ? r.stat->total : std::nullopt;
+    m_previousCores = r.stat ? r.stat->cores : QMap<int, CpuTicks>();
+    m_previousNet = r.network;
+    m_previousNetTime = r.networkAt;
     SystemSnapshot s = m_snapshot;
-    sampleDiskAndBattery(s);
-    sampleMemory(s);
-    if (const auto up = m_reader->uptime())
-        s.uptime = *up;
-    s.thermal = m_reader->thermal();
+    sampleDiskAndBattery(s, r);
+    sampleMemory(s, r);
+    if (r.uptime)
+        s.uptime = *r.uptime;
+    s.thermal = r.thermal;
     publish(s);
 }
 
-void SystemStatsMonitor::tick()
+void SystemStatsMonitor::sample(const Reading& r)
 {
     SystemSnapshot s = m_snapshot;
-    sampleProcessor(s);
-    sampleMemory(s);
-    sampleNetwork(s);
-    if (const auto up = m_reader->uptime())
-        s.uptime = *up;
-    s.thermal = m_reader->thermal();
+    sampleProcessor(s, r);
+    sampleMemory(s, r);
+    sampleNetwork(s, r);
+    if (r.uptime)
+        s.uptime = *r.uptime;
+    s.thermal = r.thermal;
     ++m_tick;
     if (m_tick % 15 == 0)
-        sampleDiskAndBattery(s);
+        sampleDiskAndBattery(s, r);
     const auto append = [](QList<double>& history, double v) {
         history.append(std::isfinite(v) ? v : 0);
         while (history.size() > historyLength)
@@ -326,34 +379,34 @@ void SystemStatsMonitor::tick()
     publish(s);
 }
 
-void SystemStatsMonitor::sampleProcessor(SystemSnapshot& s)
+void SystemStatsMonitor::sampleProcessor(SystemSnapshot& s, const Reading& r)
 {
-    const auto stat = m_reader->procStat();
-    if (!stat)
+    if (!r.stat)
         return;
-    if (stat->total) {
+    const ProcStat& stat = *r.stat;
+    if (stat.total) {
         if (m_previousLoad)
-            if (const auto l = load(*m_previousLoad, *stat->total))
+            if (const auto l = load(*m_previousLoad, *stat.total))
                 s.cpu = *l;
-        m_previousLoad = stat->total;
+        m_previousLoad = stat.total;
     }
-    if (stat->cores.isEmpty())
+    if (stat.cores.isEmpty())
         return;
     // Cores keep their places: one that went offline reads 0 and keeps its slot, one that
     // comes back starts from its new counters.
-    const int count = std::max<int>(stat->cores.lastKey() + 1, int(s.cores.size()));
+    const int count = std::max<int>(stat.cores.lastKey() + 1, int(s.cores.size()));
     QList<double> cores(count, 0.0);
     if (!m_previousCores.isEmpty())
-        for (auto it = stat->cores.cbegin(); it != stat->cores.cend(); ++it)
+        for (auto it = stat.cores.cbegin(); it != stat.cores.cend(); ++it)
             if (const auto prev = m_previousCores.constFind(it.key()); prev != m_previousCores.cend())
                 cores[it.key()] = load(*prev, *it).value_or(0);
     s.cores = cores;
-    m_previousCores = stat->cores;
+    m_previousCores = stat.cores;
 }
 
-void SystemStatsMonitor::sampleMemory(SystemSnapshot& s)
+void SystemStatsMonitor::sampleMemory(SystemSnapshot& s, const Reading& r)
 {
-    const auto m = m_reader->memory();
+    const auto& m = r.memory;
     if (!m)
         return;
     s.memoryTotal = m->total;
@@ -363,10 +416,10 @@ void SystemStatsMonitor::sampleMemory(SystemSnapshot& s)
     s.memoryUsed = std::min(m->app + m->wired + m->compressed, m->total);
 }
 
-void SystemStatsMonitor::sampleNetwork(SystemSnapshot& s)
+void SystemStatsMonitor::sampleNetwork(SystemSnapshot& s, const Reading& r)
 {
-    const auto now = m_reader->network();
-    const double at = Scheduler::shared().continuousNow();
+    const auto& now = r.network;
+    const double at = r.networkAt;
     if (m_previousNetTime && at - *m_previousNetTime > 0.2) {
         quint64 in = 0, out = 0;
         for (auto it = now.cbegin(); it != now.cend(); ++it) {
@@ -384,20 +437,21 @@ void SystemStatsMonitor::sampleNetwork(SystemSnapshot& s)
     m_previousNetTime = at;
 }
 
-void SystemStatsMonitor::sampleDiskAndBattery(SystemSnapshot& s)
+void SystemStatsMonitor::sampleDiskAndBattery(SystemSnapshot& s, const Reading& r)
 {
-    if (const auto d = m_reader->disk()) {
+    if (const auto& d = r.disk) {
         s.diskUsed = d->first;
         s.diskTotal = d->second;
     }
-    const PowerReading r = power().read();
-    if (r.status != PowerReading::Status::ok) {
+    // The power monitor is the main thread's: read here, not on the worker.
+    const PowerReading p = power().read();
+    if (p.status != PowerReading::Status::ok) {
         s.battery.reset();
         return;
     }
     BatteryHealth b;
-    b.cycleCount = r.info.cycleCount;
-    b.health = r.info.health >= 0 && std::isfinite(r.info.health) ? std::min(r.info.health, 1.0) : 1.0;
+    b.cycleCount = p.info.cycleCount;
+    b.health = p.info.health >= 0 && std::isfinite(p.info.health) ? std::min(p.info.health, 1.0) : 1.0;
     if (m_maximumCapacity)
         b.health = *m_maximumCapacity;
     s.battery = b;

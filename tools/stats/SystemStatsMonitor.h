@@ -133,7 +133,9 @@ private:
 // it reads the processor, cores, memory, network, uptime and thermal state every 2 s, the
 // disk and battery every 15th tick, and publishes one SystemSnapshot. The battery's maximum
 // capacity is asked of the power monitor at most every 1800 s. Nothing runs unwatched; the
-// last snapshot stays published.
+// last snapshot stays published. The kernel's figures are read on a worker (the scheduler's
+// background) and published on the main thread when they come: the first sample of a
+// start() a moment after it, never while the view that asked is being made.
 class SystemStatsMonitor : public QObject, public SharedInstance<SystemStatsMonitor> {
     Q_OBJECT
     Q_PROPERTY(double cpu READ cpu NOTIFY snapshotChanged)
@@ -144,7 +146,7 @@ public:
 
     Q_INVOKABLE void start();
     Q_INVOKABLE void stop();
-    // One tick now (the timer's work).
+    // One tick now (the timer's work): read on a worker, published when read.
     void tick();
 
     const SystemSnapshot& snapshot() const { return m_snapshot; }
@@ -169,16 +171,21 @@ signals:
     void viewersChanged();
 
 private:
-    void firstSample();
-    void sampleProcessor(SystemSnapshot& s);
-    void sampleMemory(SystemSnapshot& s);
-    void sampleNetwork(SystemSnapshot& s);
-    void sampleDiskAndBattery(SystemSnapshot& s);
+    struct Reading;
+    // Reads on a worker, then hands the reading to firstSample() or sample().
+    void read(bool first);
+    void firstSample(const Reading& r);
+    void sample(const Reading& r);
+    void sampleProcessor(SystemSnapshot& s, const Reading& r);
+    void sampleMemory(SystemSnapshot& s, const Reading& r);
+    void sampleNetwork(SystemSnapshot& s, const Reading& r);
+    void sampleDiskAndBattery(SystemSnapshot& s, const Reading& r);
     void refreshCapacity();
     void publish(const SystemSnapshot& s);
     PowerMonitor& power() const;
 
-    std::unique_ptr<statsreaders::SystemReader> m_reader;
+    // Shared with the worker reading it, so that it outlives a reading in flight.
+    std::shared_ptr<const statsreaders::SystemReader> m_reader;
     PowerMonitor* m_power = nullptr;
     double m_interval = interval;
     SystemSnapshot m_snapshot;
@@ -189,6 +196,11 @@ private:
     QHash<QString, statsreaders::NetCounters> m_previousNet;
     std::optional<double> m_previousNetTime;
     int m_tick = 0;
+    // Readings in order: a run (start() after none watched) and each reading of it are
+    // numbered; one of an earlier run, or older than the last one taken, is dropped.
+    quint64 m_run = 0;
+    quint64 m_readings = 0;
+    quint64 m_lastTaken = 0;
     std::optional<double> m_maximumCapacity;
     std::optional<double> m_capacityFetchedAt;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);

@@ -129,6 +129,7 @@ TEST_F(StatsPageModelTest, CardsWithAndWithoutBattery)
     info.health = 0.91;
     power.set(info);
     model.appear();
+    clock.runPending();   // the sampler's first reading, read on a worker
     const QVariantMap card = model.batteryCard();
     EXPECT_TRUE(card.value("present").toBool());
     EXPECT_EQ(card.value("title").toString(), QStringLiteral("Battery"));

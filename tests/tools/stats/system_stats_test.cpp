@@ -109,6 +109,9 @@ TEST(SystemStatsCounters, BusyIdleAndResets)
 TEST_F(SystemStatsTest, FirstSampleThenTicksFillHistoriesOfSixty)
 {
     monitor.start();
+    // The first sample is read on a worker and published on the next turn.
+    EXPECT_EQ(monitor.snapshot().uptime, 0);
+    clock.runPending();
     EXPECT_EQ(monitor.snapshot().cpu, 0);
     EXPECT_TRUE(monitor.snapshot().cores.isEmpty());
     EXPECT_TRUE(monitor.snapshot().cpuHistory.isEmpty());
@@ -256,6 +259,7 @@ TEST(SystemStatsThermal, HottestZoneAgainstItsTrips)
 TEST_F(SystemStatsTest, ThermalZonesFromSys)
 {
     monitor.start();
+    clock.runPending();
     EXPECT_EQ(monitor.snapshot().thermal, ThermalState::unknown);   // none readable
     monitor.stop();
     tree.write("sys/class/thermal/thermal_zone0/temp", "91000\n");
@@ -265,6 +269,7 @@ TEST_F(SystemStatsTest, ThermalZonesFromSys)
     tree.write("sys/class/thermal/thermal_zone0/trip_point_1_temp", "90000\n");
     tree.write("sys/class/thermal/cooling_device0/type", "Fan\n");
     monitor.start();
+    clock.runPending();
     EXPECT_EQ(monitor.snapshot().thermal, ThermalState::serious);
 }
 
@@ -293,6 +298,14 @@ TEST_F(SystemStatsTest, WatchersAreCounted)
     tree.setStat({5030, 5070}, {});
     clock.advance(2);
     EXPECT_DOUBLE_EQ(monitor.snapshot().cpu, 0.3);
+    // A reading still on its way when the last watcher leaves is dropped.
+    monitor.stop();
+    const SystemSnapshot left = monitor.snapshot();
+    tree.write("proc/uptime", "99.0 0\n");
+    monitor.start();
+    monitor.stop();
+    clock.runPending();
+    EXPECT_EQ(monitor.snapshot(), left);
 }
 
 TEST_F(SystemStatsTest, DiskAndBatteryEveryFifteenthTick)
@@ -302,6 +315,7 @@ TEST_F(SystemStatsTest, DiskAndBatteryEveryFifteenthTick)
     info.health = 0.91;
     power.set(info);
     monitor.start();
+    clock.runPending();
     ASSERT_TRUE(monitor.snapshot().battery);
     EXPECT_EQ(monitor.snapshot().battery->cycleCount, 312);
     EXPECT_GT(monitor.snapshot().diskTotal, 0);

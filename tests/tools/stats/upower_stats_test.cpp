@@ -103,6 +103,7 @@ TEST_F(UPowerStats, DischargingBatteryGivesWattsHealthCyclesAndCapacity)
     SystemStatsMonitor stats;
     stats.setPowerMonitor(monitor.get());
     stats.start();
+    clock.runPending();
     ASSERT_TRUE(stats.snapshot().battery);
     EXPECT_EQ(stats.snapshot().battery->cycleCount, 312);
     EXPECT_DOUBLE_EQ(stats.snapshot().battery->health, 100.0 / 125.0);
@@ -131,6 +132,7 @@ TEST_F(UPowerStats, UPowerCyclesWinOverTheKernelsAndNoBatteryMeansNoFigures)
     SystemStatsMonitor stats;
     stats.setPowerMonitor(monitor.get());
     stats.start();
+    clock.runPending();
     EXPECT_FALSE(stats.snapshot().battery);
     EXPECT_FALSE(PowerHistory::systemPower(*monitor));
     stats.stop();
