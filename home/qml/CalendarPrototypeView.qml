@@ -127,6 +127,9 @@ Item {
             // Only the rows in view are made with the page; the others as they scroll in.
             cacheBuffer: 0
             model: hub.rows
+            // No row is ever current: a current row would take the keyboard from the navigator
+            // above whenever the rows are set anew.
+            currentIndex: -1
 
             header: Column {
                 width: body.width
@@ -166,16 +169,18 @@ Item {
             // it is, and the kinds are declared once for every row.
             delegate: Loader {
                 id: listRow
-                required property var modelData
+                required property string kind
+                required property int at
+                required property var entry
                 width: body.width
-                sourceComponent: modelData.kind === "event" ? eventRowComponent
-                               : modelData.kind === "reminder" ? reminderRowComponent
+                sourceComponent: kind === "event" ? eventRowComponent
+                               : kind === "reminder" ? reminderRowComponent
                                : remindersTitleComponent
             }
         }
 
         // The rows' kinds. Each is made inside its row's loader (its parent from the start),
-        // which holds the row's entry.
+        // which holds the row's entry and its place.
         Component {
             id: remindersTitleComponent
             Item {
@@ -190,8 +195,8 @@ Item {
             Item {
                 id: eventRow
                 objectName: "eventRow"
-                readonly property var modelData: parent.modelData.item
-                readonly property int index: parent.modelData.at
+                readonly property var modelData: parent.entry
+                readonly property int index: parent.at
                 width: parent ? parent.width : 0
                 height: Math.max(28, rowBox.height)
                 Rectangle {
@@ -278,8 +283,8 @@ Item {
             Rectangle {
                 id: reminder
                 objectName: "reminderRow"
-                readonly property var modelData: parent.modelData.item
-                readonly property int index: parent.modelData.at
+                readonly property var modelData: parent.entry
+                readonly property int index: parent.at
                 width: parent ? parent.width : 0
                 height: reminderTexts.implicitHeight + 10
                 radius: 8
