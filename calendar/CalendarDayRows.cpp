@@ -22,6 +22,16 @@ void CalendarDayRows::reset(int events, int reminders, Entry entry)
         emit countChanged();
 }
 
+void CalendarDayRows::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    beginResetModel();
+    m_shown = shown;
+    endResetModel();
+    emit shownChanged();
+}
+
 CalendarDayRows::Kind CalendarDayRows::kind(int row) const
 {
     if (row < m_events)
@@ -53,12 +63,12 @@ QVariant CalendarDayRows::entry(int row) const
 
 int CalendarDayRows::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : count();
+    return parent.isValid() || !m_shown ? 0 : count();
 }
 
 QVariant CalendarDayRows::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= count())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
     const int row = index.row();
     switch (role) {

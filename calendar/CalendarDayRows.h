@@ -20,6 +20,8 @@ class CalendarDayRows : public QAbstractListModel {
     QML_ELEMENT
     QML_UNCREATABLE("The calendar page's model makes its rows")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // While false, a view is offered no rows (the page draws the rest of itself first).
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
 
 public:
     enum Role { KindRole = Qt::UserRole + 1, AtRole, EntryRole };
@@ -33,6 +35,8 @@ public:
     void reset(int events, int reminders, Entry entry);
 
     int count() const { return m_events + (m_reminders > 0 ? 1 + m_reminders : 0); }
+    bool shown() const { return m_shown; }
+    void setShown(bool shown);
     Kind kind(int row) const;
     int at(int row) const;
     // The entry of a row, made now if it was not yet; none for the title.
@@ -46,10 +50,12 @@ public:
 
 signals:
     void countChanged();
+    void shownChanged();
 
 private:
     int m_events = 0;
     int m_reminders = 0;
+    bool m_shown = true;
     Entry m_entry;
     mutable QList<QVariant> m_made;   // invalid: not made yet
     mutable QList<bool> m_isMade;

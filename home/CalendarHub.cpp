@@ -101,6 +101,8 @@ CalendarHubModel::CalendarHubModel(CalendarManager* manager, QObject* parent)
         ++m_markersRevision;
         emit markersChanged();
     });
+    // The page shows its rows once it has drawn the rest of itself (CalendarDayRows::shown).
+    m_rows.setShown(false);
     resetRows();
 }
 

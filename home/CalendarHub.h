@@ -50,6 +50,7 @@ class CalendarHubModel : public QObject {
     Q_PROPERTY(QVariantList reminders READ reminders NOTIFY itemsChanged)
     // The page's list: the events, then the reminders under their title, each row's entry
     // what events/reminders hold for it, made when the row is first shown (see CalendarDayRows).
+    // It offers no rows until the page sets it shown.
     Q_PROPERTY(tindral::CalendarDayRows* rows READ rows CONSTANT)
     Q_PROPERTY(int eventCount READ eventCount NOTIFY itemsChanged)
     Q_PROPERTY(int reminderCount READ reminderCount NOTIFY itemsChanged)

@@ -113,6 +113,10 @@ Item {
             }
         }
 
+        // The rows are made a frame after the rest of the page, which is drawn first.
+        NextFrameGate { id: rowsGate }
+        Binding { target: hub.rows; property: "shown"; value: rowsGate.open }
+
         // The day's events and reminders make only the rows in view (a day may hold hundreds);
         // the navigator and the day's title scroll above them.
         ListView {
