@@ -78,6 +78,8 @@ CalendarHubModel::CalendarHubModel(CalendarManager* manager, QObject* parent)
     // First of all the receivers of a change, so that none reads what was worked out before it.
     connect(this, &CalendarHubModel::itemsChanged, this, [this] { ++m_generation; });
     connect(this, &CalendarHubModel::accessChanged, this, [this] { ++m_generation; });   // which rows are writable
+    connect(this, &CalendarHubModel::itemsChanged, this, &CalendarHubModel::resetRows);
+    connect(this, &CalendarHubModel::accessChanged, this, &CalendarHubModel::resetRows);
     m_navigator.now = m_manager->now;
     m_navigator.setSelectedDate(m_navigator.now());
     connect(&m_navigator, &CalendarNavigatorState::selectedDateChanged, this, [this] {
@@ -99,6 +101,9 @@ CalendarHubModel::CalendarHubModel(CalendarManager* manager, QObject* parent)
         ++m_markersRevision;
         emit markersChanged();
     });
+    // The page shows its rows once it has drawn the rest of itself (CalendarDayRows::shown).
+    m_rows.setShown(false);
+    resetRows();
 }
 
 CalendarHubModel::~CalendarHubModel()
@@ -126,24 +131,39 @@ const hub::Split& CalendarHubModel::shown() const
     return m_shown->split;
 }
 
+QVariantMap CalendarHubModel::eventEntry(const EventModel& e, const QDateTime& now) const
+{
+    const QList<CalendarModel>& writable = manager().writableEventCalendars();
+    const bool canChange = std::any_of(writable.cbegin(), writable.cend(),
+                                       [&e](const CalendarModel& c) { return c.id == e.calendar.id; });
+    return QVariantMap{
+        {QStringLiteral("writable"), canChange},
+        {QStringLiteral("id"), e.id},
+        {QStringLiteral("title"), singleLineText(e.title)},
+        {QStringLiteral("sub"), hub::eventTimeText(e, now)},
+        {QStringLiteral("trailing"), hub::eventDetailText(e)},
+        {QStringLiteral("icon"), e.isAllDay ? QStringLiteral("sun.max.fill") : QStringLiteral("calendar")},
+        {QStringLiteral("color"), e.calendar.color},
+    };
+}
+
+QVariantMap CalendarHubModel::reminderEntry(const EventModel& e, const QLocale& locale) const
+{
+    return QVariantMap{
+        {QStringLiteral("id"), e.id},
+        {QStringLiteral("title"), singleLineText(e.title)},
+        {QStringLiteral("completed"), e.type.completed},
+        {QStringLiteral("time"), e.isAllDay ? QString() : datetemplates::shortTime(e.start.toLocalTime().time(), locale)},
+        {QStringLiteral("color"), e.calendar.color},
+    };
+}
+
 QVariantList CalendarHubModel::events() const
 {
     QVariantList out;
     const QDateTime now = m_navigator.now();
-    const QList<CalendarModel>& writable = manager().writableEventCalendars();
-    for (const EventModel& e : shown().events) {
-        const bool canChange = std::any_of(writable.cbegin(), writable.cend(),
-                                           [&e](const CalendarModel& c) { return c.id == e.calendar.id; });
-        out.append(QVariantMap{
-            {QStringLiteral("writable"), canChange},
-            {QStringLiteral("id"), e.id},
-            {QStringLiteral("title"), singleLineText(e.title)},
-            {QStringLiteral("sub"), hub::eventTimeText(e, now)},
-            {QStringLiteral("trailing"), hub::eventDetailText(e)},
-            {QStringLiteral("icon"), e.isAllDay ? QStringLiteral("sun.max.fill") : QStringLiteral("calendar")},
-            {QStringLiteral("color"), e.calendar.color},
-        });
-    }
+    for (const EventModel& e : shown().events)
+        out.append(eventEntry(e, now));
     return out;
 }
 
@@ -151,40 +171,22 @@ QVariantList CalendarHubModel::reminders() const
 {
     QVariantList out;
     const QLocale locale;
-    for (const EventModel& e : shown().reminders) {
-        out.append(QVariantMap{
-            {QStringLiteral("id"), e.id},
-            {QStringLiteral("title"), singleLineText(e.title)},
-            {QStringLiteral("completed"), e.type.completed},
-            {QStringLiteral("time"), e.isAllDay ? QString() : datetemplates::shortTime(e.start.toLocalTime().time(), locale)},
-            {QStringLiteral("color"), e.calendar.color},
-        });
-    }
+    for (const EventModel& e : shown().reminders)
+        out.append(reminderEntry(e, locale));
     return out;
 }
 
-QVariantList CalendarHubModel::rows() const
+void CalendarHubModel::resetRows()
 {
-    // The rows' times say how far off an event is: worked out again each second at most.
-    const qint64 second = m_navigator.now().toSecsSinceEpoch();
-    shown();   // brings the memo of what is shown up to date first
-    if (m_rows && m_rows->generation == m_shown->generation && m_rows->hideCompleted == m_shown->hideCompleted &&
-        m_rows->hideAllDay == m_shown->hideAllDay && m_rows->second == second)
-        return m_rows->rows;
-    QVariantList out;
-    const auto add = [&out](const QString& kind, int at, const QVariant& item) {
-        out.append(QVariantMap{{QStringLiteral("kind"), kind}, {QStringLiteral("at"), at}, {QStringLiteral("item"), item}});
-    };
-    const QVariantList events = this->events();
-    for (int i = 0; i < events.size(); ++i)
-        add(QStringLiteral("event"), i, events.at(i));
-    const QVariantList reminders = this->reminders();
-    if (!reminders.isEmpty())
-        add(QStringLiteral("remindersTitle"), -1, QVariant());
-    for (int i = 0; i < reminders.size(); ++i)
-        add(QStringLiteral("reminder"), i, reminders.at(i));
-    m_rows = RowsMemo{m_shown->generation, m_shown->hideCompleted, m_shown->hideAllDay, second, out};
-    return out;
+    // Each row's entry is made when a view first shows it, from what is shown then (a change
+    // of it resets the rows first); its time says how far off the event is at that moment.
+    const hub::Split& s = shown();
+    m_rows.reset(int(s.events.size()), int(s.reminders.size()), [this](CalendarDayRows::Kind kind, int at) -> QVariant {
+        const hub::Split& now = shown();
+        if (kind == CalendarDayRows::Kind::event)
+            return at < now.events.size() ? eventEntry(now.events.at(at), m_navigator.now()) : QVariant();
+        return at < now.reminders.size() ? reminderEntry(now.reminders.at(at), QLocale()) : QVariant();
+    });
 }
 
 bool CalendarHubModel::accessBlocked() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calendar/CalendarDayRows.h"
 #include "calendar/CalendarModels.h"
 #include "calendar/CalendarNavigatorState.h"
 #include "calendar/EventEditorModel.h"
@@ -47,9 +48,10 @@ class CalendarHubModel : public QObject {
     Q_PROPERTY(QString dayTitle READ dayTitle NOTIFY dayChanged)
     Q_PROPERTY(QVariantList events READ events NOTIFY itemsChanged)
     Q_PROPERTY(QVariantList reminders READ reminders NOTIFY itemsChanged)
-    // The page's list, one row each: {"kind": "event"|"remindersTitle"|"reminder", "at": its
-    // place among the events or the reminders, "item": what events/reminders hold}.
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY itemsChanged)
+    // The page's list: the events, then the reminders under their title, each row's entry
+    // what events/reminders hold for it, made when the row is first shown (see CalendarDayRows).
+    // It offers no rows until the page sets it shown.
+    Q_PROPERTY(tindral::CalendarDayRows* rows READ rows CONSTANT)
     Q_PROPERTY(int eventCount READ eventCount NOTIFY itemsChanged)
     Q_PROPERTY(int reminderCount READ reminderCount NOTIFY itemsChanged)
     // The selected day's first answer has not come yet: the page says it is loading, never
@@ -73,7 +75,7 @@ public:
     QString dayTitle() const;
     QVariantList events() const;
     QVariantList reminders() const;
-    QVariantList rows() const;
+    CalendarDayRows* rows() { return &m_rows; }
     int eventCount() const { return int(shown().events.size()); }
     int reminderCount() const { return int(shown().reminders.size()); }
     bool loading() const;
@@ -109,6 +111,10 @@ signals:
 
 private:
     CalendarManager& manager() const { return *m_manager; }
+    // One entry of events() and of reminders().
+    QVariantMap eventEntry(const EventModel& e, const QDateTime& now) const;
+    QVariantMap reminderEntry(const EventModel& e, const QLocale& locale) const;
+    void resetRows();
     void reload();
     void holdPanelOpen();
     void showEditor(const CalendarEditorTarget& target);
@@ -128,14 +134,7 @@ private:
     };
     quint64 m_generation = 0;
     mutable std::optional<ShownMemo> m_shown;
-    struct RowsMemo {
-        quint64 generation = 0;
-        bool hideCompleted = false;
-        bool hideAllDay = false;
-        qint64 second = 0;
-        QVariantList rows;
-    };
-    mutable std::optional<RowsMemo> m_rows;
+    CalendarDayRows m_rows{this};
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -113,6 +113,10 @@ Item {
             }
         }
 
+        // The rows are made a frame after the rest of the page, which is drawn first.
+        NextFrameGate { id: rowsGate }
+        Binding { target: hub.rows; property: "shown"; value: rowsGate.open }
+
         // The day's events and reminders make only the rows in view (a day may hold hundreds);
         // the navigator and the day's title scroll above them.
         ListView {
@@ -127,6 +131,9 @@ Item {
             // Only the rows in view are made with the page; the others as they scroll in.
             cacheBuffer: 0
             model: hub.rows
+            // No row is ever current: a current row would take the keyboard from the navigator
+            // above whenever the rows are set anew.
+            currentIndex: -1
 
             header: Column {
                 width: body.width
@@ -167,16 +174,18 @@ Item {
             // it is, and the kinds are declared once for every row.
             delegate: Loader {
                 id: listRow
-                required property var modelData
+                required property string kind
+                required property int at
+                required property var entry
                 width: body.width
-                sourceComponent: modelData.kind === "event" ? eventRowComponent
-                               : modelData.kind === "reminder" ? reminderRowComponent
+                sourceComponent: kind === "event" ? eventRowComponent
+                               : kind === "reminder" ? reminderRowComponent
                                : remindersTitleComponent
             }
         }
 
         // The rows' kinds. Each is made inside its row's loader (its parent from the start),
-        // which holds the row's entry.
+        // which holds the row's entry and its place.
         Component {
             id: remindersTitleComponent
             Item {
@@ -191,8 +200,8 @@ Item {
             Item {
                 id: eventRow
                 objectName: "eventRow"
-                readonly property var modelData: parent.modelData.item
-                readonly property int index: parent.modelData.at
+                readonly property var modelData: parent.entry
+                readonly property int index: parent.at
                 width: parent ? parent.width : 0
                 height: Math.max(28, rowBox.height)
                 Rectangle {
@@ -279,8 +288,8 @@ Item {
             Rectangle {
                 id: reminder
                 objectName: "reminderRow"
-                readonly property var modelData: parent.modelData.item
-                readonly property int index: parent.modelData.at
+                readonly property var modelData: parent.entry
+                readonly property int index: parent.at
                 width: parent ? parent.width : 0
                 height: reminderTexts.implicitHeight + 10
                 radius: 8

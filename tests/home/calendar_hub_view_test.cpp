@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <ctime>
+#include <functional>
 #include <optional>
 
 Q_IMPORT_QML_PLUGIN(Tindral_HomePlugin)
@@ -679,6 +680,67 @@ TEST_F(CalendarHubViewTest, PagesWithTheKeysAndTheTitleRolls)
     EXPECT_FALSE(nav()->showYearPicker());
     QTest::keyClick(window.get(), Qt::Key_Left);
     EXPECT_EQ(nav()->weekPageValue(), 0);
+}
+
+
+// A busy day: only the rows in view get their entries made, and the navigator keeps the
+// keyboard while the keys move it from day to day and the day's rows are set anew under it
+// (a row made current would take the keyboard).
+TEST_F(CalendarHubViewTest, ABusyDaysRowsAreMadeAsShownAndTheKeysStayWithTheNavigator)
+{
+    // The store hears of new files after its burst delay, on the virtual clock.
+    const auto waitFor = [this](const std::function<bool()>& done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            clock.advance(VdirCalendarStore::burstDelay);
+        }
+        return done();
+    };
+    const QString day = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    for (int n = 0; n < 60; ++n) {
+        const QString at = day + QStringLiteral("T%1%2").arg(8 + n / 6, 2, 10, QLatin1Char('0')).arg(n % 6 * 1000, 4, 10, QLatin1Char('0'));
+        writeItem(QStringLiteral("work"), QStringLiteral("busy%1.ics").arg(n),
+                  {"BEGIN:VEVENT", "UID:busy" + QString::number(n), "SUMMARY:Busy " + QString::number(n),
+                   "DTSTART:" + at, "DTEND:" + at, "END:VEVENT"});
+    }
+    ASSERT_TRUE(build(QStringLiteral("week")));
+    ASSERT_TRUE(waitFor([&] { return hub()->eventCount() >= 60; }));
+    settle();
+    CalendarDayRows* rows = hub()->rows();
+    EXPECT_EQ(rows->count(), hub()->eventCount() + 2);   // and the reminders' title and its one reminder
+    EXPECT_GT(rows->madeCount(), 0);
+    EXPECT_LT(rows->madeCount(), rows->count() / 2);
+    const QList<QQuickItem*> drawn = named(scene(), QStringLiteral("eventRow"));
+    ASSERT_FALSE(drawn.isEmpty());
+    EXPECT_FALSE(drawn.first()->property("modelData").toMap().value(QStringLiteral("title")).toString().isEmpty());
+
+    window->requestActivate();
+    ASSERT_TRUE(waitFor([&] { return window->isActive() || QGuiApplication::platformName() == QLatin1String("offscreen"); }));
+    QQuickItem* navigatorView = visibleNamed(scene(), QStringLiteral("navigator"));
+    ASSERT_NE(navigatorView, nullptr);
+    QQuickItem* todayCell = nullptr;
+    for (QQuickItem* cell : named(visibleNamed(scene(), QStringLiteral("weekPager")), QStringLiteral("weekCell")))
+        if (cell->property("today").toBool())
+            todayCell = cell;
+    click(todayCell);
+    ASSERT_TRUE(navigatorView->hasActiveFocus());
+
+    // A week on (its day is quiet), back to the busy day, and on again: each time the rows are
+    // set anew, and the next key still reaches the navigator.
+    const int busy = hub()->eventCount();
+    QTest::keyClick(window.get(), Qt::Key_Right);
+    ASSERT_TRUE(waitFor([&] { return !hub()->loading() && hub()->eventCount() < busy; }));
+    settle(10);
+    EXPECT_TRUE(navigatorView->hasActiveFocus());
+    QTest::keyClick(window.get(), Qt::Key_Left);
+    ASSERT_TRUE(waitFor([&] { return !hub()->loading() && hub()->eventCount() == busy; }));
+    settle(10);
+    EXPECT_TRUE(navigatorView->hasActiveFocus());
+    QTest::keyClick(window.get(), Qt::Key_Right);
+    EXPECT_EQ(nav()->selectedDate().date(), QDate::currentDate().addDays(7));
+    EXPECT_EQ(nav()->weekPageValue(), 1);
 }
 
 } // namespace
