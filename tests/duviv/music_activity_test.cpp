@@ -17,6 +17,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include "support/QtWaits.h"
 #include <memory>
 
 using namespace tindral;

@@ -16,6 +16,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include "support/QtWaits.h"
 
 using namespace tindral;
 
@@ -253,8 +254,9 @@ TEST_F(PopupHoldTest, ATooltipShowsOnTheNotchAndOffItsControl)
     component.setData("import QtQuick\nimport QtQuick.Controls\n"
                       "Item { width: 640; height: 200\n"
                       "  property alias button: button\n"
+                      "  property bool tipShown: false\n"
                       "  Button { id: button; x: 2; y: 4; width: 30; height: 24; text: \"+\"\n"
-                      "    ToolTip.visible: true; ToolTip.text: \"Add an event to the calendar\" } }",
+                      "    ToolTip.visible: tipShown; ToolTip.text: \"Add an event to the calendar\" } }",
                       QUrl());
     std::unique_ptr<QObject> root(component.create());
     ASSERT_TRUE(root) << component.errorString().toStdString();
@@ -263,13 +265,17 @@ TEST_F(PopupHoldTest, ATooltipShowsOnTheNotchAndOffItsControl)
     controller->setNotchGeometry(QRectF(0, 0, 640, 200), 10, 20);
     window->setPosition(0, 0);
     window->show();
+    // Shown once the button is in the window, as a hovered control's tip is.
+    root->setProperty("tipShown", true);
     auto* button = root->property("button").value<QQuickItem*>();
     const QRectF control = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
     QQuickItem* tip = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT(([&] {
-        for (QQuickItem* i : window->contentItem()->findChildren<QQuickItem*>())
-            if (i->parent() && i->parent()->inherits("QQuickToolTip") && i->isVisible() && i->width() > 0)
-                tip = i;
+        // Drawn on the window's overlay (the tip's item belongs to the tip, not to the scene).
+        for (QQuickItem* layer : window->contentItem()->childItems())
+            for (QQuickItem* i : layer->childItems())
+                if (i->parent() && i->parent()->inherits("QQuickToolTip") && i->isVisible() && i->width() > 0)
+                    tip = i;
         return tip != nullptr;
     }()), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(tip->mapRectToScene(QRectF(0, 0, tip->width(), tip->height())).top() >= control.bottom(),

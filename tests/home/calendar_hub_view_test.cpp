@@ -21,6 +21,7 @@
 #include <QQuickWindow>
 #include <QScopeGuard>
 #include <QTest>
+#include "support/QtWaits.h"
 #include <QtQml/qqmlextensionplugin.h>
 #include <ctime>
 #include <functional>

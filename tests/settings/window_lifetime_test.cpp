@@ -16,6 +16,7 @@
 #include <QQuickWindow>
 #include <QScopeGuard>
 #include <QTest>
+#include "support/QtWaits.h"
 
 using namespace tindral;
 

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
+#include "support/QtWaits.h"
 #include <gtest/gtest.h>
 
 // Xlib last: its macros clash with Qt's headers.

@@ -6,6 +6,7 @@
 
 #include "tools/filepress/FilesPageModel.h"
 #include "shell/SymbolImageProvider.h"
+#include "support/QtWaits.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTest>
+#include "support/QtWaits.h"
 #include <gtest/gtest.h>
 
 using namespace tindral;

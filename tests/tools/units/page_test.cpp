@@ -7,6 +7,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include "support/QtWaits.h"
 #include <gtest/gtest.h>
 
 using namespace tindral;

@@ -6,6 +6,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include "support/QtWaits.h"
 #include <gtest/gtest.h>
 
 using namespace tindral;
