@@ -178,8 +178,10 @@ void PanelPopups::setWindow(QQuickWindow* window)
     if (m_window) {
         m_window->installEventFilter(this);
         applyPanelControlPalette(m_window, m_dark);
+        // Looked for once the event is over: the overlay joins the scene from its base
+        // class's constructor, when it cannot yet be told from any other item.
         if (QQuickItem* content = m_window->contentItem())
-            connect(content, &QQuickItem::childrenChanged, this, &PanelPopups::watchScene);
+            connect(content, &QQuickItem::childrenChanged, this, &PanelPopups::watchScene, Qt::QueuedConnection);
         watchScene();
     }
 }
