@@ -161,6 +161,7 @@ Item {
                         NumberAnimation { id: heightSpring; duration: controller.sizeSpringDuration; easing: controller.sizeSpringEasing }
                     }
                     readonly property bool resizing: widthSpring.running || heightSpring.running
+                    onResizingChanged: controller.setOutlineResizing(resizing)
                     Behavior on topCornerRadius {
                         NumberAnimation { duration: controller.sizeSpringDuration; easing: controller.sizeSpringEasing }
                     }
@@ -330,7 +331,8 @@ Item {
                         // picture of it in the panel stands in for it, the stage is hidden too
                         // (the picture is drawn from the page area all the same), so that the
                         // renderer, which no longer walks the page at every frame, never takes
-                        // its hidden items for drawn ones.
+                        // its hidden items for drawn ones. Like the panel, it is gone once
+                        // the panel has faded out.
                         Item {
                             id: settledNotch
                             anchors.horizontalCenter: parent.horizontalCenter
@@ -344,6 +346,7 @@ Item {
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     y: 0
                                     width: container.openContentWidth
+                                    visible: openPanel.visible
                                     opacity: openPanel.item && openPanel.item.pageAreaPictured ? 0 : 1
                                 }
                             }
