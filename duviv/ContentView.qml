@@ -331,25 +331,32 @@ Item {
                         // picture of it in the panel stands in for it, the stage is hidden too
                         // (the picture is drawn from the page area all the same), so that the
                         // renderer, which no longer walks the page at every frame, never takes
-                        // its hidden items for drawn ones. Like the panel, it is gone once
-                        // the panel has faded out.
+                        // its hidden items for drawn ones. Once the panel has faded out, the
+                        // stage waits in `stageAside`.
                         Item {
                             id: settledNotch
                             anchors.horizontalCenter: parent.horizontalCenter
                             y: 0
                             width: container.targetWidth
                             Item {
+                                id: settledInner
                                 x: container.innerInset
                                 width: Math.max(0, settledNotch.width - 2 * x)
                                 Item {
                                     id: pageStage
+                                    parent: openPanel.visible ? settledInner : stageAside
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     y: 0
                                     width: container.openContentWidth
-                                    visible: openPanel.visible
                                     opacity: openPanel.item && openPanel.item.pageAreaPictured ? 0 : 1
                                 }
                             }
+                        }
+                        // Never shown: what waits here leaves the renderer's tree (a hidden item
+                        // left where it was stays in it, and is walked at every frame).
+                        Item {
+                            id: stageAside
+                            visible: false
                         }
                     }
 
