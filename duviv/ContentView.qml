@@ -82,15 +82,18 @@ Item {
             z: 2
         }
 
-        // The notch body: shape, content, outline glow, top edge line and shadow; hovering
-        // and clicking count anywhere in this rectangle.
+        // The notch body: shape, content, outline glow, top edge line and shadow; hovering,
+        // clicking and swiping count anywhere in the notch's rectangle (`notch`). The body
+        // itself and the items that take input stay still, the size of the column, and only
+        // the drawn parts follow the outline: an item that moves makes the renderer walk all
+        // it holds again, and the open panel's page (many items) is held still beside the
+        // outline's moving parts (see `pageStage`).
         Item {
             id: container
             z: 1
-            anchors.horizontalCenter: parent.horizontalCenter
-            y: 0
-            width: shape.width
-            height: shape.height + controller.hiddenBottomPadding
+            width: column.width
+            height: column.height
+            containmentMask: notch
 
             // Content size of the closed notch: what the closed content asks for, or the
             // plain closed strip (W − 20 by H) when it asks for nothing.
@@ -107,80 +110,94 @@ Item {
             // The open panel's width (578, or 568 without corner scaling), kept while it
             // fades out after closing.
             readonly property real openContentWidth: controller.openContentWidth
+            // The inner layout's inset from the outline's sides.
+            readonly property real innerInset: controller.horizontalPadding + controller.edgePadding
 
             HoverHandler {
                 id: hover
                 onHoveredChanged: controller.handleHover(hovered)
             }
 
-            DuvivShadowItem {
-                id: shadow
-                // Around the outline wherever it can be seen; in a window cut to the notch it
-                // is never drawn and does not follow the outline's every step.
-                readonly property bool follows: controller.drawsOutsideNotch
-                x: follows ? shape.x - margin : 0
-                y: follows ? shape.y - margin : 0
-                width: follows ? shape.width + 2 * margin : 0
-                height: follows ? shape.height + 2 * margin : 0
-                blurRadius: controller.shadowRadius
-                color: Qt.rgba(0, 0, 0, 0.7)
-                topCornerRadius: follows ? shape.topCornerRadius : 0
-                bottomCornerRadius: follows ? shape.bottomCornerRadius : 0
-                visible: opacity > 0 && controller.drawsOutsideNotch
-                opacity: controller.shadowVisible ? 1 : 0
-                Behavior on opacity {
-                    NumberAnimation { duration: controller.animationSpringDuration; easing: controller.animationSpringEasing }
-                }
-            }
+            // The notch's rectangle, centred at the top: the outline, with the hidden notch's
+            // padding under it. Holds the outline, its shadow and its mask.
+            Item {
+                id: notch
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 0
+                width: shape.width
+                height: shape.height + controller.hiddenBottomPadding
 
-            DuvivShapeItem {
-                id: shape
-                width: container.targetWidth
-                height: container.targetHeight
-                color: controller.backgroundColor
-                topCornerRadius: controller.topCornerRadius
-                bottomCornerRadius: controller.bottomCornerRadius
-                Behavior on width {
-                    NumberAnimation { id: widthSpring; duration: controller.sizeSpringDuration; easing: controller.sizeSpringEasing }
+                DuvivShadowItem {
+                    id: shadow
+                    // Around the outline wherever it can be seen; in a window cut to the notch it
+                    // is never drawn and does not follow the outline's every step.
+                    readonly property bool follows: controller.drawsOutsideNotch
+                    x: follows ? shape.x - margin : 0
+                    y: follows ? shape.y - margin : 0
+                    width: follows ? shape.width + 2 * margin : 0
+                    height: follows ? shape.height + 2 * margin : 0
+                    blurRadius: controller.shadowRadius
+                    color: Qt.rgba(0, 0, 0, 0.7)
+                    topCornerRadius: follows ? shape.topCornerRadius : 0
+                    bottomCornerRadius: follows ? shape.bottomCornerRadius : 0
+                    visible: opacity > 0 && controller.drawsOutsideNotch
+                    opacity: controller.shadowVisible ? 1 : 0
+                    Behavior on opacity {
+                        NumberAnimation { duration: controller.animationSpringDuration; easing: controller.animationSpringEasing }
+                    }
                 }
-                Behavior on height {
-                    NumberAnimation { id: heightSpring; duration: controller.sizeSpringDuration; easing: controller.sizeSpringEasing }
-                }
-                readonly property bool resizing: widthSpring.running || heightSpring.running
-                Behavior on topCornerRadius {
-                    NumberAnimation { duration: controller.sizeSpringDuration; easing: controller.sizeSpringEasing }
-                }
-                Behavior on bottomCornerRadius {
-                    NumberAnimation { duration: controller.sizeSpringDuration; easing: controller.sizeSpringEasing }
-                }
-            }
 
-            // The outline as a mask for the content (drawn only into the mask texture); with
-            // no effects it is not used, and does not follow the outline.
-            DuvivShapeItem {
-                id: maskShape
-                x: root.effectsAvailable ? shape.x : 0
-                width: root.effectsAvailable ? shape.width : 0
-                height: root.effectsAvailable ? shape.height : 0
-                visible: root.effectsAvailable
-                color: "black"
-                topCornerRadius: root.effectsAvailable ? shape.topCornerRadius : 0
-                bottomCornerRadius: root.effectsAvailable ? shape.bottomCornerRadius : 0
-            }
-            ShaderEffectSource {
-                id: mask
-                x: maskShape.x
-                width: maskShape.width
-                height: maskShape.height
-                visible: false
-                sourceItem: root.effectsAvailable ? maskShape : null
-                hideSource: true
+                DuvivShapeItem {
+                    id: shape
+                    width: container.targetWidth
+                    height: container.targetHeight
+                    color: controller.backgroundColor
+                    topCornerRadius: controller.topCornerRadius
+                    bottomCornerRadius: controller.bottomCornerRadius
+                    Behavior on width {
+                        NumberAnimation { id: widthSpring; duration: controller.sizeSpringDuration; easing: controller.sizeSpringEasing }
+                    }
+                    Behavior on height {
+                        NumberAnimation { id: heightSpring; duration: controller.sizeSpringDuration; easing: controller.sizeSpringEasing }
+                    }
+                    readonly property bool resizing: widthSpring.running || heightSpring.running
+                    onResizingChanged: controller.setOutlineResizing(resizing)
+                    Behavior on topCornerRadius {
+                        NumberAnimation { duration: controller.sizeSpringDuration; easing: controller.sizeSpringEasing }
+                    }
+                    Behavior on bottomCornerRadius {
+                        NumberAnimation { duration: controller.sizeSpringDuration; easing: controller.sizeSpringEasing }
+                    }
+                }
+
+                // The outline as a mask for the content (drawn only into the mask texture); with
+                // no effects it is not used, and does not follow the outline.
+                DuvivShapeItem {
+                    id: maskShape
+                    x: root.effectsAvailable ? shape.x : 0
+                    width: root.effectsAvailable ? shape.width : 0
+                    height: root.effectsAvailable ? shape.height : 0
+                    visible: root.effectsAvailable
+                    color: "black"
+                    topCornerRadius: root.effectsAvailable ? shape.topCornerRadius : 0
+                    bottomCornerRadius: root.effectsAvailable ? shape.bottomCornerRadius : 0
+                }
+                ShaderEffectSource {
+                    id: mask
+                    x: maskShape.x
+                    width: maskShape.width
+                    height: maskShape.height
+                    visible: false
+                    sourceItem: root.effectsAvailable ? maskShape : null
+                    hideSource: true
+                }
             }
 
             // Swipes: down opens, up closes (a nested pair, each with threshold 4).
             PanGestureArea {
                 id: openSwipe
                 anchors.fill: parent
+                containmentMask: notch
                 direction: PanGestureArea.Down
                 threshold: 4
                 active: controller.gesturesEnabled
@@ -189,6 +206,7 @@ Item {
                 PanGestureArea {
                     id: closeSwipe
                     anchors.fill: parent
+                    containmentMask: notch
                     direction: PanGestureArea.Up
                     threshold: 4
                     active: controller.closeGestureEnabled
@@ -199,6 +217,7 @@ Item {
                     MouseArea {
                         id: clicks
                         anchors.fill: parent
+                        containmentMask: notch
                         acceptedButtons: Qt.LeftButton | Qt.RightButton
                         onClicked: (mouse) => {
                             if (mouse.button === Qt.RightButton)
@@ -208,130 +227,191 @@ Item {
                         }
                     }
 
-                    // Everything inside the outline.
-                    Item {
-                        id: body
-                        width: shape.width
-                        height: shape.height
-                        clip: !root.effectsAvailable
-                        layer.enabled: root.effectsAvailable
-                        layer.effect: ShaderEffect {
-                            readonly property var maskSource: mask
-                            fragmentShader: "qrc:/qt/qml/Tindral/Duviv/shaders/notchmask.frag.qsb"
+                    // The notch-wide drop target around the inner layout (`zone`); it stays
+                    // still, so its space is the column's.
+                    DropArea {
+                        id: dropZone
+                        objectName: "duvivDrop"
+                        enabled: controller.dropTarget !== null
+                        anchors.fill: parent
+                        containmentMask: zone
+                        onEntered: (drag) => {
+                            drag.accepted = controller.dropTarget.carriesDropTypes(drag.formats)
+                            if (drag.accepted) {
+                                controller.dropTarget.dragEntered(drag)
+                                controller.dropTarget.zoneEntered(Qt.point(drag.x, drag.y))
+                            }
+                        }
+                        onPositionChanged: (drag) => {
+                            drag.accepted = controller.dropTarget.zoneMoved(Qt.point(drag.x, drag.y))
+                        }
+                        onExited: controller.dropTarget.zoneExited()
+                        onDropped: (drop) => {
+                            // Copied now; nothing is read from the drag later.
+                            if (controller.dropTarget.zoneDroppedEvent(drop, Qt.point(drop.x, drop.y)))
+                                drop.accept(Qt.CopyAction)
+                            else
+                                drop.accepted = false   // nothing taken: the source hears so
                         }
 
-                        // The notch-wide drop target around the inner layout.
-                        DropArea {
-                            id: dropZone
-                            objectName: "duvivDrop"
-                            enabled: controller.dropTarget !== null
-                            x: controller.horizontalPadding + controller.edgePadding
+                        // The inner layout's rectangle inside the outline.
+                        Item {
+                            id: zone
+                            x: notch.x + container.innerInset
                             y: 0
-                            width: Math.max(0, body.width - 2 * x)
-                            height: Math.max(0, body.height - controller.edgePadding)
-                            onEntered: (drag) => {
-                                drag.accepted = controller.dropTarget.carriesDropTypes(drag.formats)
-                                if (drag.accepted) {
-                                    controller.dropTarget.dragEntered(drag)
-                                    controller.dropTarget.zoneEntered(Qt.point(drag.x, drag.y))
-                                }
-                            }
-                            onPositionChanged: (drag) => {
-                                drag.accepted = controller.dropTarget.zoneMoved(Qt.point(drag.x, drag.y))
-                            }
-                            onExited: controller.dropTarget.zoneExited()
-                            onDropped: (drop) => {
-                                // Copied now; nothing is read from the drag later.
-                                if (controller.dropTarget.zoneDroppedEvent(drop, Qt.point(drop.x, drop.y)))
-                                    drop.accept(Qt.CopyAction)
-                                else
-                                    drop.accepted = false   // nothing taken: the source hears so
+                            width: Math.max(0, shape.width - 2 * container.innerInset)
+                            height: Math.max(0, shape.height - controller.edgePadding)
+                        }
+
+                        // Everything inside the outline.
+                        Item {
+                            id: body
+                            x: notch.x
+                            width: shape.width
+                            height: shape.height
+                            clip: !root.effectsAvailable
+                            layer.enabled: root.effectsAvailable
+                            layer.effect: ShaderEffect {
+                                readonly property var maskSource: mask
+                                fragmentShader: "qrc:/qt/qml/Tindral/Duviv/shaders/notchmask.frag.qsb"
                             }
 
-                            // The closed notch's content: the top row and the sneak row.
-                            ClosedNotchContent {
-                                id: closedContent
-                                vm: root.vm
-                                isHovering: controller.isHovering
-                                gestureProgress: controller.gestureProgress
-                                visible: !controller.isOpen && openPanel.presence === 0
-                                anchors.horizontalCenter: parent.horizontalCenter
+                            // The inner layout, where `zone` is.
+                            Item {
+                                id: inner
+                                x: container.innerInset
                                 y: 0
-                                width: container.closedContentWidth
-                                height: container.closedContentHeight
-                            }
+                                width: Math.max(0, body.width - 2 * x)
+                                height: Math.max(0, body.height - controller.edgePadding)
 
-                            // The open panel: header row and page. It stays on screen while it
-                            // fades its page out after closing. Loaded by address once it is
-                            // prepared (a moment after start) or opened, then kept: the closed
-                            // notch's first frame neither compiles nor builds it.
-                            Loader {
-                                id: openPanel
-                                active: controller.prepareOpenPanel || controller.isOpen || presence > 0
-                                source: "qrc:/qt/qml/Tindral/Duviv/OpenPanel.qml"
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                y: 0
-                                width: container.openContentWidth
-                                property real presence: controller.isOpen ? 1 : 0
-                                Behavior on presence {
-                                    NumberAnimation { duration: Spring.durationMs(0.35, 1.0) }
+                                // The closed notch's content: the top row and the sneak row.
+                                ClosedNotchContent {
+                                    id: closedContent
+                                    vm: root.vm
+                                    isHovering: controller.isHovering
+                                    gestureProgress: controller.gestureProgress
+                                    visible: !controller.isOpen && openPanel.presence === 0
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    y: 0
+                                    width: container.closedContentWidth
+                                    height: container.closedContentHeight
                                 }
-                                visible: presence > 0
-                                onLoaded: {
-                                    item.vm = Qt.binding(() => root.vm)
-                                    item.gestureProgress = Qt.binding(() => controller.gestureProgress)
-                                    item.prepared = Qt.binding(() => controller.prepareOpenPanel)
-                                    item.transitioning = Qt.binding(() => shape.resizing)
+
+                                // The open panel: header row and page. It stays on screen while it
+                                // fades its page out after closing. Loaded by address once it is
+                                // prepared (a moment after start) or opened, then kept: the closed
+                                // notch's first frame neither compiles nor builds it.
+                                Loader {
+                                    id: openPanel
+                                    active: controller.prepareOpenPanel || controller.isOpen || presence > 0
+                                    source: "qrc:/qt/qml/Tindral/Duviv/OpenPanel.qml"
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    y: 0
+                                    width: container.openContentWidth
+                                    property real presence: controller.isOpen ? 1 : 0
+                                    Behavior on presence {
+                                        NumberAnimation { duration: Spring.durationMs(0.35, 1.0) }
+                                    }
+                                    visible: presence > 0
+                                    onLoaded: {
+                                        item.vm = Qt.binding(() => root.vm)
+                                        item.gestureProgress = Qt.binding(() => controller.gestureProgress)
+                                        item.prepared = Qt.binding(() => controller.prepareOpenPanel)
+                                        item.transitioning = Qt.binding(() => shape.resizing)
+                                        item.pageStage = pageStage
+                                    }
                                 }
                             }
                         }
+
+                        // Where the open panel is once the notch has settled at its target size
+                        // (the layout of body, inner and openPanel above, at that size): the
+                        // panel's page area stands here, still while the outline moves. It is
+                        // seen only once the notch is still, where the panel then is; while a
+                        // picture of it in the panel stands in for it, the stage is hidden too
+                        // (the picture is drawn from the page area all the same), so that the
+                        // renderer, which no longer walks the page at every frame, never takes
+                        // its hidden items for drawn ones. Once the panel has faded out, the
+                        // stage waits in `stageAside`.
+                        Item {
+                            id: settledNotch
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            y: 0
+                            width: container.targetWidth
+                            Item {
+                                id: settledInner
+                                x: container.innerInset
+                                width: Math.max(0, settledNotch.width - 2 * x)
+                                Item {
+                                    id: pageStage
+                                    parent: openPanel.visible ? settledInner : stageAside
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    y: 0
+                                    width: container.openContentWidth
+                                    opacity: openPanel.item && openPanel.item.pageAreaPictured ? 0 : 1
+                                }
+                            }
+                        }
+                        // Never shown: what waits here leaves the renderer's tree (a hidden item
+                        // left where it was stays in it, and is walked at every frame).
+                        Item {
+                            id: stageAside
+                            visible: false
+                        }
                     }
 
-                    // The idle face's glow along the outline.
+                    // The outline's overlays, over the content.
                     Item {
-                        id: glow
-                        // Follows the outline only while it is shown.
-                        width: visible ? body.width : 0
-                        height: visible ? body.height : 0
-                        visible: controller.showsQuibPeek
-                        enabled: false
-                        DuvivShadowItem {
-                            anchors.fill: parent
-                            anchors.margins: -margin
-                            blurRadius: 12
-                            strokeWidth: 1.6
-                            color: Qt.rgba(0, 0, 1, 0.75)
-                            topCornerRadius: glow.visible ? shape.topCornerRadius : 0
-                            bottomCornerRadius: glow.visible ? shape.bottomCornerRadius : 0
-                        }
-                        DuvivShadowItem {
-                            anchors.fill: parent
-                            anchors.margins: -margin
-                            blurRadius: 5
-                            strokeWidth: 1.6
-                            color: Qt.rgba(0, 1, 1, 0.9)
-                            topCornerRadius: glow.visible ? shape.topCornerRadius : 0
-                            bottomCornerRadius: glow.visible ? shape.bottomCornerRadius : 0
-                        }
-                        DuvivShapeItem {
-                            id: glowOutline
-                            anchors.fill: parent
-                            color: "transparent"
-                            strokeWidth: 1.6
-                            strokeGradient: [Qt.rgba(0, 1, 1, 0.95), Qt.rgba(0, 0, 1, 1), Qt.rgba(0, 1, 1, 0.9)]
-                            topCornerRadius: glow.visible ? shape.topCornerRadius : 0
-                            bottomCornerRadius: glow.visible ? shape.bottomCornerRadius : 0
-                        }
-                    }
+                        x: notch.x
+                        width: body.width
+                        height: body.height
 
-                    // A line of the body colour along the top edge, between the two top curves.
-                    Rectangle {
-                        id: topEdgeLine
-                        x: shape.topCornerRadius
-                        y: 0
-                        width: Math.max(0, shape.width - 2 * shape.topCornerRadius)
-                        height: Math.min(1, shape.height)
-                        color: controller.backgroundColor
+                        // The idle face's glow along the outline.
+                        Item {
+                            id: glow
+                            // Follows the outline only while it is shown.
+                            width: visible ? body.width : 0
+                            height: visible ? body.height : 0
+                            visible: controller.showsQuibPeek
+                            enabled: false
+                            DuvivShadowItem {
+                                anchors.fill: parent
+                                anchors.margins: -margin
+                                blurRadius: 12
+                                strokeWidth: 1.6
+                                color: Qt.rgba(0, 0, 1, 0.75)
+                                topCornerRadius: glow.visible ? shape.topCornerRadius : 0
+                                bottomCornerRadius: glow.visible ? shape.bottomCornerRadius : 0
+                            }
+                            DuvivShadowItem {
+                                anchors.fill: parent
+                                anchors.margins: -margin
+                                blurRadius: 5
+                                strokeWidth: 1.6
+                                color: Qt.rgba(0, 1, 1, 0.9)
+                                topCornerRadius: glow.visible ? shape.topCornerRadius : 0
+                                bottomCornerRadius: glow.visible ? shape.bottomCornerRadius : 0
+                            }
+                            DuvivShapeItem {
+                                id: glowOutline
+                                anchors.fill: parent
+                                color: "transparent"
+                                strokeWidth: 1.6
+                                strokeGradient: [Qt.rgba(0, 1, 1, 0.95), Qt.rgba(0, 0, 1, 1), Qt.rgba(0, 1, 1, 0.9)]
+                                topCornerRadius: glow.visible ? shape.topCornerRadius : 0
+                                bottomCornerRadius: glow.visible ? shape.bottomCornerRadius : 0
+                            }
+                        }
+
+                        // A line of the body colour along the top edge, between the two top curves.
+                        Rectangle {
+                            id: topEdgeLine
+                            x: shape.topCornerRadius
+                            y: 0
+                            width: Math.max(0, shape.width - 2 * shape.topCornerRadius)
+                            height: Math.min(1, shape.height)
+                            color: controller.backgroundColor
+                        }
                     }
                 }
             }
@@ -344,7 +424,7 @@ Item {
             z: 1
             visible: controller.closedTopOffset > 0
             anchors.horizontalCenter: parent.horizontalCenter
-            y: container.height
+            y: notch.height
             width: controller.closedActivityWidth
             height: controller.closedTopOffset
             color: Qt.rgba(0, 0, 0, 0.01)
@@ -359,12 +439,12 @@ Item {
                 ? topOffsetStrip.mapToItem(null, 0, 0, topOffsetStrip.width, topOffsetStrip.height)
                 : Qt.rect(0, 0, 0, 0)
         const pad = controller.hiddenBottomPadding > 0
-                ? container.mapToItem(null, 0, shape.height, container.width, controller.hiddenBottomPadding)
+                ? notch.mapToItem(null, 0, shape.height, notch.width, controller.hiddenBottomPadding)
                 : Qt.rect(0, 0, 0, 0)
         controller.setNotchGeometry(outline, shape.topCornerRadius * s, shape.bottomCornerRadius * s, strip, pad)
     }
     readonly property var outlineInputs: [shape.width, shape.height, shape.topCornerRadius, shape.bottomCornerRadius,
-                                          container.x, column.gestureScale, topOffsetStrip.visible,
+                                          notch.x, column.gestureScale, topOffsetStrip.visible,
                                           topOffsetStrip.width, topOffsetStrip.height,
                                           controller.hiddenBottomPadding, root.width, root.height]
     // Once per frame however many of them changed (see ContentViewController::outlineMoved).

@@ -7,6 +7,9 @@
 #include "shell/VessaViewModel.h"
 #include "duviv/DropTarget.h"
 #include "duviv/DuvivShape.h"
+
+#include <private/qquickdeliveryagent_p_p.h>
+#include <private/qquickwindow_p.h>
 #include "duviv/KeyWindowFocus.h"
 #include "duviv/PanGestureArea.h"
 #include "media/MusicManager.h"
@@ -164,6 +167,7 @@ ContentViewController::ContentViewController(QObject* parent) : QObject(parent)
 
 ContentViewController::~ContentViewController()
 {
+    setOutlineResizing(false);
     m_prepareWork.cancel();
     NotificationCenter::shared().removeObserver(m_sharingObserver);
 }
@@ -210,6 +214,8 @@ void ContentViewController::setWindow(QQuickWindow* window)
 {
     if (window == m_window)
         return;
+    const bool resizing = m_outlineResizing;
+    setOutlineResizing(false);
     disconnect(m_windowConnection);
     m_window = window;
     m_popups->setWindow(window);
@@ -236,6 +242,7 @@ void ContentViewController::setWindow(QQuickWindow* window)
         });
     if (std::exchange(m_outlinePending, false))
         emit outlineWanted();
+    setOutlineResizing(resizing);
     disconnect(m_frameTraceConnection);
     if (window && trace::enabled())
         m_frameTraceConnection = connect(window, &QQuickWindow::frameSwapped, this, [] { trace::mark("frame"); },
@@ -718,6 +725,17 @@ void ContentViewController::outlineMoved()
         return;
     }
     emit outlineWanted();
+}
+
+void ContentViewController::setOutlineResizing(bool resizing)
+{
+    m_outlineResizing = resizing;
+    if (!m_window)
+        return;
+    // The window sends the hover again, once a frame, whenever items changed; a frame after
+    // the spring has changed items, so the last one sends it.
+    if (QQuickDeliveryAgentPrivate* agent = QQuickWindowPrivate::get(m_window)->deliveryAgentPrivate())
+        agent->frameSynchronousHoverEnabled = !resizing;
 }
 
 void ContentViewController::setNotchGeometry(const QRectF& outline, double topRadius, double bottomRadius,

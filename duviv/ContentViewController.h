@@ -284,6 +284,12 @@ public:
     // changed (the notch's size and radii move separately at every step of a spring); with
     // no such window, at once. The view answers it with setNotchGeometry.
     Q_INVOKABLE void outlineMoved();
+    // Whether the outline's size spring runs (the view reports it). Meanwhile the window does
+    // not send the hover again at every frame to the items under a still pointer, which all
+    // move at every step: the pointer's own moves are delivered as ever, and the frame that
+    // ends the spring sends it once more, to the items where they then stand.
+    Q_INVOKABLE void setOutlineResizing(bool resizing);
+    bool outlineResizing() const { return m_outlineResizing; }
 
     // Haptic feedback has no Linux device; each request is counted (a documented no-op).
     void performHaptic();
@@ -348,6 +354,7 @@ private:
     QMetaObject::Connection m_frameTraceConnection;
     QMetaObject::Connection m_outlineConnection;
     bool m_outlinePending = false;
+    bool m_outlineResizing = false;
     // Until the window has drawn its first frame the notch takes its size at once: it
     // appears at its settled closed size instead of growing in from nothing.
     QMetaObject::Connection m_firstFrameConnection;

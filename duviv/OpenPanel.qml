@@ -25,6 +25,16 @@ Item {
     // and faded, instead of laying out and drawing the page again at every frame.
     property bool transitioning: false
 
+    // Where the page area stands, when not in the panel itself: an item that does not move
+    // while the notch changes size, placed where the panel is once the notch is still (the
+    // page area is shown directly only then). The page area's many items are then not
+    // walked again by the renderer at each frame of the notch's springs, as everything
+    // inside a moving or resized clip is.
+    property Item pageStage: null
+
+    // Whether a picture of the page area stands in for it (see pageEntrance).
+    readonly property bool pageAreaPictured: pageEntrance.active
+
     readonly property alias router: router
     readonly property alias heightFitter: fitter
     readonly property bool isOpen: vm ? vm.isOpen : false
@@ -62,6 +72,7 @@ Item {
 
     Item {
         id: pageArea
+        parent: panel.pageStage ? panel.pageStage : panel
 
         // Comes in scaled from 0.8 about its top centre and fading in; leaves the same way
         // (drawn so by pageEntrance below).

@@ -409,6 +409,48 @@ TEST_F(ContentViewTest, TheOutlineIsAskedForOncePerFrame)
     controller->setWindow(nullptr);
 }
 
+namespace {
+// An item that notes whether the pointer is over it, as the window's hover says.
+class HoverProbe : public QQuickItem {
+public:
+    using QQuickItem::QQuickItem;
+    bool hovered = false;
+
+protected:
+    void hoverEnterEvent(QHoverEvent*) override { hovered = true; }
+    void hoverLeaveEvent(QHoverEvent*) override { hovered = false; }
+};
+} // namespace
+
+TEST_F(ContentViewTest, WhileTheOutlineSpringsAStillPointerHearsOfMovedItemsOnlyAtItsEnd)
+{
+    QQuickWindow window;
+    window.resize(200, 100);
+    HoverProbe probe(window.contentItem());
+    probe.setSize(QSizeF(40, 40));
+    probe.setAcceptHoverEvents(true);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    controller->setWindow(&window);
+    QTest::mouseMove(&window, QPoint(150, 50));   // the pointer stands still, off the item
+    QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
+
+    // Items moving at every step of the spring come under the pointer: not hovered meanwhile.
+    controller->setOutlineResizing(true);
+    EXPECT_TRUE(controller->outlineResizing());
+    for (const double x : {125.0, 130.0}) {
+        probe.setPosition(QPointF(x, 30));
+        ASSERT_TRUE(frames.wait(5000));
+    }
+    EXPECT_FALSE(probe.hovered);
+
+    // The spring's last step: the items where they now stand hear of the pointer.
+    controller->setOutlineResizing(false);
+    probe.setPosition(QPointF(131, 30));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return probe.hovered; }, 5000));
+    controller->setWindow(nullptr);
+}
+
 // ---- closed activity width ------------------------------------------------------------
 
 TEST(ClosedActivityWidth, OrderedRulesFirstMatchWins)
