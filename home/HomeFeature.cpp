@@ -6,12 +6,23 @@
 #include "home/HomePages.h"
 #include "home/WellnessNudgeEngine.h"
 #include "shell/SettingsServices.h"
+#include "platform/Scheduler.h"
 
 namespace tindral {
 
+namespace {
+constexpr double kRecordPageUseDelay = 1.0;
+} // namespace
+
 void registerHomeFeature(FeatureRegistry& registry)
 {
-    ShellServices::shared().recordPageUse = [](DuvivViews view) { QuickAccessStore::shared().recordUse(view); };
+    // Written a moment after the page opened: the settings file's write, and its wait for the
+    // disk, stay out of the frames that build and show the page.
+    ShellServices::shared().recordPageUse = [](DuvivViews view) {
+        const double at = double(Scheduler::shared().wallNow().toMSecsSinceEpoch()) / 1000.0;
+        QuickAccessStore* store = &QuickAccessStore::shared();
+        Scheduler::shared().after(kRecordPageUseDelay, store, [store, view, at] { store->recordUse(view, at); });
+    };
 
     // The settings window's Home pane: the pins and the wellness history.
     SettingsServices& settings = SettingsServices::shared();

@@ -131,11 +131,16 @@ void QuickAccessStore::reset()
 
 void QuickAccessStore::recordUse(DuvivViews view)
 {
+    recordUse(view, double(Scheduler::shared().wallNow().toMSecsSinceEpoch()) / 1000.0);
+}
+
+void QuickAccessStore::recordUse(DuvivViews view, double at)
+{
     if (view == DuvivViews::home)
         return;
     auto usage = read(keys::quickAccessUsage);
     QList<double>& uses = usage[view.rawValue()];
-    uses.append(double(Scheduler::shared().wallNow().toMSecsSinceEpoch()) / 1000.0);
+    uses.append(at);
     if (uses.size() > maximumUses)
         uses = uses.mid(uses.size() - maximumUses);
     write(keys::quickAccessUsage, usage);

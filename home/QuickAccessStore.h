@@ -42,8 +42,10 @@ public:
     void assign(DuvivViews view, int slot);
     // Forgets pins and openings.
     Q_INVOKABLE void reset();
-    // One opening of a page (nothing for home); the tiles follow at the next recompute.
+    // One opening of a page (nothing for home), now or at `at` (seconds since 1970); the tiles
+    // follow at the next recompute.
     void recordUse(DuvivViews view);
+    void recordUse(DuvivViews view, double at);
     void save();
 
     Q_INVOKABLE bool isPinned(const QString& raw) const;

@@ -54,6 +54,9 @@ TEST_F(CoordinatorTest, ShowViewSwitchesHoldsOpenAndCountsUses)
         EXPECT_EQ(coordinator->currentView(), r.expectedPage);
         EXPECT_EQ(coordinator->suppressAutoCloseUntil(),
                   r.holds ? now().addMSecs(qint64(r.seconds * 1000)) : VessaViewCoordinator::distantPast());
+        // Written a moment later, out of the page's opening.
+        EXPECT_EQ(usesOf(r.view), 0);
+        clock.advance(1);
         EXPECT_EQ(usesOf(r.view), r.uses);
     }
 }
@@ -65,9 +68,12 @@ TEST_F(CoordinatorTest, QuickAccessKeepsTheLastFiftyUsesInSecondsSince1970)
         coordinator->setCurrentView(DuvivViews::home);
         coordinator->showView(DuvivViews::notes, 1);
     }
+    const QDateTime lastShown = now();
+    clock.advance(5);
     const QList<double> uses = read(keys::quickAccessUsage).value("notes");
     ASSERT_EQ(uses.size(), 50);
-    EXPECT_DOUBLE_EQ(uses.last(), double(now().toMSecsSinceEpoch()) / 1000.0);
+    // Each use carries the time its page was shown, not the time it was written.
+    EXPECT_DOUBLE_EQ(uses.last(), double(lastShown.toMSecsSinceEpoch()) / 1000.0);
     EXPECT_DOUBLE_EQ(uses.first(), uses.last() - 49);
 }
 

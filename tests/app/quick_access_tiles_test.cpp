@@ -16,6 +16,7 @@ TEST_F(QuickAccessTilesTest, PagesOpenedThroughTheCoordinatorRankTheTiles)
     coordinator->showView(DuvivViews::notes, 2.5);
     coordinator->showView(DuvivViews::notes, 2.5);   // the page already shown: no use
     coordinator->showView(DuvivViews::home, 2.5);    // home: no use
+    clock.advance(1);
     quickAccess.recomputeSlots();
     EXPECT_EQ(quickAccess.slotNames(), (QStringList{"notes", "calendarHub", "timers", "clipboard"}));
     EXPECT_EQ(read(keys::quickAccessUsage).value(QStringLiteral("notes")).size(), 1);
