@@ -14,10 +14,18 @@ Item {
     property var vm: null
     property bool darkMode: true
     property bool isDuvivMeasuring: false
-    // False while the page is kept hidden: the search field and the tasks card are made anew
-    // at each showing (empty, unfocused, on their first tab).
+    // False while the page is kept hidden. The search field and the tasks card are let go when
+    // it is hidden and made anew, still hidden, on the next turn of the event loop: a reopening
+    // finds them fresh (empty, unfocused, on their first tab) without making them in its frames.
     property bool pageShown: true
-    readonly property bool made: pageShown || isDuvivMeasuring
+    property bool remade: true
+    readonly property bool made: remade || isDuvivMeasuring
+    onPageShownChanged: {
+        remade = pageShown
+        if (!pageShown)
+            Qt.callLater(page.remake)
+    }
+    function remake() { remade = true }
 
     readonly property alias controller: home
     // The Now Playing card's last measured height (above 0 only).

@@ -25,7 +25,9 @@ Item {
         id: card
         active: root.visible
     }
-    Component.onCompleted: card.appear()
+    // Each time it comes into view: a card made while its page is hidden reads when shown.
+    Component.onCompleted: if (root.visible) card.appear()
+    onVisibleChanged: if (root.visible) card.appear()
 
     // Opens a task's menu at the card's top left (the rows open it where they are).
     function openMenuFor(taskID) { taskMenu.openFor(taskID, root, 40, 30) }

@@ -791,6 +791,14 @@ TEST_F(OpenPanelQmlTest, TheHomePageKeptWhileClosedStartsEachOpeningAfresh)
         EXPECT_EQ(host->keptItem(), page.data());
         EXPECT_FALSE(controller->shown());
         EXPECT_FALSE(page->isVisible());
+        // The card and the field are made anew while the panel is closed, not in the
+        // reopening's frames.
+        const QPointer<TasksCardModel> used(card);
+        const QPointer<HomeSearchModel> searched(search);
+        ASSERT_TRUE(test::waitUntil([&] {
+            flush();
+            return !used && !searched && page->findChild<TasksCardModel*>() && page->findChild<HomeSearchModel*>();
+        }));
 
         vm->open();
         QCoreApplication::processEvents();
