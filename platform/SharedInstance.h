@@ -26,9 +26,10 @@ inline bool sharedInstanceBeingMade()
 // The application's instance is made on the first use of shared() that finds no override,
 // by `static T* createShared()` when T declares one (a different concrete type, such as an
 // X11 back end, or an instance that lives in static storage), else by `new T()`. It is kept
-// for the rest of the run. Use from the main thread. A constructor that reaches its own
-// shared() directly stops the program with a message rather than waiting for itself for
-// ever; observers it notifies through the settings store hear of the change on the next turn
+// for the rest of the run. It is made once: another thread asking while it is being made
+// (a worker reading a store) waits for it. A constructor that reaches its own shared()
+// directly stops the program with a message rather than waiting for itself for ever;
+// observers it notifies through the settings store hear of the change on the next turn
 // of the event loop (see sharedInstanceBeingMade()), when the instance is in place.
 template<typename T>
 class SharedInstance {
@@ -64,7 +65,8 @@ private:
     }
 
     static inline T* s_override = nullptr;
-    static inline bool s_creating = false;
+    // Whether this thread is making the instance (another thread making it is waited for).
+    static inline thread_local bool s_creating = false;
 };
 
 } // namespace tindral

@@ -1,6 +1,8 @@
 #include "platform/SharedInstance.h"
 
 #include <gtest/gtest.h>
+#include <latch>
+#include <thread>
 
 using namespace tindral;
 
@@ -15,7 +17,31 @@ struct SelfReaching : SharedInstance<SelfReaching> {
     SelfReaching() { (void)shared(); }
 };
 
+// Made on one thread while a worker asks for it (a store read from a background task).
+struct SlowToMake : SharedInstance<SlowToMake> {
+    SlowToMake()
+    {
+        making.count_down();
+        asking.wait();
+    }
+    static inline std::latch making{1};
+    static inline std::latch asking{1};
+};
+
 } // namespace
+
+TEST(SharedInstance, AWorkerAskingWhileItIsMadeWaitsForTheSameInstance)
+{
+    SlowToMake* seen = nullptr;
+    std::thread worker([&] {
+        SlowToMake::making.wait();
+        SlowToMake::asking.count_down();
+        seen = &SlowToMake::shared();
+    });
+    SlowToMake& made = SlowToMake::shared();
+    worker.join();
+    EXPECT_EQ(seen, &made);
+}
 
 TEST(SharedInstance, MadeOnceAndOverriddenUntilRestored)
 {
