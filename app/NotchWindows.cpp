@@ -20,9 +20,8 @@ public:
     {
         auto* context = new QQmlContext(engine, m_window);
         context->setContextProperty(QStringLiteral("vm"), vm);
-        // The root view reports its drawn notch here (setNotchRegion), which becomes the
-        // only part of the window that takes pointer input.
-        context->setContextProperty(QStringLiteral("notchWindow"), m_window);
+        // The root view's controller hands its drawn notch to the window (setNotchRegion),
+        // which makes it the only part of the window that takes pointer input.
         QQmlComponent component(engine, SkyLightWindowFactory::rootUrl());
         trace::mark("window-compiled");
         QObject* object = component.create(context);

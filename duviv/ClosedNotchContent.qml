@@ -17,6 +17,10 @@ Item {
     // inline music form follow them).
     property bool isHovering: false
     property real gestureProgress: 0
+    // Whether the header row is drawn here while open. A view that draws its open panel's
+    // own header (and hides this strip while open) says no: for a moment at each opening
+    // the model is open before the strip is hidden, and the row would be built for nothing.
+    property bool showsHeaderRow: true
     readonly property alias model: closedModel
 
     readonly property real rowSpacing: 8
@@ -248,7 +252,7 @@ Item {
         id: header
         objectName: "headerRow"
         areaWidth: closed.width
-        shown: closedModel.topRow === "header" && closed.visible
+        shown: closedModel.topRow === "header" && closed.visible && closed.showsHeaderRow
         sourceComponent: Item {
             implicitWidth: closed.width
             implicitHeight: closedModel.headerHeight

@@ -142,7 +142,9 @@ Item {
                     bottomCornerRadius: follows ? shape.bottomCornerRadius : 0
                     visible: opacity > 0 && controller.drawsOutsideNotch
                     opacity: controller.shadowVisible ? 1 : 0
+                    // Where the shadow is never drawn, its fade would only ask for frames.
                     Behavior on opacity {
+                        enabled: controller.drawsOutsideNotch
                         NumberAnimation { duration: controller.animationSpringDuration; easing: controller.animationSpringEasing }
                     }
                 }
@@ -290,6 +292,8 @@ Item {
                                     vm: root.vm
                                     isHovering: controller.isHovering
                                     gestureProgress: controller.gestureProgress
+                                    // The open panel draws the header row.
+                                    showsHeaderRow: false
                                     visible: !controller.isOpen && openPanel.presence === 0
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     y: 0
@@ -328,11 +332,11 @@ Item {
                         // (the layout of body, inner and openPanel above, at that size): the
                         // panel's page area stands here, still while the outline moves. It is
                         // seen only once the notch is still, where the panel then is; while a
-                        // picture of it in the panel stands in for it, the stage is hidden too
-                        // (the picture is drawn from the page area all the same), so that the
-                        // renderer, which no longer walks the page at every frame, never takes
-                        // its hidden items for drawn ones. Once the panel has faded out, the
-                        // stage waits in `stageAside`.
+                        // picture of it in the panel stands in for it, the stage is hidden (the
+                        // picture is drawn from the page area all the same): a transparent item
+                        // would still be walked by the renderer at every frame, with all the
+                        // page's items. Once the panel has faded out, the stage waits in
+                        // `stageAside`.
                         Item {
                             id: settledNotch
                             anchors.horizontalCenter: parent.horizontalCenter
@@ -348,7 +352,7 @@ Item {
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     y: 0
                                     width: container.openContentWidth
-                                    opacity: openPanel.item && openPanel.item.pageAreaPictured ? 0 : 1
+                                    visible: !(openPanel.item && openPanel.item.pageAreaPictured)
                                 }
                             }
                         }
@@ -431,27 +435,6 @@ Item {
         }
     }
 
-    // ---- the window's input region follows the drawn notch ----
-    function reportOutline() {
-        const outline = shape.mapToItem(null, 0, 0, shape.width, shape.height)
-        const s = column.gestureScale
-        const strip = topOffsetStrip.visible
-                ? topOffsetStrip.mapToItem(null, 0, 0, topOffsetStrip.width, topOffsetStrip.height)
-                : Qt.rect(0, 0, 0, 0)
-        const pad = controller.hiddenBottomPadding > 0
-                ? notch.mapToItem(null, 0, shape.height, notch.width, controller.hiddenBottomPadding)
-                : Qt.rect(0, 0, 0, 0)
-        controller.setNotchGeometry(outline, shape.topCornerRadius * s, shape.bottomCornerRadius * s, strip, pad)
-    }
-    readonly property var outlineInputs: [shape.width, shape.height, shape.topCornerRadius, shape.bottomCornerRadius,
-                                          notch.x, column.gestureScale, topOffsetStrip.visible,
-                                          topOffsetStrip.width, topOffsetStrip.height,
-                                          controller.hiddenBottomPadding, root.width, root.height]
-    // Once per frame however many of them changed (see ContentViewController::outlineMoved).
-    onOutlineInputsChanged: controller.outlineMoved()
-    Connections {
-        target: controller
-        function onOutlineWanted() { root.reportOutline() }
-    }
-    Component.onCompleted: reportOutline()
+    // The window's input region follows the drawn notch: the controller follows these items.
+    Component.onCompleted: controller.followOutline(shape, notch, column, topOffsetStrip, root)
 }

@@ -141,6 +141,7 @@ constexpr int kEnded = PanGestureArea::Ended;
 
 ContentViewController::ContentViewController(QObject* parent) : QObject(parent)
 {
+    connect(this, &ContentViewController::outlineWanted, this, &ContentViewController::reportOutline);
     connect(&SettingsStore::shared(), &SettingsStore::valueChanged, this, [this] { refresh(); });
     VessaViewCoordinator* c = coordinator();
     for (auto signal : {&VessaViewCoordinator::expandingViewChanged, &VessaViewCoordinator::helloAnimationRunningChanged,
@@ -219,6 +220,7 @@ void ContentViewController::setWindow(QQuickWindow* window)
     disconnect(m_windowConnection);
     m_window = window;
     m_popups->setWindow(window);
+    applyRegionToWindow();
     if (auto* panel = qobject_cast<TindralSkyLightWindow*>(window))
         m_windowConnection = connect(panel, &TindralSkyLightWindow::becameKey, this,
                                      &ContentViewController::rememberKeyboardOwner);
@@ -738,6 +740,65 @@ void ContentViewController::setOutlineResizing(bool resizing)
         agent->frameSynchronousHoverEnabled = !resizing;
 }
 
+void ContentViewController::followOutline(QQuickItem* shape, QQuickItem* notch, QQuickItem* column, QQuickItem* strip,
+                                          QQuickItem* view)
+{
+    for (const QMetaObject::Connection& c : m_outlineFollowers)
+        disconnect(c);
+    m_outlineFollowers.clear();
+    m_outlineItems = {shape, notch, column, strip};
+    const QMetaMethod moved = staticMetaObject.method(staticMetaObject.indexOfMethod("outlineMoved()"));
+    auto follow = [&](QObject* item, const char* property) {
+        const QMetaObject* meta = item->metaObject();
+        const QMetaProperty p = meta->property(meta->indexOfProperty(property));
+        if (p.hasNotifySignal())
+            m_outlineFollowers.push_back(connect(item, p.notifySignal(), this, moved));
+    };
+    for (QQuickItem* item : {shape, notch, strip, view}) {
+        if (!item)
+            continue;
+        for (const char* property : {"x", "y", "width", "height", "visible"})
+            follow(item, property);
+    }
+    if (shape) {
+        follow(shape, "topCornerRadius");
+        follow(shape, "bottomCornerRadius");
+    }
+    if (column)
+        follow(column, "gestureScale");
+    // The hidden notch's padding.
+    m_outlineFollowers.push_back(connect(this, &ContentViewController::stateChanged, this,
+                                         &ContentViewController::outlineMoved));
+    outlineMoved();
+}
+
+void ContentViewController::reportOutline()
+{
+    QQuickItem* shape = m_outlineItems.shape;
+    if (!shape)
+        return;
+    const double scale = m_outlineItems.column ? m_outlineItems.column->property("gestureScale").toDouble() : 1.0;
+    const QRectF outline = shape->mapRectToScene(QRectF(0, 0, shape->width(), shape->height()));
+    QQuickItem* strip = m_outlineItems.strip;
+    const QRectF stripRect = strip && strip->isVisible()
+                                 ? strip->mapRectToScene(QRectF(0, 0, strip->width(), strip->height()))
+                                 : QRectF();
+    QQuickItem* notch = m_outlineItems.notch;
+    const double padding = hiddenBottomPadding();
+    const QRectF pad = notch && padding > 0
+                           ? notch->mapRectToScene(QRectF(0, shape->height(), notch->width(), padding))
+                           : QRectF();
+    const double top = shape->property("topCornerRadius").toDouble();
+    const double bottom = shape->property("bottomCornerRadius").toDouble();
+    setNotchGeometry(outline, top * scale, bottom * scale, stripRect, pad);
+}
+
+void ContentViewController::applyRegionToWindow()
+{
+    if (auto* panel = qobject_cast<TindralSkyLightWindow*>(m_window))
+        panel->setNotchRegion(m_notchRegion);
+}
+
 void ContentViewController::setNotchGeometry(const QRectF& outline, double topRadius, double bottomRadius,
                                              const QRectF& strip, const QRectF& hoverPadding)
 {
@@ -752,6 +813,7 @@ void ContentViewController::setNotchGeometry(const QRectF& outline, double topRa
     if (region == m_notchRegion)
         return;
     m_notchRegion = region;
+    applyRegionToWindow();
     emit notchRegionChanged();
 }
 

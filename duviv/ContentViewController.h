@@ -13,11 +13,13 @@
 #include "shell/PanelPopups.h"
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QRectF>
 #include <QRegion>
 #include <QtQml/qqmlregistration.h>
 #include <array>
+#include <vector>
 
 
 
@@ -284,6 +286,13 @@ public:
     // changed (the notch's size and radii move separately at every step of a spring); with
     // no such window, at once. The view answers it with setNotchGeometry.
     Q_INVOKABLE void outlineMoved();
+    // The items the outline is read from: the drawn outline (`shape`, its size and corner
+    // radii), the rectangle around it with the hidden notch's padding (`notch`), the column
+    // scaled by its `gestureScale` while a swipe runs, the strip under the closed notch and
+    // the view itself. Their changes are followed here, and each `outlineWanted` reports the
+    // outline from them (setNotchGeometry): no script runs at the frames of a spring.
+    Q_INVOKABLE void followOutline(QQuickItem* shape, QQuickItem* notch, QQuickItem* column, QQuickItem* strip,
+                                   QQuickItem* view);
     // Whether the outline's size spring runs (the view reports it). Meanwhile the window does
     // not send the hover again at every frame to the items under a still pointer, which all
     // move at every step: the pointer's own moves are delivered as ever, and the frame that
@@ -353,6 +362,13 @@ private:
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_frameTraceConnection;
     QMetaObject::Connection m_outlineConnection;
+    struct OutlineItems {
+        QPointer<QQuickItem> shape, notch, column, strip;
+    } m_outlineItems;
+    std::vector<QMetaObject::Connection> m_outlineFollowers;
+    void reportOutline();
+    // Hands the input region to the window the view is in.
+    void applyRegionToWindow();
     bool m_outlinePending = false;
     bool m_outlineResizing = false;
     // Until the window has drawn its first frame the notch takes its size at once: it

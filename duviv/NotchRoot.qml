@@ -7,21 +7,13 @@ import Tindral.Duviv
 // the window that takes pointer input.
 Item {
     id: root
-    // The window's view model and the window itself, handed over by the window code.
+    // The window's view model, handed over by the window code.
     readonly property var notchVm: typeof vm !== "undefined" ? vm : null
-    readonly property var panelWindow: typeof notchWindow !== "undefined" ? notchWindow : null
 
-    function reportRegion() {
-        if (root.panelWindow)
-            root.panelWindow.setNotchRegion(content.notchRegion)
-    }
-
+    // Its controller hands the drawn notch to the window as its input region.
     ContentView {
         id: content
         anchors.fill: parent
         vm: root.notchVm
-        onNotchRegionChanged: root.reportRegion()
     }
-
-    Component.onCompleted: reportRegion()
 }

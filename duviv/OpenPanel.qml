@@ -173,8 +173,11 @@ Item {
     // itself comes in or leaves: a picture of it, drawn once and then only scaled and faded,
     // stands in for it. The page area itself stays where it is, unscaled, so neither it nor
     // the page in it is laid out, walked or drawn again at every frame; once all is still,
-    // it is shown directly again (sharp, and its own changes cost no picture).
-    ShaderEffectSource {
+    // it is shown directly again (sharp, and its own changes cost no picture). The page
+    // area's own place (the stage) is hidden meanwhile, so the picture hides nothing itself;
+    // it is made anew for each coming and going, as one kept between them drew a page kept
+    // hidden meanwhile as nothing.
+    Item {
         id: pageEntrance
         readonly property bool active: pageArea.onScreen
                                        && (panel.transitioning || (pageArea.shown > 0 && pageArea.shown < 1))
@@ -184,15 +187,23 @@ Item {
         width: pageArea.width
         height: pageArea.height
         visible: active
-        sourceItem: active ? pageArea : null
-        hideSource: active
-        smooth: true
         opacity: pageArea.shown
         transform: Scale {
             origin.x: pageEntrance.width / 2
             origin.y: 0
             xScale: 0.8 + 0.2 * pageArea.shown
             yScale: 0.8 + 0.2 * pageArea.shown
+        }
+        Loader {
+            anchors.fill: parent
+            active: pageEntrance.active
+            sourceComponent: ShaderEffectSource {
+                sourceItem: pageArea
+                // Filtered where a graphics card draws it; the software renderer samples the
+                // nearest pixel, which costs a third as much at each frame of the coming and
+                // going and is not seen in its motion.
+                smooth: GraphicsInfo.api !== GraphicsInfo.Software
+            }
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "PageHost.h"
 
+#include <private/qquickitem_p.h>
+
 #include "duviv/PageRouter.h"
 #include "platform/BenchTrace.h"
 #include "platform/Diagnostics.h"
@@ -114,6 +116,14 @@ void closePopups(QQuickItem* item)
         closePopups(child);
 }
 
+void refreshDrawnOpacity(QQuickItem* item)
+{
+    QQuickItemPrivate::get(item)->dirty(QQuickItemPrivate::OpacityValue);
+    const auto children = item->childItems();
+    for (QQuickItem* child : children)
+        refreshDrawnOpacity(child);
+}
+
 } // namespace
 
 bool PageHost::keepPage(const QString& left)
@@ -164,6 +174,9 @@ bool PageHost::showKeptPage()
     }
     connect(m_pageItem, &QQuickItem::implicitHeightChanged, this, &PageHost::naturalHeightChanged);
     layoutPage();
+    // The drawn opacity of every item is taken afresh: items of a page kept hidden can keep
+    // a stale one in the scene graph, and a picture of the page (its entrance) drew it empty.
+    refreshDrawnOpacity(m_pageItem);
     m_pageItem->setVisible(true);
     m_pageItem->setProperty("pageShown", true);
     trace::mark("page-shown");

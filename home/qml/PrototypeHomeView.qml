@@ -233,8 +233,11 @@ Item {
         z: 5
         readonly property bool shown: home.shelfToast.length > 0
         anchors.horizontalCenter: parent.horizontalCenter
-        y: shown ? page.height - 12 - height : page.height
-        Behavior on y { NumberAnimation { duration: Spring.durationMs(0.5, 1.0); easing: Spring.easing(0.5, 1.0) } }
+        // Rises from under the page's lower edge when shown; hidden, it follows that edge
+        // without a motion of its own (the page's height changes at each opening).
+        property real rise: shown ? 1 : 0
+        Behavior on rise { NumberAnimation { duration: Spring.durationMs(0.5, 1.0); easing: Spring.easing(0.5, 1.0) } }
+        y: page.height - rise * (12 + height)
         opacity: shown ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: Spring.durationMs(0.5, 1.0); easing: Spring.easing(0.5, 1.0) } }
         visible: opacity > 0

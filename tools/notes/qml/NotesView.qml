@@ -336,10 +336,13 @@ Item {
                         width: parent.width
                         height: 28
                         radius: 14
-                        y: shown ? parent.height - height : parent.height + 8
+                        // Rises from under the lower edge when shown; hidden, it follows the
+                        // edge without a motion of its own.
+                        property real rise: shown ? 1 : 0
+                        Behavior on rise { NumberAnimation { duration: Spring.durationMs(0.4, 0.85); easing: Spring.easing(0.4, 0.85) } }
+                        y: parent.height + 8 - rise * (height + 8)
                         opacity: shown ? 1 : 0
                         visible: opacity > 0
-                        Behavior on y { NumberAnimation { duration: Spring.durationMs(0.4, 0.85); easing: Spring.easing(0.4, 0.85) } }
                         Behavior on opacity { NumberAnimation { duration: 180 } }
                         color: PanelPalette.primary
                         // Black at 0.25, blurred 8, lowered 3.
