@@ -1,6 +1,8 @@
 #include "DuvivShape.h"
 
+#include <QCache>
 #include <QLinearGradient>
+#include <QMutex>
 #include <QPainter>
 #include <QPen>
 #include <QQuickWindow>
@@ -251,15 +253,18 @@ bool DuvivShapeItem::drawnInPieces() const
            width() >= 2 * (m_top + m_bottom) + 4 && height() >= m_top + m_bottom + 4;
 }
 
-QImage DuvivShapeItem::cornerPicture(bool top, double dpr) const
+namespace {
+
+// A corner of the notch's outline with radii `t` and `b` (see cornerPicture).
+QImage drawCorner(bool top, double t, double b, double dpr, const QColor& color)
 {
-    const double r = top ? m_top : m_bottom;
+    const double r = top ? t : b;
     const int side = int(std::ceil(r * dpr - 1e-6));
     if (side <= 0)
         return {};
     // The outline of a notch large enough that no other curve reaches into the square.
     const double s = side / dpr;
-    const QRectF canonical(0, 0, 2 * (m_top + m_bottom + s) + 8, m_top + m_bottom + 2 * s + 8);
+    const QRectF canonical(0, 0, 2 * (t + b + s) + 8, t + b + 2 * s + 8);
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
@@ -268,8 +273,53 @@ QImage DuvivShapeItem::cornerPicture(bool top, double dpr) const
     // The top corner's square starts at the top-left corner; the bottom one's at the body's
     // left edge, ending on the bottom edge.
     if (!top)
-        p.translate(-m_top, -(canonical.height() - s));
-    p.fillPath(duvivShapePath(canonical, m_top, m_bottom), m_color);
+        p.translate(-t, -(canonical.height() - s));
+    p.fillPath(duvivShapePath(canonical, t, b), color);
+    return image;
+}
+
+// Corner pictures by what draws them. The radii change at every frame of an opening and a
+// closing, along the same path each time: in eighths of a pixel the same few dozen pictures
+// come back at every opening and are drawn once.
+struct CornerKey {
+    bool top = false;
+    bool right = false;
+    qint64 top8 = 0;
+    qint64 bottom8 = 0;
+    int dpr100 = 0;
+    QRgb color = 0;
+    bool operator==(const CornerKey&) const = default;
+};
+
+size_t qHash(const CornerKey& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.top, k.right, k.top8, k.bottom8, k.dpr100, k.color);
+}
+
+// Drawn in the windows' render threads (one per window where a graphics card draws).
+QMutex s_cornersLock;
+QCache<CornerKey, QImage> s_corners(1 << 20);   // bytes
+
+} // namespace
+
+QImage DuvivShapeItem::cornerPicture(bool top, double dpr) const
+{
+    return drawCorner(top, m_top, m_bottom, dpr, m_color);
+}
+
+QImage DuvivShapeItem::sharedCornerPicture(bool top, bool right, double topRadius, double bottomRadius, double dpr,
+                                           const QColor& color)
+{
+    const double eighths = 8 * dpr;
+    const CornerKey key{top, right, std::llround(topRadius * eighths), std::llround(bottomRadius * eighths),
+                        int(std::lround(dpr * 100)), color.rgba()};
+    QMutexLocker lock(&s_cornersLock);
+    if (const QImage* hit = s_corners.object(key))
+        return *hit;
+    QImage image = drawCorner(top, key.top8 / eighths, key.bottom8 / eighths, dpr, color);
+    if (right && !image.isNull())
+        image = image.mirrored(true, false);
+    s_corners.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes()));
     return image;
 }
 
@@ -364,10 +414,10 @@ QSGNode* DuvivShapeItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 
     if (m_cornersDirty || node->dpr != dpr) {
         for (int top = 1; top >= 0; --top) {
-            const QImage left = cornerPicture(top == 1, dpr);
+            const QImage left = sharedCornerPicture(top == 1, false, m_top, m_bottom, dpr, m_color);
             const int i = top ? 0 : 2;
             setPicture(win, node->corners[i], left);
-            setPicture(win, node->corners[i + 1], left.isNull() ? left : left.mirrored(true, false));
+            setPicture(win, node->corners[i + 1], sharedCornerPicture(top == 1, true, m_top, m_bottom, dpr, m_color));
             const double side = left.isNull() ? 0 : left.width() / dpr;
             node->cornerSize[top ? 0 : 1] = QSizeF(side, side);
         }

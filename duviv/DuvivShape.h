@@ -30,9 +30,10 @@ QRegion duvivShapeRegion(const QRectF& rect, double topCornerRadius, double bott
 // `strokeColor` when it is not empty. Usable as a mask source.
 // An opaque fill without a stroke (the notch itself) is drawn as two rectangles and four
 // small corner pictures, so that a change of size (the notch opening) draws nothing again:
-// the corners are drawn anew only when the radii or the colour change. Anything else is
-// drawn whole into one picture. A hidden item draws nothing (a glow that is off follows the
-// notch's size at every frame): it is drawn as it stands when it is shown again.
+// the corners change only when the radii or the colour do (pictures shared by all outlines,
+// see sharedCornerPicture). Anything else is drawn whole into one picture. A hidden item
+// draws nothing (a glow that is off follows the notch's size at every frame): it is drawn
+// as it stands when it is shown again.
 class DuvivShapeItem : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -70,6 +71,10 @@ public:
     // The corner pictures: a top corner (`top`) or a bottom one, left side, at `dpr` pixels
     // a point. Each is a square of whole pixels holding that much of the filled outline.
     QImage cornerPicture(bool top, double dpr) const;
+    // The corner picture the notch is drawn with (`right`: mirrored for the right side), for
+    // radii taken to the nearest eighth of a pixel; shared by every outline and kept.
+    static QImage sharedCornerPicture(bool top, bool right, double topRadius, double bottomRadius, double dpr,
+                                      const QColor& color);
 
 signals:
     void topCornerRadiusChanged();

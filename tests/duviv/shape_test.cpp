@@ -207,6 +207,27 @@ TEST(DuvivShape, ShownOutlineFollowsEachSizeAndRadius)
     EXPECT_FALSE(item.drawnInPieces());
 }
 
+TEST(DuvivShape, CornerPicturesAreSharedToAnEighthOfAPixel)
+{
+    // Radii on whole eighths draw exactly the item's own corner; radii within the same
+    // eighth share one picture; the right corners are the left ones mirrored.
+    DuvivShapeItem item;
+    item.setTopCornerRadius(6);
+    item.setBottomCornerRadius(14.5);
+    for (const double dpr : {1.0, 2.0}) {
+        for (const bool top : {true, false}) {
+            const QImage left = DuvivShapeItem::sharedCornerPicture(top, false, 6, 14.5, dpr, Qt::black);
+            EXPECT_EQ(left, item.cornerPicture(top, dpr)) << top << " at " << dpr;
+            EXPECT_EQ(DuvivShapeItem::sharedCornerPicture(top, true, 6, 14.5, dpr, Qt::black), left.mirrored(true, false));
+            EXPECT_EQ(DuvivShapeItem::sharedCornerPicture(top, false, 6.01, 14.49, dpr, Qt::black), left);
+        }
+    }
+    EXPECT_NE(DuvivShapeItem::sharedCornerPicture(true, false, 6.5, 14.5, 1, Qt::black),
+              DuvivShapeItem::sharedCornerPicture(true, false, 6, 14.5, 1, Qt::black));
+    EXPECT_NE(DuvivShapeItem::sharedCornerPicture(true, false, 6, 14.5, 1, Qt::white),
+              DuvivShapeItem::sharedCornerPicture(true, false, 6, 14.5, 1, Qt::black));
+}
+
 TEST(DuvivShape, HiddenOutlinesAreDrawnAsTheyStandWhenShown)
 {
     // A glow or shadow that is hidden follows the notch's size without being drawn; shown
