@@ -54,17 +54,19 @@ int main(int argc, char** argv)
         "Window { x: screenX; y: 0; width: 640; height: 620; visible: true; color: 'transparent'\n"
         "  flags: Qt.FramelessWindowHint | Qt.X11BypassWindowManagerHint | Qt.WindowStaysOnTopHint\n"
         "  Rectangle { id: shape\n"
-        "    property bool isOpen: hover.hovered\n"
+        // The spring is chosen before the change it animates, as the application does.
+        "    property bool isOpen: false\n"
+        "    property bool opening: false\n"
         "    anchors.horizontalCenter: parent.horizontalCenter\n"
         "    width: isOpen ? openWidth : 200; height: isOpen ? openHeight : 32\n"
         "    radius: isOpen ? 24 : 10; color: 'black'\n"
-        "    HoverHandler { id: hover }\n"
-        "    Behavior on width { NumberAnimation { duration: shape.isOpen ? openMs : closeMs;"
-        " easing: shape.isOpen ? openEasing : closeEasing } }\n"
-        "    Behavior on height { NumberAnimation { duration: shape.isOpen ? openMs : closeMs;"
-        " easing: shape.isOpen ? openEasing : closeEasing } }\n"
-        "    Behavior on radius { NumberAnimation { duration: shape.isOpen ? openMs : closeMs;"
-        " easing: shape.isOpen ? openEasing : closeEasing } } } }",
+        "    HoverHandler { id: hover; onHoveredChanged: { shape.opening = hovered; shape.isOpen = hovered } }\n"
+        "    Behavior on width { NumberAnimation { duration: shape.opening ? openMs : closeMs;"
+        " easing: shape.opening ? openEasing : closeEasing } }\n"
+        "    Behavior on height { NumberAnimation { duration: shape.opening ? openMs : closeMs;"
+        " easing: shape.opening ? openEasing : closeEasing } }\n"
+        "    Behavior on radius { NumberAnimation { duration: shape.opening ? openMs : closeMs;"
+        " easing: shape.opening ? openEasing : closeEasing } } } }",
         QUrl());
     std::unique_ptr<QObject> window(component.create());
     if (!window) {
