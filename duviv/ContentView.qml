@@ -11,8 +11,6 @@ Item {
     id: root
     property var vm: null
     readonly property alias controller: controller
-    // The drawn notch in window coordinates: the part of the window that takes input.
-    readonly property var notchRegion: controller.notchRegion
     // The drop zone, whose coordinates are the notch-wide drop space "duvivDrop" (the shelf
     // page reports its share frame in it).
     readonly property alias dropSpace: dropZone
