@@ -330,11 +330,11 @@ Item {
                         // (the layout of body, inner and openPanel above, at that size): the
                         // panel's page area stands here, still while the outline moves. It is
                         // seen only once the notch is still, where the panel then is; while a
-                        // picture of it in the panel stands in for it, the stage is hidden (the
-                        // picture is drawn from the page area all the same): a transparent item
-                        // would still be walked by the renderer at every frame, with all the
-                        // page's items. Once the panel has faded out, the stage waits in
-                        // `stageAside`.
+                        // picture of it in the panel stands in for it, the stage is transparent
+                        // (the picture is drawn from the page area all the same). It is not
+                        // hidden: the items of a hidden item are not laid out, and a page changed
+                        // while the panel was closed would be pictured as it was left. Once the
+                        // panel has faded out, the stage waits in `stageAside`.
                         Item {
                             id: settledNotch
                             anchors.horizontalCenter: parent.horizontalCenter
@@ -350,7 +350,7 @@ Item {
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     y: 0
                                     width: container.openContentWidth
-                                    visible: !(openPanel.item && openPanel.item.pageAreaPictured)
+                                    opacity: openPanel.item && openPanel.item.pageAreaPictured ? 0 : 1
                                 }
                             }
                         }

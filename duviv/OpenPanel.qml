@@ -173,10 +173,9 @@ Item {
     // itself comes in or leaves: a picture of it, drawn once and then only scaled and faded,
     // stands in for it. The page area itself stays where it is, unscaled, so neither it nor
     // the page in it is laid out, walked or drawn again at every frame; once all is still,
-    // it is shown directly again (sharp, and its own changes cost no picture). The page
-    // area's own place (the stage) is hidden meanwhile, so the picture hides nothing itself;
-    // it is made anew for each coming and going, as one kept between them drew a page kept
-    // hidden meanwhile as nothing.
+    // it is shown directly again (sharp, and its own changes cost no picture). The picture
+    // is made anew for each coming and going: one kept between them drew a page kept hidden
+    // meanwhile as nothing.
     Item {
         id: pageEntrance
         readonly property bool active: pageArea.onScreen
@@ -203,6 +202,7 @@ Item {
                 // nearest pixel, which costs a third as much at each frame of the coming and
                 // going and is not seen in its motion.
                 smooth: GraphicsInfo.api !== GraphicsInfo.Software
+                hideSource: true
             }
         }
     }
