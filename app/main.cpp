@@ -7,6 +7,11 @@
 #include "app/OstrelApp.h"
 #include "app/ShortcutHandlers.h"
 #include "duviv/ContentViewController.h"
+#include "hud/BatteryActivityManager.h"
+#include "hud/BatteryStatusViewModel.h"
+#include "media/MusicManager.h"
+#include "platform/DayChangeMonitor.h"
+#include "tasks/TaskFocusManager.h"
 #include "shell/SymbolImageProvider.h"
 #include "platform/BenchTrace.h"
 #include "platform/Diagnostics.h"
@@ -209,6 +214,15 @@ int main(int argc, char* argv[])
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] {
         delegate.applicationWillTerminate();
     });
+    // While the loader thread finishes the notch's view, this thread makes the shared objects
+    // its creation asks for (now playing, the battery, the day's change, the focus mode): the
+    // view's creation, on the way to the first frame, then finds them made.
+    MusicManager::shared();
+    BatteryStatusViewModel::shared();
+    BatteryActivityManager::shared();
+    DayChangeMonitor::shared();
+    TaskFocusManager::shared();
+    trace::mark("start-shared");
     delegate.applicationDidFinishLaunching();
     trace::mark("start-launched");
     afterFirstFrame(delegate, [&ostrel, &afterFirstFrameServices, &lockMonitor, &lockListener] {
