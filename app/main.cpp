@@ -7,6 +7,11 @@
 #include "app/OstrelApp.h"
 #include "app/ShortcutHandlers.h"
 #include "duviv/ContentViewController.h"
+#include "hud/BatteryActivityManager.h"
+#include "hud/BatteryStatusViewModel.h"
+#include "media/MusicManager.h"
+#include "platform/DayChangeMonitor.h"
+#include "tasks/TaskFocusManager.h"
 #include "shell/SymbolImageProvider.h"
 #include "platform/BenchTrace.h"
 #include "platform/Diagnostics.h"
@@ -123,6 +128,23 @@ int main(int argc, char* argv[])
     UnixSignals::quitOnTermination(&app);
     trace::mark("start-signals");
 
+    chooseSceneGraphBackend();
+    trace::mark("start-backend");
+    // Transitions started by an event move in the first frame drawn after it.
+    FrameAnimationDriver animations;
+    if (FrameAnimationDriver::wanted())
+        animations.install();
+
+    // The notch's view is read, and its imports resolved, on the engine's loader thread from
+    // here on, the first thing after the application: the claim of the session's name and
+    // the services below run on this thread meanwhile, and the window's own load finds the
+    // view ready (or waits for the rest). A second start drops it unseen.
+    QQmlApplicationEngine engine;
+    // Qt 6.4 does not look for compiled-in QML modules here by itself.
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent notchView(&engine, SkyLightWindowFactory::rootUrl(), QQmlComponent::Asynchronous);
+    trace::mark("start-engine");
+
     // One instance per session: a second start brings the first one's settings forward.
     SessionInstance instance;
     switch (instance.claim()) {
@@ -141,31 +163,19 @@ int main(int argc, char* argv[])
     }
     registerFeatures();
     trace::mark("start-features");
-    chooseSceneGraphBackend();
-    trace::mark("start-backend");
-    // Transitions started by an event move in the first frame drawn after it.
-    FrameAnimationDriver animations;
-    if (FrameAnimationDriver::wanted())
-        animations.install();
-
-    QQmlApplicationEngine engine;
-    // Qt 6.4 does not look for compiled-in QML modules here by itself.
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    // The notch's view is read and its imports resolved on the engine's loader thread while
-    // this one starts the services and the launch; the window's own load then finds it
-    // ready (or waits for the rest).
-    QQmlComponent notchView(&engine, SkyLightWindowFactory::rootUrl(), QQmlComponent::Asynchronous);
     engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
     engine.addImageProvider(QStringLiteral("appicon"), new AppIconProvider);
     SettingsWindowController::setEngine(&engine);
     // Before freed heap goes back to the system, the views released with the pages are
     // collected (their JavaScript objects and the memory behind them).
     HeapTrimmer::shared().addReleaser(&engine, [&engine] { engine.collectGarbage(); });
-    trace::mark("start-engine");
 
     // The tray icon, its menu and the update controller come after the notch's first frame.
     std::unique_ptr<OstrelApp> ostrel;
-    DBusScreenLockMonitor lockMonitor;
+    // The screen lock is followed from the notch's first frame on (below): joining the system
+    // bus and asking logind for this session are round trips that frame does not wait for.
+    ScreenLockMonitor lockMonitor;
+    std::unique_ptr<DBusScreenLockMonitor> lockListener;
     trace::mark("start-lockmonitor");
     shortcuts::declareGlobalShortcuts(KeyboardShortcuts::shared());
     trace::mark("start-shortcuts");
@@ -204,9 +214,23 @@ int main(int argc, char* argv[])
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] {
         delegate.applicationWillTerminate();
     });
+    // While the loader thread finishes the notch's view, this thread makes the shared objects
+    // its creation asks for (now playing, the battery, the day's change, the focus mode): the
+    // view's creation, on the way to the first frame, then finds them made.
+    MusicManager::shared();
+    BatteryStatusViewModel::shared();
+    BatteryActivityManager::shared();
+    DayChangeMonitor::shared();
+    TaskFocusManager::shared();
+    trace::mark("start-shared");
     delegate.applicationDidFinishLaunching();
     trace::mark("start-launched");
-    afterFirstFrame(delegate, [&ostrel, &afterFirstFrameServices] {
+    afterFirstFrame(delegate, [&ostrel, &afterFirstFrameServices, &lockMonitor, &lockListener] {
+        lockListener = std::make_unique<DBusScreenLockMonitor>();
+        QObject::connect(lockListener.get(), &ScreenLockMonitor::screenLocked, &lockMonitor,
+                         [&lockMonitor] { lockMonitor.report(true); });
+        QObject::connect(lockListener.get(), &ScreenLockMonitor::screenUnlocked, &lockMonitor,
+                         [&lockMonitor] { lockMonitor.report(false); });
         afterFirstFrameServices.release();
         trace::mark("start-services");
         // The closed notch draws no text: the fonts (and the font configuration behind

@@ -1,11 +1,11 @@
 #include "TabSelectionLogo.h"
 
 #include "duviv/DuvivShape.h"
+#include "platform/ExtrasModule.h"
 
 #include <QFile>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <algorithm>
 
 namespace tindral {
@@ -43,7 +43,8 @@ void TabSelectionLogo::paint(QPainter* painter)
 
     const QString path = bundledLogoPath();
     if (path.endsWith(QLatin1String(".svg"))) {
-        QSvgRenderer(path).render(painter, bounds);
+        if (const extras::Functions* svgDrawing = extras::functions())
+            svgDrawing->renderSvg(path, nullptr, painter, [bounds](QSizeF) { return bounds; });
         return;
     }
     if (!path.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "YouTubeMusicClient.h"
 
+#include "platform/ExtrasModule.h"
 #include "platform/NoCookieJar.h"
 #include "platform/ServiceAddress.h"
 
@@ -7,7 +8,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QWebSocket>
+#include <memory>
 
 namespace tindral {
 
@@ -333,45 +334,61 @@ YouTubeMusicWebSocketClient::YouTubeMusicWebSocketClient(QObject* parent) : QObj
 YouTubeMusicWebSocketClient::~YouTubeMusicWebSocketClient()
 {
     if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
+        m_socket->disconnect();
+        extras::functions()->abortWebSocket(m_socket);
     }
 }
 
 void YouTubeMusicWebSocketClient::connectTo(const QUrl& url, const QString& accessToken)
 {
+    const extras::Functions* sockets = extras::functions();
     if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+        m_socket->disconnect();
+        sockets->closeWebSocket(m_socket);
         m_socket->deleteLater();
+        m_socket = nullptr;
     }
     m_ended = false;
-    auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    m_socket = socket;
-    connect(socket, &QWebSocket::connected, this, &YouTubeMusicWebSocketClient::connected);
-    connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString& m) { emit message(m.toUtf8()); });
-    connect(socket, &QWebSocket::binaryMessageReceived, this, &YouTubeMusicWebSocketClient::message);
-    connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+    if (!sockets) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_socket || m_ended)
+                    return;
+                m_ended = true;
+                emit disconnected();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    extras::WebSocketCallbacks callbacks;
+    callbacks.connected = [this] { emit connected(); };
+    callbacks.message = [this](const QByteArray& bytes) { emit message(bytes); };
+    auto owner = std::make_shared<QObject*>(nullptr);
+    callbacks.disconnected = [this, owner] {
         // Only this client's own socket ends here.
-        if (socket != m_socket || m_ended)
+        if (*owner != m_socket || m_ended)
             return;
         m_ended = true;
         emit disconnected();
-    });
+    };
+    QObject* socket = sockets->createWebSocket(this, callbacks);
+    *owner = socket;
+    m_socket = socket;
     QNetworkRequest request(url);
     request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
-    socket->open(request);
+    sockets->openWebSocket(socket, request);
 }
 
 void YouTubeMusicWebSocketClient::disconnectFrom()
 {
     if (m_socket && !m_ended)
-        m_socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+        extras::functions()->closeWebSocket(m_socket);
 }
 
 bool YouTubeMusicWebSocketClient::isOpen() const
 {
-    return m_socket && !m_ended && m_socket->state() == QAbstractSocket::ConnectedState;
+    return m_socket && !m_ended && extras::functions()->isWebSocketConnected(m_socket);
 }
 
 } // namespace tindral

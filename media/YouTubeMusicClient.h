@@ -9,7 +9,6 @@
 #include <optional>
 
 class QNetworkAccessManager;
-class QWebSocket;
 
 namespace tindral {
 
@@ -121,7 +120,7 @@ signals:
     void disconnected();                    // once per socket
 
 private:
-    QWebSocket* m_socket = nullptr;
+    QObject* m_socket = nullptr;   // the extras module's WebSocket
     bool m_ended = false;
 };
 

@@ -1,6 +1,7 @@
 #include "LocationSource.h"
 
-#include <QGeoPositionInfoSource>
+#include "ExtrasModule.h"
+
 #include <QLoggingCategory>
 
 namespace tindral {
@@ -15,29 +16,27 @@ class GeoClueLocationSource : public LocationSource {
 public:
     GeoClueLocationSource()
     {
-        m_source = QGeoPositionInfoSource::createSource(
-            QStringLiteral("geoclue2"), {{QStringLiteral("desktopId"), QStringLiteral("tindral")}}, this);
+        extras::PositionCallbacks callbacks;
+        callbacks.updated = [this](double latitude, double longitude, const QDateTime& timestamp) {
+            setAuthorization(Authorization::allowed);
+            m_last = LocationFix{latitude, longitude, timestamp.isValid() ? timestamp : QDateTime::currentDateTimeUtc()};
+            emit updated(*m_last);
+        };
+        callbacks.invalid = [this] { emit failed(); };
+        callbacks.error = [this](bool accessDenied) {
+            if (accessDenied)
+                setAuthorization(Authorization::denied);
+            emit failed();
+        };
+        m_positioning = extras::functions();
+        if (m_positioning)
+            m_source = m_positioning->createPositionSource(
+                QStringLiteral("geoclue2"), {{QStringLiteral("desktopId"), QStringLiteral("tindral")}}, this, callbacks);
         if (!m_source) {
             qCInfo(lcLocation) << "no location service: the weather follows the IP address";
             m_authorization = Authorization::denied;
             return;
         }
-        m_source->setPreferredPositioningMethods(QGeoPositionInfoSource::AllPositioningMethods);
-        connect(m_source, &QGeoPositionInfoSource::positionUpdated, this, [this](const QGeoPositionInfo& info) {
-            if (!info.isValid()) {
-                emit failed();
-                return;
-            }
-            setAuthorization(Authorization::allowed);
-            m_last = LocationFix{info.coordinate().latitude(), info.coordinate().longitude(),
-                                 info.timestamp().isValid() ? info.timestamp() : QDateTime::currentDateTimeUtc()};
-            emit updated(*m_last);
-        });
-        connect(m_source, &QGeoPositionInfoSource::errorOccurred, this, [this](QGeoPositionInfoSource::Error error) {
-            if (error == QGeoPositionInfoSource::AccessError)
-                setAuthorization(Authorization::denied);
-            emit failed();
-        });
     }
 
     Authorization authorization() const override { return m_authorization; }
@@ -49,7 +48,7 @@ public:
             QMetaObject::invokeMethod(this, &LocationSource::failed, Qt::QueuedConnection);
             return;
         }
-        m_source->requestUpdate(0);
+        m_positioning->requestPositionUpdate(m_source);
     }
 
 private:
@@ -61,7 +60,8 @@ private:
         emit authorizationChanged();
     }
 
-    QGeoPositionInfoSource* m_source = nullptr;
+    const extras::Functions* m_positioning = nullptr;
+    QObject* m_source = nullptr;   // the module's position source
     Authorization m_authorization = Authorization::notDetermined;
     std::optional<LocationFix> m_last;
 };

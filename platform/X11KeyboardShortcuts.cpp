@@ -55,6 +55,8 @@ using GrabKey = QPair<unsigned, unsigned>;   // keycode, X modifier mask
 } // namespace
 
 struct X11KeyboardShortcuts::Impl {
+    QByteArray displayName;
+    bool connectionTried = false;
     Display* display = nullptr;
     Window root = 0;
     QSocketNotifier* notifier = nullptr;
@@ -126,20 +128,7 @@ struct X11KeyboardShortcuts::Impl {
 X11KeyboardShortcuts::X11KeyboardShortcuts(QObject* parent, const QByteArray& displayName)
     : KeyboardShortcuts(parent), d(std::make_unique<Impl>())
 {
-    d->display = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData());
-    if (!d->display) {
-        diag::warning(QStringLiteral("Global shortcuts are inactive: no connection to the X display"));
-        return;
-    }
-    x11::adoptDisplay(d->display);
-    d->root = DefaultRootWindow(d->display);
-    // Held keys repeat as presses without releases in between, which tells repeats apart.
-    int detectable = 0;
-    XkbSetDetectableAutoRepeat(d->display, 1, &detectable);
-    d->readModifierMapping();
-    d->notifier = new QSocketNotifier(ConnectionNumber(d->display), QSocketNotifier::Read, this);
-    connect(d->notifier, &QSocketNotifier::activated, this, &X11KeyboardShortcuts::readEvents);
-    XFlush(d->display);
+    d->displayName = displayName;
 }
 
 X11KeyboardShortcuts::~X11KeyboardShortcuts()
@@ -153,9 +142,31 @@ X11KeyboardShortcuts::~X11KeyboardShortcuts()
     }
 }
 
-bool X11KeyboardShortcuts::isConnected() const
+bool X11KeyboardShortcuts::connectDisplay()
 {
-    return d->display != nullptr;
+    if (d->connectionTried)
+        return d->display != nullptr;
+    d->connectionTried = true;
+    d->display = XOpenDisplay(d->displayName.isEmpty() ? nullptr : d->displayName.constData());
+    if (!d->display) {
+        diag::warning(QStringLiteral("Global shortcuts are inactive: no connection to the X display"));
+        return false;
+    }
+    x11::adoptDisplay(d->display);
+    d->root = DefaultRootWindow(d->display);
+    // Held keys repeat as presses without releases in between, which tells repeats apart.
+    int detectable = 0;
+    XkbSetDetectableAutoRepeat(d->display, 1, &detectable);
+    d->readModifierMapping();
+    d->notifier = new QSocketNotifier(ConnectionNumber(d->display), QSocketNotifier::Read, this);
+    connect(d->notifier, &QSocketNotifier::activated, this, &X11KeyboardShortcuts::readEvents);
+    XFlush(d->display);
+    return true;
+}
+
+bool X11KeyboardShortcuts::isConnected()
+{
+    return connectDisplay();
 }
 
 bool X11KeyboardShortcuts::isGrabbed(const QString& name) const
@@ -166,7 +177,7 @@ bool X11KeyboardShortcuts::isGrabbed(const QString& name) const
 
 void X11KeyboardShortcuts::activate(const QString& name, const KeyCombination& combination)
 {
-    if (!d->display)
+    if (!connectDisplay())
         return;
     const KeySym sym = keysymFor(combination.key);
     const unsigned keycode = sym ? XKeysymToKeycode(d->display, sym) : 0;

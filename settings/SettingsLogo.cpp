@@ -1,7 +1,8 @@
 #include "SettingsLogo.h"
 
+#include "platform/ExtrasModule.h"
+
 #include <QPainter>
-#include <QSvgRenderer>
 
 namespace tindral {
 
@@ -12,17 +13,17 @@ SettingsLogo::SettingsLogo(QQuickItem* parent) : QQuickPaintedItem(parent)
 
 void SettingsLogo::paint(QPainter* painter)
 {
-    QSvgRenderer renderer(QStringLiteral(":/resources/images/TindralLogo.svg"));
-    if (!renderer.isValid())
+    const extras::Functions* svgDrawing = extras::functions();
+    if (!svgDrawing)
         return;
-    QSizeF drawn = renderer.defaultSize();
-    if (drawn.isEmpty())
-        drawn = QSizeF(1, 1);
-    drawn.scale(width(), height(), Qt::KeepAspectRatio);
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-    renderer.render(painter, QRectF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2, drawn.width(),
-                                    drawn.height()));
+    svgDrawing->renderSvg(QStringLiteral(":/resources/images/TindralLogo.svg"), nullptr, painter, [this](QSizeF drawn) {
+        if (drawn.isEmpty())
+            drawn = QSizeF(1, 1);
+        drawn.scale(width(), height(), Qt::KeepAspectRatio);
+        return QRectF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2, drawn.width(), drawn.height());
+    });
 }
 
 } // namespace tindral

@@ -2,10 +2,10 @@
 
 #include "SymbolTable.h"
 #include "platform/Diagnostics.h"
+#include "platform/ExtrasModule.h"
 
 #include <QFile>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <QUrl>
 
 namespace tindral {
@@ -53,19 +53,19 @@ QImage SymbolImageProvider::render(const QString& name, const QColor& color, con
     // The icons paint in "currentColor"; the tint below replaces whatever colour that is.
     QByteArray svg = file.readAll();
     svg.replace("currentColor", "#000000");
-    QSvgRenderer renderer(svg);
-    if (!renderer.isValid()) {
+    const extras::Functions* svgDrawing = extras::functions();
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const auto centred = [side](QSizeF drawn) {
+        drawn.scale(side, Qt::KeepAspectRatio);
+        return QRectF((side.width() - drawn.width()) / 2, (side.height() - drawn.height()) / 2, drawn.width(),
+                      drawn.height());
+    };
+    if (!svgDrawing || !svgDrawing->renderSvg(QString(), &svg, &painter, centred)) {
+        painter.end();
         diag::failure(QStringLiteral("Can't draw symbol icon ") + file.fileName());
         return image;
     }
-
-    QSizeF drawn = renderer.defaultSize();
-    drawn.scale(side, Qt::KeepAspectRatio);
-    const QRectF target((side.width() - drawn.width()) / 2, (side.height() - drawn.height()) / 2,
-                        drawn.width(), drawn.height());
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    renderer.render(&painter, target);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(image.rect(), color);
     painter.end();
