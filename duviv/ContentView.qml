@@ -218,7 +218,7 @@ Item {
                         id: clicks
                         anchors.fill: parent
                         containmentMask: notch
-                        acceptedButtons: Qt.LeftButton | Qt.RightButton
+                        acceptedButtons: controller.clickButtons
                         onClicked: (mouse) => {
                             if (mouse.button === Qt.RightButton)
                                 controller.showContextMenu(clicks.mapToGlobal(mouse.x, mouse.y))

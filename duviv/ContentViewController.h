@@ -126,6 +126,10 @@ class ContentViewController : public QObject {
     // first opening finds it made.
     Q_PROPERTY(bool prepareOpenPanel READ prepareOpenPanel NOTIFY prepareOpenPanelChanged)
     Q_PROPERTY(double shadowRadius READ shadowRadius NOTIFY stateChanged)
+    // The buttons a click on the notch takes: the left opens it, the right shows the menu.
+    // (From here: looking them up in the view builds the toolkit's whole table of names at
+    // start.)
+    Q_PROPERTY(int clickButtons READ clickButtons CONSTANT)
     Q_PROPERTY(bool gesturesEnabled READ gesturesEnabled NOTIFY stateChanged)
     Q_PROPERTY(bool closeGestureEnabled READ closeGestureEnabled NOTIFY stateChanged)
 
@@ -225,6 +229,7 @@ public:
 
     QEasingCurve sizeSpringEasing() const { return m_sizeSpring.easingCurve(); }
     int sizeSpringDuration() const;
+    static int clickButtons() { return int(Qt::LeftButton | Qt::RightButton); }
     SpringParameters sizeSpring() const { return m_sizeSpring; }
 
     QRegion notchRegion() const { return m_notchRegion; }
