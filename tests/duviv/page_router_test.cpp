@@ -432,6 +432,39 @@ protected:
         EXPECT_TRUE(object) << component.errorString().toStdString();
         return object;
     }
+    // The open panel in a window, as it always is (a page's shapes are laid out for one),
+    // and its page host; null after a failure.
+    struct PanelInWindow {
+        std::unique_ptr<QObject> root;
+        PageHost* host = nullptr;
+        QQuickWindow window;
+        ~PanelInWindow()
+        {
+            if (root)
+                qobject_cast<QQuickItem*>(root.get())->setParentItem(nullptr);
+        }
+    };
+    std::unique_ptr<PanelInWindow> panelInWindow()
+    {
+        auto panel = std::make_unique<PanelInWindow>();
+        panel->root = make("import QtQuick\nimport Tindral.Platform\nimport Tindral.Shell\nimport Tindral.Duviv\n"
+                           "OpenPanel { width: 578 }");
+        if (!panel->root)
+            return nullptr;
+        panel->host = panel->root->findChild<PageHost*>();
+        if (!panel->host) {
+            ADD_FAILURE() << "no page host in the open panel";
+            return nullptr;
+        }
+        panel->window.resize(640, 620);
+        qobject_cast<QQuickItem*>(panel->root.get())->setParentItem(panel->window.contentItem());
+        panel->window.show();
+        if (!QTest::qWaitForWindowExposed(&panel->window)) {
+            ADD_FAILURE() << "the panel's window was not shown";
+            return nullptr;
+        }
+        return panel;
+    }
     std::unique_ptr<QQmlEngine> engine;
 };
 
@@ -709,18 +742,9 @@ TEST_F(OpenPanelQmlTest, TheHomePageIsFittedAgainOnceItsTaskRowsArrive)
     });
     coordinator->setFirstLaunch(false);
 
-    auto root = make("import QtQuick\nimport Tindral.Platform\nimport Tindral.Shell\nimport Tindral.Duviv\n"
-                     "OpenPanel { width: 578 }");
-    ASSERT_TRUE(root);
-    auto* host = root->findChild<PageHost*>();
-    ASSERT_TRUE(host);
-    // In a window, as the panel always is (the page's shapes are laid out for one).
-    QQuickWindow window;
-    window.resize(640, 620);
-    qobject_cast<QQuickItem*>(root.get())->setParentItem(window.contentItem());
-    auto unparent = qScopeGuard([&] { qobject_cast<QQuickItem*>(root.get())->setParentItem(nullptr); });
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto panel = panelInWindow();
+    ASSERT_TRUE(panel);
+    PageHost* const host = panel->host;
     coordinator->setCurrentView(DuvivViews::home);
     vm->open();
     QCoreApplication::processEvents();
@@ -755,17 +779,9 @@ TEST_F(OpenPanelQmlTest, TheHomePageIsFittedAgainOnceItsTaskRowsArrive)
 TEST_F(OpenPanelQmlTest, TheHomePageKeptWhileClosedStartsEachOpeningAfresh)
 {
     coordinator->setFirstLaunch(false);
-    auto root = make("import QtQuick\nimport Tindral.Platform\nimport Tindral.Shell\nimport Tindral.Duviv\n"
-                     "OpenPanel { width: 578 }");
-    ASSERT_TRUE(root);
-    auto* host = root->findChild<PageHost*>();
-    ASSERT_TRUE(host);
-    QQuickWindow window;
-    window.resize(640, 620);
-    qobject_cast<QQuickItem*>(root.get())->setParentItem(window.contentItem());
-    auto unparent = qScopeGuard([&] { qobject_cast<QQuickItem*>(root.get())->setParentItem(nullptr); });
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto panel = panelInWindow();
+    ASSERT_TRUE(panel);
+    PageHost* const host = panel->host;
     auto flush = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
 
     coordinator->setCurrentView(DuvivViews::home);
@@ -842,17 +858,9 @@ TEST_F(OpenPanelQmlTest, TheHomePageIsMeasuredAsShownAndMatchesABuiltCopy)
     });
     coordinator->setFirstLaunch(false);
 
-    auto root = make("import QtQuick\nimport Tindral.Platform\nimport Tindral.Shell\nimport Tindral.Duviv\n"
-                     "OpenPanel { width: 578 }");
-    ASSERT_TRUE(root);
-    auto* host = root->findChild<PageHost*>();
-    ASSERT_TRUE(host);
-    QQuickWindow window;
-    window.resize(640, 620);
-    qobject_cast<QQuickItem*>(root.get())->setParentItem(window.contentItem());
-    auto unparent = qScopeGuard([&] { qobject_cast<QQuickItem*>(root.get())->setParentItem(nullptr); });
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto panel = panelInWindow();
+    ASSERT_TRUE(panel);
+    PageHost* const host = panel->host;
     coordinator->setCurrentView(DuvivViews::home);
     vm->open();
     QCoreApplication::processEvents();
