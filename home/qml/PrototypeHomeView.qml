@@ -26,6 +26,10 @@ Item {
             Qt.callLater(page.remake)
     }
     function remake() { remade = true }
+    // What the search field and the tasks card are made from (empty without that feature).
+    // Their loaders read these, not their own source, which they announce again as they load.
+    readonly property url searchSource: home.componentUrl("Tindral/Home", "HomeSearchField")
+    readonly property url tasksSource: home.componentUrl("Tindral/Tasks", "TasksCard")
 
     readonly property alias controller: home
     // The Now Playing card's last measured height (above 0 only).
@@ -57,8 +61,8 @@ Item {
             id: search
             z: 3
             width: parent.width
-            source: home.componentUrl("Tindral/Home", "HomeSearchField")
-            active: page.made && source.toString().length > 0
+            source: page.searchSource
+            active: page.made && page.searchSource.toString().length > 0
             onLoaded: {
                 const values = { placement: "homeHero", query: "", highlighted: 0, rowHeight: 25,
                                  maxVisibleRows: 4, darkMode: page.darkMode,
@@ -98,8 +102,8 @@ Item {
         Loader {
             id: tasks
             width: parent.width
-            source: home.componentUrl("Tindral/Tasks", "TasksCard")
-            active: page.made && home.showTasks && source.toString().length > 0
+            source: page.tasksSource
+            active: page.made && home.showTasks && page.tasksSource.toString().length > 0
             visible: active
             onLoaded: item.primary = Qt.binding(function() { return page.darkMode ? "white" : "black" })
         }
