@@ -149,6 +149,8 @@ Item {
 
                 DuvivShapeItem {
                     id: shape
+                    // Where the window is cut to the outline, the trace below draws the body.
+                    visible: !controller.outlineCutsContent
                     width: container.targetWidth
                     height: container.targetHeight
                     color: controller.backgroundColor
@@ -191,6 +193,17 @@ Item {
                     sourceItem: root.effectsAvailable ? maskShape : null
                     hideSource: true
                 }
+            }
+
+            // The body where the window is cut to the outline and drawn in the body's colour:
+            // only the edges that move are drawn, from this still item, so a change of size
+            // draws and sends only those (the content, held still above it, is drawn again
+            // only where they pass).
+            DuvivOutlineTrace {
+                anchors.fill: parent
+                visible: controller.outlineCutsContent
+                outline: visible ? shape : null
+                color: controller.backgroundColor
             }
 
             // Swipes: down opens, up closes (a nested pair, each with threshold 4).
@@ -269,7 +282,8 @@ Item {
                             x: notch.x
                             width: shape.width
                             height: shape.height
-                            clip: !root.effectsAvailable
+                            // Cut to the outline by the window's shape where it is cut so.
+                            clip: !root.effectsAvailable && !controller.outlineCutsContent
                             layer.enabled: root.effectsAvailable
                             layer.effect: ShaderEffect {
                                 readonly property var maskSource: mask
@@ -303,8 +317,11 @@ Item {
                                 // fades its page out after closing. Loaded by address once it is
                                 // prepared (a moment after start) or opened, then kept: the closed
                                 // notch's first frame neither compiles nor builds it.
+                                // Held still where the panel is once the notch has settled,
+                                // where the window is cut to the outline (see settledNotch).
                                 Loader {
                                     id: openPanel
+                                    parent: controller.outlineCutsContent ? settledInner : inner
                                     active: controller.prepareOpenPanel || controller.isOpen || presence > 0
                                     source: "qrc:/qt/qml/Tindral/Duviv/OpenPanel.qml"
                                     anchors.horizontalCenter: parent.horizontalCenter
@@ -321,6 +338,8 @@ Item {
                                         item.prepared = Qt.binding(() => controller.prepareOpenPanel)
                                         item.transitioning = Qt.binding(() => shape.resizing)
                                         item.pageStage = pageStage
+                                        item.stillPanel = Qt.binding(() => controller.outlineCutsContent)
+                                        item.outline = shape
                                     }
                                 }
                             }
@@ -408,10 +427,12 @@ Item {
                         // A line of the body colour along the top edge, between the two top curves.
                         Rectangle {
                             id: topEdgeLine
-                            x: shape.topCornerRadius
+                            visible: !controller.outlineCutsContent
+                            // Not following the outline while hidden.
+                            x: visible ? shape.topCornerRadius : 0
                             y: 0
-                            width: Math.max(0, shape.width - 2 * shape.topCornerRadius)
-                            height: Math.min(1, shape.height)
+                            width: visible ? Math.max(0, shape.width - 2 * shape.topCornerRadius) : 0
+                            height: visible ? Math.min(1, shape.height) : 0
                             color: controller.backgroundColor
                         }
                     }

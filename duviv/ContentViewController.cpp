@@ -206,6 +206,7 @@ void ContentViewController::setVm(VessaViewModel* vm)
         m_sizeSpring = m_lastOpen ? openSpring : closeSpring;
     }
     m_derived = computeDerived();
+    applyWindowColor();
     emit vmChanged();
     emit sizeSpringChanged();
     emit stateChanged();
@@ -249,7 +250,9 @@ void ContentViewController::setWindow(QQuickWindow* window)
     if (window && trace::enabled())
         m_frameTraceConnection = connect(window, &QQuickWindow::frameSwapped, this, [] { trace::mark("frame"); },
                                          Qt::DirectConnection);
+    applyWindowColor();
     emit windowChanged();
+    emit stateChanged();   // whether the outline cuts the content
 }
 
 // ---- derived values -------------------------------------------------------------------
@@ -258,6 +261,18 @@ bool ContentViewController::drawsOutsideNotch() const
 {
     const auto* panel = qobject_cast<const TindralSkyLightWindow*>(m_window.data());
     return !panel || !panel->clipsToNotch();
+}
+
+bool ContentViewController::outlineCutsContent() const
+{
+    return !drawsOutsideNotch() && m_derived.hiddenBottomPadding == 0;
+}
+
+void ContentViewController::applyWindowColor()
+{
+    auto* panel = qobject_cast<TindralSkyLightWindow*>(m_window.data());
+    if (panel && panel->clipsToNotch())
+        panel->setColor(m_derived.background);
 }
 
 bool ContentViewController::isOpen() const
@@ -389,6 +404,7 @@ void ContentViewController::refresh()
     if (d == m_derived)
         return;
     m_derived = d;
+    applyWindowColor();
     emit stateChanged();
 }
 

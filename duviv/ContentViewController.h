@@ -121,6 +121,10 @@ class ContentViewController : public QObject {
     // Whether anything drawn outside the notch's outline can be seen: not in a window cut to
     // the notch (no compositing manager), where the shadow is left undrawn.
     Q_PROPERTY(bool drawsOutsideNotch READ drawsOutsideNotch NOTIFY windowChanged)
+    // Whether the window is cut to the outline itself (no hover padding under a hidden notch):
+    // the window's shape then cuts the content to the outline, and the window is drawn in
+    // the body's colour, so the body needs drawing only where its edges move.
+    Q_PROPERTY(bool outlineCutsContent READ outlineCutsContent NOTIFY stateChanged)
     // Whether the open panel's header row is made ahead of the first opening: a moment after
     // the notch starts, so that the closed notch's first frame does not wait for it and the
     // first opening finds it made.
@@ -212,6 +216,7 @@ public:
     QColor backgroundColor() const { return m_derived.background; }
     bool shadowVisible() const { return m_derived.shadowVisible; }
     bool drawsOutsideNotch() const;
+    bool outlineCutsContent() const;
     bool prepareOpenPanel() const { return m_prepareOpenPanel; }
     static constexpr double kPrepareOpenPanelSeconds = 1;
     double shadowRadius() const { return m_derived.shadowRadius; }
@@ -374,6 +379,8 @@ private:
     void reportOutline();
     // Hands the input region to the window the view is in.
     void applyRegionToWindow();
+    // A window cut to the outline is drawn in the body's colour (see outlineCutsContent).
+    void applyWindowColor();
     bool m_outlinePending = false;
     bool m_outlineResizing = false;
     // Until the window has drawn its first frame the notch takes its size at once: it

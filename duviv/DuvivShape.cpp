@@ -439,4 +439,186 @@ QSGNode* DuvivShapeItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     return node;
 }
 
+std::array<QRectF, kOutlineChangeParts> outlineChanges(const OutlinePlace& before, const OutlinePlace& now)
+{
+    const OutlinePlace& b = before;
+    const OutlinePlace& n = now;
+    const double top = std::min(b.rect.top(), n.rect.top());
+    const double bottom = std::max(b.rect.bottom(), n.rect.bottom()) + 1;
+    auto span = [](double from, double to, double y0, double y1) {
+        return QRectF(QPointF(from - 1, y0), QPointF(to + 1, y1));
+    };
+    // One side: `left` and `edge` give a state's outer side and straight edge; `inward` is
+    // +1 on the left, −1 on the right.
+    auto side = [&](double outerB, double outerN, double inward) {
+        const double edgeB = outerB + inward * b.top, edgeN = outerN + inward * n.top;
+        const double cornerB = edgeB + inward * b.bottom, cornerN = edgeN + inward * n.bottom;
+        const double lowest = std::min(b.rect.bottom() - b.bottom, n.rect.bottom() - n.bottom) - 1;
+        return std::array<QRectF, 3>{
+            span(std::min(edgeB, edgeN), std::max(edgeB, edgeN), top, bottom),
+            span(std::min({outerB, outerN, edgeB, edgeN}), std::max({outerB, outerN, edgeB, edgeN}), top,
+                 top + std::max(b.top, n.top) + 1),
+            span(std::min({edgeB, edgeN, cornerB, cornerN}), std::max({edgeB, edgeN, cornerB, cornerN}), lowest,
+                 bottom),
+        };
+    };
+    const auto left = side(b.rect.left(), n.rect.left(), 1);
+    const auto right = side(b.rect.right(), n.rect.right(), -1);
+    const QRectF lower = span(std::min(b.rect.left(), n.rect.left()), std::max(b.rect.right(), n.rect.right()),
+                              std::min(b.rect.bottom(), n.rect.bottom()) - 1, bottom);
+    return {left[0], left[1], left[2], right[0], right[1], right[2], lower};
+}
+
+DuvivOutlineTrace::DuvivOutlineTrace(QQuickItem* parent)
+    : QQuickItem(parent)
+{
+    setFlag(ItemHasContents, true);
+}
+
+void DuvivOutlineTrace::setOutline(QQuickItem* outline)
+{
+    if (outline == m_outline)
+        return;
+    for (const auto& c : std::as_const(m_connections))
+        disconnect(c);
+    m_connections.clear();
+    m_outline = outline;
+    m_drawn = {};
+    if (outline) {
+        // Its size and radii; where it stands (its own place, or its parent's, which centres it).
+        for (QQuickItem* item : {outline, outline->parentItem()}) {
+            if (!item)
+                continue;
+            m_connections << connect(item, &QQuickItem::xChanged, this, &QQuickItem::update)
+                          << connect(item, &QQuickItem::yChanged, this, &QQuickItem::update);
+        }
+        m_connections << connect(outline, &QQuickItem::widthChanged, this, &QQuickItem::update)
+                      << connect(outline, &QQuickItem::heightChanged, this, &QQuickItem::update);
+        if (auto* shape = qobject_cast<DuvivShapeItem*>(outline))
+            m_connections << connect(shape, &DuvivShapeItem::topCornerRadiusChanged, this, &QQuickItem::update)
+                          << connect(shape, &DuvivShapeItem::bottomCornerRadiusChanged, this, &QQuickItem::update);
+    }
+    update();
+    emit outlineChanged();
+}
+
+void DuvivOutlineTrace::setColor(const QColor& c)
+{
+    if (c == m_color)
+        return;
+    m_color = c;
+    update();
+    emit colorChanged();
+}
+
+OutlinePlace DuvivOutlineTrace::outlinePlace() const
+{
+    if (!m_outline)
+        return {};
+    OutlinePlace place;
+    place.rect = m_outline->mapRectToItem(this, QRectF(0, 0, m_outline->width(), m_outline->height()));
+    if (const auto* shape = qobject_cast<const DuvivShapeItem*>(m_outline.data())) {
+        place.top = std::max(0.0, shape->topCornerRadius());
+        place.bottom = std::max(0.0, shape->bottomCornerRadius());
+    }
+    return place;
+}
+
+namespace {
+
+class TraceNode : public QSGNode {
+public:
+    QSGRectangleNode* parts[kOutlineChangeParts] = {};
+};
+
+} // namespace
+
+QSGNode* DuvivOutlineTrace::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
+{
+    QQuickWindow* win = window();
+    const OutlinePlace now = outlinePlace();
+    if (!win || !now.rect.isValid()) {
+        delete old;
+        m_drawn = {};
+        return nullptr;
+    }
+    auto* node = static_cast<TraceNode*>(old);
+    if (!node) {
+        node = new TraceNode;
+        for (QSGRectangleNode*& part : node->parts) {
+            part = win->createRectangleNode();
+            node->appendChildNode(part);
+        }
+        m_drawn = {};
+    }
+    // From where the outline was last drawn to where it is: what this frame may change. What
+    // the parts covered in the frame before is drawn again too, by the renderer, as they move.
+    const auto parts = outlineChanges(m_drawn.rect.isValid() ? m_drawn : now, now);
+    m_drawn = now;
+    for (int i = 0; i < kOutlineChangeParts; ++i) {
+        if (node->parts[i]->color() != m_color)
+            node->parts[i]->setColor(m_color);
+        node->parts[i]->setRect(parts[i]);
+    }
+    return node;
+}
+
+DuvivOutlineFrame::DuvivOutlineFrame(QQuickItem* parent)
+    : QQuickItem(parent)
+{
+    watch();
+    follow();
+}
+
+void DuvivOutlineFrame::setOutline(QQuickItem* outline)
+{
+    if (outline == m_outline)
+        return;
+    m_outline = outline;
+    watch();
+    follow();
+    emit outlineChanged();
+}
+
+void DuvivOutlineFrame::watch()
+{
+    for (const auto& c : std::as_const(m_connections))
+        disconnect(c);
+    m_connections.clear();
+    auto follows = [this] { follow(); };
+    if (m_outline) {
+        for (QQuickItem* item : {m_outline.data(), m_outline->parentItem()}) {
+            if (!item)
+                continue;
+            m_connections << connect(item, &QQuickItem::xChanged, this, follows)
+                          << connect(item, &QQuickItem::yChanged, this, follows);
+        }
+        m_connections << connect(m_outline, &QQuickItem::widthChanged, this, follows)
+                      << connect(m_outline, &QQuickItem::heightChanged, this, follows);
+    } else if (QQuickItem* p = parentItem()) {
+        m_connections << connect(p, &QQuickItem::widthChanged, this, follows)
+                      << connect(p, &QQuickItem::heightChanged, this, follows);
+    }
+}
+
+void DuvivOutlineFrame::follow()
+{
+    QQuickItem* p = parentItem();
+    if (!p)
+        return;
+    const QRectF area = m_outline ? m_outline->mapRectToItem(p, QRectF(0, 0, m_outline->width(), m_outline->height()))
+                                  : QRectF(0, 0, p->width(), p->height());
+    setPosition(area.topLeft());
+    setSize(area.size());
+}
+
+void DuvivOutlineFrame::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemParentHasChanged) {
+        watch();
+        follow();
+    }
+}
+
 } // namespace tindral

@@ -3,10 +3,12 @@
 #include <QColor>
 #include <QImage>
 #include <QPainterPath>
+#include <QPointer>
 #include <QQuickItem>
 #include <QRectF>
 #include <QRegion>
 #include <QVariantList>
+#include <array>
 #include <QtQml/qqmlregistration.h>
 
 namespace tindral {
@@ -97,6 +99,85 @@ private:
     double m_strokeWidth = 0;
     QVariantList m_strokeGradient;
     bool m_cornersDirty = true;   // the radii or the colour changed since the corners were drawn
+};
+
+// An outline as it stands: its rectangle and radii (see duvivShapePath).
+struct OutlinePlace {
+    QRectF rect;
+    double top = 0;
+    double bottom = 0;
+    bool operator==(const OutlinePlace&) const = default;
+};
+
+// Where an outline that moved from `before` to `now` may look different, with a pixel to
+// spare: along each side, the band between the two places of its straight edge and the
+// squares its two corners took up in either; along the bottom, the band between the two
+// bottom edges. The top edge does not move.
+constexpr int kOutlineChangeParts = 7;
+std::array<QRectF, kOutlineChangeParts> outlineChanges(const OutlinePlace& before, const OutlinePlace& now);
+
+// The notch's body where the window is cut to the outline and the window's own colour is the
+// body's: only the parts of the outline that change are drawn (outlineChanges), in `color`, so
+// that a change of size draws and sends only the edges that moved, not the whole body (the
+// window's colour fills the rest, and the window's shape cuts off what lies outside). Follows `outline` (a
+// DuvivShapeItem, anywhere in the same window), drawn from this item, which should not move.
+//   DuvivOutlineTrace { anchors.fill: parent; outline: shape; color: shape.color }
+class DuvivOutlineTrace : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickItem* outline READ outline WRITE setOutline NOTIFY outlineChanged)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+public:
+    explicit DuvivOutlineTrace(QQuickItem* parent = nullptr);
+
+    QQuickItem* outline() const { return m_outline; }
+    void setOutline(QQuickItem* outline);
+    QColor color() const { return m_color; }
+    void setColor(const QColor& c);
+
+    // The outline in this item's coordinates.
+    OutlinePlace outlinePlace() const;
+
+signals:
+    void outlineChanged();
+    void colorChanged();
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
+
+private:
+    QPointer<QQuickItem> m_outline;
+    QList<QMetaObject::Connection> m_connections;
+    QColor m_color = Qt::black;
+    OutlinePlace m_drawn;   // the outline when last drawn (an empty rectangle: not drawn)
+};
+
+// An item that stands on an outline's rectangle (`outline`, anywhere in the same window),
+// in its parent's coordinates; without an outline it covers its parent. Clips what it holds to the outline:
+//   DuvivOutlineFrame { outline: shape; clip: true; Item { x: -parent.x ... } }
+class DuvivOutlineFrame : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickItem* outline READ outline WRITE setOutline NOTIFY outlineChanged)
+public:
+    explicit DuvivOutlineFrame(QQuickItem* parent = nullptr);
+
+    QQuickItem* outline() const { return m_outline; }
+    void setOutline(QQuickItem* outline);
+    // Takes up the outline's rectangle (or the parent's) now.
+    void follow();
+
+signals:
+    void outlineChanged();
+
+protected:
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+
+private:
+    void watch();
+
+    QPointer<QQuickItem> m_outline;
+    QList<QMetaObject::Connection> m_connections;
 };
 
 } // namespace tindral

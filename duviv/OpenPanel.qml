@@ -32,6 +32,12 @@ Item {
     // inside a moving or resized clip is.
     property Item pageStage: null
 
+    // Whether the panel is held still while the notch changes size, the window's shape cutting
+    // it to `outline` (a DuvivShapeItem): the page area is then pictured only while it comes
+    // in or leaves, the picture drawn only inside the outline.
+    property bool stillPanel: false
+    property Item outline: null
+
     // Whether a picture of the page area stands in for it (see pageEntrance).
     readonly property bool pageAreaPictured: pageEntrance.active
 
@@ -176,16 +182,24 @@ Item {
     // it is shown directly again (sharp, and its own changes cost no picture). The picture
     // is made anew for each coming and going: one kept between them drew a page kept hidden
     // meanwhile as nothing.
+    // Within a hundredth of its end the entrance is not seen to move: the page area is shown as
+    // it stands.
+    DuvivOutlineFrame {
+        id: entranceFrame
+        z: 1
+        outline: panel.stillPanel ? panel.outline : null
+        clip: panel.stillPanel
+        visible: pageEntrance.active
+
     Item {
         id: pageEntrance
+        readonly property bool entering: pageArea.shown > 0 && pageArea.shown < 0.99
         readonly property bool active: pageArea.onScreen
-                                       && (panel.transitioning || (pageArea.shown > 0 && pageArea.shown < 1))
-        z: 1
-        x: pageArea.x
-        y: pageArea.y
+                                       && ((panel.transitioning && !panel.stillPanel) || entering)
+        x: pageArea.x - entranceFrame.x
+        y: pageArea.y - entranceFrame.y
         width: pageArea.width
         height: pageArea.height
-        visible: active
         opacity: pageArea.shown
         transform: Scale {
             origin.x: pageEntrance.width / 2
@@ -205,5 +219,6 @@ Item {
                 hideSource: true
             }
         }
+    }
     }
 }

@@ -9,6 +9,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
 
 namespace tindral::x11 {
 
@@ -105,13 +107,18 @@ void applyPanelTraits(QWindow* window)
 
 void setInputRegion(QWindow* window, const QRegion& region)
 {
-    Display* d = display();
-    if (!d || !window)
+    auto* app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = app ? app->connection() : nullptr;
+    if (!c || !window)
         return;
-    QVector<XRectangle> rects = rectangles(toDevice(region, scaleOf(window)));
-    XShapeCombineRectangles(d, Window(window->winId()), ShapeInput, 0, 0, rects.data(), int(rects.size()), ShapeSet,
-                            Unsorted);
-    XFlush(d);
+    QVector<xcb_rectangle_t> rects;
+    for (const QRect& r : toDevice(region, scaleOf(window)))
+        rects.push_back(xcb_rectangle_t{int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height())});
+    // On the application's own connection: sent with its next requests (the frame that follows
+    // a change of the notch's size) or when its event loop next turns, not flushed on its own
+    // at every frame.
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
+                         xcb_window_t(window->winId()), 0, 0, uint32_t(rects.size()), rects.constData());
 }
 
 bool compositorRunning()

@@ -336,3 +336,64 @@ TEST(DuvivShape, ShadowOfAnySizeLooksAsBlurredWhole)
         EXPECT_GT(qAlpha(drawn.pixel(int(c.width / 2), int(c.height - item.margin()) + 2)), 0);
     }
 }
+
+TEST(DuvivShape, OutlineChangesCoverEveryPixelThatChangesAndLittleMore)
+{
+    // The parts drawn when the outline moves must hold every pixel it takes or gives up;
+    // and a small step (the end of an opening's spring) must not draw the whole body.
+    struct Case {
+        OutlinePlace before, now;
+        double mostOfBody;   // the parts' area at most this share of the larger body (0: any)
+    };
+    const OutlinePlace closed{QRectF(227, 0, 186, 32), 6, 14};
+    const OutlinePlace half{QRectF(120.5, 0, 399.25, 210.75), 12.5, 19.25};
+    const OutlinePlace open{QRectF(0, 0, 640, 460), 19, 24};
+    const OutlinePlace settling{QRectF(0.4, 0, 639.2, 458.6), 18.9, 23.95};
+    for (const Case& c : {Case{closed, half, 0}, Case{half, open, 0}, Case{open, closed, 0}, Case{settling, open, 0.05},
+                          Case{open, {QRectF(0, 0, 640, 460), 6, 14}, 0.1},
+                          Case{closed, {QRectF(237, 0, 186, 32), 6, 14}, 0}, Case{open, open, 0.05}}) {
+        const QRegion before = duvivShapeRegion(c.before.rect, c.before.top, c.before.bottom);
+        const QRegion now = duvivShapeRegion(c.now.rect, c.now.top, c.now.bottom);
+        QRegion drawn;
+        for (const QRectF& part : outlineChanges(c.before, c.now))
+            drawn += part.toAlignedRect();
+        double area = 0;
+        for (const QRect& r : drawn)
+            area += double(r.width()) * r.height();
+        const QRegion changed = before.xored(now);
+        EXPECT_TRUE(changed.subtracted(drawn).isEmpty())
+            << c.before.rect.width() << "x" << c.before.rect.height() << " to " << c.now.rect.width() << "x"
+            << c.now.rect.height() << ": left out " << changed.subtracted(drawn).boundingRect().x() << ","
+            << changed.subtracted(drawn).boundingRect().y();
+        const double body = std::max(c.before.rect.width() * c.before.rect.height(),
+                                     c.now.rect.width() * c.now.rect.height());
+        if (c.mostOfBody > 0)
+            EXPECT_LE(area, c.mostOfBody * body) << c.now.rect.width() << "x" << c.now.rect.height();
+    }
+}
+
+TEST(DuvivShape, OutlineFrameStandsOnTheOutlineWhereverItsParentIs)
+{
+    // The notch is centred in its column and resized; a frame elsewhere follows it in its own
+    // parent's coordinates, and covers that parent once it follows no outline.
+    QQuickItem column;
+    column.setSize(QSizeF(640, 500));
+    QQuickItem notch(&column);
+    notch.setX(227);
+    DuvivShapeItem shape(&notch);
+    shape.setSize(QSizeF(186, 32));
+    QQuickItem stage(&column);
+    stage.setPosition(QPointF(36, 4));
+    stage.setSize(QSizeF(568, 480));
+    DuvivOutlineFrame frame(&stage);
+
+    EXPECT_EQ(QRectF(frame.position(), frame.size()), QRectF(0, 0, 568, 480));
+    frame.setOutline(&shape);
+    EXPECT_EQ(QRectF(frame.position(), frame.size()), QRectF(191, -4, 186, 32));
+    shape.setSize(QSizeF(400.5, 210.25));
+    notch.setX(119.75);
+    EXPECT_EQ(QRectF(frame.position(), frame.size()), QRectF(83.75, -4, 400.5, 210.25));
+    frame.setOutline(nullptr);
+    stage.setHeight(300);
+    EXPECT_EQ(QRectF(frame.position(), frame.size()), QRectF(0, 0, 568, 300));
+}
