@@ -182,8 +182,8 @@ Item {
     // it is shown directly again (sharp, and its own changes cost no picture). The picture
     // is made anew for each coming and going: one kept between them drew a page kept hidden
     // meanwhile as nothing.
-    // Within a hundredth of its end the entrance is not seen to move: the page area is shown as
-    // it stands.
+    // The picture stands in from the first frame of a coming or going; within a hundredth of
+    // its end the coming in is not seen to move, and the page area is shown as it stands.
     DuvivOutlineFrame {
         id: entranceFrame
         z: 1
@@ -193,7 +193,7 @@ Item {
 
     Item {
         id: pageEntrance
-        readonly property bool entering: pageArea.shown > 0 && pageArea.shown < 0.99
+        readonly property bool entering: !panel.isOpen || pageArea.shown < 0.99
         readonly property bool active: pageArea.onScreen
                                        && ((panel.transitioning && !panel.stillPanel) || entering)
         x: pageArea.x - entranceFrame.x

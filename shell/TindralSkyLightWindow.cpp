@@ -8,6 +8,7 @@
 #include <QExposeEvent>
 #include <QMouseEvent>
 #include <QSurfaceFormat>
+#include <algorithm>
 #include <utility>
 #include <QQuickItem>
 
@@ -150,8 +151,10 @@ QT_WARNING_POP
     const double now = Scheduler::shared().continuousNow();
     if (isExposed() && m_reshapedAt > 0 && now - m_reshapedAt <= kReshapeReportSeconds && !exposed.isEmpty()) {
         m_heldExposure += exposed;
-        m_heldExposeAnswer.cancel();
-        m_heldExposeAnswer = Scheduler::shared().after(kReshapeReportSeconds, this, [this] { answerHeldExposure(); });
+        // Answered a moment after the shape's last change (answerHeldExposure waits on while it
+        // changes), not put off anew at each report.
+        if (!m_heldExposeAnswer.isActive())
+            m_heldExposeAnswer = Scheduler::shared().after(kReshapeReportSeconds, this, [this] { answerHeldExposure(); });
         event->accept();
         return;
     }
@@ -165,10 +168,12 @@ void TindralSkyLightWindow::answerHeldExposure()
     const QRegion held = std::exchange(m_heldExposure, QRegion());
     if (held.isEmpty() || !isExposed())
         return;
-    if (Scheduler::shared().continuousNow() - m_reshapedAt < kReshapeReportSeconds) {
-        // Still changing shape: later.
+    const double still = Scheduler::shared().continuousNow() - m_reshapedAt;
+    if (still < kReshapeReportSeconds) {
+        // Still changing shape: a moment after its last change.
         m_heldExposure = held;
-        m_heldExposeAnswer = Scheduler::shared().after(kReshapeReportSeconds, this, [this] { answerHeldExposure(); });
+        m_heldExposeAnswer = Scheduler::shared().after(std::max(0.01, kReshapeReportSeconds - still), this,
+                                                       [this] { answerHeldExposure(); });
         return;
     }
     QExposeEvent whole(held);
