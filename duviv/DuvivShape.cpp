@@ -469,6 +469,27 @@ std::array<QRectF, kOutlineChangeParts> outlineChanges(const OutlinePlace& befor
     return {left[0], left[1], left[2], right[0], right[1], right[2], lower};
 }
 
+namespace {
+
+// Connections calling `changed` whenever `outline` moves or changes size, or its parent (which
+// places it) moves.
+template <typename Changed>
+QList<QMetaObject::Connection> followGeometry(QQuickItem* outline, QObject* receiver, Changed changed)
+{
+    QList<QMetaObject::Connection> connections;
+    for (QQuickItem* item : {outline, outline->parentItem()}) {
+        if (!item)
+            continue;
+        connections << QObject::connect(item, &QQuickItem::xChanged, receiver, changed)
+                    << QObject::connect(item, &QQuickItem::yChanged, receiver, changed);
+    }
+    connections << QObject::connect(outline, &QQuickItem::widthChanged, receiver, changed)
+                << QObject::connect(outline, &QQuickItem::heightChanged, receiver, changed);
+    return connections;
+}
+
+} // namespace
+
 DuvivOutlineTrace::DuvivOutlineTrace(QQuickItem* parent)
     : QQuickItem(parent)
 {
@@ -485,15 +506,8 @@ void DuvivOutlineTrace::setOutline(QQuickItem* outline)
     m_outline = outline;
     m_drawn = {};
     if (outline) {
-        // Its size and radii; where it stands (its own place, or its parent's, which centres it).
-        for (QQuickItem* item : {outline, outline->parentItem()}) {
-            if (!item)
-                continue;
-            m_connections << connect(item, &QQuickItem::xChanged, this, &QQuickItem::update)
-                          << connect(item, &QQuickItem::yChanged, this, &QQuickItem::update);
-        }
-        m_connections << connect(outline, &QQuickItem::widthChanged, this, &QQuickItem::update)
-                      << connect(outline, &QQuickItem::heightChanged, this, &QQuickItem::update);
+        // Where it stands and its size, and its radii.
+        m_connections = followGeometry(outline, this, [this] { update(); });
         if (auto* shape = qobject_cast<DuvivShapeItem*>(outline))
             m_connections << connect(shape, &DuvivShapeItem::topCornerRadiusChanged, this, &QQuickItem::update)
                           << connect(shape, &DuvivShapeItem::bottomCornerRadiusChanged, this, &QQuickItem::update);
@@ -587,14 +601,7 @@ void DuvivOutlineFrame::watch()
     m_connections.clear();
     auto follows = [this] { follow(); };
     if (m_outline) {
-        for (QQuickItem* item : {m_outline.data(), m_outline->parentItem()}) {
-            if (!item)
-                continue;
-            m_connections << connect(item, &QQuickItem::xChanged, this, follows)
-                          << connect(item, &QQuickItem::yChanged, this, follows);
-        }
-        m_connections << connect(m_outline, &QQuickItem::widthChanged, this, follows)
-                      << connect(m_outline, &QQuickItem::heightChanged, this, follows);
+        m_connections = followGeometry(m_outline, this, follows);
     } else if (QQuickItem* p = parentItem()) {
         m_connections << connect(p, &QQuickItem::widthChanged, this, follows)
                       << connect(p, &QQuickItem::heightChanged, this, follows);
