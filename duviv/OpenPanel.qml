@@ -191,34 +191,34 @@ Item {
         clip: panel.stillPanel
         visible: pageEntrance.active
 
-    Item {
-        id: pageEntrance
-        readonly property bool entering: !panel.isOpen || pageArea.shown < 0.99
-        readonly property bool active: pageArea.onScreen
-                                       && ((panel.transitioning && !panel.stillPanel) || entering)
-        x: pageArea.x - entranceFrame.x
-        y: pageArea.y - entranceFrame.y
-        width: pageArea.width
-        height: pageArea.height
-        opacity: pageArea.shown
-        transform: Scale {
-            origin.x: pageEntrance.width / 2
-            origin.y: 0
-            xScale: 0.8 + 0.2 * pageArea.shown
-            yScale: 0.8 + 0.2 * pageArea.shown
-        }
-        Loader {
-            anchors.fill: parent
-            active: pageEntrance.active
-            sourceComponent: ShaderEffectSource {
-                sourceItem: pageArea
-                // Filtered where a graphics card draws it; the software renderer samples the
-                // nearest pixel, which costs a third as much at each frame of the coming and
-                // going and is not seen in its motion.
-                smooth: GraphicsInfo.api !== GraphicsInfo.Software
-                hideSource: true
+        Item {
+            id: pageEntrance
+            readonly property bool entering: !panel.isOpen || pageArea.shown < 0.99
+            readonly property bool active: pageArea.onScreen
+                                           && ((panel.transitioning && !panel.stillPanel) || entering)
+            x: pageArea.x - entranceFrame.x
+            y: pageArea.y - entranceFrame.y
+            width: pageArea.width
+            height: pageArea.height
+            opacity: pageArea.shown
+            transform: Scale {
+                origin.x: pageEntrance.width / 2
+                origin.y: 0
+                xScale: 0.8 + 0.2 * pageArea.shown
+                yScale: 0.8 + 0.2 * pageArea.shown
+            }
+            Loader {
+                anchors.fill: parent
+                active: pageEntrance.active
+                sourceComponent: ShaderEffectSource {
+                    sourceItem: pageArea
+                    // Filtered where a graphics card draws it; the software renderer samples the
+                    // nearest pixel, which costs a third as much at each frame of the coming and
+                    // going and is not seen in its motion.
+                    smooth: GraphicsInfo.api !== GraphicsInfo.Software
+                    hideSource: true
+                }
             }
         }
-    }
     }
 }
