@@ -36,16 +36,6 @@ void setAtomList(Display* d, Window w, const char* property, const QVector<const
                     reinterpret_cast<const unsigned char*>(atoms.constData()), int(atoms.size()));
 }
 
-QVector<XRectangle> rectangles(const QRegion& region)
-{
-    QVector<XRectangle> rects;
-    for (const QRect& r : region) {
-        rects.push_back(XRectangle{short(r.x()), short(r.y()), (unsigned short)(r.width()),
-                                   (unsigned short)(r.height())});
-    }
-    return rects;
-}
-
 void sendClientMessage(Display* d, Window w, const char* type, long l0, long l1, long l2)
 {
     XEvent e{};
