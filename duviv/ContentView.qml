@@ -195,15 +195,14 @@ Item {
                 }
             }
 
-            // The body where the window is cut to the outline and drawn in the body's colour:
-            // only the edges that move are drawn, from this still item, so a change of size
-            // draws and sends only those (the content, held still above it, is drawn again
-            // only where they pass).
+            // The body where the window is cut to the outline and its colour is the body's:
+            // only the edges that move are drawn again, marked from this still item, so a
+            // change of size draws and sends only those (the content, held still above it, is
+            // drawn again only where they pass).
             DuvivOutlineTrace {
                 anchors.fill: parent
                 visible: controller.outlineCutsContent
                 outline: visible ? shape : null
-                color: controller.backgroundColor
             }
 
             // Swipes: down opens, up closes (a nested pair, each with threshold 4).

@@ -516,15 +516,6 @@ void DuvivOutlineTrace::setOutline(QQuickItem* outline)
     emit outlineChanged();
 }
 
-void DuvivOutlineTrace::setColor(const QColor& c)
-{
-    if (c == m_color)
-        return;
-    m_color = c;
-    update();
-    emit colorChanged();
-}
-
 OutlinePlace DuvivOutlineTrace::outlinePlace() const
 {
     if (!m_outline)
@@ -560,7 +551,11 @@ QSGNode* DuvivOutlineTrace::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     if (!node) {
         node = new TraceNode;
         for (QSGRectangleNode*& part : node->parts) {
+            // See-through: a part costs the renderer its place, not a fill of its own (an
+            // opaque part would be filled on top of the window's colour, each through its
+            // own clip).
             part = win->createRectangleNode();
+            part->setColor(Qt::transparent);
             node->appendChildNode(part);
         }
         m_drawn = {};
@@ -569,11 +564,8 @@ QSGNode* DuvivOutlineTrace::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     // the parts covered in the frame before is drawn again too, by the renderer, as they move.
     const auto parts = outlineChanges(m_drawn.rect.isValid() ? m_drawn : now, now);
     m_drawn = now;
-    for (int i = 0; i < kOutlineChangeParts; ++i) {
-        if (node->parts[i]->color() != m_color)
-            node->parts[i]->setColor(m_color);
+    for (int i = 0; i < kOutlineChangeParts; ++i)
         node->parts[i]->setRect(parts[i]);
-    }
     return node;
 }
 

@@ -117,30 +117,27 @@ constexpr int kOutlineChangeParts = 7;
 std::array<QRectF, kOutlineChangeParts> outlineChanges(const OutlinePlace& before, const OutlinePlace& now);
 
 // The notch's body where the window is cut to the outline and the window's own colour is the
-// body's: only the parts of the outline that change are drawn (outlineChanges), in `color`, so
-// that a change of size draws and sends only the edges that moved, not the whole body (the
-// window's colour fills the rest, and the window's shape cuts off what lies outside). Follows `outline` (a
-// DuvivShapeItem, anywhere in the same window), drawn from this item, which should not move.
-//   DuvivOutlineTrace { anchors.fill: parent; outline: shape; color: shape.color }
+// body's: the parts of the outline that change (outlineChanges) are marked for drawing again,
+// so that a change of size draws and sends only the edges that moved, not the whole body. The
+// parts are see-through: the window's colour fills them as it fills whatever is drawn again,
+// and the window's shape cuts off what lies outside. Follows `outline` (a DuvivShapeItem,
+// anywhere in the same window), marked from this item, which should not move.
+//   DuvivOutlineTrace { anchors.fill: parent; outline: shape }
 class DuvivOutlineTrace : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QQuickItem* outline READ outline WRITE setOutline NOTIFY outlineChanged)
-    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
 public:
     explicit DuvivOutlineTrace(QQuickItem* parent = nullptr);
 
     QQuickItem* outline() const { return m_outline; }
     void setOutline(QQuickItem* outline);
-    QColor color() const { return m_color; }
-    void setColor(const QColor& c);
 
     // The outline in this item's coordinates.
     OutlinePlace outlinePlace() const;
 
 signals:
     void outlineChanged();
-    void colorChanged();
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
@@ -148,7 +145,6 @@ protected:
 private:
     QPointer<QQuickItem> m_outline;
     QList<QMetaObject::Connection> m_connections;
-    QColor m_color = Qt::black;
     OutlinePlace m_drawn;   // the outline when last drawn (an empty rectangle: not drawn)
 };
 
