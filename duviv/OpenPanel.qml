@@ -200,7 +200,7 @@ Item {
             y: pageArea.y - entranceFrame.y
             width: pageArea.width
             height: pageArea.height
-            opacity: pageArea.shown
+            opacity: panel.stillPanel ? 1 : pageArea.shown   // (see fadeCover)
             transform: Scale {
                 origin.x: pageEntrance.width / 2
                 origin.y: 0
@@ -217,6 +217,28 @@ Item {
                     // going and is not seen in its motion.
                     smooth: GraphicsInfo.api !== GraphicsInfo.Software
                     hideSource: true
+                }
+            }
+            // Where the panel is held still, the picture is drawn at full opacity and faded
+            // by a cover of the body's colour over it instead: on that ground of one colour the
+            // two give the same pixels (a·picture + (1 − a·its alpha)·ground), and the
+            // software renderer draws a scaled picture at full opacity and a plain fill for
+            // less than the scaled picture with an opacity. The cover has a pixel to spare
+            // all round and is drawn in bands of at most 80 rows of pixels: the raster engine
+            // hands a blended fill of more rows to other threads, which costs more than it
+            // saves here.
+            Repeater {
+                id: fadeCover
+                readonly property real bandHeight: Math.max(1, Math.floor(80 / Math.max(1, Screen.devicePixelRatio)))
+                model: panel.stillPanel && pageEntrance.active ? Math.ceil((pageEntrance.height + 2) / bandHeight) : 0
+                Rectangle {
+                    readonly property real bandTop: index * fadeCover.bandHeight - 1
+                    x: -1
+                    y: bandTop
+                    width: pageEntrance.width + 2
+                    height: Math.min(pageEntrance.height + 1, bandTop + fadeCover.bandHeight) - bandTop
+                    color: panel.outline ? panel.outline.color : "black"
+                    opacity: 1 - pageArea.shown
                 }
             }
         }
