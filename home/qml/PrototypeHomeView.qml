@@ -17,15 +17,26 @@ Item {
     // False while the page is kept hidden. The search field and the tasks card are let go when
     // it is hidden and made anew, still hidden, on the next turn of the event loop: a reopening
     // finds them fresh (empty, unfocused, on their first tab) without making them in its frames.
+    // Only when the user may have changed them (`touched`): otherwise they are fresh already.
     property bool pageShown: true
     property bool remade: true
     readonly property bool made: remade || isDuvivMeasuring
     onPageShownChanged: {
-        remade = pageShown
-        if (!pageShown)
+        if (pageShown) {
+            remade = true
+            return
+        }
+        if (touched.seen) {
+            remade = false
             Qt.callLater(page.remake)
+        }
     }
-    function remake() { remade = true }
+    // (Forgetting the input once they are made: letting the focused field go moves the focus.)
+    function remake() {
+        remade = true
+        touched.reset()
+    }
+    InputWitness { id: touched; target: page }
     // What the search field and the tasks card are made from (empty without that feature).
     // Their loaders read these, not their own source, which they announce again as they load.
     readonly property url searchSource: home.componentUrl("Tindral/Home", "HomeSearchField")

@@ -776,6 +776,7 @@ TEST_F(OpenPanelQmlTest, TheHomePageIsFittedAgainOnceItsTaskRowsArrive)
 // The home page is kept while the panel is closed: its controller stops while it is hidden and
 // starts again when it is shown, and what every opening starts afresh is fresh again (the
 // search field empty, the tasks card on its first tab); the page itself is not built again.
+// The field and the card are made anew only after an opening in which the user gave input.
 TEST_F(OpenPanelQmlTest, TheHomePageKeptWhileClosedStartsEachOpeningAfresh)
 {
     coordinator->setFirstLaunch(false);
@@ -799,8 +800,19 @@ TEST_F(OpenPanelQmlTest, TheHomePageKeptWhileClosedStartsEachOpeningAfresh)
         ASSERT_TRUE(card && search);
         EXPECT_EQ(card->tab(), "todo");
         EXPECT_EQ(search->query(), "");
+        // The user types in the field and picks the card's second tab.
+        QQuickItem* input = nullptr;
+        for (auto* item : qobject_cast<QQuickItem*>(search->parent())->findChildren<QQuickItem*>())
+            if (QByteArray(item->metaObject()->className()) == "QQuickTextInput")
+                input = item;
+        ASSERT_TRUE(input);
+        input->forceActiveFocus();
+        for (const char c : {'w', 'e', 'a'})
+            QTest::keyClick(&panel->window, c);
+        EXPECT_EQ(search->query(), "wea");
         card->selectTab(QStringLiteral("completed"));
-        search->setQuery(QStringLiteral("wea"));
+        const QPointer<TasksCardModel> used(card);
+        const QPointer<HomeSearchModel> searched(search);
 
         vm->close();
         ASSERT_TRUE(test::waitUntil([&] { return host->keptItem() != nullptr; }));
@@ -809,8 +821,6 @@ TEST_F(OpenPanelQmlTest, TheHomePageKeptWhileClosedStartsEachOpeningAfresh)
         EXPECT_FALSE(page->isVisible());
         // The card and the field are made anew while the panel is closed, not in the
         // reopening's frames.
-        const QPointer<TasksCardModel> used(card);
-        const QPointer<HomeSearchModel> searched(search);
         ASSERT_TRUE(test::waitUntil([&] {
             flush();
             return !used && !searched && page->findChild<TasksCardModel*>() && page->findChild<HomeSearchModel*>();
@@ -823,6 +833,25 @@ TEST_F(OpenPanelQmlTest, TheHomePageKeptWhileClosedStartsEachOpeningAfresh)
         EXPECT_TRUE(page->isVisible());
     }
     EXPECT_TRUE(controller->shown());
+
+    // An opening without input: closing keeps the field and the card, fresh as they are.
+    const QPointer<TasksCardModel> card(page->findChild<TasksCardModel*>());
+    const QPointer<HomeSearchModel> search(page->findChild<HomeSearchModel*>());
+    ASSERT_TRUE(card && search);
+    vm->close();
+    ASSERT_TRUE(test::waitUntil([&] { return host->keptItem() != nullptr; }));
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        flush();
+    }
+    vm->open();
+    QCoreApplication::processEvents();
+    flush();
+    ASSERT_EQ(host->pageItem(), page.data());
+    EXPECT_TRUE(card && search) << "made anew though nothing was changed";
+    EXPECT_EQ(page->findChild<TasksCardModel*>(), card.data());
+    EXPECT_EQ(card->tab(), "todo");
+    EXPECT_EQ(search->query(), "");
 }
 
 // The home page is measured as it stands: shown at the panel's width, it reports the height
