@@ -227,18 +227,21 @@ Item {
             // all round and is drawn in bands of at most 80 rows of pixels: the raster engine
             // hands a blended fill of more rows to other threads, which costs more than it
             // saves here.
-            Repeater {
+            Item {
                 id: fadeCover
                 readonly property real bandHeight: Math.max(1, Math.floor(80 / Math.max(1, Screen.devicePixelRatio)))
-                model: panel.stillPanel && pageEntrance.active ? Math.ceil((pageEntrance.height + 2) / bandHeight) : 0
-                Rectangle {
-                    readonly property real bandTop: index * fadeCover.bandHeight - 1
-                    x: -1
-                    y: bandTop
-                    width: pageEntrance.width + 2
-                    height: Math.min(pageEntrance.height + 1, bandTop + fadeCover.bandHeight) - bandTop
-                    color: panel.outline ? panel.outline.color : "black"
-                    opacity: 1 - pageArea.shown
+                visible: panel.stillPanel
+                opacity: 1 - pageArea.shown
+                Repeater {
+                    model: panel.stillPanel ? Math.ceil((pageEntrance.height + 2) / fadeCover.bandHeight) : 0
+                    Rectangle {
+                        readonly property real bandTop: index * fadeCover.bandHeight - 1
+                        x: -1
+                        y: bandTop
+                        width: pageEntrance.width + 2
+                        height: Math.min(pageEntrance.height + 1, bandTop + fadeCover.bandHeight) - bandTop
+                        color: panel.outline ? panel.outline.color : "black"
+                    }
                 }
             }
         }
