@@ -275,12 +275,18 @@ Item {
                             height: Math.max(0, shape.height - controller.edgePadding)
                         }
 
-                        // Everything inside the outline.
+                        // Everything inside the outline. Where the window is cut to the outline
+                        // and nothing in here is shown (the closed content hidden while the panel
+                        // is on screen, which then stands still elsewhere, and no glow), it waits
+                        // at the notch's target size instead of following the outline's every
+                        // step, with all it holds.
                         Item {
                             id: body
-                            x: notch.x
-                            width: shape.width
-                            height: shape.height
+                            readonly property bool follows: !controller.outlineCutsContent
+                                                            || closedContent.visible || glow.visible
+                            x: follows ? notch.x : (container.width - container.targetWidth) / 2
+                            width: follows ? shape.width : container.targetWidth
+                            height: follows ? shape.height : container.targetHeight
                             // Cut to the outline by the window's shape where it is cut so.
                             clip: !root.effectsAvailable && !controller.outlineCutsContent
                             layer.enabled: root.effectsAvailable
@@ -382,7 +388,7 @@ Item {
 
                     // The outline's overlays, over the content.
                     Item {
-                        x: notch.x
+                        x: body.x
                         width: body.width
                         height: body.height
 
