@@ -284,7 +284,7 @@ Item {
                             id: body
                             readonly property bool follows: !controller.outlineCutsContent
                                                             || closedContent.visible || glow.visible
-                            x: follows ? notch.x : (container.width - container.targetWidth) / 2
+                            x: follows ? notch.x : settledNotch.x
                             width: follows ? shape.width : container.targetWidth
                             height: follows ? shape.height : container.targetHeight
                             // Cut to the outline by the window's shape where it is cut so.
