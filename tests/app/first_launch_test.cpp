@@ -10,7 +10,7 @@
 #include <QGuiApplication>
 
 // Xlib last: its macros clash with other headers.
-#include "DesktopSession.h"
+#include "support/DesktopSession.h"
 
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>

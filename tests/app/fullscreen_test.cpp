@@ -10,7 +10,7 @@
 #include <QScreen>
 
 // Xlib last: its macros clash with other headers.
-#include "DesktopSession.h"
+#include "support/DesktopSession.h"
 
 using namespace tindral;
 using test::DesktopSession;

@@ -11,7 +11,7 @@
 #include <QGuiApplication>
 
 // Xlib last: its macros clash with other headers.
-#include "DesktopSession.h"
+#include "support/DesktopSession.h"
 
 using namespace tindral;
 using test::DesktopSession;

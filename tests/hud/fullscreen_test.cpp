@@ -14,9 +14,9 @@
 #include <QTemporaryDir>
 #include <QScreen>
 
-#include <iostream>
-
 #include <X11/Xlib.h>
+
+#include "support/DesktopSession.h"
 
 using namespace tindral;
 using fullscreen::updateStatus;
@@ -26,17 +26,6 @@ namespace {
 FullscreenSpace space(std::optional<QString> display, QStringList apps)
 {
     return FullscreenSpace{std::move(display), std::move(apps)};
-}
-
-// Whether a window manager holds the first screen of the X server.
-bool windowManagerRuns()
-{
-    Display* d = XOpenDisplay(nullptr);
-    if (!d)
-        return false;
-    const bool held = XGetSelectionOwner(d, XInternAtom(d, "WM_S0", False)) != None;
-    XCloseDisplay(d);
-    return held;
 }
 } // namespace
 
@@ -154,71 +143,47 @@ TEST(ProcessApplicationIds, LauncherScopeThenProgram)
     EXPECT_TRUE(processApplicationIds(0, proc.path()).isEmpty());
 }
 
-// A real window set full screen by the window manager (openbox) under the X server.
+// A real window set full screen by the window manager (openbox) on an X server of its own.
 TEST(X11Fullscreen, AWindowSetFullScreenFlipsItsDisplayAndBack)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "needs an X server";
-    if (QStandardPaths::findExecutable(QStringLiteral("wmctrl")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
-        GTEST_SKIP() << "needs wmctrl and openbox";
-    // The window manager on this X server, else openbox of our own. Whether one runs is its
-    // selection's owner: a window manager that was killed leaves its root properties behind.
-    QProcess wm;
-    wm.setProcessChannelMode(QProcess::MergedChannels);
-    const auto startWindowManager = [&](bool replace) {
-        if (wm.state() != QProcess::NotRunning) {
-            wm.kill();
-            wm.waitForFinished(5000);
-        }
-        QStringList args{QStringLiteral("--sm-disable")};
-        if (replace)
-            args << QStringLiteral("--replace");
-        wm.start(QStringLiteral("openbox"), args);
-        return waitUntil([] { return windowManagerRuns() && !tindral::test::run(QStringLiteral("wmctrl"), {QStringLiteral("-m")}).isEmpty(); }, 30);
-    };
-    if (!windowManagerRuns())
-        ASSERT_TRUE(startWindowManager(false)) << wm.readAll().toStdString();
-    X11FullscreenWindows source;
+    for (const char* tool : {"Xvfb", "xsetroot", "wmctrl", "openbox", "xmessage"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << "needs " << tool;
+    // The server is the size of the application's first screen and at its place, so the
+    // window's display is that screen.
+    tindral::test::DesktopSession session;
+    ASSERT_TRUE(session.startServer(QGuiApplication::primaryScreen()->geometry().size()));
+    ASSERT_TRUE(session.startWindowManager());
+    const QProcessEnvironment env = session.environment();
+    const auto wmctrl = [&](const QStringList& args) { return tindral::test::run(QStringLiteral("wmctrl"), args, env); };
+    X11FullscreenWindows source(session.display().toLatin1());
     ASSERT_TRUE(source.isConnected());
     FullscreenMediaDetector detector;
     FullscreenMediaWatcher watcher(&source, &detector);
 
     // Another program's window (x11-utils' xmessage, window class "Xmessage").
     QProcess other;
+    other.setProcessEnvironment(env);
     other.setProcessChannelMode(QProcess::MergedChannels);
-    const auto startProbe = [&] {
-        if (other.state() != QProcess::NotRunning) {
-            other.kill();
-            other.waitForFinished(5000);
-        }
-        other.start(QStringLiteral("xmessage"), {QStringLiteral("-name"), QStringLiteral("fullscreen-probe"),
-                                                 QStringLiteral("full-screen test")});
-    };
-    const auto said = [](QProcess& p) { return p.state() == QProcess::NotRunning ? std::string("(not running)") : p.readAll().toStdString(); };
+    other.start(QStringLiteral("xmessage"), {QStringLiteral("-name"), QStringLiteral("fullscreen-probe"),
+                                             QStringLiteral("full-screen test")});
     QString id;
     const auto listed = [&] {
-        const QStringList lines = tindral::test::run(QStringLiteral("wmctrl"), {QStringLiteral("-lx")}).split(QLatin1Char('\n'));
-        for (const QString& line : lines)
+        for (const QString& line : wmctrl({QStringLiteral("-lx")}).split(QLatin1Char('\n')))
             if (line.contains(QStringLiteral("fullscreen-probe")))
                 id = line.section(QLatin1Char(' '), 0, 0);
         return !id.isEmpty();
     };
-    startProbe();
-    // A window manager and a new client can take a while on a busy machine; when the window is
-    // not listed by then, both start again, the window manager as one of our own.
-    if (!waitUntil(listed, 20)) {
-        std::cerr << "the probe window is not listed yet; window manager: "
-                  << tindral::test::run(QStringLiteral("wmctrl"), {QStringLiteral("-m")}).toStdString()
-                  << "\nxmessage: " << said(other) << "\nopenbox: " << said(wm) << "\nstarting both again" << std::endl;
-        ASSERT_TRUE(startWindowManager(true)) << said(wm);
-        startProbe();
-        ASSERT_TRUE(waitUntil(listed, 20)) << "xmessage: " << said(other) << "\nopenbox: " << said(wm);
-    }
+    ASSERT_TRUE(waitUntil(listed, 30))
+        << "xmessage: " << (other.state() == QProcess::NotRunning ? "(not running) " : "") << other.readAll().toStdString()
+        << "\nwindow manager: " << wmctrl({QStringLiteral("-m")}).toStdString()
+        << "\nclients:\n" << wmctrl({QStringLiteral("-lx")}).toStdString()
+        << "\nwindows:\n" << tindral::test::run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}, env).toStdString();
     EXPECT_TRUE(source.windows().isEmpty());
 
-    tindral::test::run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), id, QStringLiteral("-b"),
-                                                  QStringLiteral("add,fullscreen")});
+    wmctrl({QStringLiteral("-i"), QStringLiteral("-r"), id, QStringLiteral("-b"), QStringLiteral("add,fullscreen")});
     ASSERT_TRUE(waitUntil([&] { return !detector.fullscreenStatus().isEmpty(); }));
     ASSERT_EQ(source.windows().size(), 1);
     EXPECT_TRUE(source.windows().first().applicationIds.contains(QStringLiteral("fullscreen-probe")));
@@ -231,13 +196,8 @@ TEST(X11Fullscreen, AWindowSetFullScreenFlipsItsDisplayAndBack)
     watcher.update();
     EXPECT_EQ(detector.fullscreenStatus().first(), false);
 
-    tindral::test::run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), id, QStringLiteral("-b"),
-                                                  QStringLiteral("remove,fullscreen")});
+    wmctrl({QStringLiteral("-i"), QStringLiteral("-r"), id, QStringLiteral("-b"), QStringLiteral("remove,fullscreen")});
     EXPECT_TRUE(waitUntil([&] { return detector.fullscreenStatus().isEmpty(); }));
     other.terminate();
     other.waitForFinished(5000);
-    if (wm.state() != QProcess::NotRunning) {
-        wm.terminate();
-        wm.waitForFinished(5000);
-    }
 }

@@ -154,6 +154,8 @@ public:
     }
 
     Display* x() const { return m_x; }
+    // The server's display name (":N").
+    QString display() const { return m_display; }
 
     void warpPointer(int x, int y) const
     {
