@@ -314,7 +314,10 @@ double ContentViewController::gestureScale() const
 
 bool ContentViewController::quibPeekViewAvailable() const
 {
-    return QFile::exists(QStringLiteral(":/qt/qml/Tindral/Onboarding/QuibPeekView.qml"));
+    // Built in or not: it does not change while the program runs, and the view asks at every
+    // change of the notch's state.
+    static const bool available = QFile::exists(QStringLiteral(":/qt/qml/Tindral/Onboarding/QuibPeekView.qml"));
+    return available;
 }
 
 int ContentViewController::sizeSpringDuration() const
