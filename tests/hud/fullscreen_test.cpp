@@ -14,9 +14,7 @@
 #include <QTemporaryDir>
 #include <QScreen>
 
-#include <X11/Xlib.h>
-
-#include "support/DesktopSession.h"
+#include "support/DesktopSession.h"   // last: it brings Xlib
 
 using namespace tindral;
 using fullscreen::updateStatus;
@@ -148,7 +146,7 @@ TEST(X11Fullscreen, AWindowSetFullScreenFlipsItsDisplayAndBack)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "needs an X server";
-    for (const char* tool : {"Xvfb", "xsetroot", "wmctrl", "openbox", "xmessage"})
+    for (const char* tool : {"Xvfb", "wmctrl", "openbox", "xmessage"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             GTEST_SKIP() << "needs " << tool;
     // The server is the size of the application's first screen and at its place, so the
