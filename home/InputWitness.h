@@ -10,8 +10,8 @@ namespace tindral {
 
 // Whether the user may have changed what `target` shows since reset(): a button pressed, a
 // wheel turned, a touch or a key typed in its window, or the keyboard focus gone to an item
-// inside it that takes typing or is reached by Tab (or there when the target was set). A view that is let go and made anew to look fresh again can skip that when
-// nothing was seen.
+// inside it that takes typing or is reached by Tab (or there when the target was set). A
+// view that is let go and made anew to look fresh again can skip that when nothing was seen.
 //   InputWitness { id: touched; target: page }   ...   if (touched.seen) remake(); touched.reset()
 class InputWitness : public QObject {
     Q_OBJECT
