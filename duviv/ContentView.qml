@@ -354,9 +354,10 @@ Item {
                         // (the layout of body, inner and openPanel above, at that size): the
                         // panel's page area stands here, still while the outline moves. It is
                         // seen only once the notch is still, where the panel then is; while a
-                        // picture of it in the panel stands in for it, the stage is transparent
-                        // (the picture is drawn from the page area all the same). It is not
-                        // hidden: the items of a hidden item are not laid out, and a page changed
+                        // picture of it in the panel stands in for it, the stage waits out of
+                        // the scene (see PageStage), its items still shown to the picture, and
+                        // transparent should input bring it back meanwhile. It is not hidden
+                        // then: the items of a hidden item are not laid out, and a page changed
                         // while the panel was closed would be pictured as it was left. Once the
                         // panel has faded out, the stage waits in `stageAside`.
                         Item {
@@ -368,13 +369,15 @@ Item {
                                 id: settledInner
                                 x: container.innerInset
                                 width: Math.max(0, settledNotch.width - 2 * x)
-                                Item {
+                                PageStage {
                                     id: pageStage
-                                    parent: openPanel.visible ? settledInner : stageAside
-                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    place: settledInner
+                                    aside: stageAside
+                                    shown: openPanel.visible
+                                    pictured: openPanel.item !== null && openPanel.item.pageAreaPictured
+                                    x: (settledInner.width - width) / 2
                                     y: 0
                                     width: container.openContentWidth
-                                    opacity: openPanel.item && openPanel.item.pageAreaPictured ? 0 : 1
                                 }
                             }
                         }

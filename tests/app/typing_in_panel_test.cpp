@@ -387,8 +387,9 @@ protected:
             << " " << window->notchRegion().boundingRect().width() << "x" << window->notchRegion().boundingRect().height();
         coordinator->setCurrentView(row.view);
 
-        PageHost* host = findHost(window->contentItem());
-        ASSERT_NE(host, nullptr);
+        // The page joins the window's scene by the end of its entrance at the latest.
+        PageHost* host = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (host = findHost(window->contentItem())) != nullptr; }));
         // Whatever happens below, the panel is left and closes before the next row.
         auto leave = qScopeGuard([&] {
             if (row.dismiss && host && host->pageItem())
