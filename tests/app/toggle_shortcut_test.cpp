@@ -21,6 +21,7 @@
 #include <QStandardPaths>
 
 #include <X11/Xlib.h>
+#include "support/OpenboxReady.h"
 
 using namespace tindral;
 
@@ -161,17 +162,7 @@ protected:
         wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         wm.waitForStarted();
         Display* d = XOpenDisplay(nullptr);
-        waitFor([d] {
-            Atom type = 0;
-            int format = 0;
-            unsigned long n = 0, after = 0;
-            unsigned char* data = nullptr;
-            XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False), 0, 1,
-                               False, AnyPropertyType, &type, &format, &n, &after, &data);
-            if (data)
-                XFree(data);
-            return n == 1;
-        });
+        waitFor([d] { return test::openboxReady(d); });
         XCloseDisplay(d);
     }
     QProcess wm;

@@ -39,6 +39,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include "support/OpenboxReady.h"
 
 using namespace tindral;
 
@@ -223,7 +224,7 @@ protected:
         if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
             return false;
         wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        return wm.waitForStarted() && waitFor([this] { return windowManagerRunning(); }, 15000);
+        return wm.waitForStarted() && waitFor([this] { return windowManagerRunning() && test::openboxReady(client); }, 15000);
     }
     bool windowManagerRunning() const
     {

@@ -23,6 +23,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include "support/OpenboxReady.h"
 
 namespace tindral::test {
 
@@ -100,7 +101,7 @@ public:
             return false;
         m_wm.setProcessEnvironment(environment());
         m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        return waitFor([&] { return rootWindowProperty("_NET_SUPPORTING_WM_CHECK") != 0; });
+        return waitFor([&] { return openboxReady(m_x); });
     }
 
     // The settings the application starts with.

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <X11/Xlib.h>
+#include "support/OpenboxReady.h"
 
 using namespace tindral;
 using namespace tindral::test;
@@ -56,7 +57,11 @@ TEST(X11ScreenTime, ActiveWindowChangesAreCountedWithoutPolling)
     QProcess wm;
     if (!windowManagerRuns()) {
         wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        ASSERT_TRUE(waitUntil([] { return windowManagerRuns(); }, 30));
+        // The windows below are mapped once it has finished starting.
+        Display* d = XOpenDisplay(nullptr);
+        const bool ready = waitUntil([d] { return test::openboxReady(d); }, 30);
+        XCloseDisplay(d);
+        ASSERT_TRUE(ready);
     }
     QProcess alpha, beta;
     alpha.start(QStringLiteral("xmessage"), {QStringLiteral("-name"), QStringLiteral("alpha"), QStringLiteral("alpha window")});
