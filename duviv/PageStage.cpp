@@ -22,7 +22,7 @@ void PageStage::setPlace(QQuickItem* item)
         return;
     m_place = item;
     emit placeChanged();
-    update();
+    arrange();
 }
 
 void PageStage::setAside(QQuickItem* item)
@@ -31,7 +31,7 @@ void PageStage::setAside(QQuickItem* item)
         return;
     m_aside = item;
     emit asideChanged();
-    update();
+    arrange();
 }
 
 void PageStage::setShown(bool shown)
@@ -41,7 +41,7 @@ void PageStage::setShown(bool shown)
     m_shown = shown;
     m_keptInPlace = false;
     emit shownChanged();
-    update();
+    arrange();
 }
 
 void PageStage::setPictured(bool pictured)
@@ -51,16 +51,16 @@ void PageStage::setPictured(bool pictured)
     m_pictured = pictured;
     m_keptInPlace = false;
     emit picturedChanged();
-    update();
+    arrange();
 }
 
 void PageStage::componentComplete()
 {
     QQuickItem::componentComplete();
-    update();
+    arrange();
 }
 
-void PageStage::update()
+void PageStage::arrange()
 {
     if (!isComponentComplete())
         return;
@@ -114,7 +114,7 @@ void PageStage::checkFocusRequest()
     // and the stage stays in place for the rest of the picture.
     if (held() && QQuickItemPrivate::get(this)->subFocusItem) {
         m_keptInPlace = true;
-        update();
+        arrange();
     }
 }
 
@@ -156,7 +156,7 @@ bool PageStage::eventFilter(QObject* watched, QEvent* event)
             // The page takes input as it would had it stayed: back in place for the rest of
             // the picture, before the event is delivered.
             m_keptInPlace = true;
-            update();
+            arrange();
             break;
         default:
             // Whatever the window hears next (its next frame at the latest) finds a request

@@ -55,7 +55,7 @@ protected:
     void componentComplete() override;
 
 private:
-    void update();
+    void arrange();
     bool hold();
     void release(QQuickItem* target);
     void checkFocusRequest();
