@@ -104,8 +104,22 @@ bool PageStage::hold()
     setParentItem(nullptr);
     w->installEventFilter(this);
     connect(w, &QQuickWindow::afterAnimating, this, &PageStage::checkFocusRequest);
+    // A window going away takes its scene's items with it, but not an item out of its scene:
+    // the stage lets go of it then, as its scene's items do.
+    connect(w->contentItem(), &QObject::destroyed, this, &PageStage::letGoOfWindow);
     emit heldChanged();
     return true;
+}
+
+void PageStage::letGoOfWindow()
+{
+    if (!held())
+        return;
+    m_heldWindow->removeEventFilter(this);
+    disconnect(m_heldWindow, nullptr, this, nullptr);
+    m_heldWindow = nullptr;
+    QQuickItemPrivate::get(this)->derefWindow();
+    emit heldChanged();
 }
 
 void PageStage::checkFocusRequest()
@@ -126,6 +140,8 @@ void PageStage::release(QQuickItem* target)
     const QPointer<QQuickItem> wanted = d->subFocusItem;
     m_heldWindow->removeEventFilter(this);
     disconnect(m_heldWindow, &QQuickWindow::afterAnimating, this, &PageStage::checkFocusRequest);
+    if (QQuickItem* content = m_heldWindow->contentItem())
+        disconnect(content, &QObject::destroyed, this, &PageStage::letGoOfWindow);
     const int references = d->windowRefCount;
     setParentItem(target);
     // Back in the same window the parent's reference takes the place of the stage's own;

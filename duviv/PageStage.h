@@ -59,6 +59,7 @@ private:
     bool hold();
     void release(QQuickItem* target);
     void checkFocusRequest();
+    void letGoOfWindow();
 
     QPointer<QQuickItem> m_place;
     QPointer<QQuickItem> m_aside;

@@ -179,6 +179,23 @@ TEST_F(PageStageTest, WhileAnItemInsideHasTheFocusTheStageStaysInPlace)
     EXPECT_FALSE(field->hasActiveFocus());
 }
 
+TEST_F(PageStageTest, AWindowClosedWhileTheStageIsOutTakesItsItemsWithIt)
+{
+    auto other = std::make_unique<QQuickWindow>();
+    root->setParentItem(other->contentItem());
+    openPictured();
+    ASSERT_TRUE(stage->held());
+    ASSERT_EQ(card->window(), other.get());
+    other.reset();
+    EXPECT_FALSE(stage->held());
+    EXPECT_EQ(stage->window(), nullptr);
+    EXPECT_EQ(card->window(), nullptr);
+    EXPECT_EQ(root->window(), nullptr);
+    // The panel settling afterwards finds no window to give it back to.
+    stage->setPictured(false);
+    EXPECT_EQ(stage->window(), nullptr);
+}
+
 TEST_F(PageStageTest, APressWhileOutBringsTheStageBackFirst)
 {
     openPictured();
