@@ -4,15 +4,17 @@
 # a virtual X server with the software renderer, and beside it the same cycles of its floor,
 # tindral-opening-floor-bench (a bare window of the panel's size whose black rounded shape
 # grows and shrinks with the same springs on the same renderer), driven by the same pointer
-# moves. Prints both and their ratio (want at most 1.5). The panel's large redraws are what
-# this weighs, so an environment setting of the drawing path (QT_XCB_NO_MITSHM=1 …) is
-# compared by running it with and without.
-#   bench/opening.sh [path/to/Tindral] [cycles]
+# moves. The two alternate, `pairs` times under one virtual X server, so that both see the
+# same machine. Prints each pair, the medians and their ratio (want at most 1.5). The panel's
+# large redraws are what this weighs, so an environment setting of the drawing path
+# (QT_XCB_NO_MITSHM=1 …) is compared by running it with and without.
+#   bench/opening.sh [path/to/Tindral] [cycles, default 10] [pairs, default 3]
 # With SCALE=n (0.25 to 4) the user has the data of bench/fixtures/settled_user.py at that
 # size; without, a settled user with no data.
 set -euo pipefail
 app="${1:-build/bin/Tindral}"
 cycles="${2:-10}"
+pairs="${3:-3}"
 floor="$(dirname "$app")/tindral-opening-floor-bench"
 [ -x "$app" ] || { echo "no program at $app (run make first)" >&2; exit 1; }
 [ -x "$floor" ] || { echo "no program at $floor (run make first)" >&2; exit 1; }
@@ -24,7 +26,7 @@ if [ -n "${SCALE:-}" ]; then
 fi
 
 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" dbus-run-session -- bash -c '
-    app="$1"; cycles="$2"; floor="$3"
+    app="$1"; cycles="$2"; floor="$3"; pairs="$4"
     # Processor time in nanoseconds of every thread of a process.
     ticks() { local t=0 f; for f in /proc/$1/task/*/schedstat; do t=$((t + $(cut -d" " -f1 "$f" 2>/dev/null || echo 0))); done; echo $t; }
     # The cycles of one program; prints milliseconds per cycle.
@@ -43,9 +45,15 @@ xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" dbus-run-session -- bash -c '
         kill -TERM $pid; wait $pid 2>/dev/null || true
         awk -v t="$((t1 - t0))" -v n="$cycles" "BEGIN { printf \"%.1f\", t / 1e6 / n }"
     }
-    a=$(run "$app")
-    f=$(run "$floor")
-    echo "processor time per opening and closing: $a ms ($cycles cycles)"
-    echo "floor (a bare window, the same springs and renderer): $f ms"
-    awk -v a="$a" -v f="$f" "BEGIN { printf \"ratio: %.2f (want at most 1.5)\n\", a / f }"
-' bash "$app" "$cycles" "$floor"
+    apps=(); floors=()
+    for i in $(seq "$pairs"); do
+        a=$(run "$app"); f=$(run "$floor")
+        apps+=("$a"); floors+=("$f")
+        awk -v i="$i" -v a="$a" -v f="$f" "BEGIN { printf \"pair %d: Tindral %.1f ms, floor %.1f ms per opening and closing: %.2fx\n\", i, a, f, a / f }"
+    done
+    median() { printf "%s\n" "$@" | sort -g | awk "{ v[NR] = \$1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }"; }
+    ma=$(median "${apps[@]}"); mf=$(median "${floors[@]}")
+    echo "processor time per opening and closing: $ma ms (median, $cycles cycles a run)"
+    echo "floor (a bare window, the same springs and renderer): $mf ms"
+    awk -v a="$ma" -v f="$mf" "BEGIN { printf \"ratio: %.2f (want at most 1.5)\n\", a / f }"
+' bash "$app" "$cycles" "$floor" "$pairs"
