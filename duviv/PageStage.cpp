@@ -107,19 +107,24 @@ bool PageStage::hold()
     // A window going away takes its scene's items with it, but not an item out of its scene:
     // the stage lets go of it then, as its scene's items do.
     connect(w->contentItem(), &QObject::destroyed, this, &PageStage::letGoOfWindow);
-    emit heldChanged();
     return true;
+}
+
+void PageStage::unwatch()
+{
+    m_heldWindow->removeEventFilter(this);
+    disconnect(m_heldWindow, nullptr, this, nullptr);
+    if (QQuickItem* content = m_heldWindow->contentItem())
+        disconnect(content, nullptr, this, nullptr);
+    m_heldWindow = nullptr;
 }
 
 void PageStage::letGoOfWindow()
 {
     if (!held())
         return;
-    m_heldWindow->removeEventFilter(this);
-    disconnect(m_heldWindow, nullptr, this, nullptr);
-    m_heldWindow = nullptr;
+    unwatch();
     QQuickItemPrivate::get(this)->derefWindow();
-    emit heldChanged();
 }
 
 void PageStage::checkFocusRequest()
@@ -138,20 +143,15 @@ void PageStage::release(QQuickItem* target)
     // The item inside that asked for the keyboard while the stage was out: its focus was kept
     // within the stage, and the window's may have moved on since.
     const QPointer<QQuickItem> wanted = d->subFocusItem;
-    m_heldWindow->removeEventFilter(this);
-    disconnect(m_heldWindow, &QQuickWindow::afterAnimating, this, &PageStage::checkFocusRequest);
-    if (QQuickItem* content = m_heldWindow->contentItem())
-        disconnect(content, &QObject::destroyed, this, &PageStage::letGoOfWindow);
+    unwatch();
     const int references = d->windowRefCount;
     setParentItem(target);
     // Back in the same window the parent's reference takes the place of the stage's own;
     // where the parent added one of its own, the stage's is dropped.
     if (d->windowRefCount > references)
         d->derefWindow();
-    m_heldWindow = nullptr;
     if (wanted && target == m_place && !wanted->hasActiveFocus())
         wanted->forceActiveFocus();
-    emit heldChanged();
 }
 
 bool PageStage::eventFilter(QObject* watched, QEvent* event)

@@ -27,8 +27,6 @@ class PageStage : public QQuickItem {
     Q_PROPERTY(QQuickItem* aside READ aside WRITE setAside NOTIFY asideChanged)
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
     Q_PROPERTY(bool pictured READ pictured WRITE setPictured NOTIFY picturedChanged)
-    // Whether the stage is out of the scene now.
-    Q_PROPERTY(bool held READ held NOTIFY heldChanged)
 public:
     explicit PageStage(QQuickItem* parent = nullptr);
     ~PageStage() override;
@@ -41,6 +39,7 @@ public:
     void setShown(bool shown);
     bool pictured() const { return m_pictured; }
     void setPictured(bool pictured);
+    // Whether the stage is out of the scene now.
     bool held() const { return m_heldWindow != nullptr; }
 
 signals:
@@ -48,7 +47,6 @@ signals:
     void asideChanged();
     void shownChanged();
     void picturedChanged();
-    void heldChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -60,6 +58,8 @@ private:
     void release(QQuickItem* target);
     void checkFocusRequest();
     void letGoOfWindow();
+    // No longer watches the window held.
+    void unwatch();
 
     QPointer<QQuickItem> m_place;
     QPointer<QQuickItem> m_aside;
