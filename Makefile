@@ -20,14 +20,17 @@ run: build
 	$(BUILD_DIR)/bin/Tindral
 
 # The tests run under a private D-Bus session bus and a virtual X server: the checks on real
-# X11 windows first, one after another on an X server of their own, then all the others.
+# X11 windows first, one after another on an X server of their own, then all the others. A
+# failed run ends with the crash reports of any test that crashed.
 test: build
 	XDG_RUNTIME_DIR=$$(mktemp -d) dbus-run-session -- \
 		xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
-		ctest --test-dir $(BUILD_DIR) --output-on-failure -R '^X11\.' --timeout 120
+		ctest --test-dir $(BUILD_DIR) --output-on-failure -R '^X11\.' --timeout 120 \
+		|| { tools/crash-reports.sh $(BUILD_DIR); exit 1; }
 	XDG_RUNTIME_DIR=$$(mktemp -d) dbus-run-session -- \
 		xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
-		ctest --test-dir $(BUILD_DIR) --output-on-failure -E '^X11\.' -j $(JOBS) --timeout 120
+		ctest --test-dir $(BUILD_DIR) --output-on-failure -E '^X11\.' -j $(JOBS) --timeout 120 \
+		|| { tools/crash-reports.sh $(BUILD_DIR); exit 1; }
 
 bench: build
 	bench/idle.sh $(BUILD_DIR)/bin/Tindral
