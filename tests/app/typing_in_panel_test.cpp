@@ -189,6 +189,7 @@ protected:
                 wm.kill();
         }
         DuvivSpaceManager::resetForTesting();
+        test::waitForBackgroundWork();
         TaskStore::setShared(nullptr);
         tasks.reset();
         CalendarStore::setShared(nullptr);

@@ -41,6 +41,7 @@ protected:
     }
     void TearDown() override
     {
+        waitForBackgroundWork();
         CalendarStore::setShared(nullptr);
         fake.reset();
         vdir.reset();

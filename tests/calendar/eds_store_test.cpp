@@ -191,7 +191,10 @@ TEST_F(EdsStore, AWebSubscriptionIsReadOnly)
     const QString feedId = QString::fromUtf8(e_source_get_uid(feed));
     CalendarStore* store = backend.open();
     CalendarStore::setShared(store);
-    auto restore = qScopeGuard([] { CalendarStore::setShared(nullptr); });
+    auto restore = qScopeGuard([] {
+        test::waitForBackgroundWork();
+        CalendarStore::setShared(nullptr);
+    });
     std::optional<StoredCalendar> stored;
     for (const StoredCalendar& c : store->calendars())
         if (c.id == feedId)
@@ -237,7 +240,10 @@ TEST_F(EdsStore, TheEditorsSaveRunsWithoutANestedEventLoop)
     const QString work = backend.makeCalendar(QStringLiteral("Work"), false, {});
     CalendarStore* store = backend.open();
     CalendarStore::setShared(store);
-    auto restore = qScopeGuard([] { CalendarStore::setShared(nullptr); });
+    auto restore = qScopeGuard([] {
+        test::waitForBackgroundWork();
+        CalendarStore::setShared(nullptr);
+    });
     CalendarManager manager(nullptr, {}, false);   // the thread pool, as the application runs it
     manager.requestCalendarAccess();
     ASSERT_TRUE(waitUntil([&] { return !manager.writableEventCalendars().isEmpty(); }, 30));

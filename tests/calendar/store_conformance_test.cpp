@@ -53,6 +53,7 @@ protected:
     }
     void TearDown() override
     {
+        waitForBackgroundWork();
         service.reset();
         CalendarStore::setShared(nullptr);
         fake.reset();
@@ -222,6 +223,7 @@ TYPED_TEST(StoreConformance, HostileRulesLeaveTheOtherEventsInPlace)
          hostile("never-yearly", "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30"),
          {"BEGIN:VEVENT", "UID:lunch", "SUMMARY:Lunch", "DTSTART:20240110T120000Z", "DTEND:20240110T130000Z", "END:VEVENT"}});
     ASSERT_FALSE(inbox.isEmpty());
+    waitForBackgroundWork();
     this->service.reset();
     CalendarStore::setShared(nullptr);
     this->fake.reset();

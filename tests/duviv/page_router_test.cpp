@@ -737,6 +737,7 @@ TEST_F(OpenPanelQmlTest, TheHomePageIsFittedAgainOnceItsTaskRowsArrive)
     TaskStore tasks(std::make_shared<CalendarService>(&calendars));
     TaskStore::setShared(&tasks);
     auto restore = qScopeGuard([] {
+        test::waitForBackgroundWork();
         TaskStore::setShared(nullptr);
         CalendarStore::setShared(nullptr);
     });
@@ -882,6 +883,7 @@ TEST_F(OpenPanelQmlTest, TheHomePageIsMeasuredAsShownAndMatchesABuiltCopy)
     TaskStore tasks(std::make_shared<CalendarService>(&calendars));
     TaskStore::setShared(&tasks);
     auto restore = qScopeGuard([] {
+        test::waitForBackgroundWork();
         TaskStore::setShared(nullptr);
         CalendarStore::setShared(nullptr);
     });

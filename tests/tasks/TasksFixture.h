@@ -118,6 +118,7 @@ protected:
     }
     void TearDown() override
     {
+        waitForBackgroundWork();
         TaskStore::setShared(nullptr);
         tasks.reset();
         TaskFocusManager::setShared(nullptr);
