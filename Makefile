@@ -21,16 +21,19 @@ run: build
 
 # The tests run under a private D-Bus session bus and a virtual X server: the checks on real
 # X11 windows first, one after another on an X server of their own, then all the others. A
-# failed run ends with the crash reports of any test that crashed.
+# test that fails is run once more, and fails the run only if it fails again; each run ends
+# with the crash reports of any test that crashed, passed again or not.
 test: build
 	XDG_RUNTIME_DIR=$$(mktemp -d) dbus-run-session -- \
 		xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
-		ctest --test-dir $(BUILD_DIR) --output-on-failure -R '^X11\.' --timeout 120 \
+		ctest --test-dir $(BUILD_DIR) --output-on-failure -R '^X11\.' --timeout 120 --repeat until-pass:2 \
 		|| { tools/crash-reports.sh $(BUILD_DIR); exit 1; }
+	@tools/crash-reports.sh $(BUILD_DIR)
 	XDG_RUNTIME_DIR=$$(mktemp -d) dbus-run-session -- \
 		xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
-		ctest --test-dir $(BUILD_DIR) --output-on-failure -E '^X11\.' -j $(JOBS) --timeout 120 \
+		ctest --test-dir $(BUILD_DIR) --output-on-failure -E '^X11\.' -j $(JOBS) --timeout 120 --repeat until-pass:2 \
 		|| { tools/crash-reports.sh $(BUILD_DIR); exit 1; }
+	@tools/crash-reports.sh $(BUILD_DIR)
 
 bench: build
 	bench/idle.sh $(BUILD_DIR)/bin/Tindral

@@ -44,12 +44,16 @@ void onFatalSignal(int sig)
     std::signal(sig, SIG_DFL);
     if (::testing::internal::InDeathTestChild())   // a death test's child dies on purpose
         raise(sig);
+    // A report that cannot finish (the crash left a lock held) ends the program all the same.
+    alarm(20);
     say("\n*** crash report: ");
     if (const auto* test = ::testing::UnitTest::GetInstance()->current_test_info()) {
         say(test->test_suite_name());
         say(".");
         say(test->name());
     }
+    else
+        say("(outside any test)");
     say(" received ");
     say(strsignal(sig));
     say("\n");
@@ -77,9 +81,11 @@ void onFatalSignal(int sig)
         argv[argc] = nullptr;
         if (found > 0) {
             say("*** in this program:\n");
-            if (const pid_t child = fork(); child == 0) {
+            // vfork: fork would run the allocator's fork handlers, which wait for its locks,
+            // and a crash inside the allocator holds them.
+            if (const pid_t child = vfork(); child == 0) {
                 dup2(STDERR_FILENO, STDOUT_FILENO);
-                execvp(argv[0], const_cast<char* const*>(argv));
+                execv("/usr/bin/addr2line", const_cast<char* const*>(argv));
                 _exit(127);
             } else if (child > 0) {
                 int status = 0;

@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Repeats the crash reports of the last ctest run (tests/main.cpp writes them) at the end of
-# the output, where a failed run's reader looks first. Usage: tools/crash-reports.sh BUILD_DIR
+# the output, where its reader looks first; a test that crashed and then passed when run again
+# is reported too. Prints nothing when no test crashed. Usage: tools/crash-reports.sh BUILD_DIR
 log="${1:-build}/Testing/Temporary/LastTest.log"
 [ -f "$log" ] || exit 0
-awk '/^\*\*\* crash report: /{on=1} on{print} /^\*\*\* crash report ends/{on=0}' "$log"
+reports="$(awk '/^\*\*\* crash report: /{on=1} on{print} /^\*\*\* crash report ends/{on=0}' "$log")"
+[ -n "$reports" ] || exit 0
+echo
+echo "Tests that crashed in this run, passed again or not:"
+printf '%s\n' "$reports"
