@@ -2,10 +2,13 @@
 # Measures opening and closing the panel: the processor time Tindral takes for `cycles`
 # openings on home and closings again (the pointer moved onto the notch and away), under
 # a virtual X server with the software renderer, and beside it the same cycles of its floor,
-# tindral-opening-floor-bench (a bare window of the panel's size whose black rounded shape
-# grows and shrinks with the same springs on the same renderer), driven by the same pointer
-# moves. The two alternate, `pairs` times under one virtual X server, so that both see the
-# same machine. Prints each pair, the medians and their ratio (want at most 1.5). The panel's
+# tindral-opening-floor-bench (the panel's window, bare, whose black rounded shape grows and
+# shrinks with the same springs on the same renderer, the window cut to it at every frame as
+# the panel's is where nothing composites), driven by the same pointer moves. The two
+# alternate, `pairs` times under one virtual X server, so that both see the same machine.
+# Prints each pair, the medians and their ratio (want at most 1.5); and, for reference, the
+# floor as a plain transparent window that is never cut (its shape is not seen on this
+# server, which composites nothing) and the ratio to it. The panel's
 # large redraws are what this weighs, so an environment setting of the drawing path
 # (QT_XCB_NO_MITSHM=1 …) is compared by running it with and without.
 #   bench/opening.sh [path/to/Tindral] [cycles, default 10] [pairs, default 3]
@@ -45,15 +48,18 @@ xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" dbus-run-session -- bash -c '
         kill -TERM $pid; wait $pid 2>/dev/null || true
         awk -v t="$((t1 - t0))" -v n="$cycles" "BEGIN { printf \"%.1f\", t / 1e6 / n }"
     }
-    apps=(); floors=()
+    apps=(); floors=(); plains=()
     for i in $(seq "$pairs"); do
-        a=$(run "$app"); f=$(run "$floor")
-        apps+=("$a"); floors+=("$f")
-        awk -v i="$i" -v a="$a" -v f="$f" "BEGIN { printf \"pair %d: Tindral %.1f ms, floor %.1f ms per opening and closing: %.2fx\n\", i, a, f, a / f }"
+        a=$(run "$app"); f=$(run "$floor"); p=$(run "$floor" --unshaped)
+        apps+=("$a"); floors+=("$f"); plains+=("$p")
+        awk -v i="$i" -v a="$a" -v f="$f" -v p="$p" "BEGIN { printf \"pair %d: Tindral %.1f ms, floor %.1f ms per opening and closing: %.2fx (plain window %.1f ms: %.2fx)\n\", i, a, f, a / f, p, a / p }"
     done
     median() { printf "%s\n" "$@" | sort -g | awk "{ v[NR] = \$1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }"; }
     ma=$(median "${apps[@]}"); mf=$(median "${floors[@]}")
     echo "processor time per opening and closing: $ma ms (median, $cycles cycles a run)"
-    echo "floor (a bare window, the same springs and renderer): $mf ms"
+    echo "floor (the panel window bare, cut to its shape, the same springs and renderer): $mf ms"
     awk -v a="$ma" -v f="$mf" "BEGIN { printf \"ratio: %.2f (want at most 1.5)\n\", a / f }"
+    mp=$(median "${plains[@]}")
+    echo "for reference, the floor as a plain window never cut to its shape: $mp ms"
+    awk -v a="$ma" -v p="$mp" "BEGIN { printf \"ratio to it: %.2f\n\", a / p }"
 ' bash "$app" "$cycles" "$floor" "$pairs"
