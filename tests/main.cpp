@@ -51,9 +51,9 @@ void onFatalSignal(int sig)
         say(test->test_suite_name());
         say(".");
         say(test->name());
-    }
-    else
+    } else {
         say("(outside any test)");
+    }
     say(" received ");
     say(strsignal(sig));
     say("\n");

@@ -96,9 +96,10 @@ int main(int argc, char** argv)
     if (panel) {
         // The drawn outline, handed to the window once a frame, as the panel does.
         auto* item = root->findChild<QQuickItem*>(QStringLiteral("shape"));
-        QObject::connect(panel.get(), &QQuickWindow::afterAnimating, panel.get(), [&panel, item] {
+        TindralSkyLightWindow* window = panel.get();
+        QObject::connect(window, &QQuickWindow::afterAnimating, window, [window, item] {
             const QRectF outline(item->x(), item->y(), item->width(), item->height());
-            panel->setNotchRegion(duvivShapeRegion(outline, 0, item->property("radius").toDouble()));
+            window->setNotchRegion(duvivShapeRegion(outline, 0, item->property("radius").toDouble()));
         });
         panel->setPosition(app.primaryScreen()->geometry().center().x() - TindralSkyLightWindow::kWidth / 2, 0);
         panel->present();
