@@ -100,6 +100,17 @@ Item {
         clip: true
         opacity: router.pageOpacity
 
+        // Where the panel is held still, the page area lies on the body's colour (see
+        // `stillPanel`): its picture is then opaque, and the software renderer copies an
+        // opaque picture at each frame of the coming and going instead of blending every
+        // pixel with what lies under it. On that ground it looks the same.
+        Rectangle {
+            anchors.fill: parent
+            z: -1
+            visible: panel.stillPanel
+            color: panel.outline ? panel.outline.color : "black"
+        }
+
         // The page frame with the tool dock or rail (the home folder's), the page handed to it.
         Loader {
             id: shellLoader
