@@ -37,6 +37,8 @@ Item {
     // in or leaves, the picture drawn only inside the outline.
     property bool stillPanel: false
     property Item outline: null
+    // The body's colour there, which the page area and its picture lie on.
+    readonly property color bodyColor: outline ? outline.color : "black"
 
     // Whether a picture of the page area stands in for it (see pageEntrance).
     readonly property bool pageAreaPictured: pageEntrance.active
@@ -108,7 +110,7 @@ Item {
             anchors.fill: parent
             z: -1
             visible: panel.stillPanel
-            color: panel.outline ? panel.outline.color : "black"
+            color: panel.bodyColor
         }
 
         // The page frame with the tool dock or rail (the home folder's), the page handed to it.
@@ -251,7 +253,7 @@ Item {
                         y: bandTop
                         width: pageEntrance.width + 2
                         height: Math.min(pageEntrance.height + 1, bandTop + fadeCover.bandHeight) - bandTop
-                        color: panel.outline ? panel.outline.color : "black"
+                        color: panel.bodyColor
                     }
                 }
             }
