@@ -106,6 +106,7 @@ bool topRowUsesIdealSize(const SneakPeek& peek, DuvivState state, bool hideOnClo
 PageRouter::PageRouter(QObject* parent) : QObject(parent)
 {
     connectSources();
+    m_lastPage = page();
 }
 
 PageRouter::~PageRouter()
@@ -124,7 +125,25 @@ VessaViewCoordinator* PageRouter::coordinator() const
 
 DuvivViews PageRouter::page() const
 {
+    if (m_closedOn && m_vm && !m_vm->isOpen())
+        return *m_closedOn;
     return coordinator()->currentView();
+}
+
+void PageRouter::followPanelState()
+{
+    // The page area leaves showing the page it was closed on: the model picks the page the
+    // next opening shows just after it closes, and that page is shown once it opens.
+    if (!m_vm || m_vm->isOpen())
+        m_closedOn.reset();
+    else if (!m_closedOn)
+        m_closedOn = m_lastPage;
+    const DuvivViews now = page();
+    if (now == m_lastPage)
+        return;
+    m_lastPage = now;
+    emit pageChanged();
+    emit searchChanged();
 }
 
 void PageRouter::setVm(VessaViewModel* vm)
@@ -132,7 +151,11 @@ void PageRouter::setVm(VessaViewModel* vm)
     if (m_vm == vm)
         return;
     m_vm = vm;
+    m_openPanelHeight = 0;
+    m_closedOn.reset();
     connectSources();
+    m_lastPage = page();
+    followPanelHeight();
     emit vmChanged();
     emit pageChanged();
     emit geometryChanged();
@@ -168,7 +191,21 @@ double PageRouter::pageAreaHeight() const
 {
     if (!m_vm)
         return 0;
-    return openpanel::pageAreaHeight(m_vm->duvivSize().height(), m_vm->effectiveClosedDuvivHeight());
+    return openpanel::pageAreaHeight(m_openPanelHeight, m_vm->effectiveClosedDuvivHeight());
+}
+
+void PageRouter::followPanelHeight()
+{
+    // The page area is the open panel's: it keeps the open height while the panel is closed,
+    // so that after closing it leaves as it stood (and the page kept meanwhile is not laid out
+    // again at no height). An open size is the open panel's width; the model takes the closed
+    // size before it says it is closed.
+    const QSizeF size = m_vm ? m_vm->duvivSize() : QSizeF();
+    const double height = !m_vm ? 0 : size.width() == VessaViewModel::openWidth ? size.height() : m_openPanelHeight;
+    if (height == m_openPanelHeight)
+        return;
+    m_openPanelHeight = height;
+    emit geometryChanged();
 }
 
 bool PageRouter::searchOverlayVisible() const
@@ -232,6 +269,10 @@ void PageRouter::connectSources()
     m_connections << connect(c, &VessaViewCoordinator::currentViewChanged, this, [this] {
         if (m_active)
             closeHeaderSearch();
+        const DuvivViews now = page();
+        if (now == m_lastPage)
+            return;
+        m_lastPage = now;
         emit pageChanged();
         emit searchChanged();
     });
@@ -244,7 +285,7 @@ void PageRouter::connectSources()
             emit topRowChanged();
     });
     if (m_vm) {
-        m_connections << connect(m_vm, &VessaViewModel::duvivSizeChanged, this, &PageRouter::geometryChanged);
+        m_connections << connect(m_vm, &VessaViewModel::duvivSizeChanged, this, &PageRouter::followPanelHeight);
         m_connections << connect(m_vm, &VessaViewModel::closedGeometryChanged, this, &PageRouter::geometryChanged);
         m_connections << connect(m_vm, &VessaViewModel::closedDuvivSizeChanged, this, &PageRouter::geometryChanged);
         m_connections << connect(m_vm, &VessaViewModel::hideOnClosedChanged, this, [this] {
@@ -252,6 +293,7 @@ void PageRouter::connectSources()
             emit topRowChanged();
         });
         m_connections << connect(m_vm, &VessaViewModel::duvivStateChanged, this, &PageRouter::topRowChanged);
+        m_connections << connect(m_vm, &VessaViewModel::duvivStateChanged, this, &PageRouter::followPanelState);
     }
 }
 

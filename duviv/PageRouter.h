@@ -11,6 +11,7 @@
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
+#include <optional>
 #include <QtQml/qqmlregistration.h>
 
 namespace tindral {
@@ -85,7 +86,9 @@ bool topRowUsesIdealSize(const SneakPeek& peek, DuvivState state, bool hideOnClo
 //   PageRouter { id: router; vm: panel.vm; active: panel.vm.isOpen; gestureProgress: … }
 //   PageHost { page: router.currentView; … }
 // While `active` (the page area is on screen), every page change and the page area's
-// leaving close the header search.
+// leaving close the header search. The page area leaves as it stood: while the panel is
+// closed, `pageAreaHeight` stays at the last open height and `currentView` at the page it was
+// closed on (the coordinator's page, which the next opening shows, once it is open again).
 class PageRouter : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -159,10 +162,18 @@ signals:
 private:
     void connectSources();
     void closeHeaderSearch();
+    void followPanelHeight();
+    void followPanelState();
 
     QPointer<VessaViewModel> m_vm;
     bool m_active = false;
     double m_gestureProgress = 0;
+    // The open panel's height, last taken from the model while it had an open size.
+    double m_openPanelHeight = 0;
+    // The page the panel was closed on, shown while the page area leaves (see page()).
+    std::optional<DuvivViews> m_closedOn;
+    // The page as last announced (pageChanged).
+    DuvivViews m_lastPage;
     QList<QMetaObject::Connection> m_connections;
 };
 

@@ -394,6 +394,43 @@ TEST_F(OpenPanelTest, RouterClosesTheHeaderSearchOnPageChangeAndWhenLeaving)
     EXPECT_NEAR(router.pageOpacity(), 0.7, 1e-12);
 }
 
+// After closing, the page area leaves as it stood: at the open panel's height and on the page it
+// was closed on, though the model takes the closed size and picks the next opening's page at
+// once. The next opening shows that page, at its own height.
+TEST_F(OpenPanelTest, ThePageAreaLeavesAsItStoodAndTheNextOpeningShowsTheNextPage)
+{
+    PageRouter router;
+    router.setVm(vm.get());
+    EXPECT_EQ(router.pageAreaHeight(), 0);   // never opened
+    coordinator->setOpenLastTabByDefault(false);
+    vm->setFittedHeight(300);                // closed: not stored
+    coordinator->setCurrentView(DuvivViews::weather);
+    vm->open();
+    router.setActive(true);
+    vm->setFittedHeight(232);
+    ASSERT_EQ(router.pageAreaHeight(), 232 - 54);
+    QStringList announced;
+    QObject::connect(&router, &PageRouter::pageChanged, [&] { announced << router.currentView(); });
+
+    vm->close();
+    router.setActive(false);
+    ASSERT_EQ(coordinator->currentView(), DuvivViews(DuvivViews::home));   // the next opening's
+    EXPECT_EQ(router.currentView(), "weather");
+    EXPECT_EQ(router.pageAreaHeight(), 232 - 54);
+    // Changes while closed are the next opening's too.
+    coordinator->setCurrentView(DuvivViews::notes);
+    EXPECT_EQ(router.currentView(), "weather");
+    EXPECT_TRUE(announced.isEmpty());
+
+    vm->open();
+    EXPECT_EQ(router.currentView(), "notes");
+    EXPECT_EQ(announced, QStringList{"notes"});
+    EXPECT_EQ(router.pageAreaHeight(), 460 - 54);
+    coordinator->setCurrentView(DuvivViews::weather);
+    EXPECT_EQ(router.pageAreaHeight(), 460 - 54);   // the model's size, until it is fitted again
+    EXPECT_EQ(announced, QStringList({"notes", "weather"}));
+}
+
 // ---- the QML side: page host and open panel ----------------------------------------------------
 
 namespace {
@@ -709,6 +746,37 @@ TEST_F(OpenPanelQmlTest, OpenPanelFitsTheShownPageFromItsNaturalHeight)
     coordinator->setHeaderSearchOpen(true);
     vm->close();
     EXPECT_FALSE(coordinator->headerSearchOpen());
+}
+
+// Closing: the page leaves as it stood (the same page, as high, its picture scaling and fading
+// out), though the model has taken the closed size and picked home for the next opening.
+TEST_F(OpenPanelQmlTest, ThePageLeavesAsItStoodWhenThePanelCloses)
+{
+    coordinator->setOpenLastTabByDefault(false);
+    const auto panel = panelInWindow();
+    ASSERT_TRUE(panel);
+    PageHost* const host = panel->host;
+    coordinator->setCurrentView(DuvivViews::weather);
+    vm->open();
+    // In, and shown as it stands.
+    ASSERT_TRUE(test::waitUntil([&] { return !panel->root->property("pageAreaPictured").toBool(); }));
+    const QPointer<QQuickItem> page = host->pageItem();
+    ASSERT_TRUE(page);
+    const double shownHeight = host->height();
+    ASSERT_GT(shownHeight, 100);
+
+    // As the panel closes, before its leaving has moved (the transition runs on the clock).
+    vm->close();
+    EXPECT_EQ(host->page(), "weather");
+    EXPECT_EQ(host->pageItem(), page.data());
+    EXPECT_EQ(host->height(), shownHeight);
+    EXPECT_TRUE(panel->root->property("pageAreaPictured").toBool());
+
+    ASSERT_TRUE(test::waitUntil([&] { return host->page().isEmpty(); }));
+    vm->open();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host->page(), "home");
+    EXPECT_TRUE(host->pageItem());
 }
 
 // The home page's first opening after start: its task rows are read only after it was
