@@ -138,6 +138,11 @@ void PageRouter::followPanelState()
         m_closedOn.reset();
     else if (!m_closedOn)
         m_closedOn = m_lastPage;
+    announcePage();
+}
+
+void PageRouter::announcePage()
+{
     const DuvivViews now = page();
     if (now == m_lastPage)
         return;
@@ -269,12 +274,7 @@ void PageRouter::connectSources()
     m_connections << connect(c, &VessaViewCoordinator::currentViewChanged, this, [this] {
         if (m_active)
             closeHeaderSearch();
-        const DuvivViews now = page();
-        if (now == m_lastPage)
-            return;
-        m_lastPage = now;
-        emit pageChanged();
-        emit searchChanged();
+        announcePage();
     });
     m_connections << connect(c, &VessaViewCoordinator::headerSearchOpenChanged, this, &PageRouter::searchChanged);
     m_connections << connect(c, &VessaViewCoordinator::protoDarkModeChanged, this, &PageRouter::appearanceChanged);

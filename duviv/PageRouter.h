@@ -164,6 +164,8 @@ private:
     void closeHeaderSearch();
     void followPanelHeight();
     void followPanelState();
+    // Announces the page (pageChanged, searchChanged) when it is not the one last announced.
+    void announcePage();
 
     QPointer<VessaViewModel> m_vm;
     bool m_active = false;
