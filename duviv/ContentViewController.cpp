@@ -439,7 +439,7 @@ void ContentViewController::onSizeChanged()
     if (!m_vm)
         return;
     if (m_vm->isOpen()) {
-        if (m_vm->duvivSize().width() != VessaViewModel::openWidth)
+        if (!m_vm->hasOpenSize())
             setSizeSpring(closeSpring);   // closing: the state follows
         else
             setSizeSpring(coordinator()->currentView() == DuvivViews::timers ? timersFitSpring : fitSpring);

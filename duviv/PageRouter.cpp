@@ -203,10 +203,8 @@ void PageRouter::followPanelHeight()
 {
     // The page area is the open panel's: it keeps the open height while the panel is closed,
     // so that after closing it leaves as it stood (and the page kept meanwhile is not laid out
-    // again at no height). An open size is the open panel's width; the model takes the closed
-    // size before it says it is closed.
-    const QSizeF size = m_vm ? m_vm->duvivSize() : QSizeF();
-    const double height = !m_vm ? 0 : size.width() == VessaViewModel::openWidth ? size.height() : m_openPanelHeight;
+    // again at no height).
+    const double height = !m_vm ? 0 : m_vm->hasOpenSize() ? m_vm->duvivSize().height() : m_openPanelHeight;
     if (height == m_openPanelHeight)
         return;
     m_openPanelHeight = height;

@@ -86,6 +86,9 @@ public:
     void setScreenUUID(const std::optional<QString>& uuid);
     QSizeF duvivSize() const { return m_duvivSize; }
     void setDuvivSize(const QSizeF& size);
+    // Whether `duvivSize` is an open panel's (its width): closing takes the closed size before
+    // the state says closed, so the size tells a closing apart first.
+    bool hasOpenSize() const { return m_duvivSize.width() == openWidth; }
     QSizeF closedDuvivSize() const { return m_closedDuvivSize; }
 
     // Opens the panel at 640 by the height last fitted for the current page (460 when
