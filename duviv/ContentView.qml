@@ -344,6 +344,7 @@ Item {
                                         item.transitioning = Qt.binding(() => shape.resizing)
                                         item.pageStage = pageStage
                                         item.stillPanel = Qt.binding(() => controller.outlineCutsContent)
+                                        item.outlineOpening = Qt.binding(() => controller.outlineOpening)
                                         item.outline = shape
                                     }
                                 }

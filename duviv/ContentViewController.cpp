@@ -426,7 +426,15 @@ void ContentViewController::onStateChanged()
     const bool open = m_vm->isOpen();
     // The spring is published before the change it animates.
     setSizeSpring(open ? openSpring : closeSpring);
+    const bool opening = open && !m_lastOpen;
     refresh();
+    // An opening's outline starts springing in the view's answer to the refresh, which
+    // reports it (setOutlineResizing) before the refresh returns; an opening that takes its
+    // size at once has no settling to follow.
+    if (opening)
+        setOutlineOpening(m_outlineResizing);
+    else if (!open)
+        setOutlineOpening(false);
     if (open != m_lastOpen) {
         const bool was = m_lastOpen;
         m_lastOpen = open;
@@ -751,12 +759,22 @@ void ContentViewController::outlineMoved()
 void ContentViewController::setOutlineResizing(bool resizing)
 {
     m_outlineResizing = resizing;
+    if (!resizing)
+        setOutlineOpening(false);
     if (!m_window)
         return;
     // The window sends the hover again, once a frame, whenever items changed; a frame after
     // the spring has changed items, so the last one sends it.
     if (QQuickDeliveryAgentPrivate* agent = QQuickWindowPrivate::get(m_window)->deliveryAgentPrivate())
         agent->frameSynchronousHoverEnabled = !resizing;
+}
+
+void ContentViewController::setOutlineOpening(bool opening)
+{
+    if (opening == m_outlineOpening)
+        return;
+    m_outlineOpening = opening;
+    emit outlineOpeningChanged();
 }
 
 void ContentViewController::followOutline(QQuickItem* shape, QQuickItem* notch, QQuickItem* column, QQuickItem* strip,

@@ -125,6 +125,9 @@ class ContentViewController : public QObject {
     // the window's shape then cuts the content to the outline, and the window is drawn in
     // the body's colour, so the body needs drawing only where its edges move.
     Q_PROPERTY(bool outlineCutsContent READ outlineCutsContent NOTIFY stateChanged)
+    // Whether the outline is still on the spring an opening began (through its last settling,
+    // a retarget to the page's fitted height included); false once it is still.
+    Q_PROPERTY(bool outlineOpening READ outlineOpening NOTIFY outlineOpeningChanged)
     // Whether the open panel's header row is made ahead of the first opening: a moment after
     // the notch starts, so that the closed notch's first frame does not wait for it and the
     // first opening finds it made.
@@ -309,6 +312,7 @@ public:
     // ends the spring sends it once more, to the items where they then stand.
     Q_INVOKABLE void setOutlineResizing(bool resizing);
     bool outlineResizing() const { return m_outlineResizing; }
+    bool outlineOpening() const { return m_outlineOpening; }
 
     // Haptic feedback has no Linux device; each request is counted (a documented no-op).
     void performHaptic();
@@ -321,6 +325,7 @@ signals:
     void hapticsChanged();
     void stateChanged();
     void sizeSpringChanged();
+    void outlineOpeningChanged();
     void notchRegionChanged();
     void outlineWanted();
     void prepareOpenPanelChanged();
@@ -383,6 +388,8 @@ private:
     void applyWindowColor();
     bool m_outlinePending = false;
     bool m_outlineResizing = false;
+    bool m_outlineOpening = false;
+    void setOutlineOpening(bool opening);
     // Until the window has drawn its first frame the notch takes its size at once: it
     // appears at its settled closed size instead of growing in from nothing.
     QMetaObject::Connection m_firstFrameConnection;

@@ -37,6 +37,12 @@ Item {
     // in or leaves, the picture drawn only inside the outline.
     property bool stillPanel: false
     property Item outline: null
+    // Whether the outline is still on the spring the panel's opening began. Where the panel
+    // is held still, the picture of the page area that came in stays until the outline is
+    // still, upright and uncut (the window's shape cuts it): a still picture costs nothing
+    // at the frames of the outline's last settling, where the page area itself would be
+    // walked again at each.
+    property bool outlineOpening: false
     // The body's colour there, which the page area and its picture lie on.
     readonly property color bodyColor: outline ? outline.color : "black"
 
@@ -196,19 +202,22 @@ Item {
     // is made anew for each coming and going: one kept between them drew a page kept hidden
     // meanwhile as nothing.
     // The picture stands in from the first frame of a coming or going; within a hundredth of
-    // its end the coming in is not seen to move, and the page area is shown as it stands.
+    // its end the coming in is not seen to move, and the page area is shown as it stands, or,
+    // where the panel is held still, once the opening's outline is still (see
+    // `outlineOpening`): meanwhile the picture stands upright and uncut, its fading cover gone.
     DuvivOutlineFrame {
         id: entranceFrame
         z: 1
-        outline: panel.stillPanel ? panel.outline : null
-        clip: panel.stillPanel
+        outline: panel.stillPanel && pageEntrance.entering ? panel.outline : null
+        clip: panel.stillPanel && pageEntrance.entering
         visible: pageEntrance.active
 
         Item {
             id: pageEntrance
             readonly property bool entering: !panel.isOpen || pageArea.shown < 0.99
             readonly property bool active: pageArea.onScreen
-                                           && ((panel.transitioning && !panel.stillPanel) || entering)
+                                           && ((panel.transitioning && (!panel.stillPanel || panel.outlineOpening))
+                                               || entering)
             x: pageArea.x - entranceFrame.x
             y: pageArea.y - entranceFrame.y
             width: pageArea.width
@@ -217,19 +226,36 @@ Item {
             transform: Scale {
                 origin.x: pageEntrance.width / 2
                 origin.y: 0
-                xScale: 0.8 + 0.2 * pageArea.shown
-                yScale: 0.8 + 0.2 * pageArea.shown
+                xScale: pageEntrance.entering ? 0.8 + 0.2 * pageArea.shown : 1
+                yScale: xScale
             }
             Loader {
                 anchors.fill: parent
                 active: pageEntrance.active
-                sourceComponent: ShaderEffectSource {
-                    sourceItem: pageArea
-                    // Filtered where a graphics card draws it; the software renderer samples the
-                    // nearest pixel, which costs a third as much at each frame of the coming and
-                    // going and is not seen in its motion.
-                    smooth: GraphicsInfo.api !== GraphicsInfo.Software
-                    hideSource: true
+                sourceComponent: Item {
+                    readonly property bool software: GraphicsInfo.api === GraphicsInfo.Software
+                    ShaderEffectSource {
+                        id: taken
+                        // The software renderer would draw this item's own picture again at
+                        // every frame, moving or not: there it only takes the picture, upright,
+                        // and the DuvivPicture below draws it.
+                        width: parent.software ? 0 : parent.width
+                        height: parent.software ? 0 : parent.height
+                        sourceItem: pageArea
+                        textureMirroring: parent.software ? ShaderEffectSource.NoMirroring
+                                                          : ShaderEffectSource.MirrorVertically
+                        // Filtered where a graphics card draws it; the software renderer samples
+                        // the nearest pixel, which costs a third as much at each frame of the
+                        // coming and going and is not seen in its motion.
+                        smooth: !parent.software
+                        hideSource: true
+                    }
+                    DuvivPicture {
+                        anchors.fill: parent
+                        visible: parent.software
+                        source: parent.software ? taken : null
+                        smooth: false
+                    }
                 }
             }
             // Where the panel is held still, the picture is drawn at full opacity and faded
@@ -243,7 +269,7 @@ Item {
             Item {
                 id: fadeCover
                 readonly property real bandHeight: Math.max(1, Math.floor(80 / Math.max(1, Screen.devicePixelRatio)))
-                visible: panel.stillPanel
+                visible: panel.stillPanel && pageEntrance.entering
                 opacity: 1 - pageArea.shown
                 Repeater {
                     model: panel.stillPanel ? Math.ceil((pageEntrance.height + 2) / fadeCover.bandHeight) : 0

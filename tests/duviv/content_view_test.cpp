@@ -685,6 +685,65 @@ TEST_F(ContentViewTest, ViewDrawsTheClosedAndOpenNotchAndReportsItsOutline)
     notch.grab(QStringLiteral("notch-closed-again"));
 }
 
+// On a real X server (the X11 entry), where nothing composites the window and it is cut to
+// the outline.
+class X11ContentView : public ContentViewTest {};
+
+// Where the panel is held still (the window cut to the outline), the page's picture that came
+// in stays through the opening's last settling, until the outline is still; a later change of
+// the panel's height shows the page itself while the outline springs.
+TEST_F(X11ContentView, ThePagesPictureStaysUntilTheOpeningsOutlineIsStill)
+{
+    RenderedNotch notch(controller, vm.get());
+    ASSERT_TRUE(notch.root);
+    ContentViewController* c = notch.controller();
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(notch.window.get()));
+    if (!c->outlineCutsContent())
+        GTEST_SKIP() << "the panel is held still only where the window is cut to the outline";
+    // Drawn once: the outline springs from then on.
+    QSignalSpy frames(notch.window.get(), &QQuickWindow::frameSwapped);
+    notch.window->update();
+    ASSERT_TRUE(frames.wait(5000));
+    QQuickItem* panel = nullptr;
+    const auto pictured = [&] {
+        if (!panel)
+            for (QQuickItem* item : notch.root->findChildren<QQuickItem*>())
+                if (item->metaObject()->indexOfProperty("pageAreaPictured") >= 0)
+                    panel = item;
+        return panel && panel->property("pageAreaPictured").toBool();
+    };
+
+    vm->open();
+    EXPECT_TRUE(c->outlineResizing());
+    EXPECT_TRUE(c->outlineOpening());
+    bool shownWhileSpringing = false;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            shownWhileSpringing = shownWhileSpringing || (c->outlineResizing() && !pictured());
+            return !c->outlineResizing();
+        },
+        5000));
+    EXPECT_FALSE(shownWhileSpringing);
+    EXPECT_FALSE(c->outlineOpening());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pictured(); }, 2000));
+
+    // Another page, another height: the outline springs with the page itself shown.
+    const double before = vm->duvivSize().height();
+    coordinator->setCurrentView(DuvivViews::shelf);
+    ASSERT_NE(vm->duvivSize().height(), before);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c->outlineResizing(); }, 2000));
+    EXPECT_FALSE(c->outlineOpening());
+    bool picturedWhileSpringing = false;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            picturedWhileSpringing = picturedWhileSpringing || pictured();
+            return !c->outlineResizing();
+        },
+        5000));
+    EXPECT_FALSE(picturedWhileSpringing);
+}
+
 TEST_F(ContentViewTest, TheWindowTakesInputOnlyWhereTheNotchIsDrawn)
 {
     RenderedNotch notch(controller, vm.get(), true);
