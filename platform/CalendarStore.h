@@ -141,6 +141,9 @@ public:
 
     // Event calendars first, then reminders lists, each in name order.
     virtual QList<StoredCalendar> calendars() = 0;
+    // Whether calendars() would answer at once: false where it would first read the calendar
+    // files, or wait while another thread reads them (ask it on a worker then).
+    virtual bool calendarsAtHand() { return true; }
     // Occurrences of events of the given calendars that overlap [from, to), by start.
     virtual QList<StoredItem> events(const QDateTime& from, const QDateTime& to, const QStringList& calendarIds) = 0;
     // Every reminder of the given lists.

@@ -636,6 +636,16 @@ QString VdirCalendarStore::diagnostic() const
     return d->diagnostic;
 }
 
+bool VdirCalendarStore::calendarsAtHand()
+{
+    // Never waits: a lock held elsewhere may be an index being built.
+    if (!d->mutex.tryLock())
+        return false;
+    const bool built = !d->dirty;
+    d->mutex.unlock();
+    return built;
+}
+
 QList<StoredCalendar> VdirCalendarStore::calendars()
 {
     QStringList watched;

@@ -51,6 +51,7 @@ public:
     CalendarAccess requestAccess() override;
     QString diagnostic() const override;
     QList<StoredCalendar> calendars() override;
+    bool calendarsAtHand() override;
     QList<StoredItem> events(const QDateTime& from, const QDateTime& to, const QStringList& calendarIds) override;
     QList<StoredItem> todos(const QStringList& calendarIds) override;
     std::optional<StoredItem> item(const QString& uid, const std::optional<QDateTime>& originalStart = {}) override;

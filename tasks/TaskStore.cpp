@@ -117,6 +117,37 @@ void TaskStore::refresh(Then then)
         finish();
         return;
     }
+    if (!m_service->store().calendarsAtHand()) {
+        // The lists are read on this thread below: where the store would first read its files
+        // (or wait for another thread reading them, as at the first opening), they are read on
+        // a worker first, and the reload goes on once they are at hand.
+        m_afterReading.push_back(std::move(finish));
+        if (m_afterReading.size() > 1)
+            return;   // the read under way serves this reload too
+        std::shared_ptr<CalendarService> service = m_service;
+        QPointer<TaskStore> self(this);
+        std::shared_ptr<bool> alive = m_alive;
+        Scheduler::shared().background([service] { service->store().calendars(); },
+                                       [self, alive] {
+                                           if (!*alive || !self)
+                                               return;
+                                           const std::vector<Then> waiting = std::exchange(self->m_afterReading, {});
+                                           self->load([waiting] {
+                                               for (const Then& t : waiting)
+                                                   t();
+                                           });
+                                       });
+        return;
+    }
+    load(std::move(finish));
+}
+
+void TaskStore::load(Then then)
+{
+    auto finish = [then] {
+        if (then)
+            then();
+    };
     setReminderLists(m_service->writableReminderLists());
     const std::optional<QString> list = resolveList();
     if (!list) {

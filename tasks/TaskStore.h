@@ -8,6 +8,7 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <vector>
 #include <optional>
 
 namespace tindral {
@@ -106,6 +107,10 @@ private:
     ScheduledWork m_undoTask;
     ScheduledWork m_refreshTask;
     quint64 m_generation = 0;
+    // Reloads asked while the calendars are read on a worker first (see refresh): run once
+    // they are at hand.
+    std::vector<Then> m_afterReading;
+    void load(Then then);
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -317,6 +317,22 @@ TEST_F(VdirStoreTest, OnlyAChangedFileIsParsedAgain)
     EXPECT_EQ(vdir->parseCount() - before, 2);
 }
 
+// The calendars are at hand once the index is built, and not again after a change until it
+// is built anew; asking never waits for the index (it is never built by asking).
+TEST_F(VdirStoreTest, TheCalendarsAreAtHandOnceIndexed)
+{
+    vdir->calendars();
+    EXPECT_TRUE(vdir->calendarsAtHand());
+    StoredTodoChange change;
+    change.calendarId = QStringLiteral("todo");
+    change.title = QStringLiteral("Bread");
+    ASSERT_TRUE(vdir->saveTodo(change).ok);
+    EXPECT_FALSE(vdir->calendarsAtHand());
+    EXPECT_FALSE(vdir->calendarsAtHand());
+    vdir->calendars();
+    EXPECT_TRUE(vdir->calendarsAtHand());
+}
+
 TEST_F(VdirStoreTest, OneSignalPerBurstOwnWritesIncluded)
 {
     QSignalSpy spy(vdir.get(), &CalendarStore::changed);

@@ -23,8 +23,16 @@ QString FakeCalendarStore::diagnostic() const
     return forcedAccess ? QStringLiteral("forced") : m_inner->diagnostic();
 }
 
+bool FakeCalendarStore::calendarsAtHand()
+{
+    if (forcedAtHand)
+        return *forcedAtHand;
+    return m_inner ? m_inner->calendarsAtHand() : true;
+}
+
 QList<StoredCalendar> FakeCalendarStore::calendars()
 {
+    ++calendarReads;
     QList<StoredCalendar> out = m_inner->calendars();
     for (StoredCalendar& c : out)
         if (readOnlyCalendars.contains(c.id))

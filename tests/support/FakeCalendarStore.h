@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "platform/CalendarStore.h"
 
 #include <QPointer>
@@ -18,12 +20,15 @@ public:
     QString createError;                           // set: createCalendar fails with it
     int writes = 0;                                // writes that reached the inner store
     QStringList readOnlyCalendars;                 // listed as not writable
+    std::optional<bool> forcedAtHand;              // set: calendarsAtHand() answers this
+    std::atomic<int> calendarReads{0};             // calls of calendars(), from any thread
 
     CalendarAccess access() override;
     CalendarAccess requestAccess() override;
     QString diagnostic() const override;
     QStringList userAddresses() override { return m_inner ? m_inner->userAddresses() : QStringList(); }
     QList<StoredCalendar> calendars() override;
+    bool calendarsAtHand() override;
     QList<StoredItem> events(const QDateTime& from, const QDateTime& to, const QStringList& calendarIds) override;
     QList<StoredItem> todos(const QStringList& calendarIds) override;
     std::optional<StoredItem> item(const QString& uid, const std::optional<QDateTime>& originalStart = {}) override;

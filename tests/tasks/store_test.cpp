@@ -267,6 +267,27 @@ TEST_F(TaskStoreTest, ADeletedListIsResolvedAgainWithoutPruning)
     EXPECT_FALSE(tasks->lastError());
 }
 
+// Where the store would first read its calendar files (or wait for another thread reading
+// them), a reload reads them on a worker first; reloads asked meanwhile join that read, and
+// the lists are read on this thread only once they are at hand.
+TEST_F(TaskStoreTest, WhileTheCalendarsAreNotAtHandAReloadReadsThemOnAWorkerFirst)
+{
+    writeTask(QStringLiteral("a"), QStringLiteral("Write report"), {QStringLiteral("DUE;VALUE=DATE:20260310")});
+    counting->forcedAtHand = false;
+    const int reads = counting->calendarReads;
+    int published = 0;
+    tasks->refresh([&] { ++published; });
+    tasks->refresh([&] { ++published; });
+    EXPECT_EQ(counting->calendarReads, reads + 1);   // the worker's read alone
+    EXPECT_EQ(published, 0);
+
+    counting->forcedAtHand.reset();
+    clock.runPending();
+    EXPECT_EQ(published, 2);
+    EXPECT_EQ(titles(tasks->todo()), QStringList{QStringLiteral("Write report")});
+    EXPECT_EQ(tasks->listID(), QStringLiteral("tasks"));
+}
+
 TEST_F(TaskStoreTest, StaleReloadIsDropped)
 {
     writeTask(QStringLiteral("a"), QStringLiteral("Older"));
