@@ -106,22 +106,19 @@ std::optional<QString> TaskStore::resolveList()
 
 void TaskStore::refresh(Then then)
 {
-    auto finish = [then] {
-        if (then)
-            then();
-    };
     setAuthorization(m_service->reminderAccess());
     if (m_authorization != CalendarAccess::fullAccess) {
         ++m_generation;   // a reload under way must not bring the tasks back
         setTasks({}, {});
-        finish();
+        if (then)
+            then();
         return;
     }
     if (!m_service->store().calendarsAtHand()) {
         // The lists are read on this thread below: where the store would first read its files
         // (or wait for another thread reading them, as at the first opening), they are read on
         // a worker first, and the reload goes on once they are at hand.
-        m_afterReading.push_back(std::move(finish));
+        m_afterReading.push_back(std::move(then));
         if (m_afterReading.size() > 1)
             return;   // the read under way serves this reload too
         std::shared_ptr<CalendarService> service = m_service;
@@ -134,12 +131,13 @@ void TaskStore::refresh(Then then)
                                            const std::vector<Then> waiting = std::exchange(self->m_afterReading, {});
                                            self->load([waiting] {
                                                for (const Then& t : waiting)
-                                                   t();
+                                                   if (t)
+                                                       t();
                                            });
                                        });
         return;
     }
-    load(std::move(finish));
+    load(std::move(then));
 }
 
 void TaskStore::load(Then then)
