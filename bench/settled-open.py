@@ -118,16 +118,21 @@ class StallSampler:
             time.sleep(0.002)
 
     def longest(self, start, end):
-        longest, since = 0.0, None
+        return self.longest_at(start, end)[0]
+
+    def longest_at(self, start, end):
+        """The longest stall between `start` and `end`, and when it began (seconds after `start`)."""
+        longest, began, since = 0.0, None, None
         for t, busy in list(self.samples):
             if t < start or t > end:
                 continue
             if busy:
                 since = t if since is None else since
-                longest = max(longest, t - since)
+                if t - since > longest:
+                    longest, began = t - since, since - start
             else:
                 since = None
-        return longest
+        return longest, began
 
     def wait_idle(self, quiet=0.5, limit=180.0):
         """Waits until the main thread has waited in poll for `quiet` seconds on end."""
@@ -274,7 +279,8 @@ def main():
             sampler.wait_idle()   # an opening lasts until the main thread waits again
             t1 = time.monotonic()
             cpu = (cpu_ns(app.pid) - c0) / 1e6
-            stall = sampler.longest(click, t1) * 1000
+            stall, stall_at = sampler.longest_at(click, t1)
+            stall *= 1000
             if args.shots and n == 1:
                 os.makedirs(args.shots, exist_ok=True)
                 subprocess.run(["import", "-window", "root", os.path.join(args.shots, "%s-x%g.png" % (args.page, args.scale))])
@@ -304,13 +310,14 @@ def main():
             row = {"gap": row_gap, "first": first * 1000 if first is not None else None, "stall": stall, "cpu": cpu,
                    "shown": shown * 1000 if shown is not None else None, "still": still * 1000 if still else None}
             results.append(row)
-            print("%s opening %d: first changed pixel %s%s, last change %s, %slongest main-thread stall %.0f ms, "
+            print("%s opening %d: first changed pixel %s%s, last change %s, %slongest main-thread stall %.0f ms%s, "
                   "processor %.0f ms%s" % (
                       label, n, "%.0f ms" % row["first"] if row["first"] is not None else "none in 60 s",
                       after_delay(row["first"]),
                       "%.0f ms" % row["still"] if row["still"] is not None else "-",
                       ("events shown %.0f ms, " % row["shown"]) if row["shown"] is not None else
-                      ("events shown: no mark, " if args.page == "calendar" else ""), stall, cpu, phases), flush=True)
+                      ("events shown: no mark, " if args.page == "calendar" else ""), stall,
+                      " (from %.0f ms)" % (stall_at * 1000) if stall_at is not None else "", cpu, phases), flush=True)
 
         def median(key):
             values = [r[key] for r in results[1:] if r[key] is not None]

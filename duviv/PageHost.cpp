@@ -74,6 +74,7 @@ PageHost::~PageHost()
     m_releaseComponents.cancel();
     m_releaseKept.cancel();
     m_prepareWork.cancel();
+    m_loadWork.cancel();
     cancelIncubation();
     if (m_pageItem)
         disconnect(m_pageItem, nullptr, this, nullptr);
@@ -268,6 +269,36 @@ void PageHost::componentComplete()
     m_complete = true;
     rebuild();
     m_prepareWork = Scheduler::shared().after(kPrepareAheadSeconds, this, [this] { prepareAhead(); });
+    m_loadWork = Scheduler::shared().after(kLoadAheadSeconds, this, [this] { loadAhead(); });
+}
+
+QQmlComponent* PageHost::loadedAhead(const QUrl& url)
+{
+    if (QQmlComponent* known = m_prepared.value(url))
+        return known;
+    // Loaded by the engine's loader thread while this one goes on; kept, so the type
+    // stays compiled when the views of pages left behind are released.
+    auto* component = new QQmlComponent(qmlEngine(this), url, QQmlComponent::Asynchronous, this);
+    m_prepared.insert(url, component);
+    return component;
+}
+
+void PageHost::loadAhead()
+{
+    if (!qmlEngine(this))
+        return;
+    for (const auto& [module, component] : FeatureRegistry::shared().typesToLoad())
+        if (qmlTypeExists(module, component))
+            loadedAhead(qmlTypeUrl(module, component));
+}
+
+QList<QUrl> PageHost::readyTypes() const
+{
+    QList<QUrl> ready;
+    for (auto it = m_prepared.constBegin(); it != m_prepared.constEnd(); ++it)
+        if (it.value()->isReady())
+            ready << it.key();
+    return ready;
 }
 
 void PageHost::prepareAhead()
@@ -279,13 +310,9 @@ void PageHost::prepareAhead()
         const PageRoute page = pageRoute(view);
         if (!qmlTypeExists(page.module, page.component))
             continue;
-        const QUrl url = qmlTypeUrl(page.module, page.component);
-        if (m_prepared.contains(url))
+        if (m_preparedPages.contains(view))
             continue;
-        // Loaded by the engine's loader thread while this one goes on; kept, so the type
-        // stays compiled when the views of pages left behind are released.
-        auto* component = new QQmlComponent(engine, url, QQmlComponent::Asynchronous, this);
-        m_prepared.insert(url, component);
+        QQmlComponent* component = loadedAhead(qmlTypeUrl(page.module, page.component));
         if (!component->isLoading()) {
             finishPreparing(view);
             continue;
@@ -585,6 +612,9 @@ std::optional<double> PageHost::measureCopy(DuvivViews view, double width)
     polishTree(b.item);
     polishTree(b.item);
     const double h = b.item->implicitHeight();
+    // Hidden first: taken out of the hidden holder, a shown copy would come into view as it
+    // goes (what it does when shown, such as reading its data, would run for nothing).
+    b.item->setVisible(false);
     b.item->setParentItem(nullptr);
     delete b.item;
     delete b.context;

@@ -63,6 +63,9 @@ public:
     static constexpr double kKeepClosedSeconds = 12;
     // How long after start the pages registered to be prepared ahead are prepared.
     static constexpr double kPrepareAheadSeconds = 4;
+    // How long after start the types registered to be loaded ahead are loaded (on the engine's
+    // loader thread: this thread only asks).
+    static constexpr double kLoadAheadSeconds = 1;
 
     explicit PageHost(QQuickItem* parent = nullptr);
     ~PageHost() override;
@@ -89,6 +92,8 @@ public:
     Q_INVOKABLE double measurePage(const QString& raw, double width);   // −1 for none
     // The pages prepared ahead so far (their off-screen copy built, compiled view kept).
     QList<DuvivViews> preparedPages() const { return m_preparedPages; }
+    // The types loaded ahead, or prepared, that are loaded and ready to build.
+    QList<QUrl> readyTypes() const;
 
     // Whether the shown page is still being built over the coming frames.
     bool isIncubating() const { return m_incubator != nullptr; }
@@ -131,6 +136,8 @@ private:
     void layoutPage();
     void prepareAhead();
     void finishPreparing(DuvivViews view);
+    void loadAhead();
+    QQmlComponent* loadedAhead(const QUrl& url);
 
     QString m_page;
     QPointer<VessaViewModel> m_vm;
@@ -151,6 +158,7 @@ private:
     QUrl m_keptUrl;
     ScheduledWork m_releaseKept;
     ScheduledWork m_prepareWork;
+    ScheduledWork m_loadWork;
     // Compiled views kept for the pages prepared ahead (loaded in the background).
     QHash<QUrl, QQmlComponent*> m_prepared;
     QList<DuvivViews> m_preparedPages;

@@ -36,6 +36,10 @@ void registerHomeFeature(FeatureRegistry& registry)
 
     registry.addPage({DuvivViews::home, QStringLiteral("Tindral/Home"), QStringLiteral("DuvivHomeView"), true,
                       {}});
+    // What the panel opens on: its view, and the parts it loads itself, are loaded soon after
+    // start, so the first opening builds them without waiting for their loading.
+    for (const char* type : {"DuvivHomeView", "HomeSearchField", "HomeQuickAccessRow", "HomeStatusRow", "HomeThoughtCard"})
+        registry.loadAhead(QStringLiteral("Tindral/Home"), QString::fromLatin1(type));
     registerHomePages(registry);
 }
 

@@ -67,6 +67,14 @@ void FeatureRegistry::prepareAhead(DuvivViews view, bool prepare)
         m_pagesToPrepare.append(view);
 }
 
+void FeatureRegistry::loadAhead(const QString& module, const QString& component, bool load)
+{
+    const QPair<QString, QString> type(module, component);
+    m_typesToLoad.removeAll(type);
+    if (load)
+        m_typesToLoad.append(type);
+}
+
 std::optional<PageRegistration> FeatureRegistry::page(DuvivViews view) const
 {
     for (const PageRegistration& p : m_pages)
@@ -105,6 +113,7 @@ void FeatureRegistry::clear()
     m_activities.clear();
     m_layoutTriggers.clear();
     m_pagesToPrepare.clear();
+    m_typesToLoad.clear();
 }
 
 } // namespace tindral

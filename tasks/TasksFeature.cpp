@@ -24,6 +24,8 @@ double focusRemaining(const TaskFocusState& state, const QDateTime& now)
 
 void registerTasksFeature(FeatureRegistry& registry)
 {
+    // The home page shows the card at every opening: it is loaded soon after start.
+    registry.loadAhead(QStringLiteral("Tindral/Tasks"), QStringLiteral("TasksCard"));
     ShellServices::shared().focusModeEnabled = [] { return FocusModeManager::shared().isEnabled(); };
     // Other tools' banners (a timer's end) are the focus sessions' peek.
     ShellServices::shared().showTaskPeek = [](const QString& text, const QString& symbol, double seconds) {

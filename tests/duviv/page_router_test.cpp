@@ -551,6 +551,7 @@ TEST_F(OpenPanelQmlTest, HostKeepsAClosedPageThatDeclaresItAndTellsIt)
     QQmlPropertyMap counts;
     counts.insert(QStringLiteral("appeared"), 0);
     counts.insert(QStringLiteral("disappeared"), 0);
+    counts.insert(QStringLiteral("inView"), 0);
     engine->rootContext()->setContextProperty(QStringLiteral("counts"), &counts);
     auto appeared = [&] { return counts.value(QStringLiteral("appeared")).toInt(); };
     auto disappeared = [&] { return counts.value(QStringLiteral("disappeared")).toInt(); };
@@ -586,10 +587,13 @@ TEST_F(OpenPanelQmlTest, HostKeepsAClosedPageThatDeclaresItAndTellsIt)
     EXPECT_EQ(page->property("pageShown"), QVariant(true));
     EXPECT_EQ(appeared(), 1);
     EXPECT_EQ(disappeared(), 0);
-    // An off-screen copy measured is never told it is shown.
+    // An off-screen copy measured is never told it is shown, and nothing in it comes into
+    // view, not even as it is dropped.
+    const int inView = counts.value(QStringLiteral("inView")).toInt();
     ASSERT_TRUE(host->measureCopy(DuvivViews::notes, 500));
     EXPECT_EQ(appeared(), 1);
     EXPECT_EQ(disappeared(), 0);
+    EXPECT_EQ(counts.value(QStringLiteral("inView")).toInt(), inView);
 
     page->setProperty("label", QStringLiteral("changed on the page"));
     auto* menu = page->property("menu").value<QObject*>();
@@ -718,6 +722,40 @@ TEST_F(OpenPanelQmlTest, HostPreparesMarkedPagesInIdleTime)
     EXPECT_EQ(host->pageItem(), shown.data());
     EXPECT_TRUE(shown->isVisible());
     EXPECT_EQ(host->childItems().size(), 2);   // the page and the hidden holder the copy was built in
+}
+
+// A type registered to be loaded ahead is loaded soon after the host starts, on the engine's
+// loader thread, and nothing is built from it.
+TEST_F(OpenPanelQmlTest, HostLoadsMarkedTypesSoonAfterStartAndBuildsNothing)
+{
+    FeatureRegistry& registry = FeatureRegistry::shared();
+    const QList<QPair<QString, QString>> saved = registry.typesToLoad();
+    for (const auto& [module, component] : saved)
+        registry.loadAhead(module, component, false);
+    registry.loadAhead(QStringLiteral("TindralTest"), QStringLiteral("FreshPage"));
+    registry.loadAhead(QStringLiteral("TindralTest"), QStringLiteral("NoSuchType"));
+    auto restore = qScopeGuard([&] {
+        registry.loadAhead(QStringLiteral("TindralTest"), QStringLiteral("FreshPage"), false);
+        registry.loadAhead(QStringLiteral("TindralTest"), QStringLiteral("NoSuchType"), false);
+        for (const auto& [module, component] : saved)
+            registry.loadAhead(module, component);
+    });
+    const QUrl url = qmlTypeUrl(QStringLiteral("TindralTest"), QStringLiteral("FreshPage"));
+
+    auto root = makeHost();
+    ASSERT_TRUE(root);
+    auto* host = root->findChild<PageHost*>(QStringLiteral("host"));
+    ASSERT_TRUE(host);
+    const qsizetype children = host->childItems().size();
+
+    clock.advance(PageHost::kLoadAheadSeconds - 0.5);
+    EXPECT_FALSE(host->readyTypes().contains(url));
+    clock.advance(1);
+    EXPECT_TRUE(test::waitUntil([&] { return host->readyTypes().contains(url); }));
+    EXPECT_EQ(host->readyTypes(), QList<QUrl>{url});
+    EXPECT_EQ(host->copiesBuilt(), 0);
+    EXPECT_TRUE(host->preparedPages().isEmpty());
+    EXPECT_EQ(host->childItems().size(), children);
 }
 
 TEST_F(OpenPanelQmlTest, OpenPanelFitsTheShownPageFromItsNaturalHeight)

@@ -19,6 +19,12 @@ Item {
     onPageShownChanged: if (pageShown) counts.appeared += 1; else counts.disappeared += 1
     Component.onDestruction: if (!isDuvivMeasuring && pageShown) counts.disappeared += 1
 
+    // What comes into view with the page (as a card that reads its data when shown does).
+    Item {
+        anchors.fill: parent
+        onVisibleChanged: if (visible) counts.inView += 1
+    }
+
     Menu {
         id: menu
         MenuItem { text: "One" }
