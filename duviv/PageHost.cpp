@@ -13,6 +13,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlIncubator>
+#include <QQmlProperty>
 #include <QQuickWindow>
 #include <QScopedValueRollback>
 #include <cmath>
@@ -49,10 +50,25 @@ public:
     PageHost* host;
     QQmlContext* context;
     QUrl url;
+    // For a page not built before: its starting values, of which it is given those it
+    // declares as it is made (they are learnt then, for its later builds).
+    std::optional<QVariantMap> startingValues;
 
 protected:
     void setInitialState(QObject* object) override
     {
+        if (startingValues) {
+            QSet<QByteArray> declared;
+            for (auto it = startingValues->constBegin(); it != startingValues->constEnd(); ++it) {
+                const QByteArray name = it.key().toUtf8();
+                if (object->metaObject()->indexOfProperty(name.constData()) < 0)
+                    continue;
+                declared.insert(name);
+                // Written as a build's initial values are: in place of what the page binds it to.
+                QQmlProperty(object, it.key()).write(it.value());
+            }
+            host->m_declared.insert(url, declared);
+        }
         // Held hidden until whole: the frames of the opening never show it half made.
         if (auto* item = qobject_cast<QQuickItem*>(object))
             item->setParentItem(host->m_incubationHolder);
@@ -494,8 +510,9 @@ QVariantMap PageHost::startingValues(DuvivViews view, const QString& type, bool 
 
 bool PageHost::incubate(DuvivViews view)
 {
-    // Over frames only in a window that draws them, for a page built before (its compiled
-    // view and the names it declares are known); the first build of a page is done at once.
+    // Over frames only in a window that draws them, for a page whose compiled view is at hand:
+    // one built before, or one whose type was loaded ahead. Any other page is built at once
+    // (its loading would be waited for all the same).
     QQuickWindow* win = window();
     QQmlEngine* engine = qmlEngine(this);
     QQmlContext* outer = qmlContext(this);
@@ -506,9 +523,15 @@ bool PageHost::incubate(DuvivViews view)
         return false;
     const QUrl url = qmlTypeUrl(route.module, route.component);
     const auto declared = m_declared.constFind(url);
+    const bool builtBefore = declared != m_declared.constEnd();
+    if (!builtBefore) {
+        const QQmlComponent* ahead = m_prepared.value(url);
+        if (!ahead || !ahead->isReady())
+            return false;
+        componentFor(route.module, route.component);   // at once: its type is loaded
+    }
     const auto known = m_components.constFind(url);
-    if (declared == m_declared.constEnd() || known == m_components.constEnd() || !known.value() ||
-        !known.value()->isReady())
+    if (known == m_components.constEnd() || !known.value() || !known.value()->isReady())
         return false;
     if (!engine->incubationController())
         engine->setIncubationController(win->incubationController());
@@ -520,14 +543,18 @@ bool PageHost::incubate(DuvivViews view)
     }
     m_incubationHolder->setSize(size());
     const QVariantMap wanted = startingValues(view, route.component, false, width());
-    QVariantMap given;
-    for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it)
-        if (declared->contains(it.key().toUtf8()))
-            given.insert(it.key(), it.value());
     auto* context = new QQmlContext(outer);
     context->setContextProperty(QStringLiteral("isDuvivMeasuring"), false);
     m_incubator = new Incubator(this, context, url);
-    m_incubator->setInitialProperties(given);
+    if (builtBefore) {
+        QVariantMap given;
+        for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it)
+            if (declared->contains(it.key().toUtf8()))
+                given.insert(it.key(), it.value());
+        m_incubator->setInitialProperties(given);
+    } else {
+        m_incubator->startingValues = wanted;
+    }
     trace::mark("page-incubate");
     known.value()->create(*m_incubator, context);
     return true;

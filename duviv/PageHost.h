@@ -32,9 +32,10 @@ namespace tindral {
 // out now, nothing built. Otherwise a second copy is built off screen (a hidden child, never
 // drawn and never touching the shown page) with `isDuvivMeasuring` true, and dropped.
 //
-// When the panel opens on a page built before, the page is built over the frames of the
-// opening (the window's incubation), so the panel starts to grow at once; it is in place,
-// and measured, when `pageArrived` is emitted. Any other change of page builds at once.
+// When the panel opens on a page built before, or on one whose type was loaded ahead (see
+// FeatureRegistry::loadAhead), the page is built over the frames of the opening (the window's
+// incubation), so the panel starts to grow at once; it is in place, and measured, when
+// `pageArrived` is emitted. Any other change of page builds at once.
 //
 // A page whose root declares `pageShown` (true as built, and never changed in a measuring
 // copy) is kept built when the panel closes on it: hidden, its open popups closed, then

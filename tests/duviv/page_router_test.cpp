@@ -758,6 +758,64 @@ TEST_F(OpenPanelQmlTest, HostLoadsMarkedTypesSoonAfterStartAndBuildsNothing)
     EXPECT_EQ(host->childItems().size(), children);
 }
 
+// Opening on a page not built before whose type was loaded ahead: the page is made over the
+// window's frames (none in place meanwhile), then shown with the starting values it declares,
+// in place of its own bindings, and the others left out. A page whose type was not loaded
+// ahead is built at once.
+TEST_F(OpenPanelQmlTest, HostMakesAPageLoadedAheadOverFramesAtItsFirstOpening)
+{
+    FeatureRegistry& registry = FeatureRegistry::shared();
+    const auto savedNotes = registry.page(DuvivViews::notes);
+    const auto savedUnits = registry.page(DuvivViews::units);
+    registry.addPage({DuvivViews::notes, QStringLiteral("TindralTest"), QStringLiteral("BoundPage"), false,
+                      [] { return QVariantMap{{QStringLiteral("label"), QStringLiteral("given")},
+                                              {QStringLiteral("undeclared"), 1}}; }});
+    registry.addPage({DuvivViews::units, QStringLiteral("TindralTest"), QStringLiteral("FreshPage"), false, {}});
+    registry.loadAhead(QStringLiteral("TindralTest"), QStringLiteral("BoundPage"));
+    auto restore = qScopeGuard([&] {
+        registry.loadAhead(QStringLiteral("TindralTest"), QStringLiteral("BoundPage"), false);
+        if (savedNotes)
+            registry.addPage(*savedNotes);
+        if (savedUnits)
+            registry.addPage(*savedUnits);
+    });
+    const QUrl url = qmlTypeUrl(QStringLiteral("TindralTest"), QStringLiteral("BoundPage"));
+
+    auto root = make("import QtQuick\nimport Tindral.Duviv\n"
+                     "Item { property var vm\n"
+                     "  PageHost { objectName: 'host'; vm: parent.vm; width: 500; height: 300 } }");
+    ASSERT_TRUE(root);
+    QQuickWindow window;
+    window.resize(600, 400);
+    qobject_cast<QQuickItem*>(root.get())->setParentItem(window.contentItem());
+    auto unparent = qScopeGuard([&] { qobject_cast<QQuickItem*>(root.get())->setParentItem(nullptr); });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* host = root->findChild<PageHost*>(QStringLiteral("host"));
+    ASSERT_TRUE(host);
+    clock.advance(PageHost::kLoadAheadSeconds + 0.5);
+    ASSERT_TRUE(test::waitUntil([&] { return host->readyTypes().contains(url); }));
+
+    host->setPage(QStringLiteral("notes"));
+    EXPECT_TRUE(host->isIncubating());
+    EXPECT_EQ(host->pageItem(), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return host->pageItem() != nullptr; }));
+    QQuickItem* page = host->pageItem();
+    EXPECT_FALSE(host->isIncubating());
+    EXPECT_EQ(page->parentItem(), host);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(page->property("label").toString(), "given");
+    page->setProperty("grown", 5);   // its own binding no longer writes it
+    EXPECT_EQ(page->property("label").toString(), "given");
+    EXPECT_EQ(host->naturalHeight(), 90);
+
+    host->setPage(QString());
+    host->setPage(QStringLiteral("units"));
+    EXPECT_FALSE(host->isIncubating());
+    ASSERT_TRUE(host->pageItem());
+    EXPECT_EQ(host->naturalHeight(), 80);
+}
+
 TEST_F(OpenPanelQmlTest, OpenPanelFitsTheShownPageFromItsNaturalHeight)
 {
     auto root = make("import QtQuick\nimport Tindral.Platform\nimport Tindral.Shell\nimport Tindral.Duviv\n"
