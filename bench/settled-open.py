@@ -10,7 +10,9 @@ the calendar page by clicking its tile. For each opening it prints:
     bench sets itself (--hover-delay, the app's default 0.3 s unless told);
   - for the calendar page, its events: from the click to the first frame drawn after the
     day's events were published;
-  - the longest stretch the main thread spent without waiting during the opening;
+  - the longest stretch the main thread spent without waiting during the opening and
+    without drawing a frame (a thread that draws frames turns its event loop: busy as it
+    is between them, it answers), and the longest it spent without waiting at all;
   - the processor time of every thread of the app over the opening.
 The first opening builds the views; it is reported on its own and left out of the medians.
 
@@ -120,14 +122,20 @@ class StallSampler:
     def longest(self, start, end):
         return self.longest_at(start, end)[0]
 
-    def longest_at(self, start, end):
-        """The longest stall between `start` and `end`, and when it began (seconds after `start`)."""
+    def longest_at(self, start, end, frames=()):
+        """The longest stall between `start` and `end`, and when it began (seconds after `start`).
+        A stretch without waiting ends at each of `frames` (the times frames were drawn)."""
         longest, began, since = 0.0, None, None
+        frames = sorted(f for f in frames if start <= f <= end)
+        at = 0
         for t, busy in list(self.samples):
             if t < start or t > end:
                 continue
+            drew = False
+            while at < len(frames) and frames[at] <= t:
+                drew, at = True, at + 1
             if busy:
-                since = t if since is None else since
+                since = t if since is None or drew else since
                 if t - since > longest:
                     longest, began = t - since, since - start
             else:
@@ -279,7 +287,8 @@ def main():
             sampler.wait_idle()   # an opening lasts until the main thread waits again
             t1 = time.monotonic()
             cpu = (cpu_ns(app.pid) - c0) / 1e6
-            stall, stall_at = sampler.longest_at(click, t1)
+            busy = sampler.longest(click, t1) * 1000
+            stall, stall_at = sampler.longest_at(click, t1, [m[0] for m in marks(log, "frame")])
             stall *= 1000
             if args.shots and n == 1:
                 os.makedirs(args.shots, exist_ok=True)
@@ -307,17 +316,18 @@ def main():
                              (opened[0] - t0) * 1000, "%.0f ms" % drawn if drawn is not None else "-",
                              "%.0f ms" % built if built is not None else "-",
                              "%.0f ms" % row_gap if row_gap is not None else "-")
-            row = {"gap": row_gap, "first": first * 1000 if first is not None else None, "stall": stall, "cpu": cpu,
+            row = {"gap": row_gap, "first": first * 1000 if first is not None else None, "stall": stall, "busy": busy, "cpu": cpu,
                    "shown": shown * 1000 if shown is not None else None, "still": still * 1000 if still else None}
             results.append(row)
-            print("%s opening %d: first changed pixel %s%s, last change %s, %slongest main-thread stall %.0f ms%s, "
+            print("%s opening %d: first changed pixel %s%s, last change %s, %slongest main-thread stall %.0f ms%s (busy %.0f ms, frames drawn through it), "
                   "processor %.0f ms%s" % (
                       label, n, "%.0f ms" % row["first"] if row["first"] is not None else "none in 60 s",
                       after_delay(row["first"]),
                       "%.0f ms" % row["still"] if row["still"] is not None else "-",
                       ("events shown %.0f ms, " % row["shown"]) if row["shown"] is not None else
                       ("events shown: no mark, " if args.page == "calendar" else ""), stall,
-                      " (from %.0f ms)" % (stall_at * 1000) if stall_at is not None else "", cpu, phases), flush=True)
+                      " (from %.0f ms)" % (stall_at * 1000) if stall_at is not None else "", busy, cpu, phases),
+                  flush=True)
 
         def median(key):
             values = [r[key] for r in results[1:] if r[key] is not None]
@@ -326,15 +336,16 @@ def main():
         first_median = median("first")
         gap_median = median("gap")
         print("%s (settled after %s s): median of %d openings after the first: first changed pixel %s ms%s, %s"
-              "last change %s ms, %slongest stall %s ms (worst %.0f ms), processor %s ms per opening; "
-              "first opening: %s ms to the first pixel, stall %.0f ms, processor %.0f ms" % (
+              "last change %s ms, %slongest stall %s ms (worst %.0f ms; busy %s ms, worst %.0f ms), processor %s ms "
+              "per opening; first opening: %s ms to the first pixel, stall %.0f ms (busy %.0f ms), processor %.0f ms" % (
                   label, "%.1f" % settled if settled is not None else "?", args.openings, first_median,
                   after_delay(float(first_median)) if first_median != "-" else "",
                   ("longest wait between frames %s ms, " % gap_median) if gap_median != "-" else "",
                   median("still"), ("events shown %s ms, " % median("shown")) if args.page == "calendar" else "",
-                  median("stall"), max(r["stall"] for r in results[1:]), median("cpu"),
+                  median("stall"), max(r["stall"] for r in results[1:]), median("busy"),
+                  max(r["busy"] for r in results[1:]), median("cpu"),
                   "%.0f" % results[0]["first"] if results[0]["first"] is not None else "-",
-                  results[0]["stall"], results[0]["cpu"]))
+                  results[0]["stall"], results[0]["busy"], results[0]["cpu"]))
         sampler.close()
         app.terminate()
         try:
