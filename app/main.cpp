@@ -11,6 +11,7 @@
 #include "hud/BatteryStatusViewModel.h"
 #include "media/MusicManager.h"
 #include "platform/DayChangeMonitor.h"
+#include "platform/DesktopEntryIndex.h"
 #include "tasks/TaskFocusManager.h"
 #include "shell/SymbolImageProvider.h"
 #include "platform/BenchTrace.h"
@@ -41,6 +42,10 @@
 using namespace tindral;
 
 namespace {
+
+// How long after the first frame the applications' index is read on a worker (the first
+// opening's tasks card looks its hand-off buttons' handlers up in it).
+constexpr double kReadApplicationsAheadSeconds = 2;
 
 // Runs `work` once, in the main-loop turn after the first notch window has drawn its first
 // frame, or half a second after launch when no window draws (no display, a hidden notch).
@@ -239,6 +244,8 @@ int main(int argc, char* argv[])
         trace::mark("start-fonts");
         ostrel = std::make_unique<OstrelApp>();
         trace::mark("start-tray");
+        Scheduler::shared().after(kReadApplicationsAheadSeconds, QCoreApplication::instance(),
+                                  [] { DesktopEntryIndex::shared().readAhead(); });
     });
     QObject::connect(&instance, &SessionInstance::activationRequested, &app,
                      [] {

@@ -328,6 +328,41 @@ void DesktopEntryIndex::rebuild()
         watch(fresh->watched);
 }
 
+void DesktopEntryIndex::readAhead()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_snapshot || m_building)
+            return;
+    }
+    m_building = true;
+    const quint64 generation = m_generation;
+    const QByteArray environment = environmentStamp();
+    const Reader reader = m_reader;
+    auto result = std::make_shared<std::shared_ptr<const Snapshot>>();
+    std::shared_ptr<bool> alive = m_alive;
+    Scheduler::shared().background([result, environment, reader] { *result = build(environment, reader); },
+                                   [this, alive, result, generation] {
+                                       if (!*alive)
+                                           return;
+                                       m_building = false;
+                                       bool taken = false;
+                                       {
+                                           // A lookup meanwhile read its own: that one stands.
+                                           QMutexLocker lock(&m_mutex);
+                                           if (!m_snapshot) {
+                                               m_snapshot = *result;
+                                               ++m_builds;
+                                               taken = true;
+                                           }
+                                       }
+                                       if (taken)
+                                           watch((*result)->watched);
+                                       if (generation != m_generation)
+                                           noteChange();   // a change came while it read
+                                   });
+}
+
 int DesktopEntryIndex::builds() const
 {
     QMutexLocker lock(&m_mutex);

@@ -39,8 +39,8 @@ struct DesktopEntry {
 class DesktopEntryIndex : public QObject, public SharedInstance<DesktopEntryIndex> {
     Q_OBJECT
 public:
-    // Reads one file whole; nullopt when it cannot be read. Called on the main thread for the
-    // first build and on a worker for later ones.
+    // Reads one file whole; nullopt when it cannot be read. Called on a worker, or on the
+    // main thread for a first lookup that comes before any reading.
     using Reader = std::function<std::optional<QByteArray>(const QString& path)>;
 
     // The quiet time after a change before the index is read again.
@@ -68,6 +68,9 @@ public:
     int builds() const;
     // Reads the index again now, on this thread.
     void rebuild();
+    // Reads the index on a worker if it has not been read: a lookup after it lands reads
+    // nothing on its thread. A lookup before it lands reads the index itself, as ever.
+    void readAhead();
 
     // The XDG application folders and mimeapps.list files, in lookup order.
     static QStringList applicationFolders();

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QCoreApplication>
 #include <atomic>
 #include <gtest/gtest.h>
 
@@ -163,6 +165,42 @@ TEST(DesktopEntryIndex, LookupsAfterTheIndexIsBuiltOpenNoFile)
     }
     EXPECT_EQ(opened, afterBuild);
     EXPECT_EQ(index.builds(), 1);
+}
+
+// Read ahead, the index is read on a worker; a lookup after that reads nothing on its thread,
+// and reading ahead again reads nothing.
+TEST(DesktopEntryIndex, ReadAheadReadsOnAWorkerAndLookupsAfterItReadNothing)
+{
+    XdgFolders xdg;
+    xdg.put("data/applications/org.example.Editor.desktop", entryText("Editor", "text/plain;"));
+    xdg.put("config/mimeapps.list", "[Default Applications]\ntext/plain=org.example.Editor.desktop;\n");
+    std::atomic<int> opened{0}, onThisThread{0};
+    QThread* const here = QThread::currentThread();
+    DesktopEntryIndex index([&](const QString& path) -> std::optional<QByteArray> {
+        ++opened;
+        if (QThread::currentThread() == here)
+            ++onThisThread;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return f.readAll();
+    });
+    index.readAhead();
+    ASSERT_TRUE(test::waitUntil([&] { return index.builds() == 1; }));
+    const int afterReading = opened;
+    EXPECT_GT(afterReading, 0);
+    EXPECT_EQ(onThisThread, 0);
+
+    EXPECT_EQ(index.entry(QStringLiteral("org.example.Editor"))->name, "Editor");
+    EXPECT_EQ(index.defaults(QStringLiteral("text/plain")), QStringList{"org.example.Editor"});
+    index.readAhead();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, afterReading);
+    EXPECT_EQ(index.builds(), 1);
+
+    // What it read is watched like any reading.
+    xdg.put("data/applications/added.desktop", entryText("Added"));
+    ASSERT_TRUE(test::waitUntil([&] { return index.entry(QStringLiteral("added")).has_value(); }));
 }
 
 // The folders and the list files are watched: an entry added, a subfolder made, an entry
