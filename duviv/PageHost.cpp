@@ -116,6 +116,8 @@ void PageHost::setPage(const QString& raw)
         rebuild(opening);
     }
     scheduleComponentRelease();
+    if (raw.isEmpty() && m_prepareWhenClosed)
+        m_prepareWork = Scheduler::shared().after(kPrepareAfterClosingSeconds, this, [this] { prepareAhead(); });
 }
 
 namespace {
@@ -321,6 +323,10 @@ void PageHost::prepareAhead()
 {
     QQmlEngine* engine = qmlEngine(this);
     if (!engine)
+        return;
+    // Idle time only: not in the frames of a page the user is looking at.
+    m_prepareWhenClosed = !m_page.isEmpty();
+    if (m_prepareWhenClosed)
         return;
     for (const DuvivViews view : FeatureRegistry::shared().pagesToPrepare()) {
         const PageRoute page = pageRoute(view);

@@ -62,8 +62,10 @@ public:
     static constexpr double kComponentKeepSeconds = 30;
     // How long a closed panel's page is kept built (when it declares `pageShown`).
     static constexpr double kKeepClosedSeconds = 12;
-    // How long after start the pages registered to be prepared ahead are prepared.
+    // How long after start the pages registered to be prepared ahead are prepared; when a
+    // page is shown then, they are prepared this long after none is.
     static constexpr double kPrepareAheadSeconds = 4;
+    static constexpr double kPrepareAfterClosingSeconds = 2;
     // How long after start the types registered to be loaded ahead are loaded (on the engine's
     // loader thread: this thread only asks).
     static constexpr double kLoadAheadSeconds = 1;
@@ -159,6 +161,7 @@ private:
     QUrl m_keptUrl;
     ScheduledWork m_releaseKept;
     ScheduledWork m_prepareWork;
+    bool m_prepareWhenClosed = false;
     ScheduledWork m_loadWork;
     // Compiled views kept for the pages prepared ahead (loaded in the background).
     QHash<QUrl, QQmlComponent*> m_prepared;

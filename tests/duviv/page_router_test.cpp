@@ -688,7 +688,8 @@ TEST_F(OpenPanelQmlTest, HostKeepsAClosedPageThatDeclaresItAndTellsIt)
 }
 
 // A page registered to be prepared ahead is compiled and built once off screen a while
-// after the host starts, the shown page left alone; others are not.
+// after the host starts; others are not. While a page is shown then, it is prepared a while
+// after the host shows none, the page shown left alone meanwhile.
 TEST_F(OpenPanelQmlTest, HostPreparesMarkedPagesInIdleTime)
 {
     FeatureRegistry& registry = FeatureRegistry::shared();
@@ -713,15 +714,38 @@ TEST_F(OpenPanelQmlTest, HostPreparesMarkedPagesInIdleTime)
     QPointer<QQuickItem> shown = host->pageItem();
     ASSERT_TRUE(shown);
 
+    auto closed = make("import QtQuick\nimport Tindral.Duviv\n"
+                       "Item { property var vm\n"
+                       "  PageHost { objectName: 'host'; vm: parent.vm; width: 500; height: 300 } }");
+    ASSERT_TRUE(closed);
+    auto* idle = closed->findChild<PageHost*>(QStringLiteral("host"));
+    ASSERT_TRUE(idle);
+
     clock.advance(PageHost::kPrepareAheadSeconds - 0.5);
-    EXPECT_TRUE(host->preparedPages().isEmpty());
+    EXPECT_TRUE(idle->preparedPages().isEmpty());
     clock.advance(1);
     // The type is compiled on the engine's loader thread, which answers through the event loop.
-    EXPECT_TRUE(test::waitUntil([&] { return !host->preparedPages().isEmpty(); }));
-    EXPECT_EQ(host->preparedPages(), QList<DuvivViews>{DuvivViews::notes});
+    EXPECT_TRUE(test::waitUntil([&] { return !idle->preparedPages().isEmpty(); }));
+    EXPECT_EQ(idle->preparedPages(), QList<DuvivViews>{DuvivViews::notes});
+    EXPECT_EQ(idle->childItems().size(), 1);   // the hidden holder the copy was built in
+
+    // The host showing a page waits for it to go.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(host->preparedPages().isEmpty());
+    EXPECT_EQ(host->copiesBuilt(), 0);
     EXPECT_EQ(host->pageItem(), shown.data());
     EXPECT_TRUE(shown->isVisible());
-    EXPECT_EQ(host->childItems().size(), 2);   // the page and the hidden holder the copy was built in
+    host->setPage(QString());
+    clock.advance(PageHost::kPrepareAfterClosingSeconds - 0.5);
+    EXPECT_TRUE(host->preparedPages().isEmpty());
+    host->setPage(QStringLiteral("weather"));   // opened again before: still not
+    clock.advance(1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(host->preparedPages().isEmpty());
+    host->setPage(QString());
+    clock.advance(PageHost::kPrepareAfterClosingSeconds + 0.5);
+    EXPECT_TRUE(test::waitUntil([&] { return !host->preparedPages().isEmpty(); }));
+    EXPECT_EQ(host->preparedPages(), QList<DuvivViews>{DuvivViews::notes});
 }
 
 // A type registered to be loaded ahead is loaded soon after the host starts, on the engine's
