@@ -287,32 +287,43 @@ void DesktopEntryIndex::noteChange()
     ++m_generation;
     m_rebuild.cancel();
     m_rebuild = Scheduler::shared().after(rebuildDelay, this, [this] {
-        if (m_building) {
-            // The reading under way is stale; it is followed by another when it lands.
-            return;
-        }
-        m_building = true;
-        const quint64 generation = m_generation;
-        const QByteArray environment = environmentStamp();
-        const Reader reader = m_reader;
-        auto result = std::make_shared<std::shared_ptr<const Snapshot>>();
-        std::shared_ptr<bool> alive = m_alive;
-        Scheduler::shared().background([result, environment, reader] { *result = build(environment, reader); },
-                                       [this, alive, result, generation] {
-                                           if (!*alive)
-                                               return;
-                                           m_building = false;
-                                           {
-                                               QMutexLocker lock(&m_mutex);
+        // A reading under way is stale: it is followed by another when it lands.
+        if (!m_building)
+            readOnWorker(false);
+    });
+}
+
+void DesktopEntryIndex::readOnWorker(bool first)
+{
+    m_building = true;
+    const quint64 generation = m_generation;
+    const QByteArray environment = environmentStamp();
+    const Reader reader = m_reader;
+    auto result = std::make_shared<std::shared_ptr<const Snapshot>>();
+    std::shared_ptr<bool> alive = m_alive;
+    Scheduler::shared().background([result, environment, reader] { *result = build(environment, reader); },
+                                   [this, alive, result, generation, first] {
+                                       if (!*alive)
+                                           return;
+                                       m_building = false;
+                                       bool taken = false;
+                                       {
+                                           // A first reading that comes after a lookup read
+                                           // its own: that one stands.
+                                           QMutexLocker lock(&m_mutex);
+                                           if (!first || !m_snapshot) {
                                                m_snapshot = *result;
                                                ++m_builds;
+                                               taken = true;
                                            }
+                                       }
+                                       if (taken)
                                            watch((*result)->watched);
-                                           if (generation != m_generation)
-                                               noteChange();
+                                       if (generation != m_generation)
+                                           noteChange();   // a change came while it read
+                                       if (taken && !first)
                                            emit changed();
-                                       });
-    });
+                                   });
 }
 
 void DesktopEntryIndex::rebuild()
@@ -335,32 +346,7 @@ void DesktopEntryIndex::readAhead()
         if (m_snapshot || m_building)
             return;
     }
-    m_building = true;
-    const quint64 generation = m_generation;
-    const QByteArray environment = environmentStamp();
-    const Reader reader = m_reader;
-    auto result = std::make_shared<std::shared_ptr<const Snapshot>>();
-    std::shared_ptr<bool> alive = m_alive;
-    Scheduler::shared().background([result, environment, reader] { *result = build(environment, reader); },
-                                   [this, alive, result, generation] {
-                                       if (!*alive)
-                                           return;
-                                       m_building = false;
-                                       bool taken = false;
-                                       {
-                                           // A lookup meanwhile read its own: that one stands.
-                                           QMutexLocker lock(&m_mutex);
-                                           if (!m_snapshot) {
-                                               m_snapshot = *result;
-                                               ++m_builds;
-                                               taken = true;
-                                           }
-                                       }
-                                       if (taken)
-                                           watch((*result)->watched);
-                                       if (generation != m_generation)
-                                           noteChange();   // a change came while it read
-                                   });
+    readOnWorker(true);
 }
 
 int DesktopEntryIndex::builds() const

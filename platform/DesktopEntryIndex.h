@@ -85,6 +85,8 @@ private:
     std::shared_ptr<const Snapshot> current() const;
     void watch(const QStringList& paths);
     void noteChange();
+    // Reads the index on a worker and takes it; a first reading only where none was read.
+    void readOnWorker(bool first);
     static std::shared_ptr<const Snapshot> build(const QByteArray& environment, const Reader& reader);
     static QByteArray environmentStamp();
 
