@@ -38,6 +38,21 @@ void polishTree(QQuickItem* item)
     item->ensurePolished();
 }
 
+// Of `wanted`, the values `object` declares a property for (a page owns the rest of its
+// state); their names go to `declared`.
+QVariantMap declaredValues(const QObject* object, const QVariantMap& wanted, QSet<QByteArray>& declared)
+{
+    QVariantMap given;
+    for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it) {
+        const QByteArray name = it.key().toUtf8();
+        if (object->metaObject()->indexOfProperty(name.constData()) >= 0) {
+            given.insert(it.key(), it.value());
+            declared.insert(name);
+        }
+    }
+    return given;
+}
+
 } // namespace
 
 // Builds the shown page over the window's frames; tells the host when it is done.
@@ -59,14 +74,10 @@ protected:
     {
         if (startingValues) {
             QSet<QByteArray> declared;
-            for (auto it = startingValues->constBegin(); it != startingValues->constEnd(); ++it) {
-                const QByteArray name = it.key().toUtf8();
-                if (object->metaObject()->indexOfProperty(name.constData()) < 0)
-                    continue;
-                declared.insert(name);
-                // Written as a build's initial values are: in place of what the page binds it to.
+            const QVariantMap given = declaredValues(object, *startingValues, declared);
+            // Written as a build's initial values are: in place of what the page binds them to.
+            for (auto it = given.constBegin(); it != given.constEnd(); ++it)
                 QQmlProperty(object, it.key()).write(it.value());
-            }
             host->m_declared.insert(url, declared);
         }
         // Held hidden until whole: the frames of the opening never show it half made.
@@ -470,17 +481,8 @@ PageHost::Built PageHost::build(DuvivViews view, bool measuring, QQuickItem* par
         return {};
     }
 
-    const QVariantMap wanted = startingValues(view, type, measuring, width);
-    // Only what the page declares: it owns the rest of its state.
-    QVariantMap given;
     QSet<QByteArray> declared;
-    for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it) {
-        const QByteArray name = it.key().toUtf8();
-        if (object->metaObject()->indexOfProperty(name.constData()) >= 0) {
-            given.insert(it.key(), it.value());
-            declared.insert(name);
-        }
-    }
+    const QVariantMap given = declaredValues(object, startingValues(view, type, measuring, width), declared);
     m_declared.insert(component->url(), declared);
     component->setInitialProperties(object, given);
 
@@ -530,14 +532,12 @@ bool PageHost::incubate(DuvivViews view)
     const QUrl url = qmlTypeUrl(route.module, route.component);
     const auto declared = m_declared.constFind(url);
     const bool builtBefore = declared != m_declared.constEnd();
-    if (!builtBefore) {
-        const QQmlComponent* ahead = m_prepared.value(url);
-        if (!ahead || !ahead->isReady())
-            return false;
-        componentFor(route.module, route.component);   // at once: its type is loaded
-    }
-    const auto known = m_components.constFind(url);
-    if (known == m_components.constEnd() || !known.value() || !known.value()->isReady())
+    const QQmlComponent* ahead = m_prepared.value(url);
+    if (!builtBefore && (!ahead || !ahead->isReady()))
+        return false;
+    // Built before, it is known; loaded ahead, it is made at once.
+    QQmlComponent* component = builtBefore ? m_components.value(url) : componentFor(route.module, route.component);
+    if (!component || !component->isReady())
         return false;
     if (!engine->incubationController())
         engine->setIncubationController(win->incubationController());
@@ -562,7 +562,7 @@ bool PageHost::incubate(DuvivViews view)
         m_incubator->startingValues = wanted;
     }
     trace::mark("page-incubate");
-    known.value()->create(*m_incubator, context);
+    component->create(*m_incubator, context);
     return true;
 }
 
