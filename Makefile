@@ -1,6 +1,15 @@
 # Tindral: `make run` starts the app, `make test` runs every test headless.
 BUILD_DIR ?= build
-JOBS ?= $(shell nproc)
+# Jobs: the cores this process may use (nproc honours taskset), and no more at once than the
+# memory allows: a compile takes up to about 1.5 GB, a test program up to about 1 GB.
+MEM_MB := $(shell awk '/^MemAvailable:/ { print int($$2 / 1024) }' /proc/meminfo)
+CORES := $(shell nproc)
+fewest = $(shell a=$(1); b=$(2); [ $$b -lt $$a ] && a=$$b; [ $$a -lt 1 ] && a=1; echo $$a)
+JOBS ?= $(call fewest,$(CORES),$(shell echo $$(( $(MEM_MB) / 1500 ))))
+ifeq ($(origin JOBS),command line)
+TEST_JOBS ?= $(JOBS)
+endif
+TEST_JOBS ?= $(call fewest,$(CORES),$(shell echo $$(( $(MEM_MB) / 1000 ))))
 
 .PHONY: all deps build run test bench snapshot clean
 
@@ -21,19 +30,13 @@ run: build
 
 # The tests run under a private D-Bus session bus and a virtual X server: the checks on real
 # X11 windows first, one after another on an X server of their own, then all the others. A
-# test that fails is run once more, and fails the run only if it fails again; each run ends
-# with the crash reports of any test that crashed, passed again or not.
+# test that fails is run once more, and fails the run only if it fails again; the run ends
+# with the crash reports of any test that crashed, passed again or not, and a line naming the
+# tests that passed only on their second run (tools/run-tests.sh).
 test: build
 	XDG_RUNTIME_DIR=$$(mktemp -d) dbus-run-session -- \
 		xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
-		ctest --test-dir $(BUILD_DIR) --output-on-failure -R '^X11\.' --timeout 120 --repeat until-pass:2 \
-		|| { tools/crash-reports.sh $(BUILD_DIR); exit 1; }
-	@tools/crash-reports.sh $(BUILD_DIR)
-	XDG_RUNTIME_DIR=$$(mktemp -d) dbus-run-session -- \
-		xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
-		ctest --test-dir $(BUILD_DIR) --output-on-failure -E '^X11\.' -j $(JOBS) --timeout 120 --repeat until-pass:2 \
-		|| { tools/crash-reports.sh $(BUILD_DIR); exit 1; }
-	@tools/crash-reports.sh $(BUILD_DIR)
+		tools/run-tests.sh $(BUILD_DIR) $(TEST_JOBS)
 
 bench: build
 	bench/idle.sh $(BUILD_DIR)/bin/Tindral
