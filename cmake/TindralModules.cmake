@@ -4,6 +4,97 @@
 
 set(TINDRAL_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 
+# Precompiled headers: the standard and Qt headers that most of our files include are compiled
+# once per library and test program, not again for each of its files (most of a file's
+# compile time went to reading them).
+option(TINDRAL_PRECOMPILED_HEADERS "Compile the common standard and Qt headers once per target" ON)
+set(TINDRAL_PCH_CORE
+    <algorithm> <array> <cmath> <functional> <limits> <memory> <optional> <utility> <vector>
+    <QtCore/QByteArray> <QtCore/QCoreApplication> <QtCore/QDateTime> <QtCore/QDir>
+    <QtCore/QElapsedTimer> <QtCore/QFile> <QtCore/QFileInfo> <QtCore/QHash>
+    <QtCore/QJsonArray> <QtCore/QJsonDocument> <QtCore/QJsonObject> <QtCore/QList>
+    <QtCore/QLocale> <QtCore/QMap> <QtCore/QObject> <QtCore/QPointer> <QtCore/QProcess>
+    <QtCore/QRegularExpression> <QtCore/QSet> <QtCore/QStandardPaths> <QtCore/QString>
+    <QtCore/QStringList> <QtCore/QTimeZone> <QtCore/QTimer> <QtCore/QUrl> <QtCore/QUuid>
+    <QtCore/QVariant>)
+set(TINDRAL_PCH_GUI ${TINDRAL_PCH_CORE}
+    <QtGui/QColor> <QtGui/QGuiApplication> <QtGui/QImage> <QtGui/QPainter>
+    <QtQml/QQmlComponent> <QtQml/QQmlEngine> <QtQml/qqmlregistration.h>
+    <QtQuick/QQuickItem> <QtQuick/QQuickWindow>)
+set(TINDRAL_PCH_TESTS ${TINDRAL_PCH_GUI}
+    <gtest/gtest.h> <gmock/gmock.h> <QtCore/QTemporaryDir> <QtTest/QSignalSpy> <QtTest/QTest>)
+
+# Unity builds: a library's or test program's files are compiled a few at a time in one
+# unit, so what they share is compiled once. A file that cannot share a unit with others (two
+# files with a helper of the same name, a macro of its own) is kept out of it with the source
+# property SKIP_UNITY_BUILD_INCLUSION, set in its folder's CMakeLists.txt.
+option(TINDRAL_UNITY_BUILD "Compile the files of each library and test program in batches" ON)
+set(TINDRAL_UNITY_BATCH 8 CACHE STRING "Files compiled together in a unity build")
+
+# The include lines that bring in Xlib's headers: theirs, and those of our headers that
+# include them (directly or through another of ours), worked out once.
+function(tindral_x11_include_pattern out)
+    get_property(pattern GLOBAL PROPERTY TINDRAL_X11_INCLUDE_PATTERN)
+    if(NOT pattern)
+        file(GLOB_RECURSE headers ${CMAKE_SOURCE_DIR}/*.h)
+        list(FILTER headers EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/build")
+        set(names "")
+        set(pattern "^#[ \t]*include[ \t]*<X11/")
+        set(grown TRUE)
+        while(grown)
+            set(grown FALSE)
+            foreach(header IN LISTS headers)
+                get_filename_component(name ${header} NAME)
+                if(NOT name IN_LIST names)
+                    file(STRINGS ${header} hit REGEX "${pattern}" LIMIT_COUNT 1)
+                    if(hit)
+                        list(APPEND names ${name})
+                        set(grown TRUE)
+                    endif()
+                endif()
+            endforeach()
+            if(names)
+                string(REPLACE "." "\\." escaped "${names}")
+                string(REPLACE ";" "|" escaped "${escaped}")
+                set(pattern "^#[ \t]*include[ \t]*(<X11/|\"([^\"]*/)?(${escaped})\")")
+            endif()
+        endwhile()
+        set_property(GLOBAL PROPERTY TINDRAL_X11_INCLUDE_PATTERN "${pattern}")
+    endif()
+    set(${out} "${pattern}" PARENT_SCOPE)
+endfunction()
+
+# tindral_precompile(<target> CORE|GUI|TESTS): the header set a target's files are compiled
+# with (CORE for the programs that link only Qt Core and D-Bus), and its unity batches.
+function(tindral_precompile target set)
+    if(TINDRAL_PRECOMPILED_HEADERS)
+        target_precompile_headers(${target} PRIVATE ${TINDRAL_PCH_${set}})
+    endif()
+    if(TINDRAL_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES
+            UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TINDRAL_UNITY_BATCH})
+        # A test fixture in a file's anonymous namespace is warned about only when the file is
+        # compiled inside another (as a batch's files are): the same code without a batch is
+        # not warned about, so neither is it here.
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+        # Compiled alone: the files that include Xlib's headers, which define common words
+        # (None, Bool, Status, KeyPress …) as macros that would reach the files after them in
+        # a batch, directly or through headers of ours; and the files that import a static
+        # QML plug-in, which defines the same object in each of them.
+        tindral_x11_include_pattern(x11_pattern)
+        get_target_property(sources ${target} SOURCES)
+        foreach(source IN LISTS sources)
+            if(source MATCHES "\\.cpp$" AND EXISTS ${source})
+                file(STRINGS ${source} alone REGEX "${x11_pattern}|^Q_IMPORT_(QML_)?PLUGIN"
+                    LIMIT_COUNT 1)
+                if(alone)
+                    set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+                endif()
+            endif()
+        endforeach()
+    endif()
+endfunction()
+
 # tindral_module(<target> URI <uri> [DEPENDS <targets>…] [FEATURE <Name>])
 #   Sources: the folder's .cpp/.h (and its qml/ subfolder's .qml). FEATURE names a feature
 #   whose `register<Name>Feature(FeatureRegistry&)` the generated feature list calls.
@@ -27,6 +118,7 @@ function(tindral_module target)
     target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     target_compile_options(${target} PRIVATE -Wall -Wextra)
     target_link_libraries(${target} PUBLIC ${M_DEPENDS})
+    tindral_precompile(${target} GUI)
 
     string(REPLACE "." "/" uri_path ${M_URI})
     set(import_args)

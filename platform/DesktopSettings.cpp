@@ -5,8 +5,10 @@
 #include <QStandardPaths>
 
 // GIO's headers use the word Qt defines as a keyword.
+#pragma push_macro("signals")
 #undef signals
 #include <gio/gio.h>
+#pragma pop_macro("signals")
 
 namespace tindral::desktopsettings {
 

@@ -1,7 +1,9 @@
-// GIO first: its headers use Qt's keyword names as identifiers.
+// GIO's headers use a word Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
-#undef signals
+#pragma pop_macro("signals")
 
 #include "ApplicationLauncher.h"
 

@@ -1,5 +1,8 @@
-// GIO's headers use a word Qt defines as a keyword: they come first.
+// GIO's headers use a word Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
 #include <gio/gio.h>
+#pragma pop_macro("signals")
 
 #include "TestSupport.h"
 #include "support/FakeAudioOutput.h"

@@ -3,8 +3,10 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#pragma push_macro("signals")
 #undef signals
 #include <gio/gio.h>
+#pragma pop_macro("signals")
 
 using namespace tindral;
 using namespace tindral::desktopsettings;
