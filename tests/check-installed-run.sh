@@ -7,9 +7,10 @@
 #     of its reach (an empty folder mounted over each, in a mount namespace of its own), on a
 #     private session bus whose activation environment has no DISPLAY (as after a bare
 #     `startx`) and a private X server, "Replace system HUD" on;
-#   - the bus starts the helper from the prefix and the helper reports trust; every module
-#     of ours the program maps is under the prefix, the extras module among them; no symbol
-#     icon failed to draw; nothing was written into ~/.local/share/dbus-1/services.
+#   - the bus starts the helper from the prefix and the helper reports trust; the program
+#     starts the prefix's now-playing adapter; every module of ours the program maps is under
+#     the prefix, the extras module among them; no symbol icon failed to draw; nothing was
+#     written into ~/.local/share/dbus-1/services.
 # One line per check. Skips (77) where it cannot hide the build folder (not root) or a tool
 # is missing.
 set -u
@@ -106,6 +107,8 @@ if until_true test -n "$(helper_pid)"; then
         /com/tindral/app/TindralXPCHelper com.tindral.app.TindralXPCHelper.isAccessibilityAuthorizedWith 2>&1)
     echo "trust=$(echo $trust)" >> "$out"
 fi
+# The programs it started (the now-playing adapter).
+for child in $(pgrep -P $app); do echo "child=$(readlink "/proc/$child/exe")" >> "$out"; done
 # Each mapped file (the sixth field on, a path may hold spaces) of ours.
 sed -nE 's/^([^ ]+ +){5}//p' "/proc/$app/maps" | grep -i 'tindral' | sort -u | sed 's/^/mapped=/' >> "$out"
 kill -0 $app 2> /dev/null && echo "running=yes" >> "$out"
@@ -122,6 +125,7 @@ check "the extras module was looked for" has "extras=settled"
 check "the bus started the helper from the prefix" has "helper=$prefix/bin/TindralXPCHelper"
 check "the helper reports trust on a bus without DISPLAY" has "trust=boolean true"
 check "the extras module is mapped from the prefix" has "mapped=$prefix/lib/tindral/tindral-extras.so"
+check "the now-playing adapter it started is the prefix's" has "child=$prefix/bin/tindral-nowplaying-adapter"
 outside=$(sed -n 's/^mapped=//p' "$results" | grep -v "^$prefix/" || true)
 check "every module of ours mapped is under the prefix" test -z "$outside"
 [ -n "$outside" ] && echo "    mapped: $outside"

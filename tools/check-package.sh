@@ -7,9 +7,6 @@
 set -u
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
-for tool in dpkg-deb lintian desktop-file-validate appstreamcli; do
-    command -v "$tool" > /dev/null || { echo "needs $tool (tools/debian-packages.txt)"; exit 1; }
-done
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 status=0
@@ -19,8 +16,12 @@ check() {   # check NAME COMMAND...
     if "$@" > "$root/.out" 2>&1; then line ok "$name"; else line FAIL "$name"; sed 's/^/     /' "$root/.out"; fi
 }
 
+# `make package` first installs what tools/debian-packages.txt lists (lintian among them).
 make -C "$here" package BUILD_DIR="$build" > "$root/.build.log" 2>&1 \
     || { line FAIL "make package"; tail -30 "$root/.build.log"; exit 1; }
+for tool in dpkg-deb lintian desktop-file-validate appstreamcli; do
+    command -v "$tool" > /dev/null || { line FAIL "needs $tool (tools/debian-packages.txt)"; exit 1; }
+done
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 deb="$build/tindral_${version}_amd64.deb"
 [ -f "$deb" ] || { line FAIL "make package wrote no $deb"; exit 1; }
@@ -49,8 +50,16 @@ check "activation file: Exec=/usr/bin/TindralXPCHelper" \
     grep -qx 'Exec=/usr/bin/TindralXPCHelper' "$root/pkg/usr/share/dbus-1/services/com.tindral.app.TindralXPCHelper.service"
 check "desktop entry: Exec=/usr/bin/Tindral" \
     grep -qx 'Exec=/usr/bin/Tindral' "$root/pkg/usr/share/applications/com.tindral.app.desktop"
-check "nothing of the build folder named in the programs or modules" \
-    bash -c "! grep -rlF '$build' '$root/pkg/usr/bin' '$root/pkg/usr/lib'"
+# Any path of the build, in 8-bit or in UTF-16 strings (a QStringLiteral).
+build_paths() {
+    local f
+    for f in "$root"/pkg/usr/bin/* "$root"/pkg/usr/lib/tindral/*; do
+        { strings -a "$f"; strings -a -el "$f"; } | grep -F "$build" | sed "s|^|$(basename "$f"): |"
+    done
+}
+found=$(build_paths)
+check "nothing of the build folder named in the programs or modules" test -z "$found"
+[ -n "$found" ] && sed 's/^/     /' <<< "$found"
 check "apt-get would install it (simulated)" apt-get install -s -q "$deb"
 
 lintian --no-tag-display-limit "$deb" > "$root/lintian.txt" 2>&1
