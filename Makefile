@@ -44,3 +44,9 @@ bench: build
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# The Debian package: $(BUILD_DIR)/tindral_<version>_amd64.deb, installing into /usr
+# (tools/check-package.sh checks it).
+.PHONY: package
+package: build
+	cmake --build $(BUILD_DIR) --target package

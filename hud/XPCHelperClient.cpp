@@ -1,11 +1,13 @@
 #include "XPCHelperClient.h"
 
 #include "HelperInterfaceXml.h"
+#include "platform/LoadableModule.h"
 #include "platform/NotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QDir>
@@ -39,8 +41,20 @@ std::optional<T> optionalPair(const QVariant& v)
 XPCHelperClient::XPCHelperClient(QObject* parent) : XPCHelperClient(QDBusConnection::sessionBus(), parent) {}
 
 XPCHelperClient::XPCHelperClient(const QDBusConnection& bus, QObject* parent)
-    : QObject(parent), m_bus(bus), m_interface(DBusInterfaceDescription::parse(QString::fromUtf8(helperInterfaceXml)))
+    : QObject(parent), m_bus(bus), m_interface(DBusInterfaceDescription::parse(QString::fromUtf8(helperInterfaceXml))),
+      m_displayEnvironment(programDisplayEnvironment())
 {
+}
+
+QMap<QString, QString> XPCHelperClient::programDisplayEnvironment()
+{
+    QMap<QString, QString> variables;
+    for (const char* name : {"DISPLAY", "XAUTHORITY"}) {
+        const QString value = qEnvironmentVariable(name);
+        if (!value.isEmpty())
+            variables.insert(QString::fromLatin1(name), value);
+    }
+    return variables;
 }
 
 XPCHelperClient::~XPCHelperClient()
@@ -52,6 +66,18 @@ void XPCHelperClient::bind()
 {
     if (m_bound)
         return;
+    if (!m_displayEnvironmentSent && !m_displayEnvironment.isEmpty()) {
+        // The bus handles one connection's messages in order: the helper that the call after
+        // this one starts already has the display. (The bus takes this only from its own user.)
+        m_displayEnvironmentSent = true;
+        static const QMetaType registered = qDBusRegisterMetaType<QMap<QString, QString>>();
+        Q_UNUSED(registered);
+        QDBusMessage update = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("UpdateActivationEnvironment"));
+        update.setArguments({QVariant::fromValue(m_displayEnvironment)});
+        m_bus.send(update);
+    }
     if (!m_watcher) {
         m_watcher = new QDBusServiceWatcher(serviceName, m_bus, QDBusServiceWatcher::WatchForUnregistration, this);
         // The helper left the bus (it ended or crashed): the next call binds anew, and the
@@ -223,7 +249,9 @@ QString XPCHelperClient::ensureActivationFile(const QString& programDir, const Q
 {
     const QString helper = programDir + QStringLiteral("/TindralXPCHelper");
     const QString fileName = QStringLiteral("/dbus-1/services/") + serviceName + QStringLiteral(".service");
-    if (!QFileInfo(helper).isExecutable() || dataHome.isEmpty())
+    // An installed copy relies on the activation file installed with it: one in the user's
+    // folder would hide it, and shadow a system-wide install's.
+    if (!modules::runsFromBuildFolder(programDir) || !QFileInfo(helper).isExecutable() || dataHome.isEmpty())
         return {};
     for (const QString& dir : dataDirs)
         if (QFile::exists(dir + fileName))

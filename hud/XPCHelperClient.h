@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QDBusConnection>
+#include <QMap>
 #include <QObject>
 #include <functional>
 #include <optional>
@@ -61,11 +62,20 @@ public:
     virtual void currentScreenBrightness(LevelReply reply);
     virtual void setScreenBrightness(float level, Reply reply);
 
-    // Makes sure the session bus can start the helper that sits beside this program (a
-    // build or an unpacked copy): writes the user's activation file for it
-    // ($XDG_DATA_HOME/dbus-1/services) unless the helper is installed for every user.
+    // Makes sure the session bus can start the helper that sits beside this program when it
+    // is a copy run from its build folder: writes the user's activation file for it
+    // ($XDG_DATA_HOME/dbus-1/services) unless the helper is installed for every user. An
+    // installed copy writes none: the bus finds the file installed with it.
     // Returns the file written, empty when none was needed or possible.
     static QString ensureActivationFile(const QString& programDir, const QString& dataHome, const QStringList& dataDirs);
+
+    // The display the helper is to judge trust on: the bus starts the helper with the
+    // activation environment it has, which in many sessions holds no DISPLAY. Before its
+    // first call the client puts these variables into the bus's activation environment
+    // (by default this program's DISPLAY and XAUTHORITY, those that are set); empty: none.
+    void setDisplayEnvironment(const QMap<QString, QString>& variables) { m_displayEnvironment = variables; }
+    QMap<QString, QString> displayEnvironment() const { return m_displayEnvironment; }
+    static QMap<QString, QString> programDisplayEnvironment();
 
     // Asks for trust now and every `interval` seconds until stopMonitoring(); one loop at a
     // time (a second start replaces the first).
@@ -99,6 +109,8 @@ private:
     int m_timeoutMs = 3000;
     std::optional<bool> m_recorded;
     QStringList m_trustedHelpers;
+    QMap<QString, QString> m_displayEnvironment;
+    bool m_displayEnvironmentSent = false;
 };
 
 } // namespace tindral

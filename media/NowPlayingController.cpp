@@ -1,6 +1,7 @@
 #include "NowPlayingController.h"
 
 #include "media/MediaApplications.h"
+#include "platform/LoadableModule.h"
 #include "platform/MediaPlayerBus.h"
 
 #include <QCoreApplication>
@@ -16,11 +17,11 @@ QString nowPlayingAdapterPath()
     const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
     if (QFileInfo(beside).isExecutable())
         return beside;
-#ifdef TINDRAL_BUILD_BIN_DIR
-    const QString built = QStringLiteral(TINDRAL_BUILD_BIN_DIR) + QLatin1Char('/') + name;
-    if (QFileInfo(built).isExecutable())
-        return built;
-#endif
+    // A program that is not beside it (a test program) finds it where the modules are looked
+    // for: no path of the build is compiled in.
+    const QString found = modules::find(name);
+    if (!found.isEmpty() && QFileInfo(found).isExecutable())
+        return found;
     return beside;
 }
 

@@ -1,3 +1,5 @@
+#include "platform/LoadableModule.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -114,6 +116,8 @@ int main(int argc, char** argv)
     for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
         qputenv(var, (home.path() + QLatin1Char('/') + QLatin1String(var)).toUtf8());
     QApplication app(argc, argv);
+    // The test programs are not beside the modules: they load the build's.
+    tindral::modules::addSearchFolder(QStringLiteral(TINDRAL_BUILD_DIR "/bin"));
 #if TINDRAL_TEST_LAYER >= 2
     tindral::registerFeatures();
 #endif

@@ -67,6 +67,7 @@ protected:
         ASSERT_TRUE(connection->isConnected());
         client = std::make_unique<XPCHelperClient>(*connection);
         client->setTrustedHelperPaths({QStringLiteral(TINDRAL_BUILD_DIR "/bin/TindralXPCHelper")});
+        client->setDisplayEnvironment({});   // a client on no display gives the helper none
         token = NotificationCenter::shared().addObserver(QStringLiteral("accessibilityAuthorizationChanged"), nullptr,
                                                          [this](const Notification& n) {
                                                              posted.append(n.userInfo.value(QStringLiteral("granted")).toBool());
@@ -121,6 +122,22 @@ TEST_F(HelperActivation, EveryMethodAnswersExactlyOnce)
     ASSERT_TRUE(energy.has_value());
     EXPECT_TRUE(QJsonDocument::fromJson(*energy).isArray());
     EXPECT_EQ(client->recordedAuthorization(), std::optional<bool>(false));
+}
+
+// A session whose bus was started without DISPLAY (a bare window manager, many minimal
+// sessions): the helper the bus starts judges trust on the client's display all the same.
+TEST_F(HelperActivation, TrustFollowsTheClientsDisplayOnABusWithoutOne)
+{
+    const QMap<QString, QString> display = XPCHelperClient::programDisplayEnvironment();
+    if (!display.contains(QStringLiteral("DISPLAY")))
+        GTEST_SKIP() << "needs an X server";
+    client->setDisplayEnvironment(display);
+    std::optional<bool> trusted;
+    client->isAccessibilityAuthorized([&](bool t) { trusted = t; });
+    ASSERT_TRUE(waitUntil([&] { return trusted.has_value(); }, 20));
+    EXPECT_TRUE(*trusted);
+    EXPECT_EQ(client->recordedAuthorization(), std::optional<bool>(true));
+    EXPECT_EQ(posted, QList<bool>{true});
 }
 
 TEST_F(HelperActivation, EnergyRowsCarryTheFiveKeys)
@@ -265,25 +282,34 @@ TEST(HelperClientFallback, NoHelperGivesTheFallbacksAtOnce)
 
 TEST(HelperActivationFile, WrittenForTheHelperBesideTheProgramUnlessInstalled)
 {
-    QTemporaryDir program, home, system;
+    QTemporaryDir build, home, system;
+    const QString program = build.path() + QStringLiteral("/bin");
+    QDir().mkpath(program);
     const QString file = home.path() + QStringLiteral("/dbus-1/services/com.tindral.app.TindralXPCHelper.service");
-    EXPECT_EQ(XPCHelperClient::ensureActivationFile(program.path(), home.path(), {system.path()}), QString());   // no helper
+    EXPECT_EQ(XPCHelperClient::ensureActivationFile(program, home.path(), {system.path()}), QString());   // no helper
 
-    QFile helper(program.path() + QStringLiteral("/TindralXPCHelper"));
+    QFile helper(program + QStringLiteral("/TindralXPCHelper"));
     ASSERT_TRUE(helper.open(QIODevice::WriteOnly));
     helper.close();
     helper.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
-    EXPECT_EQ(XPCHelperClient::ensureActivationFile(program.path(), home.path(), {system.path()}), file);
+    // An installed copy (no build folder around it) writes nothing: it has its installed file.
+    EXPECT_EQ(XPCHelperClient::ensureActivationFile(program, home.path(), {system.path()}), QString());
+    EXPECT_FALSE(QFile::exists(file));
+
+    QFile cache(build.path() + QStringLiteral("/CMakeCache.txt"));   // a build folder
+    ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
+    cache.close();
+    EXPECT_EQ(XPCHelperClient::ensureActivationFile(program, home.path(), {system.path()}), file);
     QFile written(file);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(written.readAll().contains("Exec=\"" + program.path().toUtf8() + "/TindralXPCHelper\""));
-    EXPECT_EQ(XPCHelperClient::ensureActivationFile(program.path(), home.path(), {system.path()}), QString());   // as it is
+    EXPECT_TRUE(written.readAll().contains("Exec=\"" + program.toUtf8() + "/TindralXPCHelper\""));
+    EXPECT_EQ(XPCHelperClient::ensureActivationFile(program, home.path(), {system.path()}), QString());   // as it is
 
     QDir().mkpath(system.path() + QStringLiteral("/dbus-1/services"));
     QFile installed(system.path() + QStringLiteral("/dbus-1/services/com.tindral.app.TindralXPCHelper.service"));
     ASSERT_TRUE(installed.open(QIODevice::WriteOnly));
     installed.close();
     QFile::remove(file);
-    EXPECT_EQ(XPCHelperClient::ensureActivationFile(program.path(), home.path(), {system.path()}), QString());
+    EXPECT_EQ(XPCHelperClient::ensureActivationFile(program, home.path(), {system.path()}), QString());
     EXPECT_FALSE(QFile::exists(file));
 }
