@@ -38,7 +38,7 @@ OnboardingWindowController::OnboardingWindowController(QQmlEngine* engine, Onboa
             return;
         self->closeWindow();
         // The settings window comes up once the onboarding window has gone.
-        Scheduler::shared().soon([] { ShellServices::shared().showSettings(QString()); });
+        Scheduler::shared().soon([] { ShellServices::shared().showSettings(std::nullopt); });
     };
     actions.endFirstRun = endFirstRun;
     m_flow = new OnboardingFlow(step, std::move(actions), this);
