@@ -1,6 +1,7 @@
 #include "SettingsViewState.h"
 
 #include "SettingsWindowController.h"
+#include "platform/BenchTrace.h"
 #include "shell/SettingsPane.h"
 #include "shell/ShellServices.h"
 
@@ -118,6 +119,15 @@ void SettingsViewState::appeared()
         setSelectedTab(*SettingsWindowController::pendingTab);
         SettingsWindowController::pendingTab.reset();
     }
+}
+
+} // namespace tindral
+
+namespace tindral {
+
+void SettingsViewState::panesPrepared() const
+{
+    trace::mark("settings-panes-prepared");
 }
 
 } // namespace tindral
