@@ -95,7 +95,7 @@ void OstrelApp::buildMenu()
     connect(update, &QAction::triggered, this, [this] {
         // The answer shows in the About pane, with the release page when there is one.
         m_updater->checkForUpdates();
-        Scheduler::shared().soon([] { SettingsWindowController::shared().showSettings(QStringLiteral("About")); });
+        Scheduler::shared().soon([] { SettingsWindowController::shared().showSettings(SettingsPane::about); });
     });
 
     m_menu->addSeparator();

@@ -289,7 +289,11 @@ Item {
             Component.onCompleted: setSource(closed.viewFolder + "ClosedIndicatorPeek.qml", {notch: closedModel})
             // Asked for while its file was still being read, the row is made at once, then
             // without the properties above.
-            onLoaded: if (!item.notch) item.notch = closedModel
+            onLoaded: {
+                if (!item.notch)
+                    item.notch = closedModel
+                closedModel.indicatorMade()
+            }
         }
         Loader {
             id: sneakLoader

@@ -10,6 +10,7 @@
 #include "hud/BrightnessManager.h"
 #include "hud/VolumeManager.h"
 #include "media/MusicManager.h"
+#include "platform/BenchTrace.h"
 #include "platform/SettingsStore.h"
 #include "shell/FeatureRegistry.h"
 
@@ -267,6 +268,11 @@ ClosedNotchModel::ClosedNotchModel(QObject* parent) : QObject(parent)
 ClosedNotchModel::~ClosedNotchModel()
 {
     m_prepareWork.cancel();
+}
+
+void ClosedNotchModel::indicatorMade() const
+{
+    trace::mark("closed-indicator-made");
 }
 
 void ClosedNotchModel::setVm(VessaViewModel* vm)

@@ -218,6 +218,9 @@ public:
     Q_INVOKABLE QUrl activityUrl(const QString& name) const;
     // The greeting has finished: on the next turn, the view model ends it and closes.
     Q_INVOKABLE void finishHelloAnimation();
+    // The system indicator row has been made (a timing mark for the benchmarks and the
+    // start-up checks).
+    Q_INVOKABLE void indicatorMade() const;
 
     // Reads everything again (the model does this by itself on every change it observes).
     void refresh();

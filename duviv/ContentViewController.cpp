@@ -735,7 +735,7 @@ void ContentViewController::onPopupsChanged()
 void ContentViewController::showSettings()
 {
     Scheduler::shared().after(0, this, [this] {
-        ShellServices::shared().showSettings(QString());
+        ShellServices::shared().showSettings(std::nullopt);
         // The settings window comes in front: the notch closes as after a leave, and does
         // not open again under a pointer that has not left it since.
         m_hoverOpenHeld = true;

@@ -20,7 +20,7 @@ OpenHeaderModel::OpenHeaderModel(QObject* parent)
       m_shelf(&ShelfStateViewModel::shared()),
       m_battery(&BatteryStatusViewModel::shared()),
       m_screens(&ScreenProvider::shared()),
-      m_settingsOpener([] { ShellServices::shared().showSettings(QString()); })
+      m_settingsOpener([] { ShellServices::shared().showSettings(std::nullopt); })
 {
     connect(m_coordinator, &VessaViewCoordinator::alwaysShowTabsChanged, this, &OpenHeaderModel::changed);
     connect(m_coordinator, &VessaViewCoordinator::selectedScreenUUIDChanged, this, &OpenHeaderModel::changed);

@@ -65,12 +65,8 @@ bool TabSelectionModel::searchSelected() const
 
 QString TabSelectionModel::searchTooltip() const
 {
-    KeyCombination combination;
-    if (m_shortcuts && m_shortcuts->isDeclared(shortcuts::focusDuvivSearch))
-        combination = m_shortcuts->combination(shortcuts::focusDuvivSearch);
-    else
-        combination = shortcuts::defaultCombination(shortcuts::focusDuvivSearch);
-    const QString keys = combination.text();
+    const QString keys = m_shortcuts ? shortcuts::combinationText(shortcuts::focusDuvivSearch, *m_shortcuts)
+                                     : shortcuts::defaultCombination(shortcuts::focusDuvivSearch).text();
     return keys.isEmpty() ? searchLabel() : searchLabel() + QStringLiteral(" (") + keys + QLatin1Char(')');
 }
 

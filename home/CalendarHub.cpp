@@ -328,7 +328,7 @@ void CalendarHubModel::toggleReminder(int reminderIndex)
 
 void CalendarHubModel::openPrivacySettings()
 {
-    ShellServices::shared().showSettings(QStringLiteral("calendar"));
+    ShellServices::shared().showSettings(SettingsPane::calendar);
 }
 
 } // namespace tindral

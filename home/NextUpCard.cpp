@@ -244,7 +244,7 @@ void NextUpCardModel::pressButton()
     switch (state()) {
     case nextup::CardState::accessOff:
         // Our settings window's calendar pane; no desktop address is built or opened.
-        ShellServices::shared().showSettings(QStringLiteral("calendar"));
+        ShellServices::shared().showSettings(SettingsPane::calendar);
         break;
     case nextup::CardState::connect:
         if (m_manager)

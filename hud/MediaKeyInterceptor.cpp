@@ -241,7 +241,7 @@ void MediaKeyInterceptor::openSettingsPage(MediaKey key, bool super)
     // pane, where the level keys are set up.
     if (desktopsettings::open(settingsPageFor(key, super)))
         return;
-    ShellServices::shared().showSettings(QStringLiteral("HUDs"));
+    ShellServices::shared().showSettings(SettingsPane::hud);
 }
 
 void MediaKeyInterceptor::setKeySource(std::unique_ptr<MediaKeySource> source)

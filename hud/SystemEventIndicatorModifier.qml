@@ -82,7 +82,9 @@ Item {
 
         Text {
             id: percent
-            visible: model.showsBar && model.showPercentage
+            // The setting itself, not the model's copy of it: read while the row is being
+            // made, the copy's binding would run and announce the model changed under this one.
+            visible: model.showsBar && showPercentage.value === true
             width: 35
             anchors.verticalCenter: parent.verticalCenter
             horizontalAlignment: Text.AlignRight

@@ -100,11 +100,7 @@ QVariantList AnatomyGeometry::arrowHead(QPointF from, QPointF to) const
 
 QVariantList AnatomyGeometry::welcomeCallouts() const
 {
-    KeyboardShortcuts& service = KeyboardShortcuts::shared();
-    KeyCombination search = service.isDeclared(shortcuts::focusDuvivSearch)
-                                ? service.combination(shortcuts::focusDuvivSearch)
-                                : shortcuts::defaultCombination(shortcuts::focusDuvivSearch);
-    return toList(anatomy::welcomeCallouts(search.text()));
+    return toList(anatomy::welcomeCallouts(shortcuts::combinationText(shortcuts::focusDuvivSearch)));
 }
 
 QVariantList AnatomyGeometry::tryItCallouts(const QString& phase, bool openOnHover) const

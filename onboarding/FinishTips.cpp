@@ -17,13 +17,22 @@ FinishTips::FinishTips(std::unique_ptr<KeyboardLayout> layout, KeyboardShortcuts
         if (old != on)
             emit changed();
     });
-    connect(m_service, &KeyboardShortcuts::combinationChanged, this, [this](const QString& name) {
+    // A new combination, or the key taken or given up (enabling grabs it, or fails to).
+    auto follow = [this](const QString& name) {
         if (name == shortcuts::openQuickLauncher)
             emit changed();
-    });
+    };
+    connect(m_service, &KeyboardShortcuts::combinationChanged, this, follow);
+    connect(m_service, &KeyboardShortcuts::enabledChanged, this, follow);
 }
 
 FinishTips::~FinishTips() = default;
+
+QString FinishTips::unregisteredDetail(const QString& keys)
+{
+    return keys + QStringLiteral(" is taken by another application, so no key opens it. Set one in Settings, "
+                                 "Shortcuts.");
+}
 
 QList<FinishTips::Tip> FinishTips::tipList() const
 {
@@ -34,13 +43,15 @@ QList<FinishTips::Tip> FinishTips::tipList() const
         {QStringLiteral("tray.and.arrow.down.fill"), QStringLiteral("Drop files on it"),
          QStringLiteral("Files wait on your Shelf until you drag them out.")},
     };
-    const KeyCombination launcher = m_service->isDeclared(shortcuts::openQuickLauncher)
-                                        ? m_service->combination(shortcuts::openQuickLauncher)
-                                        : shortcuts::defaultCombination(shortcuts::openQuickLauncher);
+    const KeyCombination launcher = shortcuts::combinationInForce(shortcuts::openQuickLauncher, *m_service);
     const QString keys = formatShortcut(launcher, m_layout.get());
-    if (!keys.isEmpty())
+    if (keys.isEmpty())
+        return tips;   // cleared by the user: nothing to tell
+    if (shortcuts::isRegistered(shortcuts::openQuickLauncher, *m_service))
         tips << Tip{QStringLiteral("keyboard"), QStringLiteral("Quick launcher"),
                     QStringLiteral("Press ") + keys + QStringLiteral(" from anywhere.")};
+    else
+        tips << Tip{QStringLiteral("keyboard"), QStringLiteral("Quick launcher"), unregisteredDetail(keys)};
     return tips;
 }
 

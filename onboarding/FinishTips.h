@@ -11,7 +11,8 @@ namespace tindral {
 
 // The finish page's tips: opening the notch (worded for "openDuvivOnHover"), dropping files,
 // and the quick launcher's combination as it is now assigned (left out while the user has
-// cleared it).
+// cleared it). A combination the service could not register (another application holds
+// the key) is not promised: the tip says so and where to set another.
 class FinishTips : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -29,6 +30,8 @@ public:
     };
     QList<Tip> tipList() const;
     QVariantList tips() const;
+    // The quick launcher tip's detail while its keys could not be registered.
+    static QString unregisteredDetail(const QString& keys);
 
 signals:
     void changed();

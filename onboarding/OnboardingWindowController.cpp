@@ -6,12 +6,14 @@
 #include "shell/ShellServices.h"
 #include "shell/ShellSettings.h"
 #include "shell/VessaViewCoordinator.h"
+#include "shell/VessaViewModel.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QScreen>
+#include <cmath>
 
 namespace tindral {
 
@@ -38,7 +40,7 @@ OnboardingWindowController::OnboardingWindowController(QQmlEngine* engine, Onboa
             return;
         self->closeWindow();
         // The settings window comes up once the onboarding window has gone.
-        Scheduler::shared().soon([] { ShellServices::shared().showSettings(QString()); });
+        Scheduler::shared().soon([] { ShellServices::shared().showSettings(std::nullopt); });
     };
     actions.endFirstRun = endFirstRun;
     m_flow = new OnboardingFlow(step, std::move(actions), this);
@@ -68,10 +70,23 @@ OnboardingWindowController::OnboardingWindowController(QQmlEngine* engine, Onboa
     m_window->setMinimumSize(QSize(400, 600));
     m_window->setMaximumSize(QSize(400, 600));
     if (QScreen* screen = QGuiApplication::primaryScreen())
-        m_window->setPosition(screen->availableGeometry().center() - QPoint(200, 300));
+        m_window->setPosition(windowPosition(screen->geometry(), screen->availableGeometry(), m_window->size(),
+                                             VessaViewModel::defaultOpenHeight));
     m_window->installEventFilter(this);
     connect(m_window, &QQuickWindow::frameSwapped, this, [] { trace::mark("onboarding-first-frame"); },
             Qt::SingleShotConnection);
+}
+
+QPoint OnboardingWindowController::windowPosition(const QRect& screen, const QRect& area, const QSize& size,
+                                                  double panelHeight)
+{
+    const int x = area.x() + (area.width() - size.width()) / 2;
+    const int centred = area.y() + (area.height() - size.height()) / 2;
+    // The panel hangs from the display's top edge, over any desktop panel there.
+    const int belowPanel = screen.y() + int(std::ceil(panelHeight)) + kPanelGap;
+    // Below the open panel where the display is tall enough; else as low as it fits.
+    const int lowest = area.y() + std::max(0, area.height() - size.height());
+    return QPoint(x, std::min(std::max(centred, belowPanel), lowest));
 }
 
 OnboardingWindowController::~OnboardingWindowController()

@@ -29,6 +29,12 @@ public:
     ~OnboardingWindowController() override;
 
     QQuickWindow* window() const { return m_window; }
+    // Where the window goes on a display (`screen`, its free `area`): centred across, and
+    // down far enough that the open panel (`panelHeight` from the display's top, where the
+    // try-it page has the user open it) leaves the window whole; on a display too short for
+    // both, as low in the free area as it fits.
+    static QPoint windowPosition(const QRect& screen, const QRect& area, const QSize& size, double panelHeight);
+    static constexpr int kPanelGap = 16;
     // The step the window was opened at.
     OnboardingStep step() const { return m_step; }
     QString stepName() const { return onboardingStepName(m_step); }

@@ -43,7 +43,7 @@ PermissionsModel::Backend PermissionsModel::defaultBackend()
         return env.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty() &&
                env.value(QStringLiteral("XDG_SESSION_TYPE")) != QLatin1String("wayland");
     };
-    b.openCalendarSettings = [] { ShellServices::shared().showSettings(QStringLiteral("Calendar")); };
+    b.openCalendarSettings = [] { ShellServices::shared().showSettings(SettingsPane::calendar); };
     return b;
 }
 

@@ -33,6 +33,16 @@ SrgbComponents SrgbComponents::of(const QColor& color)
     return {c.redF(), c.greenF(), c.blueF(), c.alphaF()};
 }
 
+QString AdvancedPaneModel::lockScreenNote()
+{
+    return QStringLiteral("This desktop cannot show the notch over its lock screen.");
+}
+
+QString AdvancedPaneModel::screenRecordingNote()
+{
+    return QStringLiteral("This desktop cannot keep windows out of screen captures.");
+}
+
 const std::vector<AdvancedPaneModel::Preset>& AdvancedPaneModel::presetTable()
 {
     static const std::vector<Preset> table{

@@ -31,7 +31,13 @@ class AdvancedPaneModel : public PaneModel {
     Q_PROPERTY(QColor customColor READ customColor NOTIFY selectionChanged)
     Q_PROPERTY(QString selectedPreset READ selectedPreset NOTIFY selectionChanged)
     Q_PROPERTY(QVariantList presets READ presets CONSTANT)
+    Q_PROPERTY(QString lockScreenNote READ lockScreenNote CONSTANT)
+    Q_PROPERTY(QString screenRecordingNote READ screenRecordingNote CONSTANT)
 public:
+    // Why "Show notch on lock screen" and "Hide from screen recording" are disabled here.
+    static QString lockScreenNote();
+    static QString screenRecordingNote();
+
     struct Preset {
         const char* name;
         double red, green, blue;

@@ -41,6 +41,43 @@ GeneralPaneModel::GeneralPaneModel(LaunchAtLogin* launchAtLogin, QObject* parent
     refreshScreens();
 }
 
+QStringList GeneralPaneModel::heightModeValues(bool notchDisplays)
+{
+    if (notchDisplays)
+        return {kMatchRealNotch, kMatchMenuBar, kCustomHeight};
+    return {kMatchMenuBar, kMatchRealNotch, kCustomHeight};
+}
+
+QString GeneralPaneModel::heightModeTitle(const QString& mode)
+{
+    if (mode == kMatchMenuBar)
+        return QStringLiteral("Match panel height");
+    return mode;
+}
+
+QStringList GeneralPaneModel::heightModeTitles(bool notchDisplays)
+{
+    QStringList titles;
+    for (const QString& mode : heightModeValues(notchDisplays))
+        titles << heightModeTitle(mode);
+    return titles;
+}
+
+int GeneralPaneModel::heightModeIndex(bool notchDisplays, const QString& mode)
+{
+    return int(heightModeValues(notchDisplays).indexOf(mode));
+}
+
+QString GeneralPaneModel::heightModeValue(bool notchDisplays, int index)
+{
+    return heightModeValues(notchDisplays).value(index);
+}
+
+QString GeneralPaneModel::hapticsNote()
+{
+    return QStringLiteral("This desktop has no haptic feedback.");
+}
+
 void GeneralPaneModel::refreshScreens()
 {
     QVariantList list;

@@ -33,6 +33,7 @@ class GeneralPaneModel : public PaneModel {
     Q_PROPERTY(QString sensitivityText READ sensitivityText NOTIFY changed)
     Q_PROPERTY(bool rememberLastTab READ rememberLastTab WRITE setRememberLastTab NOTIFY rememberLastTabChanged)
     Q_PROPERTY(bool launchAtLogin READ launchAtLogin WRITE setLaunchAtLogin NOTIFY launchAtLoginChanged)
+    Q_PROPERTY(QString hapticsNote READ hapticsNote CONSTANT)
 public:
     explicit GeneralPaneModel(QObject* parent = nullptr);
     // Launch at login through a given entry (tests).
@@ -59,6 +60,16 @@ public:
     static inline const QString kMatchMenuBar = QStringLiteral("Match menubar height");
     static inline const QString kMatchRealNotch = QStringLiteral("Match real notch height");
     static inline const QString kCustomHeight = QStringLiteral("Custom height");
+    // The height modes a picker offers, in its order: on displays with a camera housing
+    // (`notchDisplays`) the real notch's height first, else the panel's. The titles use this
+    // desktop's words; the stored values keep theirs.
+    static QStringList heightModeValues(bool notchDisplays);
+    Q_INVOKABLE static QStringList heightModeTitles(bool notchDisplays);
+    static QString heightModeTitle(const QString& mode);
+    Q_INVOKABLE static int heightModeIndex(bool notchDisplays, const QString& mode);
+    Q_INVOKABLE static QString heightModeValue(bool notchDisplays, int index);
+    // Why "Enable haptic feedback" is disabled here.
+    static QString hapticsNote();
     // The height a mode resets its key to.
     static double duvivHeightFor(const QString& mode);
     static double nonDuvivHeightFor(const QString& mode);

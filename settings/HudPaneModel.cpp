@@ -101,7 +101,7 @@ void HudPaneModel::requestAccessibility()
 QStringList HudPaneModel::optionKeyChoices()
 {
     // In the order of the stored cases; the stored raw value of the first keeps its old words.
-    return {QStringLiteral("Open Settings"), QStringLiteral("Show HUD"), QStringLiteral("No Action")};
+    return {QStringLiteral("Open Desktop Settings"), QStringLiteral("Show HUD"), QStringLiteral("No Action")};
 }
 
 int HudPaneModel::optionKeyIndex() const

@@ -8,11 +8,11 @@ namespace tindral {
 
 void registerSettingsFeature(FeatureRegistry&)
 {
-    ShellServices::shared().showSettings = [](const QString& tab) {
-        if (tab.isEmpty())
-            SettingsWindowController::shared().showSettings();
+    ShellServices::shared().showSettings = [](std::optional<SettingsPane> pane) {
+        if (pane)
+            SettingsWindowController::shared().showSettings(*pane);
         else
-            SettingsWindowController::shared().showSettings(tab);
+            SettingsWindowController::shared().showSettings();
     };
 }
 

@@ -1,6 +1,8 @@
 #include "SettingsViewState.h"
 
 #include "SettingsWindowController.h"
+#include "platform/BenchTrace.h"
+#include "shell/SettingsPane.h"
 #include "shell/ShellServices.h"
 
 #include <QUuid>
@@ -11,20 +13,20 @@ namespace {
 struct Row {
     const char* title;
     const char* symbol;
-    const char* tag;
+    SettingsPane pane;
 };
 const Row kRows[] = {
-    {"General", "gear", "General"},
-    {"Home", "house", "Home"},
-    {"Appearance", "eye", "Appearance"},
-    {"Media", "play.laptopcomputer", "Media"},
-    {"Calendar", "calendar", "Calendar"},
-    {"HUDs", "dial.medium.fill", "HUD"},
-    {"Battery", "battery.100.bolt", "Battery"},
-    {"Shelf", "books.vertical", "Shelf"},
-    {"Shortcuts", "keyboard", "Shortcuts"},
-    {"Advanced", "gearshape.2", "Advanced"},
-    {"About", "info.circle", "About"},
+    {"General", "gear", SettingsPane::general},
+    {"Home", "house", SettingsPane::home},
+    {"Appearance", "eye", SettingsPane::appearance},
+    {"Media", "play.laptopcomputer", SettingsPane::media},
+    {"Calendar", "calendar", SettingsPane::calendar},
+    {"HUDs", "dial.medium.fill", SettingsPane::hud},
+    {"Battery", "battery.100.bolt", SettingsPane::battery},
+    {"Shelf", "books.vertical", SettingsPane::shelf},
+    {"Shortcuts", "keyboard", SettingsPane::shortcuts},
+    {"Advanced", "gearshape.2", SettingsPane::advanced},
+    {"About", "info.circle", SettingsPane::about},
 };
 
 QString freshTrigger()
@@ -70,8 +72,7 @@ void SettingsViewState::setSelectedTab(const QString& tab)
 QString SettingsViewState::paneForTag(const QString& tag)
 {
     // Exact, case-sensitive; "Extensions" and anything unknown show the general pane.
-    static const QStringList panes = knownTabs();
-    return panes.contains(tag) ? tag : QStringLiteral("General");
+    return settingsPaneTag(settingsPaneForTag(tag).value_or(SettingsPane::general));
 }
 
 QString SettingsViewState::titleForPane(const QString& pane)
@@ -87,7 +88,7 @@ QVariantList SettingsViewState::sidebarRows()
     for (const Row& r : kRows)
         rows.append(QVariantMap{{QStringLiteral("title"), QString::fromUtf8(r.title)},
                                 {QStringLiteral("symbol"), QString::fromUtf8(r.symbol)},
-                                {QStringLiteral("tag"), QString::fromUtf8(r.tag)}});
+                                {QStringLiteral("tag"), settingsPaneTag(r.pane)}});
     return rows;
 }
 
@@ -95,13 +96,16 @@ QStringList SettingsViewState::sidebarTabs()
 {
     QStringList tabs;
     for (const Row& r : kRows)
-        tabs.append(QString::fromUtf8(r.tag));
+        tabs.append(settingsPaneTag(r.pane));
     return tabs;
 }
 
 QStringList SettingsViewState::knownTabs()
 {
-    return sidebarTabs() << QStringLiteral("Analytics");
+    QStringList tabs;
+    for (SettingsPane pane : allSettingsPanes())
+        tabs << settingsPaneTag(pane);
+    return tabs;
 }
 
 QColor SettingsViewState::accentColor() const
@@ -115,6 +119,15 @@ void SettingsViewState::appeared()
         setSelectedTab(*SettingsWindowController::pendingTab);
         SettingsWindowController::pendingTab.reset();
     }
+}
+
+} // namespace tindral
+
+namespace tindral {
+
+void SettingsViewState::panesPrepared() const
+{
+    trace::mark("settings-panes-prepared");
 }
 
 } // namespace tindral

@@ -52,6 +52,9 @@ public:
 
     // Called when the view appears: takes the pending tab.
     Q_INVOKABLE void appeared();
+    // Every pane of the sidebar has been built (a timing mark for the benchmarks and the
+    // start-up checks).
+    Q_INVOKABLE void panesPrepared() const;
 
 signals:
     void selectedTabChanged();

@@ -180,8 +180,9 @@ void SettingsWindowController::showSettings()
     });
 }
 
-void SettingsWindowController::showSettings(const QString& tab)
+void SettingsWindowController::showSettings(SettingsPane pane)
 {
+    const QString tab = settingsPaneTag(pane);
     pendingTab = tab;
     showSettings();
     Scheduler::shared().soon([tab] {

@@ -10,6 +10,7 @@
 #include <QQuickWindow>
 #include "platform/Scheduler.h"
 #include "settings/UpdateController.h"
+#include "shell/SettingsPane.h"
 
 namespace tindral {
 
@@ -49,7 +50,7 @@ public:
     // (Re)configures the window and gives it a fresh settings view.
     void buildWindow();
     void showSettings();
-    void showSettings(const QString& tab);
+    void showSettings(SettingsPane pane);
     void close();
 
     QQuickWindow* window() const { return m_window; }

@@ -31,6 +31,28 @@ UpdateController::UpdateController(const QString& feed, const QString& currentVe
         diag::warning(QStringLiteral("Update feed ignored: it must be an https address"));
     }
     m_network.setCookieJar(new NoCookieJar(&m_network));
+    // The switch may be turned from anywhere that writes the stored preference.
+    connect(&SettingsStore::shared(), &SettingsStore::valueChanged, this, [this](const QString& name) {
+        if (name == kChecksKey)
+            scheduleAutomaticChecks();
+    });
+    scheduleAutomaticChecks();
+}
+
+void UpdateController::scheduleAutomaticChecks()
+{
+    const bool wanted = m_started && automaticallyChecksForUpdates();
+    if (wanted == m_automaticArmed)
+        return;
+    m_automaticArmed = wanted;
+    m_firstAutomaticCheck.cancel();
+    m_automaticChecks.cancel();
+    if (!wanted)
+        return;
+    m_firstAutomaticCheck = Scheduler::shared().after(kFirstAutomaticCheckDelay, this, [this] {
+        checkForUpdates();
+        m_automaticChecks = Scheduler::shared().every(kAutomaticCheckInterval, 60, this, [this] { checkForUpdates(); });
+    });
 }
 
 bool UpdateController::isVersion(const QString& text)

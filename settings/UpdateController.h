@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Scheduler.h"
+
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -15,8 +17,9 @@ namespace tindral {
 // feed at an https address: a JSON document {"version": "1.2.3", "url": "https://…"}. A
 // check reads the feed (redirects only to https, at most 1 MiB), compares its version with
 // this build's and, when it is newer, offers the release page. It never downloads or runs
-// anything else. The two automatic-update switches are kept in the settings store and
-// read by nothing else.
+// anything else. The two automatic-update switches are kept in the settings store; while
+// the controller is started and automatic checks are on, it checks a minute after start
+// (or after the switch is turned on) and then once a day.
 class UpdateController : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged)
@@ -31,6 +34,10 @@ class UpdateController : public QObject {
                    setAutomaticallyDownloadsUpdates NOTIFY preferencesChanged)
 public:
     static constexpr qint64 kMaxFeedBytes = 1024 * 1024;
+    // The automatic checks: the first this long after start (or after they are turned on),
+    // then one every interval.
+    static constexpr double kFirstAutomaticCheckDelay = 60;
+    static constexpr double kAutomaticCheckInterval = 24 * 60 * 60;
 
     explicit UpdateController(const QString& feed, const QString& currentVersion, QObject* parent = nullptr);
 
@@ -73,6 +80,8 @@ private:
     void fail(const QString& reason);
     void handleReply(const QByteArray& body);
     void setStatus(const QString& text, const QString& version = {}, const QUrl& page = {});
+    // Arms or stops the automatic checks as the switch and the feed allow.
+    void scheduleAutomaticChecks();
 
     QUrl m_feed;
     QString m_current;
@@ -86,6 +95,9 @@ private:
     QPointer<QNetworkReply> m_reply;
     bool m_tooLarge = false;
     QNetworkAccessManager m_network;
+    ScheduledWork m_firstAutomaticCheck;
+    ScheduledWork m_automaticChecks;
+    bool m_automaticArmed = false;
 };
 
 } // namespace tindral

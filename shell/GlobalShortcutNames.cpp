@@ -1,5 +1,7 @@
 #include "GlobalShortcutNames.h"
 
+#include "platform/X11KeyboardShortcuts.h"
+
 namespace tindral::shortcuts {
 
 namespace {
@@ -54,6 +56,26 @@ QString recorderLabel(const QString& name)
 bool isRecordable(const QString& name)
 {
     return !recorderLabel(name).isEmpty();
+}
+
+KeyCombination combinationInForce(const QString& name, const KeyboardShortcuts& service)
+{
+    return service.isDeclared(name) ? service.combination(name) : defaultCombination(name);
+}
+
+QString combinationText(const QString& name, const KeyboardShortcuts& service)
+{
+    return combinationInForce(name, service).text();
+}
+
+bool isRegistered(const QString& name, KeyboardShortcuts& service)
+{
+    if (!service.isDeclared(name) || service.combination(name).isEmpty() || !service.isEnabled(name) ||
+        service.isSuspended())
+        return false;
+    if (auto* x11 = qobject_cast<X11KeyboardShortcuts*>(&service))
+        return x11->isGrabbed(name);
+    return true;
 }
 
 void declareGlobalShortcuts(KeyboardShortcuts& service)

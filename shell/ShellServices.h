@@ -2,6 +2,7 @@
 
 #include "shell/DuvivViews.h"
 #include "shell/ItemProvider.h"
+#include "shell/SettingsPane.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -51,8 +52,8 @@ struct ShellServices {
     // A banner in the closed notch for `seconds` (the focus sessions' peek): text and symbol.
     std::function<void(const QString& text, const QString& symbol, double seconds)> showTaskPeek =
         [](const QString&, const QString&, double) {};
-    // Shows the settings window (on `tab` when given).
-    std::function<void(const QString& tab)> showSettings = [](const QString&) {};
+    // Shows the settings window (on `pane` when given, else on the pane it had).
+    std::function<void(std::optional<SettingsPane> pane)> showSettings = [](std::optional<SettingsPane>) {};
     // Typing in the open panel: the notch panel under the pointer (else the first visible
     // one) becomes the key window; and the keyboard goes back to the window the user was
     // working in, while a notch panel is key.

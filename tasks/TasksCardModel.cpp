@@ -587,7 +587,7 @@ void TasksCardModel::accessButtonTapped()
 {
     holdDuvivOpen();
     if (TaskStore::shared().isAccessDenied()) {
-        ShellServices::shared().showSettings(QStringLiteral("calendar"));
+        ShellServices::shared().showSettings(SettingsPane::calendar);
         return;
     }
     TaskStore::shared().requestAccess();

@@ -34,8 +34,10 @@ PaneScaffold {
     FormSection {
         title: "Software updates"
         footer: pane.updater ? pane.updater.unavailableReason : ""
+        // Without a release feed nothing would check: the switches keep their values, disabled.
         FormRow {
             label: "Automatically check for updates"
+            enabled: pane.updater && pane.updater.started
             SettingsSwitch {
                 checked: pane.updater && pane.updater.automaticallyChecksForUpdates
                 onToggled: pane.updater.automaticallyChecksForUpdates = checked
@@ -43,7 +45,7 @@ PaneScaffold {
         }
         FormRow {
             label: "Automatically download updates"
-            enabled: pane.updater && pane.updater.automaticallyChecksForUpdates
+            enabled: pane.updater && pane.updater.started && pane.updater.automaticallyChecksForUpdates
             SettingsSwitch {
                 checked: pane.updater && pane.updater.automaticallyDownloadsUpdates
                 onToggled: pane.updater.automaticallyDownloadsUpdates = checked

@@ -172,7 +172,17 @@ PaneScaffold {
         title: "Window Behavior"
         ToggleRow { label: "Extend hover area"; key: "extendHoverArea" }
         ToggleRow { label: "Hide title bar"; key: "hideTitleBar" }
-        ToggleRow { label: "Show notch on lock screen"; key: "showOnLockScreen" }
-        ToggleRow { label: "Hide from screen recording"; key: "hideFromScreenRecording" }
+        ToggleRow {
+            label: "Show notch on lock screen"
+            key: "showOnLockScreen"
+            enabled: false
+            note: rules.lockScreenNote
+        }
+        ToggleRow {
+            label: "Hide from screen recording"
+            key: "hideFromScreenRecording"
+            enabled: false
+            note: rules.screenRecordingNote
+        }
     }
 }

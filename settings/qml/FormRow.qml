@@ -2,26 +2,41 @@ import QtQuick
 import QtQuick.Layouts
 import Tindral.Settings
 
-// One row of a section: a label (with an optional badge) on the left, secondary text and
-// the row's control on the right.
+// One row of a section: a label (with an optional badge, and an optional short note under
+// it) on the left, secondary text and the row's control on the right.
 RowLayout {
     id: row
     property string label
     property string badge
     property string detail
+    property string note
     default property alias control: holder.data
     Layout.fillWidth: true
     Layout.minimumHeight: 36
     spacing: 8
     opacity: enabled ? 1 : 0.45
 
-    Text {
-        text: row.label
-        textFormat: Text.PlainText
-        font.pixelSize: 13
-        color: SettingsTheme.text
+    ColumnLayout {
+        spacing: 1
         Layout.fillWidth: row.badge.length === 0
-        elide: Text.ElideRight
+        Text {
+            text: row.label
+            textFormat: Text.PlainText
+            font.pixelSize: 13
+            color: SettingsTheme.text
+            Layout.fillWidth: true
+            elide: Text.ElideRight
+        }
+        Text {
+            objectName: "rowNote"
+            visible: row.note.length > 0
+            text: row.note
+            textFormat: Text.PlainText
+            font.pixelSize: 11
+            color: SettingsTheme.secondaryText
+            Layout.fillWidth: true
+            wrapMode: Text.WordWrap
+        }
     }
     SettingsBadge {
         visible: row.badge.length > 0

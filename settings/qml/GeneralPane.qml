@@ -25,7 +25,7 @@ PaneScaffold {
 
     FormSection {
         title: "System features"
-        ToggleRow { label: "Show menu bar icon"; key: "menubarIcon" }
+        ToggleRow { label: "Show tray icon"; key: "menubarIcon" }
         FormRow {
             label: "Launch at login"
             SettingsSwitch {
@@ -58,10 +58,10 @@ PaneScaffold {
         FormRow {
             label: "Duviv height on notch displays"
             SettingsPicker {
-                readonly property var modes: ["Match real notch height", "Match menubar height", "Custom height"]
-                model: ["Match real notch height", "Match menu bar height", "Custom height"]
-                currentIndex: modes.indexOf(notchMode.value)
-                onActivated: (index) => notchMode.value = modes[index]
+                objectName: "notchHeightMode"
+                model: rules.heightModeTitles(true)
+                currentIndex: rules.heightModeIndex(true, notchMode.value)
+                onActivated: (index) => notchMode.value = rules.heightModeValue(true, index)
             }
         }
         FormRow {
@@ -76,10 +76,10 @@ PaneScaffold {
         FormRow {
             label: "Duviv height on non-notch displays"
             SettingsPicker {
-                readonly property var modes: ["Match menubar height", "Match real notch height", "Custom height"]
-                model: ["Match menubar height", "Match real notch height", "Custom height"]
-                currentIndex: modes.indexOf(otherMode.value)
-                onActivated: (index) => otherMode.value = modes[index]
+                objectName: "otherHeightMode"
+                model: rules.heightModeTitles(false)
+                currentIndex: rules.heightModeIndex(false, otherMode.value)
+                onActivated: (index) => otherMode.value = rules.heightModeValue(false, index)
             }
         }
         FormRow {
@@ -96,7 +96,12 @@ PaneScaffold {
     FormSection {
         title: "Duviv behavior"
         ToggleRow { label: "Open notch on hover"; key: "openDuvivOnHover" }
-        ToggleRow { label: "Enable haptic feedback"; key: "enableHaptics" }
+        ToggleRow {
+            label: "Enable haptic feedback"
+            key: "enableHaptics"
+            enabled: false
+            note: rules.hapticsNote
+        }
         FormRow {
             label: "Remember last tab"
             SettingsSwitch {

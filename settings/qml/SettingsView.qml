@@ -93,7 +93,13 @@ Rectangle {
                 // The next pane is begun on the next turn of the loop, not while the bindings
                 // that read this place are being evaluated (which would feed back into them).
                 function prepareAfter(index) { Qt.callLater(detail.advancePast, index) }
-                function advancePast(index) { if (prepareUpTo === index) prepareUpTo = index + 1 }
+                function advancePast(index) {
+                    if (prepareUpTo !== index)
+                        return
+                    prepareUpTo = index + 1
+                    if (prepareUpTo === viewState.sidebarTabs.length)
+                        viewState.panesPrepared()
+                }
 
                 Connections {
                     target: view.Window.window

@@ -6,6 +6,8 @@ import Tindral.Settings
 PaneScaffold {
     title: "Shortcuts"
 
+    ShortcutsPaneModel { id: rules }
+
     FormSection {
         title: "Media"
         footer: "Sneak Peek shows the media title and artist under the notch for a few seconds."
@@ -13,7 +15,7 @@ PaneScaffold {
         ShortcutRecorderField { name: "toggleSneakPeek" }
     }
     FormSection {
-        footer: "Quick Launcher opens the notch with search focused. Ctrl+K also works while the notch is open."
+        footer: rules.launcherFooter
         footerAlignment: Text.AlignRight
         ShortcutRecorderField { name: "toggleDuvivOpen" }
         ShortcutRecorderField { name: "openQuickLauncher" }

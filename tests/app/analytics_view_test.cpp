@@ -215,14 +215,14 @@ TEST_F(AnalyticsViewTest, AFailedRefreshShowsStaleOverTheKeptReport)
     shoot(QStringLiteral("analytics-stale"));
     // The menu's settings entry reaches the settings window's hook.
     QStringList tabs;
-    ShellServices::shared().showSettings = [&](const QString& tab) { tabs.append(tab); };
+    ShellServices::shared().showSettings = [&](std::optional<SettingsPane> pane) { tabs.append(pane ? settingsPaneTag(*pane) : QString()); };
     auto* model = root->findChild<AnalyticsPageModel*>();
     if (!model)
         model = object->findChild<AnalyticsPageModel*>();
     ASSERT_TRUE(model);
     model->triggerMenu(QStringLiteral("settings"));
     EXPECT_EQ(tabs, QStringList{QStringLiteral("Analytics")});
-    ShellServices::shared().showSettings = [](const QString&) {};
+    ShellServices::shared().showSettings = [](std::optional<SettingsPane>) {};
 }
 
 TEST_F(AnalyticsViewTest, OutsideTextsShowAsPlainText)

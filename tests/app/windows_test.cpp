@@ -130,7 +130,7 @@ TEST_F(Windows, SettingsWindowIsReusedAndOpensOnATab)
     NotificationCenter::shared().addObserver(kSettingsOpenTab, window, [&](const Notification& n) {
         tabs << n.objectValue.toString();
     });
-    controller.showSettings("Analytics");
+    controller.showSettings(SettingsPane::analytics);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(ActivationPolicy::shared().isRegular());
     auto* view = window->findChild<SettingsViewState*>();
@@ -142,10 +142,10 @@ TEST_F(Windows, SettingsWindowIsReusedAndOpensOnATab)
     EXPECT_EQ(tabs, QStringList{"Analytics"});
 
     // Already shown: the notification switches the tab; an unknown tab shows the general pane.
-    controller.showSettings("Nonsense");
+    NotificationCenter::shared().post(Notification{kSettingsOpenTab, nullptr, QStringLiteral("Nonsense"), {}});
     clock.runPending();
     EXPECT_EQ(view->pane(), "General");
-    controller.showSettings("Shortcuts");
+    controller.showSettings(SettingsPane::shortcuts);
     clock.runPending();
     EXPECT_EQ(view->pane(), "Shortcuts");
 

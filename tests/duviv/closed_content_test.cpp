@@ -3,7 +3,7 @@
 
 #include "shell/ClosedDuvivSize.h"
 #include "duviv/ClosedNotchModel.h"
-#include "duviv/ClosedNotchStandIns.h"
+#include "duviv/ClosedGreetingState.h"
 #include "hud/HudSettings.h"
 #include "hud/BrightnessManager.h"
 #include "hud/VolumeManager.h"
@@ -424,9 +424,9 @@ TEST_F(ClosedNotchModelTest, SendEventBackUsesTheCurrentPeekKind)
     VolumeManager::setShared(nullptr);
 }
 
-// ---- stand-in texts -----------------------------------------------------------------------
+// ---- closed notch texts -----------------------------------------------------------------
 
-TEST(ClosedNotchStandIns, DurationsAndTimes)
+TEST(ClosedNotchTexts, DurationsAndTimes)
 {
     EXPECT_EQ(formatDuration(0), "0:00");
     EXPECT_EQ(formatDuration(59.2), "1:00");
@@ -446,7 +446,7 @@ TEST(ClosedNotchStandIns, DurationsAndTimes)
     EXPECT_DOUBLE_EQ(focusRemaining(paused, now), 42);
 }
 
-TEST_F(ClosedNotchModelTest, GreetingStandInFinishesOnce)
+TEST_F(ClosedNotchModelTest, GreetingFinishesOnce)
 {
     ClosedNotchGreetingState greeting;
     QSignalSpy finished(&greeting, &ClosedNotchGreetingState::finished);

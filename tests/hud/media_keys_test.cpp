@@ -411,8 +411,8 @@ TEST_F(MediaKeys, AltOpensTheDesktopsSettingsPageElseTheNotchsHUDsPane)
     };
     QString shownTab;
     int shown = 0;
-    ShellServices::shared().showSettings = [&](const QString& tab) {
-        shownTab = tab;
+    ShellServices::shared().showSettings = [&](std::optional<SettingsPane> pane) {
+        shownTab = pane ? settingsPaneTag(*pane) : QString();
         ++shown;
     };
     const EnvironmentKept keptPath("PATH");
@@ -455,7 +455,7 @@ TEST_F(MediaKeys, AltOpensTheDesktopsSettingsPageElseTheNotchsHUDsPane)
         keys->press(r.key, r.held);
         if (r.expected.isEmpty()) {
             EXPECT_EQ(shown, shownBefore + 1);
-            EXPECT_EQ(shownTab, QStringLiteral("HUDs"));
+            EXPECT_EQ(shownTab, QStringLiteral("HUD"));
             continue;
         }
         ++expectedRecords;
@@ -469,7 +469,7 @@ TEST_F(MediaKeys, AltOpensTheDesktopsSettingsPageElseTheNotchsHUDsPane)
     QFile::remove(QDir(bin).filePath(QStringLiteral("gnome-control-center")));
     qputenv("XDG_CURRENT_DESKTOP", "GNOME");
     keys->press(MediaKey::soundUp, "A");
-    EXPECT_EQ(shownTab, QStringLiteral("HUDs"));
+    EXPECT_EQ(shownTab, QStringLiteral("HUD"));
 
     // Nothing changed a level, and no feedback sound played.
     EXPECT_EQ(sounds, 0);

@@ -53,6 +53,8 @@ protected:
         ShellFixture::SetUp();
         service = std::make_unique<KeyboardShortcuts>();
         shortcuts::declareGlobalShortcuts(*service);
+        // As the application does when it installs the quick launcher's handler.
+        service->enable({shortcuts::openQuickLauncher});
     }
     std::unique_ptr<KeyboardShortcuts> service;
     QStringList titles(const FinishTips& tips)

@@ -412,7 +412,7 @@ TEST_F(PanesTest, HudInlineStyleTurnsGlowAndGradientOff)
 TEST_F(PanesTest, HudAltKeyPickerShowsThisDesktopsWordsAndStoresTheRawValue)
 {
     HudPaneModel model;
-    EXPECT_EQ(HudPaneModel::optionKeyChoices(), QStringList({"Open Settings", "Show HUD", "No Action"}));
+    EXPECT_EQ(HudPaneModel::optionKeyChoices(), QStringList({"Open Desktop Settings", "Show HUD", "No Action"}));
     set("optionKeyAction", QStringLiteral("No Action"));
     EXPECT_EQ(model.optionKeyIndex(), 2);
     model.setOptionKeyIndex(0);

@@ -192,3 +192,45 @@ TEST_F(UpdatesTest, VersionsAndSwitches)
     EXPECT_FALSE(other.automaticallyChecksForUpdates());
     EXPECT_TRUE(other.automaticallyDownloadsUpdates());
 }
+
+TEST_F(UpdatesTest, AutomaticChecksRunAMinuteAfterStartThenDailyWhileTheSwitchIsOn)
+{
+    FeedServer feed;
+    if (!feed.start())
+        GTEST_SKIP() << "needs openssl and TLS support";
+    feed.body = R"({"version": "1.3.0", "url": "https://example.org/releases/1.3.0"})";
+    UpdateController updater(feed.url(), "1.2.0");
+    updater.addTrustedCertificates({feed.certificate});
+    ASSERT_TRUE(updater.automaticallyChecksForUpdates());
+    QSignalSpy found(&updater, &UpdateController::updateFound);
+    auto answered = [&](int n) { return QTest::qWaitFor([&] { return found.count() == n; }, 20000); };
+
+    clock.advance(UpdateController::kFirstAutomaticCheckDelay - 1);
+    EXPECT_EQ(feed.requests, 0);
+    clock.advance(1);
+    ASSERT_TRUE(answered(1)) << updater.statusText().toStdString();
+    EXPECT_EQ(feed.requests, 1);
+    EXPECT_EQ(updater.availableVersion(), "1.3.0");
+
+    clock.advance(UpdateController::kAutomaticCheckInterval - 1);
+    EXPECT_EQ(feed.requests, 1);
+    clock.advance(61);
+    ASSERT_TRUE(answered(2));
+    EXPECT_EQ(feed.requests, 2);
+
+    // Turned off (from any controller: the stored preference), nothing more is asked for.
+    UpdateController(QString(), "1.2.0").setAutomaticallyChecksForUpdates(false);
+    clock.advance(UpdateController::kAutomaticCheckInterval * 3);
+    EXPECT_EQ(feed.requests, 2);
+    // On again: a minute later, then daily.
+    updater.setAutomaticallyChecksForUpdates(true);
+    clock.advance(UpdateController::kFirstAutomaticCheckDelay);
+    ASSERT_TRUE(answered(3));
+    EXPECT_EQ(feed.requests, 3);
+
+    // Without a feed nothing is ever asked for.
+    UpdateController none(QString(), "1.2.0");
+    QSignalSpy noneStatus(&none, &UpdateController::statusChanged);
+    clock.advance(UpdateController::kAutomaticCheckInterval * 2);
+    EXPECT_EQ(noneStatus.count(), 0);
+}

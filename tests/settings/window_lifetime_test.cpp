@@ -77,7 +77,7 @@ TEST_F(SettingsWindowLifetime, APaneIsBuiltOnceAndKeptHiddenWhileTheWindowLives)
     auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
 
     SettingsWindowController& controller = SettingsWindowController::shared();
-    controller.showSettings(QStringLiteral("HUD"));
+    controller.showSettings(SettingsPane::hud);
     QQuickWindow* window = controller.window();
     ASSERT_NE(window, nullptr) << diagnostics.lines.join('\n').toStdString();
     auto* view = window->findChild<SettingsViewState*>();
@@ -113,7 +113,7 @@ TEST_F(SettingsWindowLifetime, APaneIsBuiltOnceAndKeptHiddenWhileTheWindowLives)
 TEST_F(SettingsWindowLifetime, AClosedWindowGoesWithItsEngineAndComesBackOnItsPane)
 {
     SettingsWindowController& controller = SettingsWindowController::shared();
-    controller.showSettings(QStringLiteral("Shortcuts"));
+    controller.showSettings(SettingsPane::shortcuts);
     QPointer<QQuickWindow> window = controller.window();
     QPointer<QQmlEngine> windowEngine = controller.windowEngine();
     ASSERT_NE(window, nullptr) << diagnostics.lines.join('\n').toStdString();

@@ -234,10 +234,10 @@ TEST_F(TasksCardTest, AddRowAndAccessPrompt)
         EXPECT_EQ(card->accessButtonTitle(), QLatin1String(r.button));
     }
     QString shown;
-    ShellServices::shared().showSettings = [&](const QString& tab) { shown = tab; };
+    ShellServices::shared().showSettings = [&](std::optional<SettingsPane> pane) { shown = pane ? settingsPaneTag(*pane) : QString(); };
     card->accessButtonTapped();
-    EXPECT_EQ(shown, QStringLiteral("calendar"));
-    ShellServices::shared().showSettings = [](const QString&) {};
+    EXPECT_EQ(shown, QStringLiteral("Calendar"));
+    ShellServices::shared().showSettings = [](std::optional<SettingsPane>) {};
 }
 
 TEST_F(TasksCardTest, RowTextsAndPlainTitles)

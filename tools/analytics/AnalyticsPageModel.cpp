@@ -450,7 +450,7 @@ void AnalyticsPageModel::triggerMenu(const QString& id)
 
 void AnalyticsPageModel::openSettings()
 {
-    ShellServices::shared().showSettings(QStringLiteral("Analytics"));
+    ShellServices::shared().showSettings(SettingsPane::analytics);
 }
 
 void AnalyticsPageModel::openDataFastDashboard()

@@ -2,6 +2,10 @@
 
 #include "platform/Scheduler.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -128,6 +132,7 @@ void DotMeter::report(const QPointF& position)
 void DotMeter::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
+    forceActiveFocus(Qt::MouseFocusReason);
     setPressed(true);
     report(event->position());
 }
@@ -142,6 +147,24 @@ void DotMeter::mouseReleaseEvent(QMouseEvent* event)
 {
     event->accept();
     setPressed(false);
+}
+
+void DotMeter::keyPressEvent(QKeyEvent* event)
+{
+    const int dots = std::max(1, m_columns * m_rows);
+    const int at = int(std::lround(std::clamp(m_fill, 0.0, 1.0) * dots));
+    int to = at;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Down: to = std::max(0, at - 1); break;
+    case Qt::Key_Right:
+    case Qt::Key_Up: to = std::min(dots, at + 1); break;
+    case Qt::Key_Home: to = 0; break;
+    case Qt::Key_End: to = dots; break;
+    default: event->ignore(); return;
+    }
+    event->accept();
+    emit levelSet(double(to) / dots);
 }
 
 void DotMeter::mouseUngrabEvent()

@@ -72,6 +72,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseUngrabEvent() override;
+    // Once pressed, the meter has the keys: Left/Down a dot less, Right/Up a dot more, Home
+    // none, End all; each reported by levelSet.
+    void keyPressEvent(QKeyEvent* event) override;
     void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:

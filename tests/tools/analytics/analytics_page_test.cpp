@@ -46,12 +46,12 @@ protected:
             write(*key, std::optional<QString>());
         secrets.items.insert({analyticssecrets::service(), analyticssecrets::datafastKey}, QStringLiteral("df"));
         secrets.items.insert({analyticssecrets::service(), analyticssecrets::refreshToken}, QStringLiteral("rt"));
-        ShellServices::shared().showSettings = [this](const QString& tab) { settingsTabs.append(tab); };
+        ShellServices::shared().showSettings = [this](std::optional<SettingsPane> pane) { settingsTabs.append(pane ? settingsPaneTag(*pane) : QString()); };
     }
     void TearDown() override
     {
         page.reset();
-        ShellServices::shared().showSettings = [](const QString&) {};
+        ShellServices::shared().showSettings = [](std::optional<SettingsPane>) {};
         AnalyticsStore::setShared(nullptr);
         GoogleAuth::setShared(nullptr);
         AnalyticsEndpoints::resetForTesting();

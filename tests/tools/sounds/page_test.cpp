@@ -250,3 +250,46 @@ TEST_F(SoundsPageTest, AMeterShimmersOnTheBeatOnlyWhilePlayingAndShown)
     }
     AnimationBeat::setShared(nullptr);
 }
+
+TEST_F(SoundsPageTest, APressedMeterTakesTheArrowKeysADotAtATime)
+{
+    QQuickWindow window;
+    window.resize(200, 50);
+    window.show();
+    DotMeter meter(window.contentItem());
+    meter.setSize({128, 10});
+    meter.setColumns(16);
+    meter.setRows(1);
+    QList<double> set;
+    QObject::connect(&meter, &DotMeter::levelSet, [&](double v) {
+        set.append(v);
+        meter.setFill(v);   // as the page's model hands the level back
+    });
+    // Before a press the keys are not the meter's.
+    QKeyEvent early(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &early);
+    EXPECT_TRUE(set.isEmpty());
+
+    const QPointF dot = meter.grid().centre(7);
+    QMouseEvent press(QEvent::MouseButtonPress, dot, meter.mapToScene(dot), Qt::LeftButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&meter, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, dot, meter.mapToScene(dot), Qt::LeftButton, {}, {});
+    QCoreApplication::sendEvent(&meter, &release);
+    ASSERT_EQ(set.size(), 1);
+    EXPECT_DOUBLE_EQ(set.last(), 8.0 / 16);
+    EXPECT_TRUE(meter.hasActiveFocus());
+
+    struct Case {
+        Qt::Key key;
+        double level;
+    };
+    const Case cases[] = {{Qt::Key_Right, 9.0 / 16}, {Qt::Key_Up, 10.0 / 16}, {Qt::Key_Left, 9.0 / 16},
+                          {Qt::Key_Down, 8.0 / 16},  {Qt::Key_End, 1.0},       {Qt::Key_Right, 1.0},
+                          {Qt::Key_Home, 0.0},       {Qt::Key_Left, 0.0}};
+    for (const Case& c : cases) {
+        QKeyEvent key(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &key);
+        EXPECT_DOUBLE_EQ(set.last(), c.level) << c.key;
+    }
+    EXPECT_EQ(set.size(), 1 + int(std::size(cases)));
+}
