@@ -6,15 +6,9 @@
 #include <QStringList>
 #include <condition_variable>
 #include <mutex>
-#include <sys/resource.h>
 #include <thread>
-#include <unistd.h>
 
 namespace tindral {
-
-namespace {
-constexpr int kNiceness = 10;
-}
 
 struct BackgroundFileWriter::State {
     std::mutex mutex;
@@ -34,8 +28,6 @@ struct BackgroundFileWriter::State {
 
     void run()
     {
-        // Below the threads that draw and answer: a write yields to them on a busy machine.
-        ::setpriority(PRIO_PROCESS, pid_t(::gettid()), kNiceness);
         std::unique_lock lock(mutex);
         for (;;) {
             asked.wait(lock, [this] { return !order.isEmpty(); });
