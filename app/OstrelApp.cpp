@@ -2,6 +2,7 @@
 
 #include "BuildInfo.h"
 #include "shell/ShellSettings.h"
+#include "platform/BackgroundFileWriter.h"
 #include "platform/Diagnostics.h"
 #include "platform/Scheduler.h"
 #include "platform/SessionInstance.h"
@@ -32,6 +33,8 @@ void relaunchApp()
     // The next instance must find the session's name free.
     if (SessionInstance* instance = SessionInstance::current())
         instance->release();
+    // And the settings it reads written.
+    BackgroundFileWriter::shared().wait();
     QProcess::startDetached(program, {});
     QCoreApplication::quit();
 }

@@ -14,6 +14,7 @@
 #include "platform/DesktopEntryIndex.h"
 #include "tasks/TaskFocusManager.h"
 #include "shell/SymbolImageProvider.h"
+#include "platform/BackgroundFileWriter.h"
 #include "platform/BenchTrace.h"
 #include "platform/Diagnostics.h"
 #include "platform/FrameAnimationDriver.h"
@@ -254,6 +255,9 @@ int main(int argc, char* argv[])
                      });
 
     const int rc = app.exec();
+    // The stores' last writes (settings are written in the background) are on disk before the
+    // process ends.
+    BackgroundFileWriter::shared().wait();
     diag::plain(QStringLiteral("Tindral stopped"));
     return rc;
 }

@@ -9,12 +9,85 @@
 #include <QJsonParseError>
 #include <QSaveFile>
 #include <QTimeZone>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace tindral::json {
 
 namespace {
 constexpr qint64 kReferenceEpochMs = 978307200000LL;   // 2001-01-01T00:00:00Z in Unix ms
+
+bool parsesAsJson(const QByteArray& bytes)
+{
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
+    return err.error == QJsonParseError::NoError && !doc.isNull();
+}
+
+// The temporaries of `name`'s atomic writes: "<name>." and six letters or digits (the
+// template the write fills in).
+bool isTemporaryOf(const QString& candidate, const QString& name)
+{
+    if (candidate.size() != name.size() + 7 || !candidate.startsWith(name) || candidate.at(name.size()) != u'.')
+        return false;
+    for (qsizetype i = name.size() + 1; i < candidate.size(); ++i) {
+        const char16_t c = candidate.at(i).unicode();
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+StrayOutcome tidyTemporaries(const QString& path, const std::function<bool(const QByteArray&)>& whole)
+{
+    const QFileInfo target(path);
+    const QDir folder = target.absoluteDir();
+    const QString name = target.fileName();
+    if (name.isEmpty() || !folder.exists())
+        return StrayOutcome::None;
+    QFileInfoList strays;
+    for (const QFileInfo& entry : folder.entryInfoList({name + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System))
+        if (isTemporaryOf(entry.fileName(), name) && !entry.isSymLink())
+            strays << entry;
+    if (strays.isEmpty())
+        return StrayOutcome::None;
+    std::sort(strays.begin(), strays.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        return a.lastModified() > b.lastModified();
+    });
+
+    QString recovered;
+    const QFileInfo newest = strays.first();
+    const bool fileThere = target.exists() || target.isSymLink();
+    if (!fileThere || newest.lastModified() > target.lastModified()) {
+        QFile candidate(newest.absoluteFilePath());
+        if (candidate.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = candidate.readAll();
+            candidate.close();
+            const bool isWhole = whole ? whole(bytes) : parsesAsJson(bytes);
+            // rename(2) replaces the file in one step, as the interrupted write would have.
+            if (isWhole && std::rename(QFile::encodeName(newest.absoluteFilePath()).constData(),
+                                       QFile::encodeName(path).constData()) == 0) {
+                recovered = newest.fileName();
+                strays.removeFirst();
+            }
+        }
+    }
+    int removed = 0;
+    for (const QFileInfo& stray : std::as_const(strays))
+        removed += QFile::remove(stray.absoluteFilePath()) ? 1 : 0;
+    const QString others = removed > 0 ? QStringLiteral("%1 stray temporar%2 of an interrupted save removed")
+                                             .arg(removed)
+                                             .arg(removed == 1 ? QStringLiteral("y") : QStringLiteral("ies"))
+                                       : QString();
+    if (!recovered.isEmpty()) {
+        diag::warning(QStringLiteral("%1: the save a stop interrupted is taken from %2%3")
+                          .arg(path, recovered, others.isEmpty() ? QString() : QStringLiteral("; ") + others));
+        return StrayOutcome::Recovered;
+    }
+    diag::warning(QStringLiteral("%1: %2").arg(path, others.isEmpty() ? QStringLiteral("stray temporaries could not be removed") : others));
+    return StrayOutcome::Removed;
 }
 
 bool writeAtomic(const QString& path, const QByteArray& bytes)
@@ -42,7 +115,7 @@ bool writeAtomic(const QString& path, const QJsonDocument& doc)
     return writeAtomic(path, doc.toJson(QJsonDocument::Indented));
 }
 
-QString setAside(const QString& path)
+QString setAside(const QString& path, bool logLine)
 {
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
     QString target = path + QStringLiteral(".corrupt-") + stamp;
@@ -52,13 +125,15 @@ QString setAside(const QString& path)
         diag::failure(QStringLiteral("Could not move damaged file aside: ") + path);
         return {};
     }
-    diag::warning(QStringLiteral("Damaged file moved aside: ") + target);
+    if (logLine)
+        diag::warning(QStringLiteral("Damaged file moved aside: ") + target);
     return target;
 }
 
 Loaded load(const QString& path)
 {
     Loaded out;
+    tidyTemporaries(path);
     QFile file(path);
     if (!file.exists())
         return out;
@@ -78,6 +153,7 @@ Loaded load(const QString& path)
     }
     out.status = LoadStatus::Loaded;
     out.document = std::move(doc);
+    out.bytes = bytes;
     return out;
 }
 

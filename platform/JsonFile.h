@@ -23,15 +23,31 @@ enum class LoadStatus { Missing, Loaded, SetAside, Unreadable };
 struct Loaded {
     LoadStatus status = LoadStatus::Missing;
     QJsonDocument document;      // valid only when Loaded
+    QByteArray bytes;            // the file's bytes as read, when Loaded
     QString setAsidePath;        // where a damaged file was moved
 };
 
 // Reads a JSON file. A file that exists but does not parse is moved aside in the same
-// folder with a ".corrupt-<time>" suffix before the caller can write over it.
+// folder with a ".corrupt-<time>" suffix before the caller can write over it. This is a
+// store's start-up read: it first tidies the file's stray temporaries (tidyTemporaries), so
+// a store that reads its file again while a write of its own may be under way reads it
+// some other way.
 Loaded load(const QString& path);
 
-// Moves a damaged file aside; returns the new path (empty when the move failed).
-QString setAside(const QString& path);
+// What tidyTemporaries found beside a file.
+enum class StrayOutcome { None, Removed, Recovered };
+
+// An atomic write links its finished temporary as "<name>.XXXXXX" beside `path` and then
+// renames it over `path`; a kill between the two leaves the temporary behind. Called at a
+// store's start, before its first read and write of `path`: when the newest such temporary
+// is newer than `path` (or `path` is missing) and is whole (`whole` of its bytes; by
+// default, it parses as JSON), it is put in place of `path`; every other one is removed.
+// One log line when anything was found.
+StrayOutcome tidyTemporaries(const QString& path, const std::function<bool(const QByteArray&)>& whole = {});
+
+// Moves a damaged file aside; returns the new path (empty when the move failed). Logs a
+// line saying so unless the caller logs its own (`logLine` false).
+QString setAside(const QString& path, bool logLine = true);
 
 // Decodes every element of `array` with `decode`, keeping the ones that decode.
 template<typename T>

@@ -1,5 +1,6 @@
 #include "SettingsStore.h"
 
+#include "BackgroundFileWriter.h"
 #include "Diagnostics.h"
 #include "JsonFile.h"
 #include "Paths.h"
@@ -18,7 +19,16 @@ SettingsStore::SettingsStore(const QString& filePath, QObject* parent) : QObject
     load();
 }
 
-SettingsStore::~SettingsStore() = default;
+SettingsStore::~SettingsStore()
+{
+    flush();
+}
+
+void SettingsStore::flush() const
+{
+    if (!m_path.isEmpty())
+        BackgroundFileWriter::shared().wait(m_path);
+}
 
 SettingsStore* SettingsStore::createShared()
 {
@@ -141,13 +151,20 @@ void SettingsStore::announce(const QString& name)
 
 QString SettingsStore::keepRawCopy()
 {
-    if (!m_rawCopy.isEmpty() || m_path.isEmpty() || !QFileInfo::exists(m_path))
+    // The copy is made from the bytes read at start, so what was written since (a key set at
+    // start) is not in it.
+    if (!m_rawCopy.isEmpty() || m_path.isEmpty() || m_asLoaded.isNull())
         return m_rawCopy;
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
     QString target = m_path + QStringLiteral(".corrupt-") + stamp;
     for (int n = 1; QFileInfo::exists(target); ++n)
         target = m_path + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
-    if (!QFile::copy(m_path, target)) {
+    QFile copy(target);
+    const bool kept = copy.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
+                      copy.write(m_asLoaded) == m_asLoaded.size() && copy.flush();
+    if (!kept) {
+        copy.close();
+        QFile::remove(target);
         diag::failure(QStringLiteral("Settings: could not keep a copy of ") + m_path);
         return {};
     }
@@ -276,8 +293,20 @@ std::optional<QVariant> decode(const QJsonValue& value, int* dropped)
         return QVariant(v.toDouble());
     if (kind == QLatin1String("string") && v.isString())
         return QVariant(v.toString());
-    if (kind == QLatin1String("data") && v.isString())
-        return QVariant(QByteArray::fromBase64(v.toString().toLatin1()));
+    if (kind == QLatin1String("data") && v.isString()) {
+        // Text that is not base64 is not read as some other bytes: the entry stays unreadable,
+        // so it is kept as it was rather than written back changed.
+        const QString text = v.toString();
+        bool latin1 = true;
+        for (QChar c : text)
+            latin1 = latin1 && c.unicode() < 0x80;
+        if (!latin1)
+            return std::nullopt;
+        auto bytes = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!bytes)
+            return std::nullopt;
+        return QVariant(std::move(*bytes));
+    }
     if (kind == QLatin1String("date") && v.isString()) {
         if (auto d = json::fromIso(v.toString()))
             return QVariant(*d);
@@ -309,10 +338,72 @@ std::optional<QVariant> decode(const QJsonValue& value, int* dropped)
 
 } // namespace settingsfile
 
+namespace {
+
+// About the size of `value`'s text in the file, counted until it passes `budget`.
+qint64 textSize(const QJsonValue& value, qint64 budget)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString().size() + 2;
+    case QJsonValue::Array: {
+        qint64 n = 2;
+        for (const QJsonValue& e : value.toArray()) {
+            n += textSize(e, budget - n) + 2;
+            if (n > budget)
+                break;
+        }
+        return n;
+    }
+    case QJsonValue::Object: {
+        qint64 n = 2;
+        const QJsonObject o = value.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            n += it.key().size() + 4 + textSize(it.value(), budget - n);
+            if (n > budget)
+                break;
+        }
+        return n;
+    }
+    default:
+        return 8;
+    }
+}
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / (1024 * 1024), 'f', 1) + QStringLiteral(" MB");
+}
+
+std::optional<QByteArray> encodeFile(const QVariantMap& values, const QJsonObject& unknown)
+{
+    QJsonObject encoded = unknown;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        encoded.insert(it.key(), settingsfile::encode(*it));
+    const QJsonObject root{{QStringLiteral("version"), 1}, {QStringLiteral("values"), encoded}};
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+} // namespace
+
 void SettingsStore::load()
 {
     if (m_path.isEmpty())
         return;
+    // A write of this process to the same file is done before it is read.
+    BackgroundFileWriter::shared().wait(m_path);
+    json::tidyTemporaries(m_path);
+    const QFileInfo info(m_path);
+    if (info.isFile() && info.size() > maxFileBytes) {
+        // Far over any real settings: not read at all (it would take seconds and its size in
+        // memory), kept whole beside.
+        const QString aside = json::setAside(m_path, false);
+        diag::warning(QStringLiteral("Settings: %1 is %2, over the %3 that settings can be; it is kept at %4 and the "
+                                     "defaults are used")
+                          .arg(m_path, megabytes(info.size()), megabytes(maxFileBytes),
+                               aside.isEmpty() ? QStringLiteral("(could not be moved)") : aside));
+        return;
+    }
     json::Loaded loaded = json::load(m_path);
     if (loaded.status == json::LoadStatus::SetAside)
         diag::warning(QStringLiteral("Settings: %1 is not JSON; it is kept at %2 and the settings start empty")
@@ -333,9 +424,22 @@ void SettingsStore::load()
                           .arg(m_path, aside.isEmpty() ? QStringLiteral("(could not be moved)") : aside));
         return;
     }
+    m_asLoaded = std::move(loaded.bytes);
     const QJsonObject values = valuesMember.toObject();
     QStringList unreadable;
     for (auto it = values.begin(); it != values.end(); ++it) {
+        const qint64 size = textSize(it.value(), maxValueBytes);
+        if (size > maxValueBytes) {
+            // Far over any real setting: read as its default, and gone from the file at the
+            // next write; the file as it was is kept first.
+            const QString copy = keepRawCopy();
+            m_reportedUnreadable.insert(it.key());
+            diag::warning(QStringLiteral("Settings: \"%1\" is over %2, more than a setting can be; it is read as its "
+                                         "default and the file as it was is kept at %3")
+                              .arg(it.key(), megabytes(maxValueBytes),
+                                   copy.isEmpty() ? QStringLiteral("(no copy)") : copy));
+            continue;
+        }
         int dropped = 0;
         if (auto v = settingsfile::decode(it.value(), &dropped)) {
             m_values.insert(it.key(), *v);
@@ -365,11 +469,10 @@ void SettingsStore::save() const
 {
     if (m_path.isEmpty())
         return;
-    QJsonObject values = m_unknown;
-    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
-        values.insert(it.key(), settingsfile::encode(*it));
-    QJsonObject root{{QStringLiteral("version"), 1}, {QStringLiteral("values"), values}};
-    json::writeAtomic(m_path, QJsonDocument(root));
+    // The maps are shared, not copied: a later change here copies what it changes.
+    BackgroundFileWriter::shared().write(m_path, [values = m_values, unknown = m_unknown] {
+        return encodeFile(values, unknown);
+    });
 }
 
 } // namespace tindral

@@ -23,10 +23,25 @@ namespace tindral {
 //
 // Values are QVariants of these kinds only: bool, qlonglong, double, QString, QByteArray,
 // QDateTime, QVariantList and QVariantMap (of the same kinds). Anything else is refused.
+//
+// A change is in memory at once; the file is written in the background (BackgroundFileWriter):
+// the store hands over a snapshot of its values and the worker encodes and writes it, so a
+// write costs the caller no more with a large file than with a small one, and changes made
+// close together are written together. flush() waits for the file; a store made over a file
+// this process is still writing reads it once the write is done.
+//
+// Sizes: real settings are a few hundred kilobytes at most. A file over maxFileBytes is set
+// aside whole without being read, and one value whose text is over maxValueBytes is left out
+// (the file as it was is copied aside first); either is one log line, and the defaults are
+// used.
 class SettingsStore : public QObject, public SharedInstance<SettingsStore> {
     Q_OBJECT
 public:
+    static constexpr qint64 maxFileBytes = 16 * 1024 * 1024;
+    static constexpr qint64 maxValueBytes = 4 * 1024 * 1024;
+
     explicit SettingsStore(const QString& filePath = {}, QObject* parent = nullptr);
+    // Waits for the file to hold every change.
     ~SettingsStore() override;
 
     // The application's store: $XDG_CONFIG_HOME/Tindral/settings.json.
@@ -34,6 +49,9 @@ public:
     static QString defaultFilePath();
 
     QString filePath() const { return m_path; }
+
+    // Blocks until the file holds every change made so far.
+    void flush() const;
 
     // Stored value, else registered default, else an invalid QVariant.
     QVariant object(const QString& name) const;
@@ -87,6 +105,7 @@ private:
     QVariantMap m_values;
     QVariantMap m_registered;
     QJsonObject m_unknown;   // entries this build cannot read, kept as they were
+    QByteArray m_asLoaded;   // the file's bytes as read at start: the copy of the file as it was
     QHash<QString, std::any> m_keyDefaults;
     QSet<QString> m_reportedUnreadable;   // keys logged since they were last written
     QString m_rawCopy;

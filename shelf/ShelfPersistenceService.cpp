@@ -40,6 +40,11 @@ QList<ShelfItem> ShelfPersistenceService::load()
 QList<ShelfItem> ShelfPersistenceService::read(bool report)
 {
     QList<ShelfItem> out;
+    if (!m_looked) {
+        // A save a kill interrupted is taken up (or its temporary removed) before the first
+        // look at the file.
+        json::tidyTemporaries(m_fileURL);
+    }
     m_looked = true;
     QFile file(m_fileURL);
     if (!QFileInfo::exists(m_fileURL) && !QFileInfo(m_fileURL).isSymLink()) {

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "platform/JsonFile.h"
 #include "platform/Paths.h"
+#include "support/KilledWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,6 +77,98 @@ TEST(JsonFile, FailedSaveKeepsTheOldFileWhole)
         GTEST_SKIP() << "running with rights that ignore folder permissions";
     EXPECT_EQ(readAll(path), QByteArray("[1]"));
     EXPECT_TRUE(diag.contains("❌"));
+}
+
+namespace {
+QStringList strayTemporaries(const QTemporaryDir& dir, const QString& name)
+{
+    return QDir(dir.path()).entryList({name + ".??????"}, QDir::Files | QDir::Hidden);
+}
+
+void writeAt(const QString& path, const QByteArray& bytes, const QDateTime& when)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+}
+} // namespace
+
+// A kill between the atomic write's link of its finished temporary and its rename leaves
+// "history.json.XXXXXX" holding the new text; the store's next start reads that text, and
+// nothing is left beside the file.
+TEST(JsonFile, ASaveAKillInterruptedIsTakenUpAtTheNextStart)
+{
+    test::DiagCapture diag;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("history.json");
+    ASSERT_TRUE(json::writeAtomic(path, QByteArray("[1]")));
+    ASSERT_TRUE(test::killedBeforeRename([&] { json::writeAtomic(path, QByteArray("[1,2]")); }, "history.json"));
+    ASSERT_EQ(strayTemporaries(dir, "history.json").size(), 1);
+    EXPECT_EQ(readAll(path), QByteArray("[1]"));
+
+    const json::Loaded loaded = json::load(path);
+    ASSERT_EQ(loaded.status, json::LoadStatus::Loaded);
+    EXPECT_EQ(loaded.document.array(), (QJsonArray{1, 2}));
+    EXPECT_EQ(readAll(path), QByteArray("[1,2]"));
+    EXPECT_TRUE(strayTemporaries(dir, "history.json").isEmpty());
+    EXPECT_EQ(diag.lines.size(), 1);
+    EXPECT_TRUE(diag.contains("the save a stop interrupted is taken from history.json."));
+}
+
+// Only the newest whole temporary newer than the file is taken; every other one goes.
+TEST(JsonFile, StrayTemporariesAreRemovedOrTheNewestWholeOneTaken)
+{
+    const QDateTime t0 = QDateTime::currentDateTimeUtc().addSecs(-600);
+    struct Stray {
+        const char* name;
+        QByteArray bytes;
+        int secondsAfterFile;
+    };
+    struct Case {
+        const char* what;
+        std::optional<QByteArray> file;   // none: no file
+        std::vector<Stray> strays;
+        QByteArray expected;              // the file afterwards (empty: none)
+        json::StrayOutcome outcome;
+    };
+    const Case cases[] = {
+        {"newer and whole", QByteArray("[1]"), {{"history.json.aBcDeF", "[2]", 5}}, "[2]", json::StrayOutcome::Recovered},
+        {"older than the file", QByteArray("[1]"), {{"history.json.aBcDeF", "[2]", -5}}, "[1]", json::StrayOutcome::Removed},
+        {"newer but torn", QByteArray("[1]"), {{"history.json.aBcDeF", "[2,", 5}}, "[1]", json::StrayOutcome::Removed},
+        {"no file", std::nullopt, {{"history.json.aBcDeF", "[2]", 5}}, "[2]", json::StrayOutcome::Recovered},
+        {"three, the newest taken",
+         QByteArray("[1]"),
+         {{"history.json.AAAAAA", "[2]", 5}, {"history.json.BBBBBB", "[3]", 9}, {"history.json.CCCCCC", "[4]", -9}},
+         "[3]",
+         json::StrayOutcome::Recovered},
+        {"the newest torn: nothing taken",
+         QByteArray("[1]"),
+         {{"history.json.AAAAAA", "[2]", 5}, {"history.json.BBBBBB", "[3", 9}},
+         "[1]",
+         json::StrayOutcome::Removed},
+        {"none", QByteArray("[1]"), {}, "[1]", json::StrayOutcome::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::DiagCapture diag;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("history.json");
+        if (c.file)
+            writeAt(path, *c.file, t0);
+        for (const Stray& s : c.strays)
+            writeAt(dir.filePath(s.name), s.bytes, t0.addSecs(s.secondsAfterFile));
+        // Not theirs: another file's temporary, a set-aside copy, a longer name.
+        for (const char* other : {"history.jsonx.aBcDeF", "history.json.corrupt-20260101T000000", "history.json.aBcDeFg"})
+            writeAt(dir.filePath(other), "[9]", t0.addSecs(60));
+        EXPECT_EQ(json::tidyTemporaries(path), c.outcome);
+        EXPECT_EQ(readAll(path), c.expected);
+        EXPECT_TRUE(strayTemporaries(dir, "history.json").isEmpty());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), (c.expected.isEmpty() ? 0 : 1) + 3);
+        EXPECT_EQ(diag.lines.size(), c.outcome == json::StrayOutcome::None ? 0 : 1);
+    }
 }
 
 TEST(JsonFile, DecodeEachDropsOnlyTheBadElements)

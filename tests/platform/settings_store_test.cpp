@@ -3,6 +3,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointF>
 #include <QSignalSpy>
 #include <QTest>
@@ -154,6 +157,7 @@ TEST(SettingsStore, AFileOfAnotherShapeIsSetAsideBeforeAnythingIsWritten)
         EXPECT_EQ(readAll(dir.filePath(corruptCopies(dir).first())), bytes);
         EXPECT_EQ(linesNaming(diag, "and the settings start empty"), 1);
         store.setObject("firstLaunch", true);
+        store.flush();
         EXPECT_TRUE(readAll(path).contains("\"values\""));
         EXPECT_EQ(corruptCopies(dir).size(), 1);
     }
@@ -240,4 +244,118 @@ TEST(SettingsStore, ChangesMadeWhileASharedInstanceIsMadeAreAnnouncedOnceItIsInP
     // Outside any making, a change is announced at once.
     store.setObject("older", false);
     EXPECT_EQ(seen, 2);
+}
+
+// The copy the log calls "the file as it was" holds the file's bytes as they were read, even
+// after a key was written at start, before the unreadable value was first read.
+TEST(SettingsStore, TheCopyOfTheFileAsItWasHoldsTheBytesReadAtStart)
+{
+    test::DiagCapture diag;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.json");
+    const QByteArray bytes = R"({"version": 1, "values": {"menubarIcon": {"string": "yes"}, "a": {"bool": true}}})";
+    writeFile(path, bytes);
+    SettingsStore store(path);
+    store.setObject("writtenAtStart", true);
+    store.flush();
+    ASSERT_NE(readAll(path), bytes);
+    // A typed key finds the string where it wants a boolean.
+    store.noteUnreadable("menubarIcon", 0);
+    ASSERT_EQ(corruptCopies(dir).size(), 1);
+    EXPECT_EQ(readAll(dir.filePath(corruptCopies(dir).first())), bytes);
+    EXPECT_EQ(linesNaming(diag, "the file as it was is kept at " + dir.filePath(corruptCopies(dir).first())), 1);
+}
+
+// A {"data": …} value that is not base64 is not read as some other bytes: it stays in the
+// file exactly as it was through later writes.
+TEST(SettingsStore, AValueItCannotReadIsKeptAsItWasThroughLaterWrites)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.json");
+    const QByteArray range = R"({"data":"last 7 days!"})";
+    writeFile(path, R"({"version": 1, "values": {"analyticsRange": )" + range + R"(, "a": {"bool": true}}})");
+    {
+        SettingsStore store(path);
+        EXPECT_FALSE(store.hasStored("analyticsRange"));
+        EXPECT_TRUE(store.object("a").toBool());
+        store.setObject("a", false);
+        store.setObject("b", QByteArray("\x00\xff", 2));
+    }
+    const QJsonObject values = QJsonDocument::fromJson(readAll(path)).object().value("values").toObject();
+    EXPECT_EQ(QJsonDocument(values.value("analyticsRange").toObject()).toJson(QJsonDocument::Compact), range);
+    // What this build writes still reads.
+    EXPECT_EQ(SettingsStore(path).storedObject("b"), QVariant(QByteArray("\x00\xff", 2)));
+}
+
+// A settings file far over any real size is set aside whole, unread, with one line; the
+// defaults are used and the next write starts a new file.
+TEST(SettingsStore, AFileOverTheLimitIsSetAsideWhole)
+{
+    test::DiagCapture diag;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.json");
+    QByteArray bytes = R"({"version": 1, "values": {"menubarIcon": {"bool": false}, "rates": {"dictionary": {)";
+    for (int i = 0; bytes.size() <= SettingsStore::maxFileBytes; ++i)
+        bytes += "\"C" + QByteArray::number(i) + "\": {\"real\": 1.25}, ";
+    bytes += R"("end": {"real": 1}}}}})";
+    writeFile(path, bytes);
+    SettingsStore store(path);
+    EXPECT_FALSE(store.hasStored("menubarIcon"));
+    EXPECT_FALSE(store.hasStored("rates"));
+    EXPECT_FALSE(QFile::exists(path));
+    ASSERT_EQ(corruptCopies(dir).size(), 1);
+    EXPECT_TRUE(readAll(dir.filePath(corruptCopies(dir).first())) == bytes);
+    EXPECT_EQ(diag.lines.size(), 1);
+    EXPECT_EQ(linesNaming(diag, "the defaults are used"), 1);
+    store.setObject("menubarIcon", true);
+    store.flush();
+    EXPECT_LT(QFileInfo(path).size(), 1000);
+    EXPECT_EQ(corruptCopies(dir).size(), 1);
+}
+
+// One value far over any real size is left out and read as its default, with one line; the
+// file as it was is kept whole, and the next write no longer carries the value.
+TEST(SettingsStore, AValueOverTheLimitIsLeftOutAndTheFileKept)
+{
+    test::DiagCapture diag;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.json");
+    QByteArray bytes = R"({"version": 1, "values": {"menubarIcon": {"bool": false}, "rates": {"dictionary": {)";
+    for (int i = 0; bytes.size() <= SettingsStore::maxValueBytes + 1000; ++i)
+        bytes += "\"C" + QByteArray::number(i) + "\": {\"real\": 1.25}, ";
+    bytes += R"("end": {"real": 1}}}}})";
+    writeFile(path, bytes);
+    SettingsStore store(path);
+    EXPECT_FALSE(store.object("menubarIcon").toBool());
+    EXPECT_TRUE(store.hasStored("menubarIcon"));
+    EXPECT_FALSE(store.hasStored("rates"));
+    ASSERT_EQ(corruptCopies(dir).size(), 1);
+    EXPECT_TRUE(readAll(dir.filePath(corruptCopies(dir).first())) == bytes);
+    EXPECT_EQ(diag.lines.size(), 1);
+    EXPECT_EQ(linesNaming(diag, "\"rates\" is over"), 1);
+    store.setObject("menubarIcon", true);
+    store.flush();
+    EXPECT_LT(QFileInfo(path).size(), 1000);
+    // A value under the limit is read as always.
+    store.setObject("rates", QVariantMap{{"EUR", 1.0}});
+    store.flush();
+    EXPECT_EQ(SettingsStore(path).storedObject("rates"), QVariant(QVariantMap{{"EUR", 1.0}}));
+}
+
+// Writes go to the file in the background: many changes in a row end in a file that holds the
+// last of each, and a store made over the file while it is being written reads that.
+TEST(SettingsStore, ChangesInARowEndInTheFileAsTheLastOneLeftIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.json");
+    SettingsStore store(path);
+    QVariantMap big;
+    for (int i = 0; i < 20000; ++i)
+        big.insert(QStringLiteral("C%1").arg(i), double(i));
+    store.setObject("rates", big);
+    for (int i = 0; i < 200; ++i)
+        store.setObject("count", qlonglong(i));
+    SettingsStore reader(path);
+    EXPECT_EQ(reader.storedObject("count"), QVariant(qlonglong(199)));
+    EXPECT_EQ(reader.storedObject("rates").toMap().size(), 20000);
 }

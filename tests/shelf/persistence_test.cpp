@@ -2,6 +2,7 @@
 
 #include "shelf/ShelfPersistenceService.h"
 #include "shelf/ShelfStateViewModel.h"
+#include "support/KilledWrite.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -194,4 +195,53 @@ TEST_F(PersistenceTest, AnUnreadableStoreIsKept)
     EXPECT_EQ(readFile(path(QStringLiteral("Shelf/") + aside.first() + QStringLiteral("/inside"))), "keep me");
     EXPECT_TRUE(QFileInfo(storePath()).isFile());
     EXPECT_TRUE(store.savesAllowed());
+}
+
+// A kill between the save's link of its finished list and the rename over items.json leaves
+// "items.json.XXXXXX" with the whole new list: the next start shows that list, and nothing
+// piles up beside the file. An older or torn one is removed.
+TEST_F(PersistenceTest, ASaveAKillInterruptedIsTakenUpAtTheNextStart)
+{
+    const ShelfItem first = ShelfItem::ofText(QStringLiteral("first"));
+    const ShelfItem dropped = ShelfItem::ofText(QStringLiteral("dropped just before the kill"));
+    {
+        ShelfPersistenceService store(storePath());
+        ShelfStateViewModel state(&store);
+        state.setItems({first});
+        ASSERT_TRUE(test::killedBeforeRename([&] { state.setItems({first, dropped}); }, QStringLiteral("items.json")));
+    }
+    const auto strays = [this] {
+        return QDir(path(QStringLiteral("Shelf"))).entryList({QStringLiteral("items.json.??????")}, QDir::Files);
+    };
+    ASSERT_EQ(strays().size(), 1);
+    diagnostics.lines.clear();
+    {
+        ShelfPersistenceService store(storePath());
+        ShelfStateViewModel state(&store);
+        EXPECT_EQ(state.items(), (QList<ShelfItem>{first, dropped}));
+    }
+    EXPECT_TRUE(strays().isEmpty());
+    EXPECT_EQ(diagnostics.lines.size(), 1);
+
+    // Killed again, then the list changed and saved before the next start: the stray is older
+    // than the file and goes.
+    {
+        ShelfPersistenceService store(storePath());
+        ShelfStateViewModel state(&store);
+        ASSERT_TRUE(test::killedBeforeRename([&] { state.setItems({}); }, QStringLiteral("items.json")));
+        state.setItems({dropped});
+    }
+    ASSERT_EQ(strays().size(), 1);
+    {
+        QFile stray(path(QStringLiteral("Shelf/") + strays().first()));
+        ASSERT_TRUE(stray.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(stray.setFileTime(QFileInfo(storePath()).lastModified().addSecs(-60),
+                                      QFileDevice::FileModificationTime));
+    }
+    {
+        ShelfPersistenceService store(storePath());
+        ShelfStateViewModel state(&store);
+        EXPECT_EQ(state.items(), (QList<ShelfItem>{dropped}));
+    }
+    EXPECT_TRUE(strays().isEmpty());
 }

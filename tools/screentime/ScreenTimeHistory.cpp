@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <charconv>
 #include <cstdio>
 #include <QLocale>
@@ -490,6 +491,8 @@ History::History(QString path, QTimeZone zone)
 History::LoadResult History::load()
 {
     m_days.clear();
+    if (!m_path.isEmpty() && !std::exchange(m_temporariesTidied, true))
+        json::tidyTemporaries(m_path);
     QFile file(m_path);
     if (m_path.isEmpty() || !file.exists())
         return LoadResult::missing;

@@ -124,6 +124,7 @@ private:
     QTimeZone m_zone;
     QList<ScreenTimeDay> m_days;
     bool m_saveAllowed = true;
+    bool m_temporariesTidied = false;   // at the first load only: no write of ours is under way then
     QString m_setAsidePath;
     struct Writer;
     std::shared_ptr<Writer> m_writer;

@@ -5,6 +5,7 @@
 #include "platform/PowerMonitor.h"
 
 #include <QCoreApplication>
+#include <utility>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -103,6 +104,8 @@ std::optional<QList<PowerHour>> PowerHistory::decode(const QByteArray& bytes)
 
 void PowerHistory::load()
 {
+    if (!m_path.isEmpty() && !std::exchange(m_temporariesTidied, true))
+        json::tidyTemporaries(m_path);
     QFile f(m_path);
     if (!f.exists())
         return;

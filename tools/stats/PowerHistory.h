@@ -96,6 +96,7 @@ private:
     std::optional<QDateTime> m_lastSampleWall;
     double m_lastSave = 0;                // continuous clock
     bool m_quitConnected = false;
+    bool m_temporariesTidied = false;   // at the first load only: no write of ours is under way then
 };
 
 } // namespace tindral
