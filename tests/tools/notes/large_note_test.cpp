@@ -117,10 +117,10 @@ TEST_F(LargeNoteTest, ThePageBuildsOverAHugeNote)
     std::unique_ptr<QObject> root(component.create());
     ASSERT_TRUE(root) << component.errorString().toStdString();
     QQuickWindow window;
+    window.setColor(Qt::black);
     window.resize(568, 320);
     static_cast<QQuickItem*>(root.get())->setParentItem(window.contentItem());
     window.show();
-    EXPECT_FALSE(window.grabWindow().isNull());
 
     QQuickItem* page = static_cast<QQuickItem*>(root.get());
     QTRY_VERIFY(findItem(page, QStringLiteral("rowTitle")));
@@ -133,6 +133,22 @@ TEST_F(LargeNoteTest, ThePageBuildsOverAHugeNote)
     QQuickItem* body = findItem(page, QStringLiteral("bodyField"));
     ASSERT_TRUE(body);
     EXPECT_TRUE(body->property("text").toString().startsWith(QStringLiteral("words words")));
+
+    // A paste over the limit: the page says so where the writing is.
+    auto* model = qvariant_cast<NotesPageModel*>(page->property("model"));
+    ASSERT_TRUE(model);
+    pasteboard.copyText(QString(NotesStore::noteSizeLimit, QLatin1Char('x')));
+    EXPECT_FALSE(model->allowPaste(0));
+    QQuickItem* notice = findItem(page, QStringLiteral("noticeText"));
+    ASSERT_TRUE(notice);
+    QTRY_VERIFY(notice->isVisible());
+    EXPECT_EQ(notice->property("text").toString(), model->notice());
+    // With TINDRAL_PAGE_SHOT set to a folder, a picture of the page is left there once its
+    // entrance has run.
+    if (const QByteArray folder = qgetenv("TINDRAL_PAGE_SHOT"); !folder.isEmpty()) {
+        QTest::qWait(600);
+        window.grabWindow().save(QString::fromLocal8Bit(folder) + QStringLiteral("/notes-huge.png"));
+    }
     root.reset();
     NotesStore::setShared(nullptr);
 }

@@ -240,7 +240,13 @@ Item {
                     anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom
                     height: noticeText.implicitHeight + 8
                     radius: 6
-                    color: PanelPalette.faded(NotesColors.named("red", PanelPalette.dark), 0.18)
+                    // Opaque: the note's lines do not show through the words.
+                    color: PanelPalette.panelBackground
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: parent.radius
+                        color: PanelPalette.faded(NotesColors.named("red", PanelPalette.dark), 0.22)
+                    }
                     Text {
                         id: noticeText
                         objectName: "noticeText"
