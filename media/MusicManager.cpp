@@ -11,6 +11,7 @@
 #include "platform/Diagnostics.h"
 #include "platform/MediaPlayerBus.h"
 #include "platform/OutsideText.h"
+#include "shell/LabelText.h"
 #include "shell/ShellServices.h"
 #include "shell/ShellSettings.h"
 #include "shell/SymbolImageProvider.h"
@@ -297,11 +298,12 @@ void MusicManager::tearDown()
 void MusicManager::updateFromPlaybackState(const PlaybackState& state)
 {
     // What a player names is shown on one line: its control characters and direction
-    // overrides go before any view or comparison sees it.
+    // overrides go before any view or comparison sees it, and so does all of it past what a
+    // label lays out (a player may name a song with megabytes).
     PlaybackState s = state;
-    s.title = singleLineText(state.title);
-    s.artist = singleLineText(state.artist);
-    s.album = singleLineText(state.album);
+    s.title = singleLineLabel(state.title);
+    s.artist = singleLineLabel(state.artist);
+    s.album = singleLineLabel(state.album);
     if (s.isPreview) {
         resetTrackInfo();
         return;

@@ -1,6 +1,7 @@
 #include "ShelfMenuActions.h"
 
 #include "platform/Diagnostics.h"
+#include "shell/LabelText.h"
 #include "shell/SecurityScopedBookmark.h"
 #include "shelf/ApplicationLauncher.h"
 #include "shelf/ShareBackends.h"
@@ -367,7 +368,7 @@ void MenuActionTarget::openWithPanel()
     ApplicationLauncher& launcher = ApplicationLauncher::shared();
     const QString type = launcher.contentType(*target);
     AppChooserRequest request;
-    request.message = QStringLiteral("Choose an application to open the document \"") + m_item.displayName() +
+    request.message = QStringLiteral("Choose an application to open the document \"") + singleLineLabel(m_item.displayName()) +
                       QStringLiteral("\".");
     request.applications = launcher.allApplications();
     for (const LaunchableApp& app : launcher.applicationsFor(type))

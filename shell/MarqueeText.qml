@@ -48,23 +48,21 @@ Item {
             color: root.backgroundColor
         }
 
+        // Each copy is laid out once and kept as a picture: a pass moves the row and draws
+        // nothing again.
         Row {
             id: copies
             spacing: 20
 
-            Text {
+            TextPicture {
                 text: root.text
-                textFormat: Text.PlainText
                 font: root.font
                 color: root.textColor
-                maximumLineCount: 1
             }
-            Text {
+            TextPicture {
                 text: root.text
-                textFormat: Text.PlainText
                 font: root.font
                 color: root.textColor
-                maximumLineCount: 1
                 opacity: marquee.overflows ? 1 : 0
             }
         }

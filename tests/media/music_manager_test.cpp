@@ -3,6 +3,7 @@
 
 #include "media/MediaSettings.h"
 #include "media/MusicManager.h"
+#include "shell/LabelText.h"
 #include "shell/ShellServices.h"
 #include "shell/ShellSettings.h"
 #include "shell/VessaViewCoordinator.h"
@@ -323,6 +324,19 @@ TEST_F(MusicManagerTest, SeekSkipAndScrub)
     EXPECT_EQ(c->seeks, (QList<double>{1, 20}));
     EXPECT_FALSE(music->scrubInFlight());
     EXPECT_EQ(music->elapsedTime(), before);
+}
+
+// A player may name a song with megabytes: the title the views get is a bounded part of it,
+// cleaned for one line.
+TEST_F(MusicManagerTest, AHugeTitleReachesTheViewsBounded)
+{
+    PlaybackState s = playing(QStringLiteral("a\n") + QString(2'000'000, QLatin1Char('t')));
+    s.artist = QString(1'000'000, QLatin1Char('r'));
+    music->updateFromPlaybackState(s);
+    settle();
+    EXPECT_EQ(music->songTitle().size(), labelTextLimit + 1);
+    EXPECT_TRUE(music->songTitle().startsWith(QStringLiteral("a ttt")));
+    EXPECT_EQ(music->artistName().size(), labelTextLimit + 1);
 }
 
 TEST_F(MusicManagerTest, WithoutBackEndSeekMovesOnlyTheOwnPosition)

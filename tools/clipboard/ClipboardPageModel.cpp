@@ -7,6 +7,7 @@
 
 #include "platform/OutsideText.h"
 #include "platform/Pasteboard.h"
+#include "shell/LabelText.h"
 #include "shell/VessaViewCoordinator.h"
 
 #include <QFileInfo>
@@ -473,10 +474,10 @@ QVariantMap ClipboardPageModel::card(const ClipItem& item, const QString& select
     c["isCurrent"] = m_store && item.id == m_store->currentID();
     c["justCopied"] = item.id == m_copiedID;
     c["sourceID"] = item.sourceBundleID.value_or(QString());
-    c["sourceName"] = singleLineText(item.sourceName.value_or(QString()));
-    c["tooltip"] = item.kind == ClipKind::link ? item.text.value_or(QString()) : QStringLiteral("Click to copy");
+    c["sourceName"] = singleLineLabel(item.sourceName.value_or(QString()));
+    c["tooltip"] = item.kind == ClipKind::link ? singleLineLabel(item.text.value_or(QString())) : QStringLiteral("Click to copy");
     c["accessibleName"] =
-        clipTitle(item) + QStringLiteral(" from ") + singleLineText(item.sourceName.value_or(QStringLiteral("unknown app")));
+        clipTitle(item) + QStringLiteral(" from ") + singleLineLabel(item.sourceName.value_or(QStringLiteral("unknown app")));
     switch (item.kind) {
     case ClipKind::link:
         c["openTitle"] = QStringLiteral("Open Link");
@@ -503,11 +504,11 @@ QVariantMap ClipboardPageModel::card(const ClipItem& item, const QString& select
         const QString text = item.text.value_or(QString());
         const QUrl url(text, QUrl::StrictMode);
         const QString host = linkHost(text);
-        c["hostText"] = host.isEmpty() ? QStringLiteral("Link") : host;
+        c["hostText"] = host.isEmpty() ? QStringLiteral("Link") : singleLineLabel(host);
         c["faviconUrl"] = host.isEmpty() ? QString() : text;
         const QString path = url.isValid() && !text.isEmpty() ? linkPathText(url) : QString();
         const QString decoded = QUrl::fromPercentEncoding(path.toUtf8());
-        c["pathText"] = singleLineText(decoded.isEmpty() ? path : decoded);
+        c["pathText"] = singleLineLabel(decoded.isEmpty() ? path : decoded);
         c["placeholderLetter"] = c["hostText"].toString().left(1).toUpper();
         break;
     }
@@ -530,7 +531,7 @@ QVariantMap ClipboardPageModel::card(const ClipItem& item, const QString& select
         QString label = paths.isEmpty() ? QString() : QFileInfo(paths.first()).fileName();
         if (paths.size() > 1)
             label += QStringLiteral(" + %1 more").arg(paths.size() - 1);
-        c["fileLabel"] = singleLineText(label);
+        c["fileLabel"] = singleLineLabel(label);
         break;
     }
     }

@@ -4,6 +4,7 @@
 #include "platform/Diagnostics.h"
 #include "platform/Haptics.h"
 #include "platform/OutsideText.h"
+#include "shell/LabelText.h"
 #include "shell/ShellServices.h"
 
 #include <QMetaObject>
@@ -360,7 +361,7 @@ bool MessageComposerModel::isActive(const QString& text) const
 
 QString MessageComposerModel::display(const QString& text) const
 {
-    return singleLineText(text);
+    return singleLineLabel(text);
 }
 
 void MessageComposerModel::appear()

@@ -4,6 +4,7 @@
 #include "tools/messages/MessagesSettings.h"
 
 #include <QTextBoundaryFinder>
+#include <algorithm>
 #include <cmath>
 
 namespace tindral {
@@ -69,13 +70,16 @@ QString messageFirstCharacters(const QString& text, int limit)
 {
     if (limit <= 0)
         return {};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    // The clusters are sought in the text's start only: a finder works over all it is given,
+    // and a pasted or stored text can be megabytes. No real cluster is 64 units long.
+    const qsizetype window = std::min<qsizetype>(text.size(), qsizetype(limit) * 64);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData(), int(window));
     int count = 0;
     qsizetype end = 0;
     while (count < limit) {
         const qsizetype next = finder.toNextBoundary();
         if (next < 0)
-            return text;
+            return window == text.size() ? text : text.left(window);
         end = next;
         ++count;
     }
@@ -109,7 +113,9 @@ QString liveStatusLabel(const LiveMessage& live, const QDateTime& now)
 
 MessageStore::MessageStore(QObject* parent) : QObject(parent)
 {
-    m_draft = read(keys::messageDraft);
+    // A draft holds at most the banner's characters: a longer one in the file (written by
+    // hand or by another program) is held cut, so the page never lays out more.
+    m_draft = messageFirstCharacters(read(keys::messageDraft), messageCharacterLimit);
     m_effect = messageEffectFromRawValue(read(keys::messageEffect)).value_or(MessageEffect::wave);
     m_speed = speedFromStored(read(keys::messageSpeed));
     m_duration = read(keys::messageDuration);

@@ -1,6 +1,7 @@
 #include "MessagesFeature.h"
 
 #include "platform/OutsideText.h"
+#include "shell/LabelText.h"
 #include "shell/FeatureRegistry.h"
 #include "tools/messages/DotMatrixFrame.h"
 // Its keys are known by name from the start (QML bindings, the settings window).
@@ -17,7 +18,7 @@ MessageLiveActivityModel::MessageLiveActivityModel(QObject* parent) : QObject(pa
 
 QString MessageLiveActivityModel::text() const
 {
-    return m_live ? singleLineText(m_live->text) : QString();
+    return m_live ? singleLineLabel(m_live->text) : QString();
 }
 
 double MessageLiveActivityModel::pitchFor(double height) const

@@ -1,10 +1,12 @@
 #include "Note.h"
 
 #include "platform/JsonFile.h"
+#include "shell/LabelText.h"
 
 #include <QJsonValue>
 #include <QTextBoundaryFinder>
 #include <QUuid>
+#include <algorithm>
 
 namespace tindral {
 
@@ -38,32 +40,57 @@ QString Note::newID()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
+namespace {
+
+// Calls `line` with each non-empty line of `text` in order, until it returns false; the
+// lines are found one at a time, so a long note is read only as far as needed.
+template <typename F>
+void forEachLine(QStringView text, F&& line)
+{
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        if (end > start && !line(text.mid(start, end - start)))
+            return;
+        start = end + 1;
+    }
+}
+
+} // namespace
+
 QString Note::title() const
 {
-    for (QStringView line : QStringView(text).split(u'\n', Qt::SkipEmptyParts)) {
+    QString out = QStringLiteral("New note");
+    forEachLine(text, [&](QStringView line) {
         const QStringView trimmed = trimBlanks(line);
-        return trimmed.isEmpty() ? QStringLiteral("New note") : trimmed.toString();
-    }
-    return QStringLiteral("New note");
+        if (!trimmed.isEmpty())
+            out = labelText(trimmed);
+        return false;
+    });
+    return out;
 }
 
 QString Note::preview() const
 {
     QString out;
     bool first = true;
-    for (QStringView line : QStringView(text).split(u'\n', Qt::SkipEmptyParts)) {
+    forEachLine(text, [&](QStringView line) {
         if (first) {
             first = false;
-            continue;
+            return true;
         }
         const QStringView trimmed = trimBlanks(line);
         if (trimmed.isEmpty())
-            continue;
+            return true;
         if (!out.isEmpty())
             out += QLatin1Char(' ');
-        out += trimmed;
-    }
-    return out;
+        // No more than a label shows: the rest of a long note is not read.
+        out += trimmed.left(labelTextLimit + 1 - std::min<qsizetype>(out.size(), labelTextLimit));
+        return out.size() <= labelTextLimit;
+    });
+    return labelText(out);
 }
 
 bool Note::isBlank() const
@@ -94,11 +121,16 @@ std::optional<Note> Note::fromJson(const QJsonValue& value)
 
 qint64 wordCount(const QString& text)
 {
+    return wordCount(QStringView(text));
+}
+
+qint64 wordCount(QStringView text)
+{
     if (text.isEmpty())
         return 0;
     qint64 words = 0;
     bool inWord = false;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), int(text.size()));
     qsizetype start = 0;
     for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
         // A cluster is white space when its first code point is.
@@ -114,6 +146,36 @@ qint64 wordCount(const QString& text)
     return words;
 }
 
+LineChange changedLines(QStringView before, QStringView after)
+{
+    const qsizetype shorter = std::min(before.size(), after.size());
+    const auto first = std::mismatch(before.begin(), before.begin() + shorter, after.begin());
+    const qsizetype prefix = first.first - before.begin();
+    qsizetype suffix = 0;
+    while (suffix < shorter - prefix && before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix))
+        ++suffix;
+    LineChange c;
+    c.begin = prefix == 0 ? 0 : before.lastIndexOf(u'\n', prefix - 1) + 1;
+    // The end of the line the change ends in, in the common tail (or the text's end).
+    const qsizetype lf = before.indexOf(u'\n', before.size() - suffix);
+    const qsizetype tail = lf < 0 ? 0 : before.size() - (lf + 1);
+    c.oldEnd = before.size() - tail;
+    c.newEnd = after.size() - tail;
+    // A change that ends at a line feed of the tail: the line before it is whole again.
+    c.oldEnd = std::max(c.oldEnd, c.begin);
+    c.newEnd = std::max(c.newEnd, c.begin);
+    return c;
+}
+
+qint64 wordCountChange(const QString& before, const QString& after)
+{
+    if (before.isSharedWith(after))
+        return 0;
+    const LineChange c = changedLines(before, after);
+    return wordCount(QStringView(after).mid(c.begin, c.newEnd - c.begin)) -
+           wordCount(QStringView(before).mid(c.begin, c.oldEnd - c.begin));
+}
+
 bool isBlankText(const QString& text)
 {
     for (QChar c : text) {
@@ -127,7 +189,9 @@ bool sameText(const QString& a, const QString& b)
 {
     if (a == b)
         return true;
-    return a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
+    const LineChange c = changedLines(a, b);
+    return a.mid(c.begin, c.oldEnd - c.begin).normalized(QString::NormalizationForm_C) ==
+           b.mid(c.begin, c.newEnd - c.begin).normalized(QString::NormalizationForm_C);
 }
 
 QString dayKey(const QDate& date)

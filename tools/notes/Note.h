@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
+#include <QStringView>
 #include <optional>
 
 namespace tindral {
@@ -23,10 +24,10 @@ struct Note {
     static QString newID();
 
     // The first non-empty line, trimmed of spaces and tabs; "New note" when there is none or
-    // it is empty once trimmed.
+    // it is empty once trimmed. Cut as a label shows it (shell/LabelText.h).
     QString title() const;
     // The lines after the first non-empty one, each trimmed, the empty ones dropped, joined
-    // by single spaces.
+    // by single spaces; cut as a label shows it, the note read only that far.
     QString preview() const;
     // Empty once white space and line breaks are trimmed from both ends.
     bool isBlank() const;
@@ -41,11 +42,27 @@ struct Note {
 // The number of words: maximal runs of user-perceived characters (grapheme clusters) whose
 // first code point is not white space.
 qint64 wordCount(const QString& text);
+qint64 wordCount(QStringView text);
 
 // Empty once white space and line breaks are trimmed from both ends.
 bool isBlankText(const QString& text);
 
-// Texts that are canonically equivalent (the same once composed) are the same text.
+// Where two texts differ, widened to whole lines: both agree before `begin` and from their
+// ends back to `oldEnd` / `newEnd`; `begin` is 0 or just after a line feed, each end is its
+// text's end or just after a line feed. Nothing composes, clusters or makes a word across a
+// line feed, so a word count or a comparison of canonical forms need only read the lines
+// between. Finding them reads the texts once, as fast as a comparison.
+struct LineChange {
+    qsizetype begin = 0;
+    qsizetype oldEnd = 0;
+    qsizetype newEnd = 0;
+};
+LineChange changedLines(QStringView before, QStringView after);
+// wordCount(after) − wordCount(before), from the lines that changed only.
+qint64 wordCountChange(const QString& before, const QString& after);
+
+// Texts that are canonically equivalent (the same once composed) are the same text. Only
+// the lines where they differ are composed.
 bool sameText(const QString& a, const QString& b);
 
 // The name of a day in the activity record: "yyyy-MM-dd" of the local date.

@@ -2,8 +2,10 @@
 
 #include "platform/DateTemplates.h"
 #include "platform/Haptics.h"
+#include "platform/Pasteboard.h"
 #include "platform/RelativeTimeText.h"
 #include "platform/Scheduler.h"
+#include "shell/LabelText.h"
 
 #include <QSet>
 #include <algorithm>
@@ -34,6 +36,7 @@ NotesPageModel::NotesPageModel(NotesStore* store, QObject* parent) : QObject(par
     connect(store, &NotesStore::activityChanged, this, &NotesPageModel::changed);
     connect(store, &NotesStore::savingChanged, this, &NotesPageModel::changed);
     connect(store, &NotesStore::recentlyDeletedChanged, this, &NotesPageModel::changed);
+    connect(store, &NotesStore::wordsChanged, this, &NotesPageModel::changed);
     refreshRows();
 }
 
@@ -54,6 +57,7 @@ void NotesPageModel::setSelectedID(const QString& id)
         return;
     m_selectedID = id;
     refreshRows();
+    syncEditor(true);
     emit changed();
     if (!id.isEmpty())
         emit scrollToNote(id);
@@ -99,7 +103,17 @@ void NotesPageModel::setFocus(Field field)
 void NotesPageModel::storeChanged()
 {
     refreshRows();
+    syncEditor(false);
     emit changed();
+}
+
+void NotesPageModel::syncEditor(bool always)
+{
+    const QString text = currentText();
+    if (!always && (text.isSharedWith(m_editorText) || text == m_editorText))
+        return;
+    m_editorText = text;
+    emit editorTextChanged();
 }
 
 QString NotesPageModel::trimmedQuery(const QString& query)
@@ -297,17 +311,83 @@ QString NotesPageModel::editedLabel(const QDateTime& updatedAt, const QDateTime&
 
 QString NotesPageModel::titleText() const
 {
-    return titlePart(currentText());
+    const QString text = currentText();
+    const qsizetype lf = text.indexOf(QLatin1Char('\n'));
+    const QStringView title = QStringView(text).left(lf < 0 ? text.size() : lf);
+    if (title.size() > titleFieldLimit)
+        return labelText(title, titleFieldLimit);
+    return titlePart(text);
 }
 
 QString NotesPageModel::bodyText() const
 {
-    return bodyPart(currentText());
+    const QString text = currentText();
+    if (text.size() > NotesStore::noteSizeLimit) {
+        const qsizetype lf = text.indexOf(QLatin1Char('\n'));
+        return lf < 0 ? QString() : labelText(QStringView(text).mid(lf + 1), oversizedBodyShown);
+    }
+    return bodyPart(text);
+}
+
+bool NotesPageModel::titleEditable() const
+{
+    const QString text = currentText();
+    if (text.size() > NotesStore::noteSizeLimit)
+        return false;
+    const qsizetype lf = text.indexOf(QLatin1Char('\n'));
+    return (lf < 0 ? text.size() : lf) <= titleFieldLimit;
+}
+
+bool NotesPageModel::bodyEditable() const
+{
+    return currentText().size() <= NotesStore::noteSizeLimit;
+}
+
+void NotesPageModel::refuseOversized()
+{
+    m_notice = QStringLiteral("A note holds up to 10 MB of text. The paste was not added.");
+    m_noticeWork.cancel();
+    m_noticeWork = Scheduler::shared().after(noticeSeconds, this, [this] {
+        m_notice.clear();
+        emit changed();
+    });
+    // The fields take the note back as it was.
+    syncEditor(true);
+    emit changed();
+}
+
+bool NotesPageModel::allowPaste(int replacing)
+{
+    const auto note = selectedNote();
+    if (!note)
+        return false;
+    const Pasteboard& board = Pasteboard::shared();
+    const QStringList formats = board.formats();
+    QString format = QStringLiteral("text/plain;charset=utf-8");
+    if (!formats.contains(format))
+        format = QStringLiteral("text/plain");
+    const QByteArray bytes = formats.contains(format) ? board.data(format) : QByteArray();
+    // A UTF-16 unit takes at least one byte: most texts are measured without decoding.
+    qsizetype pasted = bytes.size();
+    const qsizetype kept = note->text.size() - std::clamp<qsizetype>(replacing, 0, note->text.size());
+    if (kept + pasted > NotesStore::noteSizeLimit)
+        pasted = QString::fromUtf8(bytes).size();
+    if (kept + pasted > NotesStore::noteSizeLimit) {
+        refuseOversized();
+        return false;
+    }
+    // What was typed is on its way to the file before the field's long work begins.
+    if (pasted >= longPaste && m_store->hasPendingSave())
+        m_store->save();
+    return true;
 }
 
 bool NotesPageModel::bodyPlaceholderVisible() const
 {
-    return bodyText().isEmpty();
+    // Read without taking the body out of a long note.
+    const QString text = currentText();
+    const qsizetype lf = text.indexOf(QLatin1Char('\n'));
+    return lf < 0 || lf == text.size() - 1;
 }
 
 QString NotesPageModel::editedLabel() const
@@ -325,17 +405,23 @@ QString NotesPageModel::emptyEditorHeading() const
 void NotesPageModel::setTitle(const QString& typed)
 {
     const auto note = selectedNote();
-    if (!note)
+    if (!note || !titleEditable())
         return;
-    m_store->update(note->id, textWithTitle(note->text, typed));
+    m_editorText = textWithTitle(note->text, typed);
+    if (!m_store->update(note->id, m_editorText))
+        refuseOversized();
+    else if (typed.contains(QLatin1Char('\n')))
+        syncEditor(true);   // the field shows the line breaks as the title holds them
 }
 
 void NotesPageModel::setBody(const QString& typed)
 {
     const auto note = selectedNote();
-    if (!note)
+    if (!note || !bodyEditable())
         return;
-    m_store->update(note->id, textWithBody(note->text, typed));
+    m_editorText = textWithBody(note->text, typed);
+    if (!m_store->update(note->id, m_editorText))
+        refuseOversized();
 }
 
 // MARK: statistics strip
@@ -363,8 +449,7 @@ double NotesPageModel::barHeight(qint64 words, qint64 scaleMax, bool appeared)
 
 qint64 NotesPageModel::words() const
 {
-    const auto note = selectedNote();
-    return note ? wordCount(note->text) : 0;
+    return m_selectedID.isEmpty() ? 0 : m_store->words(m_selectedID).value_or(0);
 }
 
 int NotesPageModel::streak() const

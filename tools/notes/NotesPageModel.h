@@ -4,6 +4,8 @@
 #include "NotesRowList.h"
 #include "NotesStore.h"
 
+#include "platform/Scheduler.h"
+
 #include <QHash>
 #include <QLocale>
 #include <QObject>
@@ -35,8 +37,13 @@ class NotesPageModel : public QObject {
     Q_PROPERTY(bool selectedPinned READ selectedPinned NOTIFY changed)
     Q_PROPERTY(bool canCopy READ canCopy NOTIFY changed)
     Q_PROPERTY(QString pinMenuTitle READ pinMenuTitle NOTIFY changed)
-    Q_PROPERTY(QString titleText READ titleText NOTIFY changed)
-    Q_PROPERTY(QString bodyText READ bodyText NOTIFY changed)
+    // The editor's texts are announced on their own, only when they change other than by
+    // the editor's own typing: a long note is not handed to its fields again at each key.
+    Q_PROPERTY(QString titleText READ titleText NOTIFY editorTextChanged)
+    Q_PROPERTY(QString bodyText READ bodyText NOTIFY editorTextChanged)
+    Q_PROPERTY(bool titleEditable READ titleEditable NOTIFY editorTextChanged)
+    Q_PROPERTY(bool bodyEditable READ bodyEditable NOTIFY editorTextChanged)
+    Q_PROPERTY(QString notice READ notice NOTIFY changed)
     Q_PROPERTY(bool bodyPlaceholderVisible READ bodyPlaceholderVisible NOTIFY changed)
     Q_PROPERTY(QString editedLabel READ editedLabel NOTIFY changed)
     Q_PROPERTY(QString emptyEditorHeading READ emptyEditorHeading NOTIFY changed)
@@ -61,6 +68,14 @@ public:
     static constexpr int chartDays = 14;
     static constexpr double barMaxHeight = 22;
     static constexpr double barStubHeight = 3;
+    // The longest title the title field edits (a text input's own limit); a longer first
+    // line shows cut, and only the body can be edited.
+    static constexpr qsizetype titleFieldLimit = 32767;
+    // How much of a note over the store's limit the body shows (not editable).
+    static constexpr qsizetype oversizedBodyShown = 100000;
+    // A paste this long saves what was typed before it first.
+    static constexpr qsizetype longPaste = 64 * 1024;
+    static constexpr double noticeSeconds = 6;
 
     enum class Field { none, search, title, body };
 
@@ -93,6 +108,14 @@ public:
     QString pinMenuTitle() const;
     QString titleText() const;
     QString bodyText() const;
+    bool titleEditable() const;
+    bool bodyEditable() const;
+    // A line about an edit that was refused (a paste over the note's limit); empty else.
+    QString notice() const { return m_notice; }
+    // The field (title or body) is about to paste the pasteboard's text over a selection of
+    // `replacing` characters: true when it may. False, with the notice, when the note would
+    // pass its limit; the note stays as it was. A long paste saves what was typed first.
+    Q_INVOKABLE bool allowPaste(int replacing);
     bool bodyPlaceholderVisible() const;
     QString editedLabel() const;
     QString emptyEditorHeading() const;
@@ -159,6 +182,7 @@ signals:
     void changed();
     // Give the keyboard to a field ("search", "title", "body") or take it from them ("").
     void focusRequested(const QString& field);
+    void editorTextChanged();
     // Bring a row into view.
     void scrollToNote(const QString& id);
 
@@ -168,6 +192,9 @@ private:
     void setSelectedID(const QString& id);
     void setFocus(Field field);
     QString currentText() const;
+    // The editor's fields take the note's text again when it is not the text they made.
+    void syncEditor(bool always);
+    void refuseOversized();
 
     QPointer<NotesStore> m_store;
     QString m_query;
@@ -184,6 +211,9 @@ private:
         QVariantMap row;
     };
     QHash<QString, CachedRow> m_rowCache;
+    QString m_editorText;   // the selected note's text as the editor last had it
+    QString m_notice;
+    ScheduledWork m_noticeWork;
 };
 
 } // namespace tindral

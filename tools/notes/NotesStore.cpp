@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QMimeData>
 #include <QPointer>
+#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 
@@ -256,17 +257,21 @@ void NotesStore::insertNote(qsizetype index, const Note& note)
     emit notesChanged();
 }
 
-void NotesStore::update(const QString& id, const QString& text)
+bool NotesStore::update(const QString& id, const QString& text)
 {
     const qsizetype i = indexOf(id);
     if (i < 0)
-        return;
+        return false;
     Note note = m_notes.at(i);
+    if (text.size() > noteSizeLimit && text.size() > note.text.size())
+        return false;
     if (sameText(note.text, text))
-        return;
-    const qint64 added = wordCount(text) - wordCount(note.text);
+        return true;
+    const qint64 added = wordCountChange(note.text, text);
     if (added > 0)
         m_activity[dayKey(today())] += added;
+    if (auto w = m_words.find(id); w != m_words.end() && w->text.isSharedWith(note.text))
+        *w = {text, w->words + added};
     note.text = text;
     note.updatedAt = now();
     m_notes.removeAt(i);
@@ -277,6 +282,49 @@ void NotesStore::update(const QString& id, const QString& text)
         emit activityChanged();
     emit notesChanged();
     scheduleSave();
+    return true;
+}
+
+std::optional<qint64> NotesStore::words(const QString& id) const
+{
+    const qsizetype i = indexOf(id);
+    if (i < 0)
+        return std::nullopt;
+    const QString& text = m_notes.at(i).text;
+    if (auto w = m_words.constFind(id); w != m_words.constEnd() && (w->text.isSharedWith(text) || w->text == text))
+        return w->words;
+    if (text.size() <= countAtOnceLimit) {
+        const qint64 n = wordCount(text);
+        m_words.insert(id, {text, n});
+        return n;
+    }
+    if (!m_counting.contains(id)) {
+        m_counting.insert(id);
+        QPointer<NotesStore> self(const_cast<NotesStore*>(this));
+        QThreadPool::globalInstance()->start([self, id, text] {
+            const qint64 n = wordCount(text);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, id, text, n] {
+                    if (self)
+                        self->counted(id, text, n);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+    return std::nullopt;
+}
+
+void NotesStore::counted(const QString& id, const QString& text, qint64 words)
+{
+    m_counting.remove(id);
+    const qsizetype i = indexOf(id);
+    if (i < 0)
+        return;
+    // Edits made while the count ran are brought in from the lines they touched.
+    const QString& current = m_notes.at(i).text;
+    m_words.insert(id, {current, words + wordCountChange(text, current)});
+    emit wordsChanged();
 }
 
 void NotesStore::togglePin(const QString& id)
@@ -306,6 +354,7 @@ void NotesStore::deleteNote(const QString& id)
     if (i < 0)
         return;
     Note removed = m_notes.takeAt(i);
+    m_words.remove(id);
     // A blank note cannot be restored; an earlier deleted one stays restorable.
     const bool restorable = !removed.isBlank();
     if (restorable) {
@@ -387,12 +436,14 @@ void NotesStore::save()
     if (pruned)
         emit activityChanged();
 
-    QByteArray bytes = encode(m_notes, m_activity);
+    // Encoded on the writer from a copy of the notes (their texts are shared, not copied),
+    // so a long note never holds the main thread.
     ++m_writesInFlight;
     QPointer<NotesStore> self(this);
-    m_writerPool.start([self, writer = m_writer, path = filePath(), bytes = std::move(bytes), blocked = m_writeBlocked] {
+    m_writerPool.start([self, writer = m_writer, path = filePath(), notes = m_notes, activity = m_activity,
+                        blocked = m_writeBlocked] {
         if (!blocked)
-            (*writer)(path, bytes);
+            (*writer)(path, encode(notes, activity));
         // The end of the write goes back to the main thread; a store that is gone hears
         // nothing.
         QMetaObject::invokeMethod(

@@ -6,6 +6,8 @@
 #include "platform/SharedInstance.h"
 
 #include <QDate>
+#include <QHash>
+#include <QSet>
 #include <QJsonDocument>
 #include <QList>
 #include <QMap>
@@ -44,6 +46,11 @@ public:
     static constexpr double saveDelay = 0.6;
     static constexpr double undoSeconds = 5;
     static constexpr qint64 activityKeptSeconds = 10368000;   // 120 days
+    // The most a note holds, in UTF-16 units: 10 MiB of characters, some 10 MB of text and
+    // far above any note written by hand. An edit that would pass it is refused.
+    static constexpr qsizetype noteSizeLimit = qsizetype(10) * 1024 * 1024;
+    // A note this long is counted on a worker; a shorter one at once.
+    static constexpr qsizetype countAtOnceLimit = 64 * 1024;
 
     // The file's writer: writes `bytes` to `path` atomically, on the writer thread. Tests
     // put a slow one in place.
@@ -63,8 +70,14 @@ public:
     // schedules the save.
     void insertNote(qsizetype index, const Note& note);
     // New text for a note: the word count's growth goes to today's record, the note tops its
-    // group. The same (or a canonically equivalent) text changes nothing.
-    void update(const QString& id, const QString& text);
+    // group. The same (or a canonically equivalent) text changes nothing, and so does a text
+    // over noteSizeLimit that is longer than the note's (false then: the note is as it was).
+    // Only the lines the edit touched are read.
+    bool update(const QString& id, const QString& text);
+    // The note's words (wordCount of its text). A long note is counted once, on a worker:
+    // nothing until then, and wordsChanged when the count is in. Each edit brings the count
+    // along from the lines it touched.
+    std::optional<qint64> words(const QString& id) const;
     void togglePin(const QString& id);
     // Puts the note's text on the pasteboard as plain text.
     void copy(const QString& id) const;
@@ -105,6 +118,7 @@ signals:
     void activityChanged();
     void savingChanged();
     void recentlyDeletedChanged();
+    void wordsChanged();
 
 private:
     void load();
@@ -124,6 +138,15 @@ private:
     std::shared_ptr<Writer> m_writer;
     int m_writesInFlight = 0;
     bool m_writeBlocked = false;   // a file this run could not read nor move aside
+    // Word counts per note, with the text each counts (shared with the note's while it is
+    // the same); the notes being counted on a worker.
+    struct Counted {
+        QString text;
+        qint64 words = 0;
+    };
+    mutable QHash<QString, Counted> m_words;
+    mutable QSet<QString> m_counting;
+    void counted(const QString& id, const QString& text, qint64 words);
 };
 
 } // namespace tindral

@@ -7,6 +7,7 @@
 #include "platform/FrontmostApplication.h"
 #include "platform/OutsideText.h"
 #include "platform/Scheduler.h"
+#include "shell/LabelText.h"
 
 #include <QColor>
 #include <QHash>
@@ -91,7 +92,7 @@ QList<STStatTile> statTiles(const QList<ScreenTimeDay>& days, const STContext& c
     if (!best || !days.at(*best).longestRunApp) {
         focus.sub = QStringLiteral("—");
     } else {
-        const QString name = singleLineText(*days.at(*best).longestRunApp);
+        const QString name = singleLineLabel(*days.at(*best).longestRunApp);
         if (single)
             focus.sub = name;
         else
@@ -497,7 +498,7 @@ QVariantList ScreenTimePageModel::apps() const
     const double most = list.isEmpty() ? 1.0 : list.first().seconds;
     for (int i = 0; i < list.size(); ++i) {
         const STAppUsage& a = list.at(i);
-        const QString name = singleLineText(a.name);
+        const QString name = singleLineLabel(a.name);
         out.append(QVariantMap{
             {QStringLiteral("id"), a.id},
             {QStringLiteral("name"), name},

@@ -104,23 +104,66 @@ void DotMeter::paint(QPainter* painter)
     if (!(g.cell > 0))
         return;
     const DotMeterPicture p = picture();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    // Every track in one path, filled once.
-    QPainterPath tracks;
-    tracks.setFillRule(Qt::WindingFill);
-    const double r = g.dot / 2;
-    for (const QPointF& c : p.tracks)
-        tracks.addEllipse(c, r, r);
-    QColor track = m_trackColor;
-    track.setAlphaF(track.alphaF() * 0.08f);
-    painter->fillPath(tracks, track);
-    for (const DotMeterDot& d : p.lit) {
-        QColor c = m_tint;
-        c.setAlphaF(float(std::clamp(c.alphaF() * d.opacity, 0.0, 1.0)));
-        painter->setBrush(c);
-        painter->drawEllipse(d.centre, d.diameter / 2, d.diameter / 2);
+    const qreal dpr = std::max<qreal>(1, painter->device()->devicePixelRatioF());
+    // The tracks change with the level, not with the shimmer: drawn once into a picture of
+    // their own and laid down whole at each frame.
+    const QSize pixels = (QSizeF(width(), height()) * dpr).toSize();
+    const TracksKey key{pixels, dpr, m_trackColor.rgba(), g.cell, g.dot, g.x0, g.y0, p.tracks.size()};
+    if (!(key == m_tracksKey) || m_tracks.isNull()) {
+        m_tracksKey = key;
+        m_tracks = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_tracks.setDevicePixelRatio(dpr);
+        m_tracks.fill(Qt::transparent);
+        QPainter tp(&m_tracks);
+        tp.setRenderHint(QPainter::Antialiasing);
+        tp.setPen(Qt::NoPen);
+        // Every track in one path, filled once.
+        QPainterPath tracks;
+        tracks.setFillRule(Qt::WindingFill);
+        const double r = g.dot / 2;
+        for (const QPointF& c : p.tracks)
+            tracks.addEllipse(c, r, r);
+        QColor track = m_trackColor;
+        track.setAlphaF(track.alphaF() * 0.08f);
+        tp.fillPath(tracks, track);
+        ++m_tracksDrawn;
     }
+    painter->drawImage(QRectF(0, 0, width(), height()), m_tracks);
+    // Each lit dot is a disc of the tint drawn once per size, laid down at its brightness.
+    for (const DotMeterDot& d : p.lit) {
+        const QImage& disc = litDisc(d.diameter, dpr);
+        painter->setOpacity(std::clamp(d.opacity, 0.0, 1.0));
+        const double r = d.diameter / 2;
+        const QPointF corner(d.centre.x() - r - 1, d.centre.y() - r - 1);
+        painter->drawImage(QRectF(corner, QSizeF(d.diameter + 2, d.diameter + 2)), disc);
+    }
+    painter->setOpacity(1);
+}
+
+const QImage& DotMeter::litDisc(double diameter, qreal dpr)
+{
+    if (m_discTint != m_tint.rgba() || m_discDpr != dpr) {
+        m_discs.clear();
+        m_discTint = m_tint.rgba();
+        m_discDpr = dpr;
+    }
+    const qint64 key = qRound64(diameter * 64);
+    auto it = m_discs.find(key);
+    if (it != m_discs.end())
+        return *it;
+    // One point of margin around the disc for its soft edge; the centre falls between pixels
+    // as it does on the item.
+    const QSize pixels = (QSizeF(diameter + 2, diameter + 2) * dpr).toSize();
+    QImage disc(pixels, QImage::Format_ARGB32_Premultiplied);
+    disc.setDevicePixelRatio(dpr);
+    disc.fill(Qt::transparent);
+    QPainter dp(&disc);
+    dp.setRenderHint(QPainter::Antialiasing);
+    dp.setPen(Qt::NoPen);
+    dp.setBrush(m_tint);
+    dp.drawEllipse(QPointF(diameter / 2 + 1, diameter / 2 + 1), diameter / 2, diameter / 2);
+    dp.end();
+    return *m_discs.insert(key, disc);
 }
 
 void DotMeter::report(const QPointF& position)

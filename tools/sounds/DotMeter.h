@@ -4,6 +4,8 @@
 #include "tools/sounds/DotMeterGeometry.h"
 
 #include <QColor>
+#include <QHash>
+#include <QImage>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
@@ -56,6 +58,8 @@ public:
     static double shimmerClock();
 
     void paint(QPainter* painter) override;
+    // How often the tracks were drawn (they are kept while the level stays; tests).
+    int tracksDrawn() const { return m_tracksDrawn; }
 
 signals:
     void fillChanged();
@@ -81,6 +85,8 @@ private:
     void report(const QPointF& position);
     void updateBeat();
     void setPressed(bool pressed);
+    // A lit dot's disc of the tint at full brightness, `diameter` points wide.
+    const QImage& litDisc(double diameter, qreal dpr);
 
     double m_fill = 0;
     int m_columns = 16;
@@ -90,6 +96,21 @@ private:
     bool m_playing = false;
     bool m_pressed = false;
     AnimationBeat::Membership m_beat;
+    // The tracks' picture and what it was drawn for; the lit discs by size.
+    struct TracksKey {
+        QSize pixels;
+        qreal dpr = 0;
+        QRgb colour = 0;
+        double cell = 0, dot = 0, x0 = 0, y0 = 0;
+        qsizetype count = -1;
+        bool operator==(const TracksKey&) const = default;
+    };
+    TracksKey m_tracksKey;
+    QImage m_tracks;
+    int m_tracksDrawn = 0;
+    QHash<qint64, QImage> m_discs;
+    QRgb m_discTint = 0;
+    qreal m_discDpr = 0;
 };
 
 } // namespace tindral

@@ -4,6 +4,7 @@
 #include "tools/timers/TimerFormats.h"
 #include "tools/timers/TimersFeature.h"
 #include "tools/timers/TimersStore.h"
+#include "shell/LabelText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -196,7 +197,7 @@ RoundButton roundButton(const TimerItem& item)
 {
     const bool idle = item.status == TimerStatus::idle;
     const QString verb = idle ? QStringLiteral("Start") : QStringLiteral("Stop");
-    return {idle ? QStringLiteral("play.fill") : QStringLiteral("stop.fill"), verb, verb + u' ' + item.title,
+    return {idle ? QStringLiteral("play.fill") : QStringLiteral("stop.fill"), verb, verb + u' ' + labelText(item.title),
             idle ? QStringLiteral("start") : QStringLiteral("reset")};
 }
 

@@ -2,6 +2,7 @@
 
 #include "tools/timers/TimerItem.h"
 #include "platform/Scheduler.h"
+#include "shell/LabelText.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -210,7 +211,7 @@ public:
     void setDark(bool dark);
 
     bool exists() const { return m_exists; }
-    QString title() const { return m_item.title; }
+    QString title() const { return labelText(m_item.title); }
     QString kind() const;
     QString status() const;
     bool idle() const { return m_item.status == TimerStatus::idle; }

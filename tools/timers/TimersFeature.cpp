@@ -6,6 +6,7 @@
 #include "tools/timers/TimersStore.h"
 #include "tools/timers/TimerFormats.h"
 #include "platform/SettingsStore.h"
+#include "shell/LabelText.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -76,7 +77,7 @@ TimersActivityFrame timersActivityFrame(const QList<TimerItem>& live, const QDat
     const qint64 index = ((slot % f.count) + f.count) % f.count;
     const TimerItem& item = live[int(index)];
     f.id = item.id;
-    f.title = item.title;
+    f.title = labelText(item.title);
     f.symbol = timersTileSymbol(item);
     f.accent = item.accent;
     f.finished = item.status == TimerStatus::finished;
@@ -90,7 +91,7 @@ TimersActivityFrame timersActivityFrame(const QList<TimerItem>& live, const QDat
     f.readoutInAccent = f.finished || (!stopwatch && item.remaining(now) <= 60);
     f.countsDown = !stopwatch;
     f.progress = f.finished ? 1.0 : item.progress(now);
-    f.accessibleName = item.title + QStringLiteral(", ") +
+    f.accessibleName = f.title + QStringLiteral(", ") +
                        (stopwatch ? clockText(item.elapsed(now)) + QStringLiteral(" elapsed")
                                   : clockText(item.remaining(now)) + QStringLiteral(" left"));
     f.bounce = f.finished ? qint64(std::floor(sinceReference)) / 2 : 0;

@@ -3,6 +3,7 @@
 #include "tools/timers/TimersSettings.h"
 #include "shell/ShellServices.h"
 #include "shell/SoundPlayer.h"
+#include "shell/LabelText.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -346,7 +347,7 @@ void TimersStore::fire(const QString& id)
         write();
         // The finished countdown leaves the live timers 60 s later: tell the observers then.
         Scheduler::shared().after(recentlyFinished, this, [this] { emit itemsChanged(); });
-        announce(QStringLiteral("Glass"), QStringLiteral("Time's up · ") + title, QStringLiteral("timer"));
+        announce(QStringLiteral("Glass"), QStringLiteral("Time's up · ") + labelText(title), QStringLiteral("timer"));
         break;
     }
     case TimerKind::pomodoro:

@@ -2,6 +2,7 @@
 
 #include "tools/clipboard/ClipFormat.h"
 #include "tools/clipboard/ClipboardPageModel.h"
+#include "shell/LabelText.h"
 
 #include <QPainter>
 
@@ -54,6 +55,30 @@ TEST_F(ClipPage, OffScreenCopyReadsNoPictures)
     clock.runPending();
     EXPECT_EQ(ready.size(), 1);
     EXPECT_EQ(p.thumbnail(id).size(), QSize(200, 100));
+}
+
+// Names and paths come from other programs: a card shows a bounded part of each, whatever
+// their size.
+TEST_F(ClipPage, ACardShowsBoundedPartsOfHugeNames)
+{
+    ClipboardPageModel& p = makePage();
+    ClipItem link;
+    link.id = QStringLiteral("L");
+    link.kind = ClipKind::link;
+    link.text = QStringLiteral("https://example.org/") + QString(2'000'000, QLatin1Char('p'));
+    link.sourceName = QString(1'000'000, QLatin1Char('s'));
+    link.copiedAt = clock.wallNow();
+    ClipItem file;
+    file.id = QStringLiteral("F");
+    file.kind = ClipKind::file;
+    file.paths = QStringList{QStringLiteral("/tmp/") + QString(1'000'000, QLatin1Char('f'))};
+    file.copiedAt = clock.wallNow();
+    for (const ClipItem& item : {link, file}) {
+        const QVariantMap card = p.card(item, {});
+        for (const char* key : {"sourceName", "tooltip", "accessibleName", "pathText", "fileLabel"})
+            EXPECT_LE(card.value(QLatin1String(key)).toString().size(), labelTextLimit + 16) << key;
+    }
+    EXPECT_TRUE(p.card(link, {}).value("pathText").toString().startsWith(QStringLiteral("/ppp")));
 }
 
 TEST_F(ClipPage, SearchByTextKindAppAndFileName)

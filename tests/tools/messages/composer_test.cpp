@@ -1,6 +1,8 @@
 #include "tools/messages/MessageComposerModel.h"
 
 #include "TestSupport.h"
+#include "platform/TypedSettings.h"
+#include "tools/messages/MessagesSettings.h"
 #include "platform/Haptics.h"
 #include "shell/ShellServices.h"
 
@@ -192,6 +194,23 @@ TEST_F(MessageComposerTest, FocusingTheFieldMakesTheWindowKey)
     clock.advance(0.1);
     EXPECT_EQ(focus.count(), 1);
     ShellServices::shared().activateDuvivWindowUnderMouse = [] {};
+}
+
+// A draft of megabytes in the settings file (written by hand or by another program) is held
+// cut to the banner's characters: the field and the preview never lay out more. A typed
+// paste of megabytes is cut the same way.
+TEST_F(MessageComposerTest, AHugeStoredDraftIsHeldCut)
+{
+    model.reset();
+    MessageStore::setShared(nullptr);
+    write(keys::messageDraft, QString(4'000'000, QLatin1Char('d')));
+    messages = std::make_unique<MessageStore>();
+    MessageStore::setShared(messages.get());
+    model = std::make_unique<MessageComposerModel>();
+    EXPECT_EQ(model->draft(), QString(messageCharacterLimit, QLatin1Char('d')));
+    EXPECT_EQ(model->previewText(), QString(messageCharacterLimit, QLatin1Char('d')));
+    model->setDraft(QString(3'000'000, QLatin1Char('p')));
+    EXPECT_EQ(model->draft(), QString(messageCharacterLimit, QLatin1Char('p')));
 }
 
 #include "composer_test.moc"

@@ -4,6 +4,7 @@
 #include "ScreenTimeFixture.h"
 
 #include "tools/screentime/ScreenTimePageModel.h"
+#include "shell/LabelText.h"
 
 using namespace tindral;
 using namespace tindral::test;
@@ -202,4 +203,30 @@ TEST_F(PageFixture, OpeningARowBringsItForwardOrStartsOnlyAnInstalledEntry)
     EXPECT_EQ(registry.launched, QStringList{"mpv"});
     FrontmostApplication::setShared(nullptr);
     ApplicationRegistry::setShared(nullptr);
+}
+
+// Names come from other programs' windows: one of megabytes shows a bounded part in the most
+// used list, its tooltip and the longest focus tile; the history keeps it whole.
+TEST_F(PageFixture, AHugeApplicationNameShowsABoundedPart)
+{
+    const QString name = QString(3'000'000, QLatin1Char('n'));
+    ScreenTimeDay day = screentime::emptyDay(QDateTime(QDate(2026, 3, 4), QTime(12, 0), berlin()), berlin());
+    ScreenTimeApp a;
+    a.bundleID = QStringLiteral("huge");
+    a.name = name;
+    a.category = ScreenTimeCategory::productivity;
+    a.hourly[9] += 1800;
+    day.apps.insert(a.bundleID, a);
+    day.longestRun = 1800;
+    day.longestRunApp = name;
+    tracker->setDays({day});
+    open();
+    const QVariantList apps = page->apps();
+    ASSERT_FALSE(apps.isEmpty());
+    const QString shown = apps.first().toMap().value("name").toString();
+    EXPECT_EQ(shown.size(), labelTextLimit + 1);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("nnnn")));
+    EXPECT_LE(apps.first().toMap().value("tooltip").toString().size(), labelTextLimit + 40);
+    for (const STStatTile& tile : page->statTiles())
+        EXPECT_LE(tile.sub.size(), labelTextLimit + 40);
 }

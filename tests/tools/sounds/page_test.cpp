@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QQuickWindow>
 #include <cmath>
 
@@ -203,6 +204,52 @@ TEST_F(SoundsPageTest, AccessibleStepsAndTheMaster)
     page->setMaster(9.0 / 16);
     EXPECT_EQ(page->masterText(), QStringLiteral("56%"));
     EXPECT_DOUBLE_EQ(page->master(), 0.5625);
+}
+
+// A shimmering meter draws again only what changes: its tracks are drawn once while the
+// level stays, each frame lays down the lit dots at their brightness, and the picture is
+// the same dots as drawn one by one.
+TEST_F(SoundsPageTest, AShimmeringMeterKeepsItsTracks)
+{
+    AnimationBeat beat;
+    AnimationBeat::setShared(&beat);
+    {
+        QQuickWindow window;
+        DotMeter meter(window.contentItem());
+        meter.setSize({128, 42});
+        meter.setColumns(12);
+        meter.setRows(4);
+        meter.setTint(QColor(0x30, 0xd1, 0x58));
+        meter.setFill(0.6);
+        meter.setPlaying(true);
+        QImage frame(128, 42, QImage::Format_ARGB32_Premultiplied);
+        const auto draw = [&] {
+            frame.fill(Qt::black);
+            QPainter painter(&frame);
+            meter.paint(&painter);
+        };
+        QList<QRgb> litPixels;
+        for (int i = 0; i < 10; ++i) {
+            clock.advance(1.0 / DotMeter::kShimmerRate);
+            draw();
+            litPixels << frame.pixel(meter.grid().centre(0).toPoint());
+        }
+        EXPECT_EQ(meter.tracksDrawn(), 1);
+        EXPECT_NE(litPixels.first(), litPixels.last()) << "the lit dots shimmer";
+        // A lit dot is the tint at its brightness; an unlit one a faint track.
+        const QColor lit = frame.pixelColor(meter.grid().centre(0).toPoint());
+        EXPECT_GT(lit.green(), 150);
+        const QColor track = frame.pixelColor(meter.grid().centre(47).toPoint());
+        EXPECT_LT(track.green(), 40);
+        EXPECT_GT(track.green(), 5);
+        if (const QByteArray folder = qgetenv("TINDRAL_PAGE_SHOT"); !folder.isEmpty())
+            frame.scaled(512, 168).save(QString::fromLocal8Bit(folder) + QStringLiteral("/meter.png"));
+        meter.setFill(0.3);
+        draw();
+        EXPECT_EQ(meter.tracksDrawn(), 2) << "a new level draws its tracks once";
+        meter.setPlaying(false);
+    }
+    AnimationBeat::setShared(nullptr);
 }
 
 TEST_F(SoundsPageTest, AMeterShimmersOnTheBeatOnlyWhilePlayingAndShown)

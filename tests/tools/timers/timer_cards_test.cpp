@@ -2,6 +2,8 @@
 
 #include "platform/SettingsStore.h"
 #include "tools/timers/TimersStore.h"
+#include "tools/timers/TimersFeature.h"
+#include "shell/LabelText.h"
 #include "support/VirtualScheduler.h"
 
 #include <QSignalSpy>
@@ -438,4 +440,23 @@ TEST_F(TimerViewStateTest, LivePanelGlassesAndRounds)
     EXPECT_EQ(rounds.roundsLabel(), QStringLiteral("0 of 4 rounds done"));
     rounds.pressSecondary();   // skip to the break
     EXPECT_EQ(rounds.roundsLabel(), QStringLiteral("1 of 4 rounds done"));
+}
+
+// A timer named with megabytes (by hand in the settings file, or by another program) shows a
+// bounded part of its name on the card, the round button and the closed notch.
+TEST_F(TimerViewStateTest, AHugeTitleShowsABoundedPart)
+{
+    const QString title = QString(2'000'000, QLatin1Char('e'));
+    store->add(title, 600);
+    const QString id = store->items().last().id;
+    TimerCardState card;
+    card.setTimerId(id);
+    EXPECT_EQ(card.title().size(), labelTextLimit + 1);
+    EXPECT_TRUE(card.title().startsWith(QStringLiteral("eeee")));
+    EXPECT_LE(card.roundAccessibleName().size(), labelTextLimit + 8);
+    store->start(id);
+    const TimersActivityFrame frame = timersActivityFrame({store->items().last()}, clock.wallNow(), 4);
+    EXPECT_EQ(frame.title.size(), labelTextLimit + 1);
+    EXPECT_LE(frame.accessibleName.size(), labelTextLimit + 40);
+    EXPECT_EQ(store->items().last().title, title) << "the timer keeps its name whole";
 }

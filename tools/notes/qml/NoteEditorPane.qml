@@ -15,6 +15,7 @@ Item {
     readonly property bool editing: model && model.hasSelection
     readonly property alias titleField: titleInput
     readonly property alias bodyField: bodyArea
+    onModelChanged: bodyArea.sync()
 
     component ToolButton: HomeTileButtonStyle {
         id: tb
@@ -152,7 +153,12 @@ Item {
                 width: parent.width
                 clip: true
                 text: pane.model ? pane.model.titleText : ""
+                readOnly: !pane.model || !pane.model.titleEditable
                 onTextEdited: pane.model.setTitle(text)
+                Keys.onPressed: event => {
+                    if (event.matches(StandardKey.Paste) && !pane.model.allowPaste(titleInput.selectionEnd - titleInput.selectionStart))
+                        event.accepted = true
+                }
                 color: PanelPalette.primary
                 selectionColor: PanelPalette.faded(PanelPalette.primary, 0.3)
                 selectByMouse: true
@@ -197,8 +203,25 @@ Item {
                         textFormat: TextEdit.PlainText
                         wrapMode: TextEdit.Wrap
                         selectByMouse: true
-                        text: pane.model ? pane.model.bodyText : ""
-                        onTextChanged: if (activeFocus && pane.model && text !== pane.model.bodyText) pane.model.setBody(text)
+                        // Set from the model only when the note's text changed other than by
+                        // this field, so a long note is not handed over again at each key.
+                        property bool syncing: false
+                        function sync() {
+                            syncing = true
+                            text = pane.model ? pane.model.bodyText : ""
+                            syncing = false
+                        }
+                        Component.onCompleted: sync()
+                        Connections {
+                            target: pane.model
+                            function onEditorTextChanged() { bodyArea.sync() }
+                        }
+                        readOnly: !pane.model || !pane.model.bodyEditable
+                        onTextChanged: if (!syncing && activeFocus && pane.model) pane.model.setBody(text)
+                        Keys.onPressed: event => {
+                            if (event.matches(StandardKey.Paste) && !pane.model.allowPaste(bodyArea.selectionEnd - bodyArea.selectionStart))
+                                event.accepted = true
+                        }
                         color: PanelPalette.faded(PanelPalette.primary, 0.85)
                         selectionColor: PanelPalette.faded(PanelPalette.primary, 0.3)
                         font.family: "Geist"; font.pixelSize: 12
@@ -208,6 +231,31 @@ Item {
                             else if (pane.model && pane.model.focusField === "body")
                                 pane.model.focusField = ""
                         }
+                    }
+                }
+                // A refused edit, said where the writing is.
+                Rectangle {
+                    objectName: "noticeBand"
+                    visible: pane.model !== null && pane.model.notice.length > 0
+                    anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom
+                    height: noticeText.implicitHeight + 8
+                    radius: 6
+                    // Opaque: the note's lines do not show through the words.
+                    color: PanelPalette.panelBackground
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: parent.radius
+                        color: PanelPalette.faded(NotesColors.named("red", PanelPalette.dark), 0.22)
+                    }
+                    Text {
+                        id: noticeText
+                        objectName: "noticeText"
+                        anchors.fill: parent; anchors.margins: 4
+                        text: pane.model ? pane.model.notice : ""
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font.family: "Geist"; font.pixelSize: 10
+                        color: PanelPalette.primary
                     }
                 }
             }

@@ -1,0 +1,224 @@
+// The notes page with a 5 MB note of many lines, on the software renderer, one run:
+//  - click → content: the note chosen in the sidebar until the frame that shows it
+//    (target ≤ 150 ms, no main-thread stall over 50 ms);
+//  - a typed key in that note until the frame that shows it, over `--keys` keys (target
+//    ≤ 50 ms median, ≤ 100 ms the slowest);
+//  - a paste of 5 MB (Ctrl+V): the longest stall while it lands (target ≤ 100 ms) and the time
+//    until it is in the file (target ≤ 2 s);
+//  - the resident memory with the note open, beside the note's size (target ≤ rest + 3 × the
+//    note).
+// Prints "name value" lines; bench/notes-page.sh runs it three times and prints the median,
+// the least and the most of each with the machine's load.
+//   build/bin/tindral-notes-page-bench [--keys N]
+#include "../BenchFrames.h"
+#include "../BenchSupport.h"
+#include "shell/SymbolImageProvider.h"
+#include "tools/notes/NotesPageModel.h"
+#include "tools/notes/NotesStore.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(Tindral_PlatformPlugin)
+Q_IMPORT_QML_PLUGIN(Tindral_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Tindral_NotesPlugin)
+
+using namespace tindral;
+
+namespace {
+
+// The page's neighbours from the home module, reduced to what the page asks of them.
+void writeHomeStandIn(const QString& root)
+{
+    const QString folder = root + QStringLiteral("/Tindral/Home");
+    QDir().mkpath(folder);
+    const auto put = [&](const QString& name, const QByteArray& text) {
+        QFile f(folder + QLatin1Char('/') + name);
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+    };
+    put(QStringLiteral("qmldir"), "module Tindral.Home\nsingleton PanelPalette 1.0 PanelPalette.qml\n"
+                                  "ProtoHeader 1.0 ProtoHeader.qml\nHomeTileButtonStyle 1.0 HomeTileButtonStyle.qml\n"
+                                  "DashedOutline 1.0 DashedOutline.qml\nRoundedHitShape 1.0 RoundedHitShape.qml\n");
+    put(QStringLiteral("RoundedHitShape.qml"), "import QtQuick\nQtObject { property real width; property real height\n"
+                                               " property real radius }\n");
+    put(QStringLiteral("PanelPalette.qml"), "pragma Singleton\nimport QtQuick\nQtObject {\n"
+                                            " property bool dark: true\n property color primary: \"white\"\n"
+                                            " property color tertiaryFill: Qt.rgba(1, 1, 1, 0.12)\n"
+                                            " property color panelBackground: \"black\"\n property color windowBackground: \"black\"\n"
+                                            " function faded(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }\n}\n");
+    put(QStringLiteral("ProtoHeader.qml"), "import QtQuick\nItem {\n property string view\n property Component trailing\n"
+                                           " property bool darkMode\n height: 24\n"
+                                           " Loader { anchors.right: parent.right; sourceComponent: trailing }\n}\n");
+    put(QStringLiteral("HomeTileButtonStyle.qml"), "import QtQuick.Controls\nAbstractButton {}\n");
+    put(QStringLiteral("DashedOutline.qml"), "import QtQuick\nItem { property real radius; property color color }\n");
+}
+
+QQuickItem* findItem(QQuickItem* item, const QString& name)
+{
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+// A text of about `bytes` in lines of some 80 characters.
+QString manyLines(qsizetype bytes)
+{
+    const QString line = QStringLiteral("The quick brown fox jumps over the lazy dog while the notes keep on growing.\n");
+    return line.repeated(bytes / line.size());
+}
+
+// The longest the main thread went without turning its loop, from a timer of 2 ms.
+struct StallMeter {
+    QTimer timer;
+    QElapsedTimer since;
+    double longest = 0;
+    StallMeter()
+    {
+        timer.setInterval(2);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            longest = std::max(longest, since.nsecsElapsed() / 1e6 - 2);
+            since.restart();
+        });
+    }
+    void start()
+    {
+        longest = 0;
+        since.start();
+        timer.start();
+    }
+    double stop()
+    {
+        timer.stop();
+        return longest;
+    }
+};
+
+// Runs the loop until the window draws a frame; the milliseconds from `t`.
+double untilFrame(QQuickWindow& window, const QElapsedTimer& t)
+{
+    bench::waitForFrame(&window);
+    return t.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(var, (home.path() + QLatin1Char('/') + QLatin1String(var)).toUtf8());
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv);
+    int keys = 20;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], "--keys") == 0)
+            keys = std::max(1, atoi(argv[i + 1]));
+
+    const long rest = bench::rssKiB();
+    const QString big = QStringLiteral("Long note\n") + manyLines(5 * 1000 * 1000);
+    NotesStore store(home.filePath(QStringLiteral("Notes")));
+    NotesStore::setShared(&store);
+    Note small = Note::make(QDateTime::currentDateTimeUtc());
+    small.text = QStringLiteral("Shopping\nmilk, eggs");
+    Note large = Note::make(QDateTime::currentDateTimeUtc().addSecs(-60));
+    large.text = big;
+    store.insertNote(0, small);
+    store.insertNote(1, large);
+
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+    writeHomeStandIn(home.filePath(QStringLiteral("qml")));
+    engine.addImportPath(home.filePath(QStringLiteral("qml")));
+    QQmlComponent component(&engine);
+    component.setData("import Tindral.Notes\nNotesView { width: 568; height: 320 }", QUrl(QStringLiteral("file:///bench.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    if (!root) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return 2;
+    }
+    QQuickWindow window;
+    window.resize(568, 320);
+    auto* page = static_cast<QQuickItem*>(root.get());
+    page->setParentItem(window.contentItem());
+    window.show();
+    bench::waitForFrame(&window);
+    bench::pumpEvents(300);
+    auto* model = qvariant_cast<NotesPageModel*>(page->property("model"));
+    QQuickItem* body = findItem(page, QStringLiteral("bodyField"));
+    if (!model || !body) {
+        std::fprintf(stderr, "no page model or body field\n");
+        return 2;
+    }
+    model->selectNote(small.id);
+    bench::pumpEvents(300);
+
+    // Click → content.
+    StallMeter stalls;
+    stalls.start();
+    QElapsedTimer t;
+    t.start();
+    model->selectNote(large.id);
+    const double open = untilFrame(window, t);
+    bench::pumpEvents(200);
+    const double openStall = stalls.stop();
+    std::printf("open_ms %.1f\nopen_stall_ms %.1f\n", open, openStall);
+
+    // Typed keys at the end of the note's first line.
+    body->forceActiveFocus();
+    body->setProperty("cursorPosition", 20);
+    QList<double> keyTimes;
+    for (int i = 0; i < keys; ++i) {
+        const QString before = store.note(large.id)->text;
+        QElapsedTimer k;
+        k.start();
+        QTest::keyClick(&window, Qt::Key_A);
+        bench::waitFor([&] { return store.note(large.id)->text.size() != before.size(); }, 20000);
+        keyTimes << untilFrame(window, k);
+        bench::pumpEvents(20);
+    }
+    std::sort(keyTimes.begin(), keyTimes.end());
+    std::printf("key_median_ms %.1f\nkey_max_ms %.1f\n", keyTimes.at(keyTimes.size() / 2), keyTimes.last());
+
+    const long open5 = bench::rssKiB();
+    std::printf("memory_mb %.1f\nrest_mb %.1f\nnote_mb %.1f\n", open5 / 1024.0, rest / 1024.0,
+                big.toUtf8().size() / 1e6);
+
+    // A paste of 5 MB at the cursor.
+    QGuiApplication::clipboard()->setText(manyLines(5 * 1000 * 1000));
+    bench::pumpEvents(100);
+    store.waitForWrites();
+    const qsizetype sizeBefore = store.note(large.id)->text.size();
+    stalls.start();
+    QElapsedTimer p;
+    p.start();
+    QTest::keyClick(&window, Qt::Key_V, Qt::ControlModifier);
+    const bool landed = bench::waitFor([&] { return store.note(large.id)->text.size() > sizeBefore; }, 60000);
+    // Saved: the pending save has run and the file holds the longer note.
+    const bool saved = bench::waitFor([&] { return landed && !store.hasPendingSave() && !store.isSaving(); }, 60000);
+    const double pasteSaved = p.nsecsElapsed() / 1e6;
+    bench::pumpEvents(200);
+    const double pasteStall = stalls.stop();
+    std::printf("paste_landed %d\npaste_saved_ms %.1f\npaste_stall_ms %.1f\n", int(landed && saved), pasteSaved, pasteStall);
+    std::printf("memory_after_paste_mb %.1f\n", bench::rssKiB() / 1024.0);
+    root.reset();
+    NotesStore::setShared(nullptr);
+    return 0;
+}

@@ -1,0 +1,238 @@
+// Notes of any size: the sidebar lays out a bounded part of each, an edit that would pass the
+// note's limit is refused with a line in the page and the note kept, what was typed is saved
+// before a long paste, and the word count follows each edit from the lines it touched.
+#include "NotesFixture.h"
+
+#include "shell/LabelText.h"
+#include "shell/SymbolImageProvider.h"
+#include "support/QtWaits.h"
+
+#include <QQmlComponent>
+#include <QSignalSpy>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+
+namespace tindral::test {
+
+using LargeNoteTest = NotesFixture;
+
+namespace {
+
+// A text of `lines` lines of `width` characters (words of five letters).
+QString manyLines(qsizetype lines, qsizetype width)
+{
+    QString line;
+    while (line.size() + 6 <= width)
+        line += QStringLiteral("words ");
+    line += QLatin1Char('\n');
+    return line.repeated(lines);
+}
+
+// The page's neighbours from the home module, reduced to what the page asks of them: the
+// page's own parts are the real ones.
+void writeHomeStandIn(const QString& root)
+{
+    const QString folder = root + QStringLiteral("/Tindral/Home");
+    QDir().mkpath(folder);
+    const auto put = [&](const QString& name, const QByteArray& text) {
+        QFile f(folder + QLatin1Char('/') + name);
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+    };
+    put(QStringLiteral("qmldir"), "module Tindral.Home\nsingleton PanelPalette 1.0 PanelPalette.qml\n"
+                                  "ProtoHeader 1.0 ProtoHeader.qml\nHomeTileButtonStyle 1.0 HomeTileButtonStyle.qml\n"
+                                  "DashedOutline 1.0 DashedOutline.qml\nRoundedHitShape 1.0 RoundedHitShape.qml\n");
+    put(QStringLiteral("RoundedHitShape.qml"), "import QtQuick\nQtObject { property real width; property real height\n"
+                                               " property real radius\n function contains(point) { return true } }\n");
+    put(QStringLiteral("PanelPalette.qml"), "pragma Singleton\nimport QtQuick\nQtObject {\n"
+                                            " property bool dark: true\n property color primary: \"white\"\n"
+                                            " property color tertiaryFill: Qt.rgba(1, 1, 1, 0.12)\n"
+                                            " property color panelBackground: \"black\"\n property color windowBackground: \"black\"\n"
+                                            " function faded(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }\n}\n");
+    put(QStringLiteral("ProtoHeader.qml"), "import QtQuick\nItem {\n property string view\n property Component trailing\n"
+                                           " property bool darkMode\n height: 24\n"
+                                           " Loader { anchors.right: parent.right; sourceComponent: trailing }\n}\n");
+    put(QStringLiteral("HomeTileButtonStyle.qml"), "import QtQuick.Controls\nAbstractButton {}\n");
+    put(QStringLiteral("DashedOutline.qml"), "import QtQuick\nItem { property real radius; property color color }\n");
+}
+
+// The first item named `name` under `item`, in the items' tree (a list's rows too).
+QQuickItem* findItem(QQuickItem* item, const QString& name)
+{
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QString rowValue(NotesPageModel& p, int row, const char* key)
+{
+    return p.rows()->data(p.rows()->index(row), NotesRowList::RowRole).toMap().value(QLatin1String(key)).toString();
+}
+
+} // namespace
+
+// The rows show at most a label's worth of a note's title and lines, cut and elided; the
+// note itself stays whole.
+TEST_F(LargeNoteTest, RowsShowABoundedPartOfAHugeNote)
+{
+    makeStore();
+    const QString title = QString(2'000'000, QLatin1Char('t'));
+    const QString text = title + QLatin1Char('\n') + manyLines(20'000, 100);
+    const QString id = addNote(text);
+    NotesPageModel& p = makePage();
+    ASSERT_EQ(p.rows()->rowCount(), 1);
+    const QString shownTitle = rowValue(p, 0, "title");
+    const QString shownPreview = rowValue(p, 0, "preview");
+    EXPECT_LE(shownTitle.size(), labelTextLimit + 1);
+    EXPECT_TRUE(shownTitle.startsWith(title.left(labelTextLimit - 1)));
+    EXPECT_TRUE(shownTitle.endsWith(QChar(0x2026)));
+    EXPECT_LE(shownPreview.size(), labelTextLimit + 1);
+    EXPECT_TRUE(shownPreview.startsWith(QStringLiteral("words words")));
+    EXPECT_EQ(notesStore->note(id)->text, text);
+}
+
+// The page as the notch builds it, over a note of megabytes on one line and many lines after:
+// it builds, and each label holds a bounded part; the title field shows its part and does
+// not edit it (an edit would write the cut title back).
+TEST_F(LargeNoteTest, ThePageBuildsOverAHugeNote)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    makeStore();
+    const QString title = QString(3'000'000, QLatin1Char('t'));
+    addNote(title + QLatin1Char('\n') + manyLines(1000, 80));
+    NotesStore::setShared(notesStore.get());
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+    writeHomeStandIn(dir.filePath(QStringLiteral("qml")));
+    engine.addImportPath(dir.filePath(QStringLiteral("qml")));
+    QQmlComponent component(&engine);
+    component.setData("import Tindral.Notes\nNotesView { width: 568; height: 320 }", QUrl(QStringLiteral("file:///page.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.setColor(Qt::black);
+    window.resize(568, 320);
+    static_cast<QQuickItem*>(root.get())->setParentItem(window.contentItem());
+    window.show();
+
+    QQuickItem* page = static_cast<QQuickItem*>(root.get());
+    QTRY_VERIFY(findItem(page, QStringLiteral("rowTitle")));
+    QQuickItem* rowTitle = findItem(page, QStringLiteral("rowTitle"));
+    EXPECT_LE(rowTitle->property("text").toString().size(), labelTextLimit + 1);
+    QQuickItem* titleField = findItem(page, QStringLiteral("titleField"));
+    ASSERT_TRUE(titleField);
+    EXPECT_LE(titleField->property("text").toString().size(), NotesPageModel::titleFieldLimit + 1);
+    EXPECT_TRUE(titleField->property("readOnly").toBool());
+    QQuickItem* body = findItem(page, QStringLiteral("bodyField"));
+    ASSERT_TRUE(body);
+    EXPECT_TRUE(body->property("text").toString().startsWith(QStringLiteral("words words")));
+
+    // A paste over the limit: the page says so where the writing is.
+    auto* model = qvariant_cast<NotesPageModel*>(page->property("model"));
+    ASSERT_TRUE(model);
+    pasteboard.copyText(QString(NotesStore::noteSizeLimit, QLatin1Char('x')));
+    EXPECT_FALSE(model->allowPaste(0));
+    QQuickItem* notice = findItem(page, QStringLiteral("noticeText"));
+    ASSERT_TRUE(notice);
+    QTRY_VERIFY(notice->isVisible());
+    EXPECT_EQ(notice->property("text").toString(), model->notice());
+    // With TINDRAL_PAGE_SHOT set to a folder, a picture of the page is left there once its
+    // entrance has run.
+    if (const QByteArray folder = qgetenv("TINDRAL_PAGE_SHOT"); !folder.isEmpty()) {
+        QTest::qWait(600);
+        window.grabWindow().save(QString::fromLocal8Bit(folder) + QStringLiteral("/notes-huge.png"));
+    }
+    root.reset();
+    NotesStore::setShared(nullptr);
+}
+
+// A paste that would take the note past its limit is refused with a line in the page; the
+// text typed before it stays, in the note and in the file. A paste that fits is let through.
+TEST_F(LargeNoteTest, APasteOverTheLimitIsRefusedAndTheTextKept)
+{
+    NotesStore& store = makeStore();
+    const QString id = addNote(QStringLiteral("Plan"));
+    NotesPageModel& p = makePage();
+    p.selectNote(id);
+    p.setBody(QStringLiteral("typed first"));
+    const QString typed = store.note(id)->text;
+    EXPECT_TRUE(p.notice().isEmpty());
+
+    pasteboard.copyText(QString(NotesStore::noteSizeLimit, QLatin1Char('x')));
+    QSignalSpy editor(&p, &NotesPageModel::editorTextChanged);
+    EXPECT_FALSE(p.allowPaste(0));
+    EXPECT_EQ(p.notice(), QStringLiteral("A note holds up to 10 MB of text. The paste was not added."));
+    EXPECT_EQ(store.note(id)->text, typed);
+    EXPECT_GE(editor.count(), 1) << "the fields take the note back";
+    // Over the selection it replaces, the same paste fits.
+    EXPECT_TRUE(p.allowPaste(int(typed.size())));
+
+    // An edit that passes the limit by another way is refused just the same.
+    p.setBody(QString(NotesStore::noteSizeLimit, QLatin1Char('y')));
+    EXPECT_EQ(store.note(id)->text, typed);
+    EXPECT_EQ(p.bodyText(), QStringLiteral("typed first"));
+    settle();
+    EXPECT_TRUE(readFile(filePath()).contains("typed first"));
+
+    // The line goes after a while.
+    clock.advance(NotesPageModel::noticeSeconds);
+    EXPECT_TRUE(p.notice().isEmpty());
+}
+
+// A title typed just before a long paste is in the file before the paste's work begins,
+// without waiting for the pause that normally comes before a save.
+TEST_F(LargeNoteTest, TheTypedTitleIsSavedBeforeALongPaste)
+{
+    NotesStore& store = makeStore();
+    NotesPageModel& p = makePage();
+    p.startNewNote();
+    p.setTitle(QStringLiteral("Groceries for Sunday"));
+    ASSERT_TRUE(store.hasPendingSave());
+    pasteboard.copyText(manyLines(2000, 100));
+    EXPECT_TRUE(p.allowPaste(0));
+    store.waitForWrites();
+    EXPECT_TRUE(readFile(filePath()).contains("Groceries for Sunday"));
+}
+
+// The count follows edits anywhere in a note from the lines they touched, as a count of the
+// whole text would; a long note is counted on a worker and the page hears when it is in.
+TEST_F(LargeNoteTest, TheWordCountFollowsEachEdit)
+{
+    const struct {
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {"one two", "one two three"},      {"one two", "onetwo"},          {"a\nb c\nd", "a\nbc\nd"},
+        {"a\nb c\nd", "a\nb c\n\nd e"},    {"", "x y"},                    {"x y", ""},
+        {"tea\n", "\ntea"},                {"e\u0301 x", "e\u0301\u0301 x"}, {"a\r\nb", "a\r\n b c"},
+        {"line\nline\nline", "line\nli ne\nline"},
+    };
+    for (const auto& c : cases) {
+        const QString before = QString::fromUtf8(c.before);
+        const QString after = QString::fromUtf8(c.after);
+        EXPECT_EQ(wordCountChange(before, after), wordCount(after) - wordCount(before)) << c.before << " → " << c.after;
+    }
+    EXPECT_TRUE(sameText(QStringLiteral("a\ne\u0301\nb"), QStringLiteral("a\n\u00e9\nb")));
+    EXPECT_FALSE(sameText(QStringLiteral("a\ne\nb"), QStringLiteral("a\n\u00e9\nb")));
+
+    NotesStore& store = makeStore();
+    const QString text = manyLines(5000, 60);
+    const QString id = addNote(text);
+    NotesPageModel& p = makePage();
+    QSignalSpy counted(&p, &NotesPageModel::changed);
+    p.selectNote(id);
+    EXPECT_FALSE(store.words(id).has_value()) << "a long note is counted on a worker";
+    QTRY_VERIFY(store.words(id).has_value());
+    EXPECT_EQ(p.words(), wordCount(text));
+    p.setBody(NotesPageModel::bodyPart(text) + QStringLiteral("two more"));
+    EXPECT_EQ(p.words(), wordCount(store.note(id)->text));
+}
+
+} // namespace tindral::test
