@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "shell/AppIcons.h"
+#include "shell/DuvivFeatureIcon.h"
 #include "shell/FeatureRegistry.h"
 #include "shell/Fonts.h"
 #include "shell/GlobalShortcutNames.h"
@@ -171,6 +172,8 @@ int main(int argc, char* argv[])
     trace::mark("start-features");
     engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
     engine.addImageProvider(QStringLiteral("appicon"), new AppIconProvider);
+    // The page tiles' program icons (DuvivFeatureIcon::appIconSource).
+    engine.addImageProvider(QStringLiteral("featureicon"), new FeatureIconImageProvider);
     SettingsWindowController::setEngine(&engine);
     // Before freed heap goes back to the system, the views released with the pages are
     // collected (their JavaScript objects and the memory behind them).

@@ -223,8 +223,19 @@ void ContentViewController::setWindow(QQuickWindow* window)
     m_popups->setWindow(window);
     applyRegionToWindow();
     if (auto* panel = qobject_cast<TindralSkyLightWindow*>(window))
-        m_windowConnection = connect(panel, &TindralSkyLightWindow::becameKey, this,
-                                     &ContentViewController::rememberKeyboardOwner);
+        m_windowConnection = connect(panel, &TindralSkyLightWindow::becameKey, this, [this] {
+            // A request for the keyboard that arrives once the panel has closed (a page's
+            // delayed focus, a field focused as the page is put away) is handed straight
+            // back: the closed notch never keeps the keyboard.
+            if (!m_vm || !m_vm->isOpen()) {
+                Scheduler::shared().after(0, this, [this] {
+                    if (!m_vm || !m_vm->isOpen())
+                        handKeyboardBack();
+                });
+                return;
+            }
+            rememberKeyboardOwner();
+        });
     disconnect(m_firstFrameConnection);
     const bool wasDrawn = m_windowDrawn;
     m_windowDrawn = !window;
@@ -637,10 +648,23 @@ void ContentViewController::handleDuvivStateChange(bool wasOpen, bool nowOpen)
         rememberKeyboardOwner();
         return;
     }
+    handKeyboardBack();
+    if (m_isHovering)
+        setHovering(false);
+}
+
+void ContentViewController::handKeyboardBack()
+{
     KeyWindowFocus& focus = KeyWindowFocus::shared();
-    if (QWindow* panel = focus.keyNotchPanel()) {
+    QWindow* panel = focus.keyNotchPanel();
+    // The server may have given this window the keyboard before the application heard of it.
+    if (!panel && m_window && focus.hasKeyboard(m_window))
+        panel = m_window;
+    if (panel) {
         focus.resignFocus(panel);
-        if (m_previousKeyWindow) {
+        // The window that had it may have gone meanwhile (or be a stale report left by a
+        // window manager that went): asking for a window that is not there changes nothing.
+        if (m_previousKeyWindow && focus.canTakeKeyboard(m_previousKeyWindow)) {
             focus.activateWindow(m_previousKeyWindow);
         } else {
             // Nothing to give it back to: the desktop gets it, so that a closed panel never
@@ -649,8 +673,6 @@ void ContentViewController::handleDuvivStateChange(bool wasOpen, bool nowOpen)
         }
     }
     m_previousKeyWindow = 0;
-    if (m_isHovering)
-        setHovering(false);
 }
 
 void ContentViewController::showContextMenu(QPointF globalPosition)

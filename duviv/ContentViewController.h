@@ -369,6 +369,8 @@ private:
     void scheduleHoldOpenClose();
     void scheduleLeaveClose();
     void onPopupsChanged();
+    // The panel lets go of the keyboard: to the window that had it before, else to none.
+    void handKeyboardBack();
     void rememberKeyboardOwner();
     double gestureSensitivity() const;
     VessaViewCoordinator* coordinator() const;

@@ -66,7 +66,7 @@ void KeyWindowFocus::resignKeyWindow()
     if (!panel)
         return;
     resignFocus(panel);
-    if (m_previous)
+    if (m_previous && canTakeKeyboard(m_previous))
         activateWindow(m_previous);
     else
         releaseKeyboard(panel);
@@ -110,6 +110,16 @@ QWindow* KeyWindowFocus::keyNotchPanel() const
 {
     QWindow* key = QGuiApplication::focusWindow();
     return qobject_cast<TindralSkyLightWindow*>(key) ? key : nullptr;
+}
+
+bool KeyWindowFocus::canTakeKeyboard(WId window) const
+{
+    return x11::isViewable(window);
+}
+
+bool KeyWindowFocus::hasKeyboard(QWindow* window) const
+{
+    return window && window->handle() && x11::inputFocus() == window->winId();
 }
 
 void KeyWindowFocus::resignFocus(QWindow* panel)

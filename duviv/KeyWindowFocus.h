@@ -19,8 +19,12 @@ public:
     virtual bool isOwnWindow(WId window) const;
     // Gives the keyboard to `window` (another application's window).
     virtual void activateWindow(WId window);
+    // Whether `window` is there to take the keyboard (exists and is shown).
+    virtual bool canTakeKeyboard(WId window) const;
     // The application's key window when it is a notch panel, else none.
     virtual QWindow* keyNotchPanel() const;
+    // Whether the server's keyboard focus is on `window` (whatever the application knows yet).
+    virtual bool hasKeyboard(QWindow* window) const;
     // Takes the focus away from whatever has it inside `panel`.
     virtual void resignFocus(QWindow* panel);
     // Gives the keyboard back to the desktop (the window under the pointer) when no

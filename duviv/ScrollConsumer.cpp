@@ -2,7 +2,6 @@
 
 #include <QQuickItem>
 #include <QtQml/qqml.h>
-#include <algorithm>
 
 namespace tindral {
 
@@ -46,6 +45,9 @@ bool consumesScrollWheel(const QQuickItem* item, PanDirection direction)
             return true;
     }
     if (item->inherits("QQuickFlickable")) {
+        // A list the user cannot scroll takes no wheel.
+        if (!item->isEnabled() || !item->property("interactive").toBool())
+            return false;
         const bool vertical = isVertical(direction);
         const double view = vertical ? item->height() : item->width();
         return view + 1 < contentExtent(item, vertical);
@@ -53,31 +55,36 @@ bool consumesScrollWheel(const QQuickItem* item, PanDirection direction)
     return false;
 }
 
-QQuickItem* topmostItemAt(QQuickItem* root, const QPointF& scenePos)
-{
-    if (!root || !root->isVisible())
-        return nullptr;
-    const QPointF local = root->mapFromScene(scenePos);
-    const bool inside = root->contains(local);
-    if (root->clip() && !inside)
-        return nullptr;
-    QList<QQuickItem*> children = root->childItems();
-    std::stable_sort(children.begin(), children.end(),
-                     [](const QQuickItem* a, const QQuickItem* b) { return a->z() < b->z(); });
-    for (auto it = children.crbegin(); it != children.crend(); ++it) {
-        if (QQuickItem* hit = topmostItemAt(*it, scenePos))
-            return hit;
-    }
-    return inside ? root : nullptr;
-}
+namespace {
 
-bool scrollConsumedAt(QQuickItem* root, const QPointF& scenePos, PanDirection direction)
+// Whether `item` or an item inside it that contains `scenePos` takes the wheel, or stands
+// inside one that does (`withinConsumer`).
+bool consumerUnder(const QQuickItem* item, const QPointF& scenePos, PanDirection direction, bool withinConsumer)
 {
-    for (QQuickItem* item = topmostItemAt(root, scenePos); item; item = item->parentItem()) {
-        if (consumesScrollWheel(item, direction))
+    if (!item || !item->isVisible())
+        return false;
+    const bool inside = item->contains(item->mapFromScene(scenePos));
+    if (item->clip() && !inside)
+        return false;
+    const bool consumes = withinConsumer || consumesScrollWheel(item, direction);
+    if (inside && consumes)
+        return true;
+    const QList<QQuickItem*> children = item->childItems();
+    for (const QQuickItem* child : children) {
+        if (consumerUnder(child, scenePos, direction, consumes))
             return true;
     }
     return false;
+}
+
+} // namespace
+
+bool scrollConsumedAt(QQuickItem* root, const QPointF& scenePos, PanDirection direction)
+{
+    // Every item under the pointer counts, not only the topmost: the wheel goes on past what
+    // takes none (a fade drawn over a list's end, the outline's overlays over the whole
+    // notch) to the list beneath, so a list under the pointer has it wherever it is covered.
+    return consumerUnder(root, scenePos, direction, false);
 }
 
 } // namespace tindral

@@ -37,16 +37,14 @@ public:
 };
 
 // Whether `item` takes the wheel itself for swipes in `direction`: it carries one of the
-// markers above, or it is a Flickable (a list, a scroll view's flickable) whose content
-// is more than 1 point larger than its view along the direction's axis.
+// markers above, or it is an enabled, interactive Flickable (a list, a scroll view's
+// flickable) whose content is more than 1 point larger than its view along the direction's
+// axis, at its ends too.
 bool consumesScrollWheel(const QQuickItem* item, PanDirection direction);
 
-// The topmost visible item under `scenePos`, searching `root` and its descendants in
-// paint order (children above their parent, higher z first); null when none contains it.
-QQuickItem* topmostItemAt(QQuickItem* root, const QPointF& scenePos);
-
-// Whether a scroll at `scenePos` falls on an item (or one of its ancestors) that takes
-// the wheel itself for `direction`.
+// Whether a scroll at `scenePos` falls on an item that takes the wheel itself for
+// `direction`, or inside one: any item under the point counts, whatever is drawn over it
+// (decorations that take no wheel let it through to the list beneath, as Qt Quick does).
 bool scrollConsumedAt(QQuickItem* root, const QPointF& scenePos, PanDirection direction);
 
 } // namespace tindral

@@ -80,6 +80,13 @@ QString detailText(const EventModel& event, const QList<EventModel>& events, con
     return QStringLiteral("From ") + event.calendar.title;
 }
 
+QString noteText(CardState state)
+{
+    // The desktop's calendars (the calendar program's, online accounts') are what is read.
+    return state == CardState::nothing ? QStringLiteral("Add events in your calendar app — online accounts sync here too")
+                                       : QString();
+}
+
 } // namespace nextup
 
 NextUpCardModel::NextUpCardModel(QObject* parent)
@@ -184,8 +191,7 @@ QString NextUpCardModel::headline() const
 
 QString NextUpCardModel::note() const
 {
-    return state() == nextup::CardState::nothing ? QStringLiteral("Add events in Calendar — Google syncs here too")
-                                                 : QString();
+    return nextup::noteText(state());
 }
 
 QString NextUpCardModel::buttonTitle() const

@@ -32,6 +32,9 @@ int remainingTodayCount(const QList<EventModel>& events, const EventModel& event
 QString detailText(const EventModel& event, const QList<EventModel>& events, const QDateTime& now,
                    const QTimeZone& zone = QTimeZone::systemTimeZone());
 
+// The small line under the headline: where events come from, when nothing is scheduled.
+QString noteText(CardState state);
+
 } // namespace nextup
 
 // The Next Up card's state over the shared calendar manager: which of its four states

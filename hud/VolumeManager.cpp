@@ -13,9 +13,16 @@ namespace tindral {
 
 namespace {
 
-float clampLevel(float v)
+// A level as the device may hold it: never below silence, over 100 % where the sound server
+// was set so (its mixers go past 100 %).
+float clampLevel(float v, float ceiling = 1.0f)
 {
-    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+    return std::isfinite(v) ? std::clamp(v, 0.0f, std::max(1.0f, ceiling)) : 0.0f;
+}
+
+float readLevel(float v)
+{
+    return std::isfinite(v) ? std::max(v, 0.0f) : 0.0f;
 }
 
 bool differs(std::optional<float> a, float b)
@@ -91,8 +98,9 @@ void VolumeManager::toggleMute()
 void VolumeManager::toggleSoftwareMute(float current)
 {
     if (m_softwareMute) {
-        const float previous = clampLevel(m_previousVolumeBeforeMute);
-        setDeviceVolume(previous);
+        // The level it had, over 100 % too.
+        const float previous = readLevel(m_previousVolumeBeforeMute);
+        writeLevel(previous);
         m_softwareMute = false;
         publish(false, true, previous);
         return;
@@ -108,7 +116,13 @@ void VolumeManager::toggleSoftwareMute(float current)
 
 void VolumeManager::setDeviceVolume(float volume)
 {
-    const float v = clampLevel(volume);
+    // Never higher than 100 % or the level the device already has, whichever is more: a key
+    // step down from 150 % lands at 143.75 %, not at 100 %.
+    writeLevel(clampLevel(volume, currentVolume()));
+}
+
+void VolumeManager::writeLevel(float v)
+{
     m_written = v;
     if (m_device && m_device->isAvailable())
         m_device->setVolume(v);
@@ -118,7 +132,7 @@ void VolumeManager::setDeviceVolume(float volume)
 
 void VolumeManager::publish(bool isMuted, bool markChanged, float volume)
 {
-    const float v = clampLevel(volume);
+    const float v = readLevel(volume);
     QPointer<VolumeManager> self(this);
     Scheduler::shared().soon([self, isMuted, markChanged, v] {
         if (!self)
@@ -159,7 +173,9 @@ void VolumeManager::stepBy(float delta)
 
 float VolumeManager::steppedLevel(float current, float delta)
 {
-    const double from = std::isfinite(current) ? std::clamp(double(current), 0.0, 1.0) : 0.0;
+    const double from = std::isfinite(current) ? std::max(double(current), 0.0) : 0.0;
+    // Keys go no higher than 100 %, and from a level set higher elsewhere they only go down.
+    const double top = std::max(1.0, from);
     const double size = std::abs(double(delta));
     if (!std::isfinite(size) || size <= 0)
         return float(from);
@@ -169,10 +185,10 @@ float VolumeManager::steppedLevel(float current, float delta)
     constexpr double onMark = 1e-6;
     double mark = direction > 0 ? std::floor(from / size + onMark) + 1 : std::ceil(from / size - onMark) - 1;
     for (;;) {
-        const double level = std::clamp(mark * size, 0.0, 1.0);
+        const double level = std::clamp(mark * size, 0.0, top);
         // ... and past it while the shown percentage would stay the same, so that every
         // press shows.
-        if (level <= 0 || level >= 1 || levels::percent(level) != levels::percent(from))
+        if (level <= 0 || level >= top || levels::percent(level) != levels::percent(from))
             return float(level);
         mark += direction;
     }
@@ -206,7 +222,7 @@ void VolumeManager::fetchFromDevice()
 {
     if (!m_device || !m_device->isAvailable())
         return;
-    const float level = clampLevel(m_device->volume());
+    const float level = readLevel(m_device->volume());
     const bool muted = m_device->hasMute() ? m_device->isMuted() : m_softwareMute;
     const bool first = !m_didInitialFetch;
     const bool levelMoved = differs(m_lastSeen, level);

@@ -34,7 +34,8 @@ public:
     bool isOutputMuted() const;
     // Flips the device mute (or the software mute) and publishes the new state.
     void toggleMute();
-    // Clamps to 0…1 and writes the device's volume scalar (kept in memory without a device).
+    // Clamps to 0…1 (or up to the device's own level where that is over 1) and writes the
+    // device's volume scalar (kept in memory without a device).
     void setDeviceVolume(float volume);
     // On the next turn of the main loop: sets the published mute flag and level and, when
     // `markChanged` is true, the time of the last change.
@@ -51,7 +52,8 @@ public:
     void volumeDown(float divisor = 1);
     // The mute key: toggles and shows 0 when muting, the device's level when unmuting.
     void toggleMuteFromKey();
-    // Where a key step of `delta` (±size) from `current` lands, clamped to 0…1.
+    // Where a key step of `delta` (±size) from `current` lands, clamped to 0…1; from a level
+    // over 1 (set elsewhere) a step up stays there and a step down goes one step down.
     static float steppedLevel(float current, float delta);
 
     // Published values.
@@ -75,6 +77,7 @@ signals:
 private:
     float currentVolume() const;
     void applyLevelWithMuteRule(float level);
+    void writeLevel(float level);
     void stepBy(float delta);
     void toggleSoftwareMute(float currentVolume);
     void fetchFromDevice();

@@ -37,12 +37,21 @@ void MediaSourcePicker::setStandalone(bool standalone)
     emit changed();
 }
 
+bool MediaSourcePicker::hasLibraryPlayer() const
+{
+    return !m_options.libraryPlayerName().isEmpty();
+}
+
 QList<MediaControllerType> MediaSourcePicker::availableControllers() const
 {
-    if (m_options.isNowPlayingDeprecated())
-        return {MediaControllerType::appleMusic, MediaControllerType::spotify, MediaControllerType::youtubeMusic};
-    return {MediaControllerType::nowPlaying, MediaControllerType::appleMusic, MediaControllerType::spotify,
-            MediaControllerType::youtubeMusic};
+    QList<MediaControllerType> list;
+    if (!m_options.isNowPlayingDeprecated())
+        list << MediaControllerType::nowPlaying;
+    // The library player's card only where there is one to connect to.
+    if (hasLibraryPlayer())
+        list << MediaControllerType::appleMusic;
+    list << MediaControllerType::spotify << MediaControllerType::youtubeMusic;
+    return list;
 }
 
 bool MediaSourcePicker::isSpotifyInstalled() const
@@ -54,7 +63,9 @@ MediaControllerType MediaSourcePicker::recommended() const
 {
     if (!m_options.isNowPlayingDeprecated())
         return MediaControllerType::nowPlaying;
-    return isSpotifyInstalled() ? MediaControllerType::spotify : MediaControllerType::appleMusic;
+    if (isSpotifyInstalled() || !hasLibraryPlayer())
+        return MediaControllerType::spotify;
+    return MediaControllerType::appleMusic;
 }
 
 QString MediaSourcePicker::badge(MediaControllerType type) const
@@ -70,7 +81,9 @@ QString MediaSourcePicker::cardTitle(MediaControllerType type)
 {
     switch (type) {
     case MediaControllerType::nowPlaying: return QStringLiteral("Now Playing");
-    case MediaControllerType::appleMusic: return QStringLiteral("Apple Music");
+    // The library player's card shows that player's own name (see cards()); this is its
+    // title where none is named.
+    case MediaControllerType::appleMusic: return QStringLiteral("Music player");
     case MediaControllerType::spotify: return QStringLiteral("Spotify");
     case MediaControllerType::youtubeMusic: return QStringLiteral("YouTube Music");
     }

@@ -34,7 +34,9 @@ public:
     bool isStandalone() const { return m_standalone; }
     void setStandalone(bool standalone);
 
+    // The sources offered: the library player's only when one is installed.
     QList<MediaControllerType> availableControllers() const;
+    bool hasLibraryPlayer() const;
     MediaControllerType recommended() const;
     QString badge(MediaControllerType type) const;
     bool isSpotifyInstalled() const;

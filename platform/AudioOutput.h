@@ -15,7 +15,7 @@ public:
     virtual bool hasMute() const = 0;
     virtual bool isMuted() const = 0;
     virtual void setMuted(bool muted) = 0;
-    // Volume scalar 0…1.
+    // Volume scalar: 0 silent, 1 the device's 100 %; more where the sound server amplifies.
     virtual float volume() const = 0;
     virtual void setVolume(float volume) = 0;
 

@@ -187,7 +187,8 @@ float PulseAudioOutput::volume() const
         return 0;
     // Exact: a volume below 2^24 divided by a power of two is a float without rounding, so
     // that rounding it to a percentage gives the mixers' figure.
-    return std::clamp(float(pa_cvolume_avg(&d->volume)) / float(PA_VOLUME_NORM), 0.0f, 1.0f);
+    // Over 100 % as the server holds it (its mixers amplify past PA_VOLUME_NORM).
+    return float(pa_cvolume_avg(&d->volume)) / float(PA_VOLUME_NORM);
 }
 
 QString PulseAudioOutput::sinkName() const
@@ -214,7 +215,9 @@ void PulseAudioOutput::setMuted(bool muted)
 
 void PulseAudioOutput::setVolume(float volume)
 {
-    const float v = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
+    // Up to the mixers' own ceiling (PA_VOLUME_UI_MAX, about 153 %).
+    const float ceiling = float(PA_VOLUME_UI_MAX) / float(PA_VOLUME_NORM);
+    const float v = std::isfinite(volume) ? std::clamp(volume, 0.0f, ceiling) : 0.0f;
     QByteArray name;
     pa_cvolume target;
     {

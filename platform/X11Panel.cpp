@@ -120,6 +120,28 @@ bool compositorRunning()
     return XGetSelectionOwner(d, atom(d, name.constData())) != None;
 }
 
+namespace {
+
+// The window manager's own check window (_NET_SUPPORTING_WM_CHECK). A window manager parks
+// the keyboard there when no window of its clients has it (openbox does): that is nobody's.
+Window wmCheckWindow(Display* d)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window check = None;
+    if (XGetWindowProperty(d, DefaultRootWindow(d), atom(d, "_NET_SUPPORTING_WM_CHECK"), 0, 1, False, XA_WINDOW, &type,
+                           &format, &count, &after, &data) == Success &&
+        data && count == 1 && format == 32)
+        check = Window(*reinterpret_cast<unsigned long*>(data));
+    if (data)
+        XFree(data);
+    return check;
+}
+
+} // namespace
+
 WId activeWindow()
 {
     Display* d = display();
@@ -141,7 +163,7 @@ WId activeWindow()
         Window focus = None;
         int revert = 0;
         XGetInputFocus(d, &focus, &revert);
-        if (focus != None && focus != PointerRoot)
+        if (focus != None && focus != PointerRoot && focus != DefaultRootWindow(d) && focus != wmCheckWindow(d))
             result = WId(focus);
     }
     return result;
@@ -202,6 +224,28 @@ void activateWindow(WId window)
         trap.sync();
     }
     XFlush(d);
+}
+
+WId inputFocus()
+{
+    Display* d = display();
+    if (!d)
+        return 0;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    return focus == None || focus == PointerRoot ? 0 : WId(focus);
+}
+
+bool isViewable(WId window)
+{
+    Display* d = display();
+    if (!d || window == 0)
+        return false;
+    x11::ErrorTrap trap(d);
+    XWindowAttributes attributes;
+    const bool known = XGetWindowAttributes(d, Window(window), &attributes) != 0;
+    return trap.sync().isEmpty() && known && attributes.map_state == IsViewable;
 }
 
 void focusPointerRoot()

@@ -32,6 +32,10 @@ void activateWindow(WId window);
 
 // Hands the keyboard to whichever window is under the pointer (no window keeps it).
 void focusPointerRoot();
+// The window the server's keyboard focus is on; 0 for none or PointerRoot.
+WId inputFocus();
+// Whether `window` exists and is mapped where it can be seen (it can take the keyboard).
+bool isViewable(WId window);
 
 // Raises a window to the top of the stacking order.
 void raise(WId window);

@@ -64,14 +64,12 @@ std::optional<QIcon> DuvivFeatureIcon::appIcon(DuvivViews view)
         return *found;
 
     std::optional<QIcon> result;
-    if (const auto source = view.appIdentifier()) {
-        std::optional<QString> path;
-        if (source->startsWith(QLatin1Char('/')))
-            path = *source;
-        else
-            path = AppIconSource::shared().applicationPath(*source);
+    for (const QString& id : view.applicationIds()) {
+        const std::optional<QString> path = AppIconSource::shared().applicationPath(id);
         if (path && QFileInfo::exists(*path))
             result = AppIconSource::shared().iconForFile(*path);
+        if (result)
+            break;
     }
     cache.insert(int(view.value()), result);
     return result;

@@ -12,45 +12,53 @@ struct PageInfo {
     const char* title;
     const char* icon;
     std::initializer_list<const char*> keywords;
-    const char* appIdentifier;   // nullptr: none
+    // Desktop entry ids of this desktop's programs that do what the page does, in order of
+    // preference: the first installed one lends the page's tile its icon. Empty: none.
+    std::initializer_list<const char*> applications;
     double r, g, b;
 };
 
 const std::array<PageInfo, 17>& table()
 {
     static const std::array<PageInfo, 17> t{{
-        {DuvivViews::home, "home", "Home", "house.fill", {"dashboard", "start"}, "com.apple.Home", 0.35, 0.62, 1.0},
+        {DuvivViews::home, "home", "Home", "house.fill", {"dashboard", "start"}, {}, 0.35, 0.62, 1.0},
         {DuvivViews::shelf, "shelf", "Shelf", "tray.fill", {"drop", "tray", "airdrop", "share"},
-         "/System/Library/CoreServices/Finder.app/Contents/Applications/AirDrop.app", 0.62, 0.55, 1.0},
+         {"org.kde.kdeconnect.app", "org.gnome.Shell.Extensions.GSConnect", "org.localsend.localsend_app"}, 0.62, 0.55,
+         1.0},
         {DuvivViews::revenue, "revenue", "Revenue", "banknote.fill", {"stripe", "sales", "money", "income"},
-         "com.apple.stocks", 0.25, 0.8, 0.45},
+         {"gnucash", "org.kde.kmymoney"}, 0.25, 0.8, 0.45},
         {DuvivViews::analytics, "analytics", "Analytics", "chart.line.uptrend.xyaxis",
          {"traffic", "visitors", "metrics", "datafast", "google analytics", "ga4", "search console", "seo"},
-         "com.apple.iWork.Numbers", 0.2, 0.78, 0.85},
+         {"libreoffice-calc", "org.gnumeric.gnumeric", "gnumeric"}, 0.2, 0.78, 0.85},
         {DuvivViews::calendarHub, "calendarHub", "Calendar", "calendar",
-         {"agenda", "events", "meeting", "schedule", "reminders"}, "com.apple.iCal", 1.0, 0.36, 0.36},
+         {"agenda", "events", "meeting", "schedule", "reminders"},
+         {"org.gnome.Calendar", "org.kde.korganizer", "org.gnome.Evolution"}, 1.0, 0.36, 0.36},
         {DuvivViews::timers, "timers", "Timers", "timer", {"pomodoro", "countdown", "stopwatch", "hydration", "alarm"},
-         "com.apple.clock", 1.0, 0.62, 0.2},
+         {"org.gnome.clocks", "org.kde.kclock"}, 1.0, 0.62, 0.2},
         {DuvivViews::stats, "stats", "Stats", "cpu.fill", {"cpu", "memory", "ram", "system", "activity"},
-         "com.apple.ActivityMonitor", 0.4, 0.85, 0.6},
+         {"org.gnome.SystemMonitor", "gnome-system-monitor", "org.kde.plasma-systemmonitor", "xfce4-taskmanager",
+          "lxtask"},
+         0.4, 0.85, 0.6},
         {DuvivViews::screentime, "screentime", "Screen Time", "hourglass", {"usage", "focus", "apps"},
-         "/System/Library/ExtensionKit/Extensions/ScreenTimePreferencesExtension.appex", 0.7, 0.48, 1.0},
+         {"org.gnome.Usage"}, 0.7, 0.48, 1.0},
         {DuvivViews::weather, "weather", "Weather", "cloud.sun.fill", {"forecast", "temperature", "rain"},
-         "com.apple.weather", 0.4, 0.75, 1.0},
-        {DuvivViews::clipboard, "clipboard", "Clipboard", "list.clipboard.fill", {"copy", "paste", "history"}, nullptr,
+         {"org.gnome.Weather", "org.kde.kweather"}, 0.4, 0.75, 1.0},
+        {DuvivViews::clipboard, "clipboard", "Clipboard", "list.clipboard.fill", {"copy", "paste", "history"}, {},
          0.95, 0.75, 0.3},
-        {DuvivViews::notes, "notes", "Notes", "note.text", {"memo", "write"}, "com.apple.Notes", 1.0, 0.85, 0.25},
+        {DuvivViews::notes, "notes", "Notes", "note.text", {"memo", "write"},
+         {"org.gnome.TextEditor", "org.gnome.gedit", "org.kde.kwrite", "org.xfce.mousepad", "mousepad"}, 1.0, 0.85,
+         0.25},
         {DuvivViews::files, "files", "Files", "folder.fill", {"pdf", "documents", "finder", "recent"},
-         "com.apple.finder", 0.3, 0.65, 1.0},
-        {DuvivViews::emoji, "emoji", "Emoji", "face.smiling.fill", {"symbols", "emoticon"}, nullptr, 1.0, 0.78, 0.2},
+         {"org.gnome.Nautilus", "org.kde.dolphin", "thunar", "nemo", "caja", "pcmanfm"}, 0.3, 0.65, 1.0},
+        {DuvivViews::emoji, "emoji", "Emoji", "face.smiling.fill", {"symbols", "emoticon"}, {}, 1.0, 0.78, 0.2},
         {DuvivViews::sounds, "sounds", "Sounds", "speaker.wave.2.fill", {"ambient", "noise", "music"},
-         "com.apple.Music", 1.0, 0.45, 0.65},
+         {"org.gnome.Rhythmbox3", "rhythmbox", "org.gnome.Lollypop", "org.kde.elisa", "audacious"}, 1.0, 0.45, 0.65},
         {DuvivViews::message, "message", "Message", "text.bubble.fill", {"banner", "scroll", "text"},
-         "com.apple.MobileSMS", 0.3, 0.85, 0.4},
-        {DuvivViews::claude, "claude", "Claude", "sparkles", {"ai", "tokens", "code"},
-         "com.anthropic.claudefordesktop", 0.85, 0.47, 0.34},
+         {"org.kde.kdeconnect.sms", "sm.puri.Chatty"}, 0.3, 0.85, 0.4},
+        {DuvivViews::claude, "claude", "Claude", "sparkles", {"ai", "tokens", "code"}, {"claude-desktop"}, 0.85, 0.47,
+         0.34},
         {DuvivViews::units, "units", "Units", "arrow.left.arrow.right", {"convert", "currency", "length", "calculator"},
-         "com.apple.calculator", 0.55, 0.7, 0.95},
+         {"org.gnome.Calculator", "gnome-calculator", "org.kde.kcalc", "galculator", "mate-calc"}, 0.55, 0.7, 0.95},
     }};
     return t;
 }
@@ -85,12 +93,12 @@ QStringList DuvivViews::searchKeywords() const
     return out;
 }
 
-std::optional<QString> DuvivViews::appIdentifier() const
+QStringList DuvivViews::applicationIds() const
 {
-    const char* id = info(*this).appIdentifier;
-    if (!id)
-        return std::nullopt;
-    return QString::fromUtf8(id);
+    QStringList out;
+    for (const char* id : info(*this).applications)
+        out.append(QString::fromUtf8(id));
+    return out;
 }
 
 QColor DuvivViews::tint() const

@@ -47,9 +47,9 @@ public:
     QString icon() const;
     // Lower-case search words, in a fixed order.
     QStringList searchKeywords() const;
-    // The application whose icon stands for the page: an application identifier, a file
-    // path (starting with "/"), or none.
-    std::optional<QString> appIdentifier() const;
+    // The programs whose icon stands for the page: desktop entry ids ("org.gnome.Calculator")
+    // in order of preference, the first installed one's icon shown; empty for none.
+    QStringList applicationIds() const;
     // Tile tint, sRGB, opaque.
     QColor tint() const;
 

@@ -13,7 +13,10 @@ Item {
     property bool showCPU: true
     property bool compact: false
 
-    implicitHeight: 24
+    // Whether anything shows in it: a row with nothing in it takes no room on the page.
+    readonly property bool hasContent: !compact && ((showChips && showCPU) || HomeSuggestionEngine.hasCurrent)
+
+    implicitHeight: hasContent ? 24 : 0
     implicitWidth: content.item ? content.item.implicitWidth : 0
 
     // Made only while it shows: beside the thought of the day (compact) the row is empty.

@@ -141,7 +141,10 @@ Item {
                 }
                 Loader {
                     id: statusRow
+                    objectName: "homeStatusRow"
                     width: leftStack.width
+                    // An empty row leaves no gap (nor the stack's spacing) under the tiles.
+                    visible: item !== null && item.implicitHeight > 0
                     source: home.componentUrl("Tindral/Home", "HomeStatusRow")
                     active: source.toString().length > 0
                     onLoaded: {

@@ -5,7 +5,10 @@
 #include "shell/DuvivStates.h"
 #include "shell/DuvivViews.h"
 
+#include <QDir>
 #include <QFile>
+#include <QPixmap>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace tindral;
@@ -30,31 +33,30 @@ TEST(DuvivViewsTest, PagesCarryTheirDescriptions)
         const char* title;
         const char* icon;
         QStringList keywords;
-        std::optional<QString> app;
+        QStringList apps;
         QColor tint;
     };
     const Row rows[] = {
-        {DuvivViews::home, "Home", "house.fill", {"dashboard", "start"}, QStringLiteral("com.apple.Home"),
+        {DuvivViews::home, "Home", "house.fill", {"dashboard", "start"}, {},
          QColor::fromRgbF(0.35f, 0.62f, 1.0f)},
         {DuvivViews::calendarHub, "Calendar", "calendar", {"agenda", "events", "meeting", "schedule", "reminders"},
-         QStringLiteral("com.apple.iCal"), QColor::fromRgbF(1.0f, 0.36f, 0.36f)},
+         {"org.gnome.Calendar", "org.kde.korganizer", "org.gnome.Evolution"}, QColor::fromRgbF(1.0f, 0.36f, 0.36f)},
         {DuvivViews::screentime, "Screen Time", "hourglass", {"usage", "focus", "apps"},
-         QStringLiteral("/System/Library/ExtensionKit/Extensions/ScreenTimePreferencesExtension.appex"),
-         QColor::fromRgbF(0.7f, 0.48f, 1.0f)},
-        {DuvivViews::clipboard, "Clipboard", "list.clipboard.fill", {"copy", "paste", "history"}, std::nullopt,
+         {"org.gnome.Usage"}, QColor::fromRgbF(0.7f, 0.48f, 1.0f)},
+        {DuvivViews::clipboard, "Clipboard", "list.clipboard.fill", {"copy", "paste", "history"}, {},
          QColor::fromRgbF(0.95f, 0.75f, 0.3f)},
         {DuvivViews::analytics, "Analytics", "chart.line.uptrend.xyaxis",
          {"traffic", "visitors", "metrics", "datafast", "google analytics", "ga4", "search console", "seo"},
-         QStringLiteral("com.apple.iWork.Numbers"), QColor::fromRgbF(0.2f, 0.78f, 0.85f)},
+         {"libreoffice-calc", "org.gnumeric.gnumeric", "gnumeric"}, QColor::fromRgbF(0.2f, 0.78f, 0.85f)},
         {DuvivViews::units, "Units", "arrow.left.arrow.right", {"convert", "currency", "length", "calculator"},
-         QStringLiteral("com.apple.calculator"), QColor::fromRgbF(0.55f, 0.7f, 0.95f)},
+         {"org.gnome.Calculator", "gnome-calculator", "org.kde.kcalc", "galculator", "mate-calc"}, QColor::fromRgbF(0.55f, 0.7f, 0.95f)},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.title);
         EXPECT_EQ(r.view.title(), r.title);
         EXPECT_EQ(r.view.icon(), r.icon);
         EXPECT_EQ(r.view.searchKeywords(), r.keywords);
-        EXPECT_EQ(r.view.appIdentifier(), r.app);
+        EXPECT_EQ(r.view.applicationIds(), r.apps);
         EXPECT_EQ(r.view.tint(), r.tint);
     }
 }
@@ -105,7 +107,7 @@ public:
     std::optional<QString> applicationPath(const QString& identifier) const override
     {
         ++appLookups;
-        if (identifier == QLatin1String("com.apple.iCal"))
+        if (identifier == QLatin1String("org.gnome.Calendar"))
             return installed;
         return std::nullopt;
     }
@@ -145,21 +147,66 @@ protected:
 
 TEST_F(FeatureIconTest, LookupsAreCachedAbsenceIncluded)
 {
+    // The first installed program of the page's list; every candidate tried where none is.
     EXPECT_TRUE(DuvivFeatureIcon::appIcon(DuvivViews::calendarHub).has_value());
+    EXPECT_EQ(source.appLookups, 1);
     EXPECT_FALSE(DuvivFeatureIcon::appIcon(DuvivViews::analytics).has_value());
-    EXPECT_EQ(source.appLookups, 2);
+    EXPECT_EQ(source.appLookups, 4);
     // Remembered, also the missing one, even after the application appears.
     source.installed = QString();
     EXPECT_TRUE(DuvivFeatureIcon::appIcon(DuvivViews::calendarHub).has_value());
     EXPECT_FALSE(DuvivFeatureIcon::appIcon(DuvivViews::analytics).has_value());
-    EXPECT_EQ(source.appLookups, 2);
+    EXPECT_EQ(source.appLookups, 4);
     EXPECT_EQ(source.fileLookups, 1);
 
-    // No icon source: no lookup at all. A path source is not looked up as an application.
+    // No program for the page: no lookup at all.
     EXPECT_FALSE(DuvivFeatureIcon::appIcon(DuvivViews::clipboard).has_value());
     EXPECT_FALSE(DuvivFeatureIcon::appIcon(DuvivViews::emoji).has_value());
-    EXPECT_FALSE(DuvivFeatureIcon::appIcon(DuvivViews::shelf).has_value());   // the path does not exist here
-    EXPECT_EQ(source.appLookups, 2);
+    EXPECT_FALSE(DuvivFeatureIcon::appIcon(DuvivViews::home).has_value());
+    EXPECT_EQ(source.appLookups, 4);
+}
+
+// Every page names this desktop's programs by their desktop entry ids, and an installed one's
+// icon (from its entry, as the desktop's application folders hold it) stands on the tile.
+TEST(FeatureIconDesktop, PagesNameDesktopEntriesAndAnInstalledOnesIconShows)
+{
+    for (DuvivViews v : DuvivViews::allCases()) {
+        for (const QString& id : v.applicationIds()) {
+            SCOPED_TRACE(id.toStdString());
+            EXPECT_FALSE(id.startsWith(QLatin1String("com.apple")));
+            EXPECT_FALSE(id.contains(QLatin1Char('/')) || id.endsWith(QLatin1String(".appex")));
+        }
+    }
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    QDir(data.path()).mkpath(QStringLiteral("applications"));
+    QPixmap picture(16, 16);
+    picture.fill(Qt::blue);
+    const QString iconPath = data.filePath(QStringLiteral("calc.png"));
+    ASSERT_TRUE(picture.save(iconPath));
+    QFile entry(data.filePath(QStringLiteral("applications/org.gnome.Calculator.desktop")));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Calculator\nExec=gnome-calculator\nIcon=" + iconPath.toUtf8() +
+                "\n");
+    entry.close();
+    const QByteArray before = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    auto restore = qScopeGuard([&] {
+        if (before.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", before);
+        DuvivFeatureIcon::resetCacheForTesting();
+    });
+    AppIconSource::setShared(nullptr);   // the desktop's
+    DuvivFeatureIcon::resetCacheForTesting();
+    DuvivFeatureIcon units(DuvivViews::units, 50);
+    EXPECT_TRUE(units.hasAppIcon());
+    FeatureIconImageProvider provider;
+    QSize size;
+    const QImage shown = provider.requestPixmap(QStringLiteral("units"), &size, QSize(16, 16)).toImage();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.pixelColor(8, 8), QColor(Qt::blue));
 }
 
 TEST_F(FeatureIconTest, TileGeometryAndColours)

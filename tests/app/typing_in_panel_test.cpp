@@ -20,6 +20,7 @@
 #include "platform/VdirCalendarStore.h"
 #include "platform/X11Panel.h"
 #include "tasks/TaskStore.h"
+#include "tools/notes/NotesStore.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -28,6 +29,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -178,6 +182,11 @@ protected:
         if (delegate)
             delegate->applicationWillTerminate();
         delegate.reset();
+        if (notes) {
+            NotesStore::setShared(nullptr);
+            notes->waitForWrites();
+            notes.reset();
+        }
         if (client) {
             if (other)
                 XDestroyWindow(client, other);
@@ -488,6 +497,79 @@ protected:
             typeInto(row, QStringLiteral("typed%1word").arg(++n));
     }
 
+    // Opens the panel by hovering over the closed notch, as typeInto does.
+    void hoverOpen(TindralSkyLightWindow* window)
+    {
+        VessaViewModel* vm = delegate->vm();
+        const QRect area = window->geometry();
+        at = QPoint(area.center().x(), 600);
+        XTestFakeMotionEvent(pointer, -1, at.x(), at.y(), 0);
+        const QPoint strip(area.center().x(), area.top() + 8);
+        moveTo(strip);
+        QElapsedTimer nudged;
+        nudged.start();
+        int nudge = 1, nudges = 0;
+        ASSERT_TRUE(waitFor([&] {
+            if (!vm->isOpen() && nudged.elapsed() > 250) {
+                if (++nudges % 12 == 0) {
+                    moveTo(QPoint(strip.x(), 600));
+                    moveTo(strip);
+                }
+                nudge = -nudge;
+                at = strip + QPoint(nudge, 0);
+                XTestFakeMotionEvent(pointer, -1, at.x(), at.y(), 0);
+                XFlush(pointer);
+                nudged.restart();
+            }
+            return vm->isOpen();
+        })) << "hovering did not open the notch";
+    }
+    static QQuickItem* findNamed(QQuickItem* root, const QString& name)
+    {
+        if (!root)
+            return nullptr;
+        if (root->objectName() == name && root->isVisible())
+            return root;
+        for (QQuickItem* child : root->childItems())
+            if (QQuickItem* found = findNamed(child, name))
+                return found;
+        return nullptr;
+    }
+    // `count` wheel clicks (button 4 up, 5 down) at once, as a quick hand turns the wheel.
+    void wheelBurst(int button, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            XTestFakeButtonEvent(pointer, button, True, 0);
+            XTestFakeButtonEvent(pointer, button, False, 0);
+        }
+        XFlush(pointer);
+    }
+    // The running window manager's check window, 0 without one.
+    Window windowManagerCheck() const
+    {
+        if (!windowManagerRunning())
+            return 0;
+        Atom type = 0;
+        int format = 0;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(client, DefaultRootWindow(client), XInternAtom(client, "_NET_SUPPORTING_WM_CHECK", False),
+                           0, 1, False, AnyPropertyType, &type, &format, &n, &after, &data);
+        const Window check = data && n == 1 ? *reinterpret_cast<unsigned long*>(data) : 0;
+        if (data)
+            XFree(data);
+        return check;
+    }
+    // Who has the keyboard on the X server: the window, PointerRoot or None.
+    Window focusWindow() const
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(client, &focus, &revert);
+        return focus;
+    }
+
+    std::unique_ptr<NotesStore> notes;
     Display* pointer = nullptr;
     Display* client = nullptr;
     Window other = 0;
@@ -515,4 +597,156 @@ TEST_F(X11TypingInPanelTest, EveryFieldTakesTheKeysWithoutAWindowManager)
 {
     ASSERT_FALSE(windowManagerRunning()) << "a window manager runs on this display";
     everyField();
+}
+
+
+namespace {
+
+// Counts the wheel events a window is given.
+class WheelCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Wheel)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+} // namespace
+
+// A burst of wheel clicks over a long list (the notes page with 201 notes), down and then up
+// at its top: the list takes every one and the panel stays open. The same burst over the
+// panel's header, outside any list, closes it.
+TEST_F(X11TypingInPanelTest, AWheelBurstOverAListScrollsItAndOnlyOutsideAnyListCloses)
+{
+    const QString notesFolder = folder.path() + QStringLiteral("/notes");
+    QDir().mkpath(notesFolder);
+    {
+        QJsonArray notes;
+        for (int i = 0; i < 201; ++i)
+            notes.append(QJsonObject{{"id", QStringLiteral("note-%1").arg(i)},
+                                     {"text", QStringLiteral("Note %1\nwith a second line").arg(i)},
+                                     {"pinned", false},
+                                     {"createdAt", 788000000.0 + i},
+                                     {"updatedAt", 788000000.0 + i}});
+        QFile f(notesFolder + QStringLiteral("/notes.json"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(QJsonObject{{"notes", notes}, {"activity", QJsonObject{}}}).toJson());
+    }
+    notes = std::make_unique<NotesStore>(notesFolder);
+    ASSERT_EQ(notes->notes().size(), 201);
+    NotesStore::setShared(notes.get());
+
+    launch();
+    auto* window = qobject_cast<TindralSkyLightWindow*>(delegate->window()->window());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitFor([&] { return window->isExposed() && !window->notchRegion().isEmpty(); }));
+    VessaViewModel* vm = delegate->vm();
+    coordinator->setCurrentView(DuvivViews::notes);
+    hoverOpen(window);
+    coordinator->setCurrentView(DuvivViews::notes);
+    QQuickItem* list = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        list = findNamed(window->contentItem(), QStringLiteral("notesList"));
+        return list && list->property("contentHeight").toDouble() > list->height() * 2;
+    })) << "the notes list is not shown";
+    // Let the panel's growth settle before aiming at the list.
+    waitFor([] { return false; }, 600);
+    const QRectF box = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+    const QPoint overList = window->mapToGlobal(box.center().toPoint());
+    moveTo(overList);
+    WheelCounter wheels;
+    window->installEventFilter(&wheels);
+    auto removeFilter = qScopeGuard([&] { window->removeEventFilter(&wheels); });
+
+    struct Burst {
+        const char* what;
+        int button;
+        int count;
+    };
+    int sent = 0;
+    for (const Burst& b : {Burst{"40 down", 5, 40}, Burst{"40 up, back to the top", 4, 40}, Burst{"20 up at the top", 4, 20},
+                           Burst{"40 down again", 5, 40}}) {
+        SCOPED_TRACE(b.what);
+        wheelBurst(b.button, b.count);
+        sent += b.count;
+        ASSERT_TRUE(waitFor([&] { return wheels.count >= sent; }, 15000)) << wheels.count << " of " << sent;
+        // A swipe closes the panel as the click that completes it is handled; the swipe the
+        // clicks would make ends a moment after the last of them.
+        clock.advance(1);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(vm->isOpen()) << "the panel closed under the list";
+    }
+    EXPECT_GT(list->property("contentY").toDouble(), list->property("originY").toDouble()) << "the list did not scroll";
+
+    // Over the page's header, outside any list: the burst closes the panel.
+    QQuickItem* header = findNamed(window->contentItem(), QStringLiteral("headerTitle"));
+    QPoint outside = header ? window->mapToGlobal(header->mapToScene(QPointF(header->width() / 2, header->height() / 2)).toPoint())
+                            : window->mapToGlobal(QPoint(int(box.center().x()), int(box.top()) - 20));
+    moveTo(outside);
+    ASSERT_TRUE(vm->isOpen());
+    wheelBurst(5, 40);
+    EXPECT_TRUE(waitFor([&] { return !vm->isOpen(); }, 15000)) << "a burst outside any list did not close the panel";
+}
+
+// With no other window on the desktop, a panel that took the keyboard gives it back to none
+// when it closes: the closed notch never stays the focus window.
+class X11KeyboardHandBack : public X11TypingInPanelTest {
+protected:
+    void openTypeAndLeave()
+    {
+        launch();
+        auto* window = qobject_cast<TindralSkyLightWindow*>(delegate->window()->window());
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(waitFor([&] { return window->isExposed() && !window->notchRegion().isEmpty(); }));
+        VessaViewModel* vm = delegate->vm();
+        const WId notch = window->winId();
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            coordinator->setCurrentView(DuvivViews::home);
+            hoverOpen(window);
+            coordinator->setCurrentView(DuvivViews::home);
+            QQuickItem* field = nullptr;
+            ASSERT_TRUE(waitFor([&] { return (field = findField(window->contentItem(), kFields[0])) != nullptr; }));
+            waitFor([] { return false; }, 600);
+            field = findField(window->contentItem(), kFields[0]);
+            ASSERT_NE(field, nullptr);
+            click(field->mapToGlobal(QPointF(std::min(20.0, field->width() / 2), field->height() / 2)).toPoint());
+            ASSERT_TRUE(waitFor([&] { return focusWindow() == Window(notch); }, 5000)) << "the panel never took the keyboard";
+            type(QStringLiteral("q"));
+            moveTo(QPoint(1700, 1000));
+            ASSERT_TRUE(waitFor([&] {
+                clock.advance(1);
+                return !vm->isOpen();
+            }, 15000)) << "the panel did not close";
+            // The keyboard goes to none (the window under the pointer: the root here).
+            EXPECT_TRUE(waitFor([&] { return focusWindow() != Window(notch); }, 5000))
+                << "the closed notch keeps the keyboard";
+            clock.advance(1);
+            QCoreApplication::processEvents();
+            XSync(client, False);
+            const Window after = focusWindow();
+            EXPECT_NE(after, Window(notch)) << "the keyboard came back to the closed notch";
+            // Nobody's: PointerRoot, or where the window manager parks the keyboard then.
+            EXPECT_TRUE(after == PointerRoot || after == None || after == DefaultRootWindow(client) ||
+                        after == windowManagerCheck())
+                << after;
+            EXPECT_NE(QGuiApplication::focusWindow(), window);
+        }
+    }
+};
+
+TEST_F(X11KeyboardHandBack, AloneOnTheDesktopUnderOpenboxTheKeyboardGoesToNone)
+{
+    if (!startWindowManager())
+        GTEST_SKIP() << "needs openbox";
+    openTypeAndLeave();
+}
+
+TEST_F(X11KeyboardHandBack, AloneOnTheDesktopWithoutAWindowManagerTheKeyboardGoesToNone)
+{
+    ASSERT_FALSE(windowManagerRunning()) << "a window manager runs on this display";
+    openTypeAndLeave();
 }

@@ -26,6 +26,8 @@ public:
     bool isOwnWindow(WId w) const override { return w == own; }
     void activateWindow(WId w) override { activated.push_back(w); }
     QWindow* keyNotchPanel() const override { return panelIsKey ? const_cast<QWindow*>(&panel) : nullptr; }
+    bool hasKeyboard(QWindow*) const override { return false; }
+    bool canTakeKeyboard(WId) const override { return true; }
     void resignFocus(QWindow* w) override { resigned.push_back(w); }
     void releaseKeyboard(QWindow*) override { ++released; }
 

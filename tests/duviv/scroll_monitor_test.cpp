@@ -236,6 +236,54 @@ TEST_F(PanGestureAreaTest, WindowScrollsSwipeExceptOverItemsThatScrollThemselves
     EXPECT_EQ(phases.size(), 2);
 }
 
+// A burst of wheel clicks over a list at its end, with a fade and a full-size overlay drawn
+// over it (as the notes list and the notch's outline overlays are): the list takes every
+// click, so no swipe begins however many come. Outside any list the same burst swipes.
+TEST_F(PanGestureAreaTest, AWheelBurstOverACoveredListAtItsEndNeverSwipes)
+{
+    QQuickItem* page = makeQml("import QtQuick\n"
+                               "Item { width: 400; height: 300\n"
+                               "  ListView { objectName: 'list'; x: 20; y: 20; width: 200; height: 200; clip: true\n"
+                               "             model: 201; delegate: Rectangle { width: 200; height: 30 } }\n"
+                               "  Rectangle { x: 20; y: 180; width: 200; height: 40; opacity: 0.5 }\n"
+                               "  Item { anchors.fill: parent } }");
+    ASSERT_TRUE(page);
+    auto* list = page->findChild<QQuickItem*>(QStringLiteral("list"));
+    ASSERT_TRUE(list);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QMetaObject::invokeMethod(list, "forceLayout");
+    ASSERT_GT(list->property("contentHeight").toDouble(), 1000);
+    auto click = [&](QPointF at, int notches) {
+        QWheelEvent e(at, at, QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+        QCoreApplication::sendEvent(&window, &e);
+    };
+    // Up at the top (the list is at its start: it moves no more), in the middle and over the
+    // fade at its bottom; the area watches that direction (a wheel turned up).
+    ASSERT_DOUBLE_EQ(list->property("contentY").toDouble(), list->property("originY").toDouble());
+    for (QPointF at : {QPointF(100, 100), QPointF(100, 210)}) {
+        for (int i = 0; i < 40; ++i)
+            click(at, 1);
+        EXPECT_TRUE(phases.isEmpty()) << at.y();
+        clock.advance(1);
+        EXPECT_TRUE(phases.isEmpty()) << at.y();
+    }
+    // A list that cannot scroll (switched off) takes none: the same burst swipes there.
+    list->setProperty("interactive", false);
+    click(QPointF(100, 100), 1);
+    ASSERT_EQ(phases.size(), 1);
+    list->setProperty("interactive", true);
+    clock.advance(1);
+    phases.clear();
+    // Beside the list, over the overlay alone: the burst swipes.
+    for (int i = 0; i < 40; ++i)
+        click(QPointF(320, 150), 1);
+    ASSERT_FALSE(phases.isEmpty());
+    EXPECT_EQ(phases.first().second, PanGestureArea::Began);
+    EXPECT_DOUBLE_EQ(phases.last().first, 40 * 8.0);
+}
+
 TEST(PanGestureArea, DragsOnTheAreaAndOnItsChildrenReportWhileChildrenStillWork)
 {
     QQmlEngine engine;

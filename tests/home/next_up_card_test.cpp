@@ -76,6 +76,10 @@ TEST_F(NextUpCardTest, StateForEveryAccessStatus)
         SCOPED_TRACE(int(c.access));
         EXPECT_EQ(nextup::cardState(c.access, c.hasEvent), c.state);
     }
+    // With nothing scheduled the note names this desktop's calendars, no other platform's.
+    EXPECT_EQ(nextup::noteText(S::nothing), QStringLiteral("Add events in your calendar app — online accounts sync here too"));
+    for (S s : {S::accessOff, S::connect, S::event})
+        EXPECT_EQ(nextup::noteText(s), QString());
 }
 
 } // namespace

@@ -201,7 +201,8 @@ protected:
 
 TEST_F(PulseAudioShownLevel, TheNotchShowsWhatTheMixerPrints)
 {
-    for (int percent : {30, 33, 45, 60, 70, 90, 100}) {
+    // Over 100 % as well: the mixers amplify past it, and the notch shows the same figure.
+    for (int percent : {30, 33, 45, 60, 70, 90, 100, 125, 150}) {
         SCOPED_TRACE(percent);
         const QString set = QString::number(percent) + QLatin1Char('%');
         server->pactl({QStringLiteral("set-sink-volume"), QStringLiteral("test"), set});
@@ -288,6 +289,9 @@ TEST_F(VolumeRules, KeyStepsFineStepsAndTheEdges)
         {"one step down", 0.5f, false, 1, 0.4375f},
         {"fine step (Alt+Shift)", 0.5f, true, 4, 0.515625f},
         {"full stays full", 1.0f, true, 1, 1.0f},
+        // Set over 100 % in a mixer: a step up keeps it, a step down goes one step down.
+        {"over full stays where it is", 1.5f, true, 1, 1.5f},
+        {"over full steps down from where it is", 1.5f, false, 1, 1.4375f},
         {"near zero clamps to zero", 0.03f, false, 1, 0.0f},
     };
     for (const Row& r : rows) {
@@ -322,7 +326,9 @@ TEST_F(VolumeRules, StepsLandOnTheNextMarkThatShows)
         {"full stays full", 1.0f, 0.0625f, 1.0f},
         {"just under full goes to full", 0.996f, 0.0625f, 1.0f},
         {"near zero goes to zero", 0.03f, -0.0625f, 0.0f},
-        {"above the range counts as full", 1.3f, -0.0625f, 0.9375f},
+        // Over 100 % (set in a mixer): down goes one step from where it is, up stays.
+        {"over the range steps down from where it is", 1.3f, -0.0625f, 1.25f},
+        {"over the range stays on a step up", 1.3f, 0.0625f, 1.3f},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);

@@ -21,12 +21,13 @@ using T = MediaControllerType;
 
 class MediaSourcePickerTest : public test::ShellFixture {
 protected:
-    std::unique_ptr<MediaSourcePicker> make(bool deprecated, bool spotifyInstalled)
+    std::unique_ptr<MediaSourcePicker> make(bool deprecated, bool spotifyInstalled,
+                                            QString libraryPlayer = QStringLiteral("Rhythmbox"))
     {
         MediaSourcePicker::Options o;
         o.isNowPlayingDeprecated = [deprecated] { return deprecated; };
         o.isInstalled = [spotifyInstalled](const QString& id) { return spotifyInstalled && id == "spotify"; };
-        o.libraryPlayerName = [] { return QStringLiteral("Rhythmbox"); };
+        o.libraryPlayerName = [libraryPlayer] { return libraryPlayer; };
         return std::make_unique<MediaSourcePicker>(o);
     }
 };
@@ -61,6 +62,21 @@ TEST_F(MediaSourcePickerTest, CardsRecommendationAndBadges)
     auto p = make(false, false);
     EXPECT_EQ(p->cards()[1].toMap().value("title").toString(), "Rhythmbox");   // the library player's own name
     EXPECT_EQ(p->cards()[1].toMap().value("description").toString(), "Connects directly to Rhythmbox.");
+}
+
+TEST_F(MediaSourcePickerTest, WithoutALibraryPlayerThereIsNoCardForIt)
+{
+    for (bool deprecated : {false, true}) {
+        SCOPED_TRACE(deprecated);
+        auto p = make(deprecated, false, QString());
+        QStringList titles;
+        for (const QVariant& card : p->cards())
+            titles << card.toMap().value("title").toString();
+        EXPECT_EQ(titles, deprecated ? QStringList({"Spotify", "YouTube Music"})
+                                     : QStringList({"Now Playing", "Spotify", "YouTube Music"}));
+        EXPECT_NE(p->selected(), T::appleMusic);
+        EXPECT_TRUE(p->availableControllers().contains(p->selected()));
+    }
 }
 
 TEST_F(MediaSourcePickerTest, ConfirmStoresAnnouncesAndContinues)

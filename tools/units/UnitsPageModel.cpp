@@ -1,5 +1,7 @@
 #include "UnitsPageModel.h"
 
+#include <QFontMetricsF>
+
 #include "platform/Haptics.h"
 #include "platform/RelativeTimeText.h"
 
@@ -391,6 +393,24 @@ void UnitsPageModel::selectTile(const QString& symbol)
 void UnitsPageModel::refreshRates()
 {
     m_store->refreshRates();
+}
+
+double UnitsPageModel::fittedPixelSize(const QString& text, QFont font, double width, double largest, double smallest)
+{
+    for (double size = largest; size > smallest; size -= 1) {
+        font.setPixelSize(int(size));
+        if (QFontMetricsF(font).horizontalAdvance(text) <= width)
+            return size;
+    }
+    return smallest;
+}
+
+double UnitsPageModel::inputPixelSize(const QString& text, double width)
+{
+    QFont font(QStringLiteral("Geist"));
+    font.setWeight(QFont::Bold);
+    // The caret stands after the last character.
+    return fittedPixelSize(text, font, width - 2, 22, 11);
 }
 
 } // namespace tindral

@@ -2,6 +2,7 @@
 
 #include "tools/units/UnitsStore.h"
 
+#include <QFont>
 #include <QObject>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -105,6 +106,12 @@ public:
     // A tap on a tile: its unit becomes the To unit; the tile shrinks for 0.12 s.
     Q_INVOKABLE void selectTile(const QString& symbol);
     Q_INVOKABLE void refreshRates();
+    // The From field's font size for `text` in a field `width` wide: Geist Bold 22, shrunk
+    // to fit down to half of that; past that the field scrolls to the caret.
+    Q_INVOKABLE static double inputPixelSize(const QString& text, double width);
+    // The largest whole pixel size from `largest` down to `smallest` at which `text` in
+    // `font` is at most `width` wide; `smallest` when none is.
+    static double fittedPixelSize(const QString& text, QFont font, double width, double largest, double smallest);
 
     QStringList tileSymbols() const { return m_tileSymbols; }
 

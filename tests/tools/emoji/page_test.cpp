@@ -7,7 +7,13 @@
 #include "tools/emoji/EmojiSettings.h"
 #include "tools/emoji/EmojiStore.h"
 
+#include <QColor>
+#include <QFont>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlProperty>
 #include <QSignalSpy>
+#include <memory>
 
 namespace tindral::test {
 
@@ -292,6 +298,45 @@ TEST_F(EmojiPageTest, PreviewLeavesOutTheVariationSelector)
     EXPECT_EQ(page.previewCodePoints(), QStringLiteral("U+1F9D1 U+200D U+1F4BB"));
     EXPECT_EQ(EmojiPageModel::toneSwatches().size(), 6);
     EXPECT_EQ(EmojiPageModel::toneSwatches().at(3), u(U"\u270B\U0001F3FD"));
+}
+
+} // namespace tindral::test
+
+namespace tindral::test {
+
+// The page menu's copy item: "Copy" in the menu's own font and colour, like the items below
+// it (it looked disabled, dark grey in another font), the emoji in the colour font, drawn
+// without its selector so that it is one glyph there.
+TEST_F(EmojiPageTest, TheMenusCopyItemReadsLikeTheOtherItems)
+{
+    EmojiStore emoji;
+    EmojiPageModel page(&emoji);
+    page.appear();
+    page.hover(u(U"\u2764\uFE0F\u200D\U0001F525"), true);
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport QtQuick.Controls\nimport Tindral.Emoji\n"
+                      "EmojiPageMenu { emojiFont: 'Noto Color Emoji' }",
+                      QUrl());
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> menu(component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue(&page)}}));
+    ASSERT_TRUE(menu);
+    QObject* copy = menu->findChild<QObject*>(QStringLiteral("copyPreviewItem"));
+    QObject* other = nullptr;
+    for (QObject* o : menu->findChildren<QObject*>())
+        if (o->inherits("QQuickMenuItem") && o->property("text").toString() == page.favoriteMenuTitle())
+            other = o;
+    ASSERT_TRUE(copy && other);
+    auto* word = copy->findChild<QObject*>(QStringLiteral("copyWord"));
+    auto* glyph = copy->findChild<QObject*>(QStringLiteral("copyEmoji"));
+    ASSERT_TRUE(word && glyph);
+    EXPECT_EQ(word->property("text").toString(), QStringLiteral("Copy"));
+    EXPECT_EQ(word->property("font").value<QFont>().family(), other->property("font").value<QFont>().family());
+    EXPECT_EQ(word->property("color").value<QColor>(),
+              QQmlProperty::read(other, QStringLiteral("palette.windowText")).value<QColor>());
+    EXPECT_EQ(glyph->property("font").value<QFont>().family(), QStringLiteral("Noto Color Emoji"));
+    EXPECT_EQ(glyph->property("text").toString(), u(U"\u2764\u200D\U0001F525"));
 }
 
 } // namespace tindral::test

@@ -117,3 +117,71 @@ Rectangle {
 }
 
 } // namespace tindral::test
+
+namespace tindral::test {
+
+namespace {
+
+// The columns holding colour in `image` (saturated, bright pixels), first to last.
+std::pair<int, int> colouredColumns(const QImage& image)
+{
+    int first = -1, last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.hsvSaturation() > 120 && c.value() > 120) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    return {first, last};
+}
+
+} // namespace
+
+// A sequence with a presentation selector (❤️‍🔥, ❤️‍🩹) is one glyph of the colour font, as
+// wide as any other emoji, and stays inside its cell.
+TEST(X11EmojiCell, ASequenceWithASelectorIsOneGlyphInsideItsCell)
+{
+    if (!haveX11())
+        GTEST_SKIP() << "needs an X display";
+    SettingsStore settings;
+    SettingsStore::setShared(&settings);
+    VirtualScheduler::Installed clock;
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    for (const char* emoji : {"\u2764\uFE0F\u200D\U0001F525", "\u2764\uFE0F\u200D\U0001FA79", "\U0001F9D1\u200D\U0001F4BB"}) {
+        SCOPED_TRACE(emoji);
+        QQmlComponent component(&engine);
+        component.setData(QByteArray(R"(
+import QtQuick
+import Tindral.Emoji
+Rectangle {
+    width: 160; height: 40; color: "black"
+    EmojiCell { x: 60; width: 40; height: 32; index: 0; emoji: ")") + emoji + R"(" }
+}
+)",
+                          QUrl());
+        std::unique_ptr<QObject> root(component.create());
+        ASSERT_TRUE(root) << component.errorString().toStdString();
+        QQuickWindow window;
+        window.resize(160, 40);
+        qobject_cast<QQuickItem*>(root.get())->setParentItem(window.contentItem());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        std::pair<int, int> columns{-1, -1};
+        // The cell fades in on its entrance: wait for its colour.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            columns = colouredColumns(window.grabWindow());
+            return columns.first >= 0;
+        }, 10000));
+        EXPECT_GE(columns.first, 60) << "drawn left of its cell";
+        EXPECT_LT(columns.second, 100) << "drawn past its cell";
+        EXPECT_LE(columns.second - columns.first, 26) << "two glyphs side by side";
+    }
+    SettingsStore::setShared(nullptr);
+}
+
+} // namespace tindral::test

@@ -57,7 +57,7 @@ Item {
         active: cell.shown
         sourceComponent: Text {
             id: glyph
-            text: cell.emoji
+            text: EmojiGlyphs.drawn(cell.emoji)
             textFormat: Text.PlainText
             font.family: "Noto Color Emoji"
             font.pixelSize: 19
@@ -87,7 +87,7 @@ Item {
         active: cell.launches > 0
         sourceComponent: Text {
             id: launch
-            text: cell.emoji
+            text: EmojiGlyphs.drawn(cell.emoji)
             textFormat: Text.PlainText
             font.family: "Noto Color Emoji"
             font.pixelSize: 19

@@ -10,14 +10,31 @@ Menu {
     property string entry
     property string emojiFont
 
+    // "Copy" in the menu's own font and colour, like the items below; the emoji beside it in
+    // the colour font.
     MenuItem {
+        id: copyItem
+        objectName: "copyPreviewItem"
         text: model ? model.copyMenuTitle : ""
-        contentItem: Text {
-            text: model ? model.copyMenuTitle : ""
-            textFormat: Text.PlainText
-            font.family: emojiFont
-            leftPadding: 8
-            verticalAlignment: Text.AlignVCenter
+        contentItem: Row {
+            leftPadding: copyItem.mirrored ? 0 : copyItem.leftPadding - copyItem.padding
+            spacing: 4
+            Text {
+                objectName: "copyWord"
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Copy"
+                textFormat: Text.PlainText
+                font: copyItem.font
+                color: copyItem.palette.windowText
+            }
+            Text {
+                objectName: "copyEmoji"
+                anchors.verticalCenter: parent.verticalCenter
+                text: model ? EmojiGlyphs.drawn(model.previewEmoji) : ""
+                textFormat: Text.PlainText
+                font.family: emojiFont
+                font.pixelSize: copyItem.font.pixelSize > 0 ? copyItem.font.pixelSize : 13
+            }
         }
         onTriggered: model.pickPreview()
     }

@@ -15,7 +15,7 @@ EmojiButton {
         implicitHeight: 24
         Text {
             anchors.centerIn: parent
-            text: control.swatch
+            text: EmojiGlyphs.drawn(control.swatch)
             textFormat: Text.PlainText
             font.family: "Noto Color Emoji"
             font.pixelSize: 13

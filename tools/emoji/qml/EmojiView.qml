@@ -124,7 +124,7 @@ Item {
                         id: bigEmoji
                         objectName: "previewEmoji"
                         anchors.centerIn: parent
-                        text: page.model.previewToned
+                        text: EmojiGlyphs.drawn(page.model.previewToned)
                         textFormat: Text.PlainText
                         font.family: page.emojiFont
                         font.pixelSize: 52
@@ -519,7 +519,7 @@ Item {
                             spacing: 6
                             Text {
                                 anchors.horizontalCenter: parent.horizontalCenter
-                                text: page.model.emptyState.symbol
+                                text: EmojiGlyphs.drawn(page.model.emptyState.symbol)
                                 font.family: page.emojiFont; font.pixelSize: 26
                             }
                             Text {
@@ -583,7 +583,7 @@ Item {
                                 spacing: 6
                                 Text {
                                     anchors.verticalCenter: parent.verticalCenter
-                                    text: page.model.toastEmoji
+                                    text: EmojiGlyphs.drawn(page.model.toastEmoji)
                                     textFormat: Text.PlainText
                                     font.family: page.emojiFont; font.pixelSize: 13
                                 }

@@ -88,6 +88,7 @@ Item {
                             font.family: "Geist Tabular"; font.weight: Font.Medium; font.pixelSize: 9
                         }
                         Item {
+                            objectName: "messageStopButton"
                             visible: page.model.hasLive
                             width: 14; height: 14
                             anchors.verticalCenter: parent.verticalCenter
@@ -95,7 +96,9 @@ Item {
                             Symbol { anchors.centerIn: parent; name: "xmark"; size: 7; color: page.tint(page.primary, 0.85) }
                             TapHandler { onTapped: page.model.stop() }
                             HoverHandler { id: stopHover }
-                            ToolTip.visible: stopHover.hovered
+                            // A hidden item's hover handler keeps reporting the pointer: the
+                            // tip goes with the button once the banner is down.
+                            ToolTip.visible: stopHover.hovered && page.model.hasLive
                             ToolTip.text: "Take the banner down"
                         }
                     }
@@ -333,6 +336,10 @@ Item {
                             }
                         }
                         TapHandler { onTapped: durationMenu.popup(durationButton, 0, durationButton.height + 4) }
+                        HoverHandler { id: durationHover }
+                        ToolTip.visible: durationHover.hovered && !durationMenu.visible
+                        ToolTip.delay: 600
+                        ToolTip.text: "How long the banner stays up"
                         Menu {
                             id: durationMenu
                             Instantiator {
@@ -382,9 +389,18 @@ Item {
                             name: "return"; size: 8; color: "white"; opacity: 0.5
                         }
                     }
-                    HoverHandler { id: sendHover }
-                    TapHandler { id: sendTap; onTapped: page.model.pressSend() }
-                    ToolTip.visible: sendHover.hovered
+                    // A press puts the help away until the pointer leaves: after Stop the
+                    // button reads "Show on notch", and the help of what it was stays gone.
+                    property bool helpTaken: false
+                    HoverHandler { id: sendHover; onHoveredChanged: if (!hovered) sendButton.helpTaken = false }
+                    TapHandler {
+                        id: sendTap
+                        onTapped: {
+                            sendButton.helpTaken = true
+                            page.model.pressSend()
+                        }
+                    }
+                    ToolTip.visible: sendHover.hovered && !sendButton.helpTaken
                     ToolTip.delay: 600
                     ToolTip.text: page.model.sendHelp
                 }

@@ -82,7 +82,11 @@ Row {
             Item {
                 width: parent.width
                 height: readout.height
+                // The read-out keeps its whole width; the heading shows where it fits whole
+                // beside it, and gives way to a long read-out.
                 Text {
+                    objectName: "writingHeading"
+                    visible: implicitWidth + 6 + readout.width <= parent.width
                     text: "WRITING"
                     font.family: "Geist"; font.weight: Font.DemiBold; font.pixelSize: 8; font.letterSpacing: 1
                     color: NotesColors.named("gray", PanelPalette.dark)

@@ -79,6 +79,9 @@ Item {
                     width: Math.max(0, parent.width - symbolLabel.width - parent.spacing)
                     text: tile.tileData.name || ""
                     textFormat: Text.PlainText
+                    // Beside the symbol the name shrinks to fit before it is cut.
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 5
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     font.family: "Geist"; font.pixelSize: 8

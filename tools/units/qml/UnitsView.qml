@@ -97,7 +97,14 @@ Item {
                                 model: page.model.menuCategories
                                 delegate: MenuItem {
                                     required property var modelData
+                                    objectName: "categoryItem_" + modelData.category
                                     text: modelData.label
+                                    // The category's own symbol, in the menu's text colour.
+                                    icon.source: "image://symbol/" + encodeURIComponent(modelData.image) + "/"
+                                                 + String(palette.windowText).substring(1) + "/"
+                                                 + Math.ceil(14 * ScreenDensity.pixelRatio)
+                                    icon.width: 14
+                                    icon.height: 14
                                     onTriggered: page.model.selectCategory(modelData.category)
                                 }
                             }
@@ -234,9 +241,14 @@ Item {
                                 Keys.onEscapePressed: (event) => { event.accepted = page.model.escapePressed() }
                                 color: page.model.inputDimmed ? ps.withOpacity(ps.primary, 0.4) : ps.primary
                                 selectionColor: ps.withOpacity(ps.primary, 0.3)
-                                font.family: "Geist"; font.weight: Font.Bold; font.pixelSize: 22
+                                // Shrinks to fit the card; past half size it scrolls to the caret.
+                                font.family: "Geist"; font.weight: Font.Bold
+                                font.pixelSize: page.model.inputPixelSize(input.text, input.width)
+                                height: 27
+                                verticalAlignment: TextInput.AlignVCenter
                                 Text {
                                     anchors.fill: parent
+                                    verticalAlignment: Text.AlignVCenter
                                     visible: input.text.length === 0
                                     text: "0"
                                     color: ps.withOpacity(ps.primary, 0.3)
@@ -248,6 +260,9 @@ Item {
                                 width: parent.width
                                 text: page.model.inputCaption
                                 textFormat: Text.PlainText
+                                // Shrinks to fit before it is cut.
+                                fontSizeMode: Text.HorizontalFit
+                                minimumPixelSize: 6
                                 elide: Text.ElideRight
                                 font.family: "Geist"; font.pixelSize: 9
                                 color: ps.grey
@@ -336,6 +351,8 @@ Item {
                                 width: parent.width - 14
                                 text: page.model.resultCaption
                                 textFormat: Text.PlainText
+                                fontSizeMode: Text.HorizontalFit
+                                minimumPixelSize: 6
                                 elide: Text.ElideRight
                                 font.family: "Geist"; font.pixelSize: 9
                                 color: ps.windowBackground
