@@ -433,10 +433,10 @@ int NotesPageModel::readMinutes(qint64 words)
     return std::max(1, int(std::round(double(words) / 230.0)));
 }
 
-qint64 NotesPageModel::scaleMax(const QList<ActivityDay>& series)
+qint64 NotesPageModel::scaleMax(const QList<WritingDay>& series)
 {
     qint64 most = 1;
-    for (const ActivityDay& d : series)
+    for (const WritingDay& d : series)
         most = std::max(most, d.words);
     return most;
 }
@@ -459,7 +459,7 @@ int NotesPageModel::streak() const
 
 QVariantList NotesPageModel::bars() const
 {
-    const QList<ActivityDay> series = m_store->activitySeries(chartDays);
+    const QList<WritingDay> series = m_store->activitySeries(chartDays);
     const qint64 most = scaleMax(series);
     QVariantList out;
     for (qsizetype i = 0; i < series.size(); ++i) {
@@ -498,16 +498,16 @@ void NotesPageModel::leaveDay(int day)
 
 QString NotesPageModel::readoutText() const
 {
-    const QList<ActivityDay> series = m_store->activitySeries(chartDays);
+    const QList<WritingDay> series = m_store->activitySeries(chartDays);
     if (m_hoveredDay >= 0 && m_hoveredDay < series.size()) {
-        const ActivityDay& day = series.at(m_hoveredDay);
+        const WritingDay& day = series.at(m_hoveredDay);
         const QString name = m_hoveredDay == series.size() - 1
             ? QStringLiteral("Today")
             : datetemplates::format(day.date.startOfDay(), QStringLiteral("EEEd"), QTimeZone::systemTimeZone());
         return name + QStringLiteral(" · ") + QString::number(day.words) + QStringLiteral(" words");
     }
     qint64 total = 0;
-    for (const ActivityDay& d : series)
+    for (const WritingDay& d : series)
         total += d.words;
     return QString::number(total) + QStringLiteral(" words · 14 days");
 }

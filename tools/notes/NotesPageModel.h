@@ -168,7 +168,7 @@ public:
     static QString dateText(const QDateTime& date, const QDateTime& now, const QTimeZone& zone = QTimeZone::systemTimeZone(),
                             const QLocale& locale = QLocale());
     static int readMinutes(qint64 words);
-    static qint64 scaleMax(const QList<ActivityDay>& series);
+    static qint64 scaleMax(const QList<WritingDay>& series);
     static double barHeight(qint64 words, qint64 scaleMax, bool appeared);
     // The editor's title: the text before the first line feed; its body: what follows it.
     static QString titlePart(const QString& text);

@@ -479,9 +479,9 @@ void NotesStore::waitForWrites()
     QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
 }
 
-QList<ActivityDay> NotesStore::activitySeries(int days) const
+QList<WritingDay> NotesStore::activitySeries(int days) const
 {
-    QList<ActivityDay> out;
+    QList<WritingDay> out;
     if (days <= 0)
         return out;
     out.reserve(days);
@@ -497,7 +497,7 @@ QList<ActivityDay> NotesStore::activitySeries(int days) const
 
 int NotesStore::streak() const
 {
-    const QList<ActivityDay> series = activitySeries(60);
+    const QList<WritingDay> series = activitySeries(60);
     qsizetype i = series.size() - 1;
     if (i >= 0 && series.at(i).words == 0)
         --i;

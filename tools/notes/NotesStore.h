@@ -20,10 +20,10 @@
 namespace tindral {
 
 // One day of the writing record: the start of the day and the words added on it.
-struct ActivityDay {
+struct WritingDay {
     QDate date;
     qint64 words = 0;
-    bool operator==(const ActivityDay&) const = default;
+    bool operator==(const WritingDay&) const = default;
 };
 
 // The user's notes and the words written per day, kept in "notes.json" in
@@ -90,7 +90,7 @@ public:
     void scheduleSave();
 
     // The last `days` days, oldest first, today last.
-    QList<ActivityDay> activitySeries(int days) const;
+    QList<WritingDay> activitySeries(int days) const;
     // Consecutive days with words, up to yesterday when today has none yet.
     int streak() const;
 

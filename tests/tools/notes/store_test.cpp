@@ -234,7 +234,7 @@ TEST_F(NotesStoreTest, StreaksAndTheActivitySeries)
 
     writeFile("{\"notes\":[],\"activity\":{\"" + dayKey(day0.addDays(-2)).toUtf8() + "\":7}}");
     NotesStore& store = makeStore();
-    const QList<ActivityDay> series = store.activitySeries(14);
+    const QList<WritingDay> series = store.activitySeries(14);
     ASSERT_EQ(series.size(), 14);
     EXPECT_EQ(series.last().date, day0);
     EXPECT_EQ(series.first().date, day0.addDays(-13));
