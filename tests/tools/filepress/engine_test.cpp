@@ -382,4 +382,90 @@ TEST_F(PressEngine, PdfPagesAreOneJpegOnWhiteAndCutFilesFail)
 }
 
 
+// The press converting several files at once writes the very bytes the engine writes for
+// each file alone; a conversion told to stop writes nothing.
+TEST_F(PressEngine, SeveralAtOnceWriteTheBytesOfOneAtATime)
+{
+    QDir().mkpath(dir.filePath(QStringLiteral("set")));
+    QStringList sources;
+    for (int i = 0; i < 4; ++i) {
+        sources << dir.filePath(QStringLiteral("set/photo-%1.jpg").arg(i));
+        ASSERT_TRUE(photo(1600 + 200 * i, 1200).save(sources.last(), "jpeg", 95));
+    }
+    sources << dir.filePath(QStringLiteral("set/report.pdf"));
+    letterPdf(sources.last(), 2);
+    QImage clear(300, 200, QImage::Format_ARGB32);
+    clear.fill(QColor(0, 120, 200, 100));
+    sources << dir.filePath(QStringLiteral("set/clear.png"));
+    ASSERT_TRUE(clear.save(sources.last(), "png"));
+
+    QList<PressOptions> runs{{PressFormat::jpeg, 0.8, PressResize::medium, true},
+                             {PressFormat::png, 0.8, PressResize::small, true},
+                             {PressFormat::pdf, 0.6, PressResize::small, true}};
+    if (heif::canEncode())
+        runs.append({PressFormat::heic, 0.8, PressResize::small, true});
+    for (const PressOptions& options : runs) {
+        SCOPED_TRACE(options.summary().toStdString());
+        // One at a time, straight through the engine.
+        QHash<QString, QByteArray> alone;
+        for (int i = 0; i < sources.size(); ++i) {
+            const QString folder = dir.filePath(QStringLiteral("alone/%1").arg(i));
+            QDir(folder).removeRecursively();
+            QDir().mkpath(folder);
+            const press::ConvertResult r =
+                press::convert({sources[i], QMimeDatabase().mimeTypeForFile(sources[i]).name(), options, folder}, [](double) {});
+            ASSERT_TRUE(r.ok()) << r.error.toStdString();
+            for (const QString& output : r.outputs) {
+                QFile f(output);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                alone.insert(QString::number(i) + QLatin1Char('/') + QFileInfo(output).fileName(), f.readAll());
+            }
+        }
+        // Together, four at a time.
+        FilesStore& s = makeStore(false, 4);
+        s.setFormat(options.format);
+        s.setQuality(options.quality);
+        s.setResize(options.resize);
+        s.setStripMetadata(options.stripMetadata);
+        QList<QUrl> urls;
+        for (const QString& source : sources)
+            urls << QUrl::fromLocalFile(source);
+        s.addFiles(urls);
+        EXPECT_EQ(s.conversionsInFlight(), 4);
+        ASSERT_TRUE(settle([&] { return !s.isBusy(); }));
+        int compared = 0;
+        for (int i = 0; i < s.jobs().size(); ++i) {
+            const FileJob& job = s.jobs().at(i);
+            ASSERT_TRUE(job.state.isFinished()) << job.name.toStdString() << " " << job.state.name().toStdString();
+            if (job.state.kind == PressJobState::Kind::kept) {
+                // Handed back as it was: the engine's output was not smaller alone either.
+                const QString key = QString::number(i) + QLatin1Char('/') + QFileInfo(job.outputs.first()).fileName();
+                ASSERT_TRUE(alone.contains(key)) << key.toStdString();
+                EXPECT_GE(alone.value(key).size(), job.inputBytes);
+                ++compared;
+                continue;
+            }
+            for (const QString& output : job.outputs) {
+                QFile f(output);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                const QString key = QString::number(i) + QLatin1Char('/') + QFileInfo(output).fileName();
+                ASSERT_TRUE(alone.contains(key)) << key.toStdString();
+                EXPECT_TRUE(f.readAll() == alone.value(key)) << key.toStdString();
+                ++compared;
+            }
+        }
+        EXPECT_EQ(compared, alone.size());
+    }
+
+    // Told to stop before it starts: nothing written.
+    const QString folder = dir.filePath(QStringLiteral("stopped"));
+    QDir().mkpath(folder);
+    auto stop = std::make_shared<std::atomic<bool>>(true);
+    const press::ConvertResult r =
+        press::convert({sources[0], QStringLiteral("image/jpeg"), {PressFormat::png, 0.8, PressResize::original, true}, folder, stop},
+                       [](double) {});
+    EXPECT_EQ(r.error, QStringLiteral("Cancelled"));
+    EXPECT_TRUE(QDir(folder).isEmpty());
+}
+
 } // namespace tindral::test
