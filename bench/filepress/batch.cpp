@@ -5,7 +5,8 @@
 // press's peak resident memory during the batch; the closing table gives median, min and max
 // over the rounds.
 //
-//   tindral-filepress-batch-bench [rounds] [photos]      (3 rounds of 50 photos by default)
+//   tindral-filepress-batch-bench [rounds] [photos] [formats]
+//       3 rounds of 50 photos by default; formats a comma-separated choice of jpeg, png, heic
 //
 // Run it on the cores the timing run does not keep: taskset -c 2-14.
 #include "tools/filepress/FilesStore.h"
@@ -44,7 +45,7 @@ void makePhoto(const QString& path, int w, int h, int seed)
     for (int y = 0; y < h; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < w; ++x) {
-            const int n = int(rng.bounded(24)) - 12;
+            const int n = int(rng.bounded(7)) - 3;   // a little sensor noise
             const int d = ((x - cx) * (x - cx) + (y - cy) * (y - cy)) / (w * 4);
             line[x] = qRgb(std::clamp((x * 200 / w) + 30 + n - d / 8, 0, 255), std::clamp((y * 180 / h) + 40 + n, 0, 255),
                            std::clamp(((x + y + seed * 13) % 512) / 3 + 60 + n + d / 16, 0, 255));
@@ -193,6 +194,10 @@ int main(int argc, char** argv)
     if (!heif::canEncode()) {
         out << "no HEVC encoder here: HEIC left out\n";
         formats.removeLast();
+    }
+    if (args.size() > 3) {
+        const QStringList chosen = args.at(3).toLower().split(QLatin1Char(','));
+        formats.removeIf([&](const Format& f) { return !chosen.contains(f.extension == QLatin1String("jpg") ? QStringLiteral("jpeg") : f.extension); });
     }
     QList<Figures> figures(formats.size());
     const QString root = home.filePath(QStringLiteral("press/FilePress"));

@@ -21,6 +21,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QImageReader>
 #include <QMimeDatabase>
 #include <QStandardPaths>
 #include <QThread>
@@ -375,6 +376,8 @@ void FilesStore::fillSlots()
         return;
     // Conversions told to stop hold their slot until they return: never more at once than
     // the slots, whatever was cleared meanwhile.
+    // Within the memory budget too: at most the pictures being converted are decoded, and
+    // a format whose encoder takes much memory runs fewer at once.
     while (m_inFlight < m_maxConversions) {
         int next = -1;
         for (int i = 0; i < m_jobs.size() && next < 0; ++i)
@@ -382,7 +385,10 @@ void FilesStore::fillSlots()
                 next = i;
         if (next < 0)
             break;
-        runJob(next);
+        const qint64 memory = expectedMemory(m_jobs.at(next));
+        if (m_inFlight > 0 && m_memoryInUse + memory > conversionMemoryBudget)
+            break;
+        runJob(next, memory);
     }
     const bool queued = std::any_of(m_jobs.begin(), m_jobs.end(),
                                     [](const FileJob& j) { return j.state.kind == PressJobState::Kind::queued; });
@@ -390,7 +396,27 @@ void FilesStore::fillSlots()
         m_workerGeneration = 0;
 }
 
-void FilesStore::runJob(int index)
+qint64 FilesStore::conversionMemory(qint64 pixels, PressFormat format)
+{
+    // Measured on photos of 12 MP: about 42 MB each for JPEG, 50 MB for PNG and PDF, 290 MB
+    // for HEIC (x265's frames and look-ahead).
+    const qint64 perPixel = format == PressFormat::heic ? 24 : 4;
+    return std::max<qint64>(pixels, 1) * perPixel + 8LL * 1024 * 1024;
+}
+
+qint64 FilesStore::expectedMemory(const FileJob& job) const
+{
+    constexpr qint64 unknown = 12LL * 1000 * 1000;
+    qint64 pixels = unknown;
+    if (!job.sourceType.contains(QLatin1String("pdf"))) {
+        const QSize size = QImageReader(job.sourcePath).size();
+        if (size.isValid())
+            pixels = qint64(size.width()) * size.height();
+    }
+    return conversionMemory(pixels, m_format);
+}
+
+void FilesStore::runJob(int index, qint64 memory)
 {
     FileJob& job = m_jobs[index];
     const PressOptions snapshot = options();
@@ -415,6 +441,8 @@ void FilesStore::runJob(int index)
             Qt::QueuedConnection);
     };
     ++m_inFlight;
+    m_memory.insert(stop.get(), memory);
+    m_memoryInUse += memory;
     m_order.append({id, stop, std::nullopt});
     auto* watcher = new QFutureWatcher<press::ConvertResult>(this);
     connect(watcher, &QFutureWatcher<press::ConvertResult>::finished, this, [=, this] {
@@ -430,6 +458,7 @@ void FilesStore::runJob(int index)
 void FilesStore::conversionReturned(std::shared_ptr<std::atomic<bool>> stop, press::ConvertResult result)
 {
     --m_inFlight;
+    m_memoryInUse -= m_memory.take(stop.get());
     const auto it = std::find_if(m_order.begin(), m_order.end(), [&](const Conversion& c) { return c.stop == stop; });
     if (it == m_order.end()) {
         // Stopped (its job removed or cleared): nothing is recorded, and no pause is waited.

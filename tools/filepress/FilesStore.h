@@ -93,6 +93,12 @@ public:
     int maxConversions() const { return m_maxConversions; }
     void setMaxConversions(int count);
     static int defaultMaxConversions();
+    // The memory the conversions running at once may take together, in bytes; one always
+    // runs, whatever it takes.
+    static constexpr qint64 conversionMemoryBudget = 768LL * 1024 * 1024;
+    // What converting a picture of `pixels` to `format` takes at its height, in bytes: the
+    // decoded picture and the encoder's own (HEVC's is several times the picture).
+    static qint64 conversionMemory(qint64 pixels, PressFormat format);
     void setPanelPresenter(PanelPresenter presenter) { m_presenter = std::move(presenter); }
 
     const QList<FileJob>& jobs() const { return m_jobs; }
@@ -190,7 +196,10 @@ private:
     // Starts queued jobs, first in list order, while a conversion slot is free; ends the
     // worker when nothing is queued or converting.
     void fillSlots();
-    void runJob(int index);
+    void runJob(int index, qint64 memory);
+    // The memory the job's conversion is expected to take (its picture's size read from the
+    // file's header; 12 megapixels where the header tells nothing).
+    qint64 expectedMemory(const FileJob& job) const;
     void conversionReturned(std::shared_ptr<std::atomic<bool>> stop, press::ConvertResult result);
     // After the run's pause, records every returned conversion at the head of the order.
     void publishReady();
@@ -226,6 +235,10 @@ private:
     int m_ended = 0;
     int m_maxConversions;
     QList<Conversion> m_order;
+    // The expected memory of each conversion not yet returned (stopped ones too), by its stop
+    // flag, and their sum.
+    QHash<const std::atomic<bool>*, qint64> m_memory;
+    qint64 m_memoryInUse = 0;
     bool m_publishWaiting = false;
     ScheduledWork m_pause;
     // Last: destroyed first, it waits for the conversions still running (told to stop).

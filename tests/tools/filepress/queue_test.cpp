@@ -283,4 +283,32 @@ TEST_F(PressQueue, RemovingAndClearingStopWhatRuns)
     EXPECT_FALSE(s.workerRunning());
 }
 
+
+// Memory bounds how many run at once: HEVC's encoder takes several times the picture, so
+// HEIC runs two photos of 12 MP at once where JPEG runs as many as the slots.
+TEST_F(PressQueue, AFormatThatTakesMuchMemoryRunsFewerAtOnce)
+{
+    const QString photo = dir.filePath(QStringLiteral("twelve.png"));
+    QImage twelve(4000, 3000, QImage::Format_RGB32);
+    twelve.fill(Qt::black);
+    ASSERT_TRUE(twelve.save(photo, "png"));
+    FilesStore& s = makeStore(true, 8);
+    s.setFormat(PressFormat::heic);
+    s.addFiles(QList<QUrl>(4, QUrl::fromLocalFile(photo)));
+    EXPECT_EQ(pending.size(), 2u);
+    EXPECT_LE(2 * FilesStore::conversionMemory(12000000, PressFormat::heic), FilesStore::conversionMemoryBudget);
+    answer(0);
+    ASSERT_TRUE(settle([&] { return pending.size() == 3u; }));
+    EXPECT_EQ(s.conversionsInFlight(), 2);
+
+    s.clearAll();
+    answer(1, 0, QStringLiteral("Cancelled"));
+    answer(2, 0, QStringLiteral("Cancelled"));
+    ASSERT_TRUE(settle([&] { return s.conversionsInFlight() == 0; }));
+    s.setFormat(PressFormat::jpeg);
+    s.addFiles(QList<QUrl>(10, QUrl::fromLocalFile(photo)));
+    EXPECT_EQ(pending.size(), 3u + 8u);
+    EXPECT_GE(FilesStore::conversionMemoryBudget, 8 * FilesStore::conversionMemory(12000000, PressFormat::jpeg));
+}
+
 } // namespace tindral::test
