@@ -351,9 +351,9 @@ TEST_F(AnalyticsClientsTest, AFailureAbortsAndAwaitsTheRest)
     EXPECT_EQ(userMessage(r.failure), QStringLiteral("Enable the Search Console API in your Google Cloud project, then retry."));
 }
 
-// Every request refused twice: the first failure cancels the others, some of which have
-// failed already; a failed reply is left to finish, never aborted on top of its failure.
-TEST_F(AnalyticsClientsTest, RefusedFanOutsCancelOnlyWhatStillRuns)
+// Every request refused twice: the first failure cancels the others, whose own failures may
+// already be on their way; a cancelled reply is let go, never failed a second time by Qt.
+TEST_F(AnalyticsClientsTest, RefusedFanOutsNeverFailAReplyTwice)
 {
     static QStringList* warnings = nullptr;
     QStringList seen;
