@@ -398,9 +398,9 @@ void FilesStore::fillSlots()
 
 qint64 FilesStore::conversionMemory(qint64 pixels, PressFormat format)
 {
-    // Measured on photos of 12 MP: about 42 MB each for JPEG, 50 MB for PNG and PDF, 290 MB
-    // for HEIC (x265's frames and look-ahead).
-    const qint64 perPixel = format == PressFormat::heic ? 24 : 4;
+    // Measured on photos of 12 MP: about 42 MB each for JPEG, 50 MB for PNG and PDF; for HEIC
+    // x265's frames and look-ahead take from 300 to 700 MB a photo.
+    const qint64 perPixel = format == PressFormat::heic ? 56 : 4;
     return std::max<qint64>(pixels, 1) * perPixel + 8LL * 1024 * 1024;
 }
 

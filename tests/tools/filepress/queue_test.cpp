@@ -285,7 +285,7 @@ TEST_F(PressQueue, RemovingAndClearingStopWhatRuns)
 
 
 // Memory bounds how many run at once: HEVC's encoder takes several times the picture, so
-// HEIC runs two photos of 12 MP at once where JPEG runs as many as the slots.
+// HEIC converts one photo of 12 MP at a time where JPEG runs as many as the slots.
 TEST_F(PressQueue, AFormatThatTakesMuchMemoryRunsFewerAtOnce)
 {
     const QString photo = dir.filePath(QStringLiteral("twelve.png"));
@@ -295,14 +295,15 @@ TEST_F(PressQueue, AFormatThatTakesMuchMemoryRunsFewerAtOnce)
     FilesStore& s = makeStore(true, 8);
     s.setFormat(PressFormat::heic);
     s.addFiles(QList<QUrl>(4, QUrl::fromLocalFile(photo)));
-    EXPECT_EQ(pending.size(), 2u);
-    EXPECT_LE(2 * FilesStore::conversionMemory(12000000, PressFormat::heic), FilesStore::conversionMemoryBudget);
+    EXPECT_EQ(pending.size(), 1u);
+    EXPECT_GT(2 * FilesStore::conversionMemory(12000000, PressFormat::heic), FilesStore::conversionMemoryBudget);
     answer(0);
+    ASSERT_TRUE(settle([&] { return pending.size() == 2u; }));
+    EXPECT_EQ(s.conversionsInFlight(), 1);
+    answer(1);
     ASSERT_TRUE(settle([&] { return pending.size() == 3u; }));
-    EXPECT_EQ(s.conversionsInFlight(), 2);
 
     s.clearAll();
-    answer(1, 0, QStringLiteral("Cancelled"));
     answer(2, 0, QStringLiteral("Cancelled"));
     ASSERT_TRUE(settle([&] { return s.conversionsInFlight() == 0; }));
     s.setFormat(PressFormat::jpeg);
