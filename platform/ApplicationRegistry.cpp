@@ -194,6 +194,12 @@ std::optional<DesktopApplication> XdgApplicationRegistry::application(const QStr
     return app;
 }
 
+std::optional<DesktopApplication> XdgApplicationRegistry::applicationForWindowClass(const QString& className) const
+{
+    const std::optional<DesktopEntry> entry = index().entryForWindowClass(className);
+    return entry ? application(entry->id) : std::nullopt;
+}
+
 std::optional<QIcon> XdgApplicationRegistry::icon(const QString& id) const
 {
     const auto app = application(id);

@@ -35,6 +35,12 @@ public:
     virtual bool launch(const QString& id) = 0;
     // The application runs: a player of it on the session bus, or a process of its program.
     virtual bool isRunning(const QString& id) const = 0;
+    // The installed application a window of the WM_CLASS class `className` belongs to when
+    // no entry has that name for an id (DesktopEntryIndex::entryForWindowClass); nullopt for none.
+    virtual std::optional<DesktopApplication> applicationForWindowClass(const QString& /*className*/) const
+    {
+        return std::nullopt;
+    }
 
     static ApplicationRegistry* createShared();
 };
@@ -51,6 +57,7 @@ public:
     std::optional<QIcon> icon(const QString& id) const override;
     bool launch(const QString& id) override;
     bool isRunning(const QString& id) const override;
+    std::optional<DesktopApplication> applicationForWindowClass(const QString& className) const override;
 
 private:
     DesktopEntryIndex& index() const;

@@ -51,7 +51,7 @@ DesktopEntry parseEntry(const QString& id, const QString& path, const QByteArray
             continue;
         const QByteArray key = line.left(eq).trimmed();
         if (key != "Name" && key != "Icon" && key != "Exec" && key != "MimeType" && key != "Hidden"
-            && key != "Categories")
+            && key != "Categories" && key != "StartupWMClass" && key != "TryExec")
             continue;   // translations and the rest: not kept
         const QString value = QString::fromUtf8(line.mid(eq + 1).trimmed());
         if (key == "Name")
@@ -64,6 +64,10 @@ DesktopEntry parseEntry(const QString& id, const QString& path, const QByteArray
             e.mimeTypes = value.split(QLatin1Char(';'), Qt::SkipEmptyParts);
         else if (key == "Categories")
             e.categories = value.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        else if (key == "StartupWMClass")
+            e.startupWMClass = value;
+        else if (key == "TryExec")
+            e.tryExec = value;
         else
             e.hidden = value == QLatin1String("true");
     }
@@ -365,6 +369,40 @@ std::optional<DesktopEntry> DesktopEntryIndex::entry(const QString& id) const
     if (it == s->winners.cend())
         return std::nullopt;
     return *it;
+}
+
+namespace {
+// The file name of the program an Exec= or TryExec= value runs ("/usr/bin/xterm -e x" gives
+// "xterm").
+QString programName(const QString& command)
+{
+    QString first = command.trimmed().section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    if (first.size() >= 2 && first.startsWith(QLatin1Char('"')) && first.endsWith(QLatin1Char('"')))
+        first = first.mid(1, first.size() - 2);
+    return first.section(QLatin1Char('/'), -1);
+}
+} // namespace
+
+std::optional<DesktopEntry> DesktopEntryIndex::entryForWindowClass(const QString& className) const
+{
+    if (className.isEmpty())
+        return std::nullopt;
+    const std::shared_ptr<const Snapshot> s = current();
+    QStringList ids = s->winners.keys();
+    ids.sort();
+    const auto same = [&](const QString& text) { return !text.isEmpty() && text.compare(className, Qt::CaseInsensitive) == 0; };
+    const std::function<bool(const DesktopEntry&)> rules[] = {
+        [&](const DesktopEntry& e) { return same(e.startupWMClass); },
+        [&](const DesktopEntry& e) { return same(programName(e.exec)) || same(programName(e.tryExec)); },
+        [&](const DesktopEntry& e) { return same(e.id); },
+    };
+    for (const auto& rule : rules)
+        for (const QString& id : std::as_const(ids)) {
+            const DesktopEntry& e = *s->winners.constFind(id);
+            if (!e.hidden && rule(e))
+                return e;
+        }
+    return std::nullopt;
 }
 
 QStringList DesktopEntryIndex::defaults(const QString& mimeType) const

@@ -28,6 +28,8 @@ struct DesktopEntry {
     QStringList mimeTypes;
     QStringList categories;   // Categories=
     bool hidden = false; // Hidden=true: the id is not installed, whatever later folders hold
+    QString startupWMClass;   // StartupWMClass=
+    QString tryExec;          // TryExec=
 };
 
 // The parsed desktop entries of the XDG application folders and the mimeapps.list files,
@@ -63,6 +65,11 @@ public:
     // `mimeType` in its MimeType=, is not hidden and has an Exec line; its id names the
     // winning entry of that id, which must be usable too.
     std::optional<DesktopEntry> firstHandler(const QString& mimeType) const;
+    // The entry a window of the WM_CLASS class `className` belongs to when no entry has its
+    // name for an id: the entry whose StartupWMClass is that class, else the one whose program
+    // (Exec's, or TryExec's) is named so, else the one whose id is; each compared without
+    // regard to case, hidden entries never, ids in order where several match.
+    std::optional<DesktopEntry> entryForWindowClass(const QString& className) const;
 
     // How many times the index has been read (tests and benchmarks).
     int builds() const;

@@ -136,6 +136,12 @@ QString googleErrorMessage(const QString& message, int status)
 
 AnalyticsCall googleRequest(const QUrl& url, const std::optional<QJsonObject>& body, AnalyticsDone<QJsonObject> done)
 {
+    return googleRequest(url, QByteArray(), body, std::move(done));
+}
+
+AnalyticsCall googleRequest(const QUrl& url, const QByteArray& exactTarget, const std::optional<QJsonObject>& body,
+                            AnalyticsDone<QJsonObject> done)
+{
     auto chain = std::make_shared<Chain>();
     if (!url.isValid() || url.scheme().isEmpty()) {
         later([done] { done(std::nullopt, AnalyticsFailure::apiError(QStringLiteral("Bad request URL"))); });
@@ -144,19 +150,13 @@ AnalyticsCall googleRequest(const QUrl& url, const std::optional<QJsonObject>& b
     const QByteArray payload = body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
     auto send = std::make_shared<std::function<void(QString, bool)>>();
     std::weak_ptr<std::function<void(QString, bool)>> weakSend = send;
-    *send = [chain, url, body, payload, done, weakSend](const QString& token, bool retryAllowed) {
+    *send = [chain, url, exactTarget, body, payload, done, weakSend](const QString& token, bool retryAllowed) {
         if (chain->cancelled) {
             done(std::nullopt, {AnalyticsFailure::cancelled, {}});
             return;
         }
-        QNetworkRequest request(url);
-        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-        if (body)
-            request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
         auto keep = weakSend.lock();
-        chain->current = AnalyticsNetwork::shared().send(
-            request, body ? "POST" : "GET", payload, 25000,
-            [chain, done, retryAllowed, keep](std::optional<HttpAnswer> answer, AnalyticsFailure failure) {
+        auto answered = [chain, done, retryAllowed, keep](std::optional<HttpAnswer> answer, AnalyticsFailure failure) {
                 if (!answer) {
                     done(std::nullopt, failure);
                     return;
@@ -181,7 +181,20 @@ AnalyticsCall googleRequest(const QUrl& url, const std::optional<QJsonObject>& b
                 if (error.isObject() && error.toObject().value(QStringLiteral("message")).isString())
                     message = error.toObject().value(QStringLiteral("message")).toString();
                 done(std::nullopt, AnalyticsFailure::apiError(googleErrorMessage(message, answer->status)));
-            });
+            };
+        if (!exactTarget.isEmpty()) {
+            QList<QPair<QByteArray, QByteArray>> headers{{"Authorization", "Bearer " + token.toUtf8()}, {"Accept", "application/json"}};
+            if (body)
+                headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+            chain->current = AnalyticsNetwork::shared().sendExact(url, exactTarget, headers, body ? "POST" : "GET", payload, 25000,
+                                                                  std::move(answered));
+            return;
+        }
+        QNetworkRequest request(url);
+        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        if (body)
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        chain->current = AnalyticsNetwork::shared().send(request, body ? "POST" : "GET", payload, 25000, std::move(answered));
     };
     GoogleAuth::shared().validAccessToken(false, [chain, done, send](std::optional<QString> token, AnalyticsFailure failure) {
         if (!token) {
@@ -607,14 +620,18 @@ AnalyticsCall fetchSearchConsoleReport(const AnalyticsWindow& window, const QStr
         later([done] { done(std::nullopt, AnalyticsFailure::apiError(QStringLiteral("Invalid Search Console site"))); });
         return {};
     }
-    QUrl url = AnalyticsEndpoints::current().googleApis;
-    url.setPath(QStringLiteral("/webmasters/v3/sites/") + escaped + QStringLiteral("/searchAnalytics/query"), QUrl::StrictMode);
+    // The site's escapes (%3A, %2D, %2E and the rest) go on the wire as they are.
+    const QUrl url = AnalyticsEndpoints::current().googleApis;
+    QByteArray basePath = url.path(QUrl::FullyEncoded).toLatin1();
+    if (basePath.endsWith('/'))
+        basePath.chop(1);
+    const QByteArray target = basePath + "/webmasters/v3/sites/" + escaped.toLatin1() + "/searchAnalytics/query";
     const QList<QJsonObject> bodies = searchConsoleBodies(window);
     // The series first: its failure outranks the others'; the hourly one may fail alone.
     const QList<int> order{4, 0, 1, 2, 3};
     QList<FanOutStarter> starters;
     for (int i : order)
-        starters.append([url, body = bodies[i]](auto complete) { return googleRequest(url, body, complete); });
+        starters.append([url, target, body = bodies[i]](auto complete) { return googleRequest(url, target, body, complete); });
     const bool hourly = window.range == AnalyticsRange::day;
     auto state = std::make_shared<AsideRead>();
     return asideCall(state, fanOut(

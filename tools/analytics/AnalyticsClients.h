@@ -44,6 +44,10 @@ namespace analytics {
 // One authorised call: the access token attached, one retry with a fresh token after a 401,
 // error answers worded. A body makes it a POST of JSON.
 AnalyticsCall googleRequest(const QUrl& url, const std::optional<QJsonObject>& body, AnalyticsDone<QJsonObject> done);
+// The same with `exactTarget` (path and query, already escaped) sent on the wire as it stands
+// to `url`'s origin (AnalyticsNetwork::sendExact).
+AnalyticsCall googleRequest(const QUrl& url, const QByteArray& exactTarget, const std::optional<QJsonObject>& body,
+                            AnalyticsDone<QJsonObject> done);
 QString googleErrorMessage(const QString& message, int status);
 
 struct SeriesValue {

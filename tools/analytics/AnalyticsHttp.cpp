@@ -9,7 +9,10 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSharedPointer>
+#include <QSslSocket>
+#include <QTcpSocket>
 #include <QThreadPool>
+#include <QTimer>
 
 namespace tindral {
 
@@ -141,7 +144,9 @@ AnalyticsCall AnalyticsNetwork::send(QNetworkRequest request, const QByteArray& 
         if (!shared() && reply->isOpen())
             received->append(reply->readAll());
     });
-    connect(reply, &QNetworkReply::finished, this, [reply, cancelledByUs, received, shared, done = std::move(done)] {
+    auto answer = std::make_shared<Done>(std::move(done));
+    connect(reply, &QNetworkReply::finished, this, [reply, cancelledByUs, received, shared, answer] {
+        const Done done = *answer;
         reply->deleteLater();
         const QSharedPointer<char> buffer = shared();
         const qint64 sharedBytes = buffer && reply->isOpen() ? reply->bytesAvailable() : 0;
@@ -184,12 +189,167 @@ AnalyticsCall AnalyticsNetwork::send(QNetworkRequest request, const QByteArray& 
         else
             done(std::nullopt, {AnalyticsFailure::transport, reply->errorString()});
     });
-    return AnalyticsCall([guard, cancelledByUs] {
+    // Cancelled by letting the reply go, not by abort(): the network thread may already have
+    // posted the reply's own failure (a 401 on its way), and an abort on top of it fails the
+    // reply twice inside Qt. A reply deleted stops its transfer and hears nothing more.
+    return AnalyticsCall([this, guard, cancelledByUs, answer] {
         if (guard && guard->isRunning()) {
             *cancelledByUs = true;
-            guard->abort();
+            disconnect(guard, nullptr, this, nullptr);
+            guard->deleteLater();
+            const Done done = *answer;
+            done(std::nullopt, {AnalyticsFailure::cancelled, {}});
         }
     });
+}
+
+namespace {
+
+// An HTTP/1.1 answer read from `bytes`: status and body once complete (by its length, its
+// chunks, or the connection's end when `ended`); none while more is to come. `bad` marks an
+// answer that can't be read.
+std::optional<HttpAnswer> parseAnswer(const QByteArray& bytes, bool ended, bool* bad)
+{
+    const qsizetype headEnd = bytes.indexOf("\r\n\r\n");
+    if (headEnd < 0) {
+        *bad = ended;
+        return std::nullopt;
+    }
+    const QList<QByteArray> lines = bytes.left(headEnd).split('\n');
+    const QList<QByteArray> statusLine = lines.value(0).trimmed().split(' ');
+    bool ok = false;
+    const int status = statusLine.value(1).toInt(&ok);
+    if (!statusLine.value(0).startsWith("HTTP/") || !ok) {
+        *bad = true;
+        return std::nullopt;
+    }
+    std::optional<qsizetype> length;
+    bool chunked = false;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        if (name == "content-length")
+            length = value.toLongLong();
+        else if (name == "transfer-encoding" && value.toLower().contains("chunked"))
+            chunked = true;
+    }
+    const QByteArray rest = bytes.mid(headEnd + 4);
+    QByteArray body;
+    if (chunked) {
+        qsizetype at = 0;
+        for (;;) {
+            const qsizetype eol = rest.indexOf("\r\n", at);
+            if (eol < 0) {
+                *bad = ended;
+                return std::nullopt;
+            }
+            bool sizeOk = false;
+            const qsizetype size = rest.mid(at, eol - at).split(';').value(0).trimmed().toLongLong(&sizeOk, 16);
+            if (!sizeOk || size < 0) {
+                *bad = true;
+                return std::nullopt;
+            }
+            if (size == 0)
+                break;
+            if (rest.size() < eol + 2 + size + 2) {
+                *bad = ended;
+                return std::nullopt;
+            }
+            body += rest.mid(eol + 2, size);
+            at = eol + 2 + size + 2;
+        }
+    } else if (length) {
+        if (rest.size() < *length) {
+            *bad = ended;
+            return std::nullopt;
+        }
+        body = rest.left(*length);
+    } else if (!ended) {
+        return std::nullopt;
+    } else {
+        body = rest;
+    }
+    return HttpAnswer{status, body, jsonObject(body)};
+}
+
+} // namespace
+
+AnalyticsCall AnalyticsNetwork::sendExact(const QUrl& origin, const QByteArray& target,
+                                          const QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& method,
+                                          const QByteArray& body, int timeoutMs, Done done)
+{
+    const bool tls = origin.scheme() == QLatin1String("https");
+    if (!tls && origin.scheme() != QLatin1String("http")) {
+        QMetaObject::invokeMethod(this, [done] { done(std::nullopt, AnalyticsFailure::apiError(QStringLiteral("Bad request URL"))); },
+                                  Qt::QueuedConnection);
+        return {};
+    }
+    ++m_sent;
+    const int port = origin.port(tls ? 443 : 80);
+    QTcpSocket* socket = tls ? new QSslSocket(this) : new QTcpSocket(this);
+    auto* timer = new QTimer(socket);
+    timer->setSingleShot(true);
+    auto received = std::make_shared<QByteArray>();
+    auto finished = std::make_shared<bool>(false);
+    // Ends the exchange once: the answer or the failure, then the socket goes.
+    auto end = std::make_shared<std::function<void(std::optional<HttpAnswer>, AnalyticsFailure)>>();
+    QPointer<QTcpSocket> guard(socket);
+    *end = [guard, finished, done](std::optional<HttpAnswer> answer, AnalyticsFailure failure) {
+        if (*finished)
+            return;
+        *finished = true;
+        if (guard) {
+            guard->disconnect();
+            guard->abort();
+            guard->deleteLater();
+        }
+        done(std::move(answer), failure);
+    };
+    const auto readSome = [socket, received, end](bool ended) {
+        received->append(socket->readAll());
+        bool bad = false;
+        if (std::optional<HttpAnswer> answer = parseAnswer(*received, ended, &bad))
+            (*end)(std::move(answer), {});
+        else if (bad)
+            (*end)(std::nullopt, {AnalyticsFailure::transport, QStringLiteral("The server's answer could not be read")});
+    };
+    QByteArray request = method + ' ' + (target.isEmpty() ? QByteArray("/") : target) + " HTTP/1.1\r\n";
+    const QByteArray host = QUrl::toAce(origin.host());
+    request += "Host: " + host + (origin.port() > 0 ? ':' + QByteArray::number(port) : QByteArray()) + "\r\n";
+    for (const auto& [name, value] : headers)
+        request += name + ": " + value + "\r\n";
+    if (!body.isEmpty() || method == "POST")
+        request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    request += "Connection: close\r\n\r\n" + body;
+    const auto sendRequest = [socket, request] { socket->write(request); };
+    connect(socket, &QTcpSocket::readyRead, socket, [readSome] { readSome(false); });
+    connect(socket, &QTcpSocket::disconnected, socket, [readSome] { readSome(true); });
+    connect(socket, &QAbstractSocket::errorOccurred, socket, [socket, readSome, end](QAbstractSocket::SocketError error) {
+        if (error == QAbstractSocket::RemoteHostClosedError) {
+            readSome(true);
+            return;
+        }
+        if (error == QAbstractSocket::HostNotFoundError)
+            (*end)(std::nullopt, {AnalyticsFailure::offline, {}});
+        else
+            (*end)(std::nullopt, {AnalyticsFailure::transport, socket->errorString()});
+    });
+    connect(timer, &QTimer::timeout, socket, [end] { (*end)(std::nullopt, {AnalyticsFailure::timedOut, {}}); });
+    if (timeoutMs > 0)
+        timer->start(timeoutMs);
+    if (tls) {
+        auto* ssl = static_cast<QSslSocket*>(socket);
+        connect(ssl, &QSslSocket::encrypted, ssl, sendRequest);
+        ssl->connectToHostEncrypted(origin.host(), quint16(port));
+    } else {
+        connect(socket, &QTcpSocket::connected, socket, sendRequest);
+        socket->connectToHost(origin.host(), quint16(port));
+    }
+    return AnalyticsCall([end] { (*end)(std::nullopt, {AnalyticsFailure::cancelled, {}}); });
 }
 
 AnalyticsCall fanOut(QList<FanOutStarter> starters, std::function<bool(int, const AnalyticsFailure&)> tolerated,

@@ -99,6 +99,12 @@ public:
     // An HTTP answer of any status is an answer; `done` runs later on the main thread. The body
     // is gathered as it arrives, and a large one is decoded on a worker thread.
     AnalyticsCall send(QNetworkRequest request, const QByteArray& method, const QByteArray& body, int timeoutMs, Done done);
+    // Sends one request whose target (path and query) goes on the wire byte for byte. Qt's URL
+    // handling decodes every escaped unreserved character ("%2D" becomes "-"), so a service
+    // that wants those escapes in its path is asked over a connection of our own: HTTP/1.1,
+    // TLS for https, the origin's certificate checked, no redirects, `headers` as given.
+    AnalyticsCall sendExact(const QUrl& origin, const QByteArray& target, const QList<QPair<QByteArray, QByteArray>>& headers,
+                            const QByteArray& method, const QByteArray& body, int timeoutMs, Done done);
 
     // Whether a Qt network error means "no connection".
     static bool meansOffline(int networkError);

@@ -21,8 +21,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QImageReader>
 #include <QMimeDatabase>
 #include <QStandardPaths>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <fcntl.h>
@@ -153,10 +155,12 @@ FilesStore::FilesStore(QObject* parent, const QString& root)
       m_quality(read(keys::filesQuality)),
       m_resize(read(keys::filesResize)),
       m_stripMetadata(read(keys::filesStripMetadata)),
-      m_converter([](const press::ConvertRequest& request, press::Progress progress) {
-          return QtConcurrent::run(runEngine, request, std::move(progress));
-      })
+      m_maxConversions(defaultMaxConversions())
 {
+    m_pool.setMaxThreadCount(m_maxConversions);
+    m_converter = [this](const press::ConvertRequest& request, press::Progress progress) {
+        return QtConcurrent::run(&m_pool, runEngine, request, std::move(progress));
+    };
     // Everything under the working folder is left over from the last run. Only our own
     // folder is emptied: a link in its place is removed, never followed.
     const QFileInfo rootInfo(m_root);
@@ -169,7 +173,24 @@ FilesStore::FilesStore(QObject* parent, const QString& root)
         m_destinationName = QFileInfo(folder->toLocalFile()).fileName();
 }
 
-FilesStore::~FilesStore() = default;
+FilesStore::~FilesStore()
+{
+    // What still converts stops at its next step; the pool then waits for it.
+    for (const Conversion& c : std::as_const(m_order))
+        c.stop->store(true);
+}
+
+int FilesStore::defaultMaxConversions()
+{
+    return std::max(1, QThread::idealThreadCount() - 1);
+}
+
+void FilesStore::setMaxConversions(int count)
+{
+    m_maxConversions = std::max(1, count);
+    m_pool.setMaxThreadCount(m_maxConversions);
+    fillSlots();
+}
 
 FilesStore* FilesStore::createShared() { return new FilesStore(QCoreApplication::instance()); }
 
@@ -344,32 +365,58 @@ void FilesStore::addFiles(const QList<QUrl>& urls)
 
 void FilesStore::startWorker()
 {
-    if (m_workerGeneration != 0)
-        return;
-    m_workerGeneration = ++m_nextGeneration;
-    workerStep(m_workerGeneration);
+    if (m_workerGeneration == 0)
+        m_workerGeneration = ++m_nextGeneration;
+    fillSlots();
 }
 
-void FilesStore::workerStep(quint64 generation)
+void FilesStore::fillSlots()
 {
-    if (generation != m_workerGeneration)
-        return; // cancelled: the handle belongs to another worker, or none
-    // One conversion at a time: a worker that replaced a cancelled one waits for the
-    // cancelled one's conversion to return.
-    if (m_inFlight > 0) {
-        m_stepWaiting = true;
+    if (m_workerGeneration == 0)
         return;
+    // Conversions told to stop hold their slot until they return: never more at once than
+    // the slots, whatever was cleared meanwhile.
+    // Within the memory budget too: at most the pictures being converted are decoded, and
+    // a format whose encoder takes much memory runs fewer at once.
+    while (m_inFlight < m_maxConversions) {
+        int next = -1;
+        for (int i = 0; i < m_jobs.size() && next < 0; ++i)
+            if (m_jobs.at(i).state.kind == PressJobState::Kind::queued)
+                next = i;
+        if (next < 0)
+            break;
+        const qint64 memory = expectedMemory(m_jobs.at(next));
+        if (m_inFlight > 0 && m_memoryInUse + memory > conversionMemoryBudget)
+            break;
+        runJob(next, memory);
     }
-    for (int i = 0; i < m_jobs.size(); ++i) {
-        if (m_jobs.at(i).state.kind == PressJobState::Kind::queued) {
-            runJob(i, generation);
-            return;
-        }
-    }
-    m_workerGeneration = 0;
+    const bool queued = std::any_of(m_jobs.begin(), m_jobs.end(),
+                                    [](const FileJob& j) { return j.state.kind == PressJobState::Kind::queued; });
+    if (!queued && m_order.isEmpty())
+        m_workerGeneration = 0;
 }
 
-void FilesStore::runJob(int index, quint64 generation)
+qint64 FilesStore::conversionMemory(qint64 pixels, PressFormat format)
+{
+    // Measured on photos of 12 MP: about 42 MB each for JPEG, 50 MB for PNG and PDF; for HEIC
+    // x265's frames and look-ahead take from 300 to 700 MB a photo.
+    const qint64 perPixel = format == PressFormat::heic ? 56 : 4;
+    return std::max<qint64>(pixels, 1) * perPixel + 8LL * 1024 * 1024;
+}
+
+qint64 FilesStore::expectedMemory(const FileJob& job) const
+{
+    constexpr qint64 unknown = 12LL * 1000 * 1000;
+    qint64 pixels = unknown;
+    if (!job.sourceType.contains(QLatin1String("pdf"))) {
+        const QSize size = QImageReader(job.sourcePath).size();
+        if (size.isValid())
+            pixels = qint64(size.width()) * size.height();
+    }
+    return conversionMemory(pixels, m_format);
+}
+
+void FilesStore::runJob(int index, qint64 memory)
 {
     FileJob& job = m_jobs[index];
     const PressOptions snapshot = options();
@@ -381,7 +428,8 @@ void FilesStore::runJob(int index, quint64 generation)
     jobChanged(index);
 
     const QUuid id = job.id;
-    press::ConvertRequest request{job.sourcePath, job.sourceType, snapshot, outFolder};
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    press::ConvertRequest request{job.sourcePath, job.sourceType, snapshot, outFolder, stop};
     QPointer<FilesStore> self(this);
     press::Progress progress = [self, id](double value) {
         QMetaObject::invokeMethod(
@@ -393,37 +441,64 @@ void FilesStore::runJob(int index, quint64 generation)
             Qt::QueuedConnection);
     };
     ++m_inFlight;
+    m_memory.insert(stop.get(), memory);
+    m_memoryInUse += memory;
+    m_order.append({id, stop, std::nullopt});
     auto* watcher = new QFutureWatcher<press::ConvertResult>(this);
     connect(watcher, &QFutureWatcher<press::ConvertResult>::finished, this, [=, this] {
         press::ConvertResult result = watcher->future().isValid() && watcher->future().resultCount() > 0
                                           ? watcher->future().result()
                                           : press::ConvertResult{{}, QStringLiteral("Couldn't convert"), false};
         watcher->deleteLater();
-        conversionEnded(generation, id, snapshot, std::move(result));
+        conversionReturned(stop, std::move(result));
     });
     watcher->setFuture(m_converter(request, std::move(progress)));
 }
 
-void FilesStore::conversionEnded(quint64 generation, QUuid id, PressOptions, press::ConvertResult result)
+void FilesStore::conversionReturned(std::shared_ptr<std::atomic<bool>> stop, press::ConvertResult result)
 {
-    const auto finish = [this, generation, id, result] {
-        --m_inFlight;
+    --m_inFlight;
+    m_memoryInUse -= m_memory.take(stop.get());
+    const auto it = std::find_if(m_order.begin(), m_order.end(), [&](const Conversion& c) { return c.stop == stop; });
+    if (it == m_order.end()) {
+        // Stopped (its job removed or cleared): nothing is recorded, and no pause is waited.
         ++m_ended;
-        record(id, result);
-        if (generation == m_workerGeneration) {
-            workerStep(generation);
-        } else if (m_stepWaiting && m_workerGeneration != 0) {
-            // This worker was cancelled; the one that replaced it goes on now.
-            m_stepWaiting = false;
-            workerStep(m_workerGeneration);
-        }
-    };
-    if (generation != m_workerGeneration) {
-        // A cancelled worker does not pause.
-        finish();
-        return;
+    } else {
+        it->result = std::move(result);
+        publishReady();
     }
-    m_pause = Scheduler::shared().after(0.12, this, finish);
+    fillSlots();
+}
+
+void FilesStore::publishReady()
+{
+    if (m_publishWaiting || m_order.isEmpty() || !m_order.first().result)
+        return;
+    m_publishWaiting = true;
+    m_pause = Scheduler::shared().after(0.12, this, [this] {
+        m_publishWaiting = false;
+        // Every returned conversion at the head, in start order; a later one that returned
+        // first waits for those above it.
+        while (!m_order.isEmpty() && m_order.first().result) {
+            const Conversion done = m_order.takeFirst();
+            ++m_ended;
+            record(done.id, *done.result);
+        }
+        publishReady();
+        fillSlots();
+    });
+}
+
+void FilesStore::stopConversion(const QUuid& id)
+{
+    for (auto it = m_order.begin(); it != m_order.end();) {
+        if (it->id == id) {
+            it->stop->store(true);
+            it = m_order.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void FilesStore::record(const QUuid& id, const press::ConvertResult& result)
@@ -553,9 +628,13 @@ void FilesStore::remove(const QUuid& id)
     }
     emit m_model.countChanged();
     emit jobsChanged();
+    // A conversion of the job stops; those below it are no longer held behind it.
+    stopConversion(id);
     removeWorkFolder(id);
     if (!source.isEmpty())
         removeInFolder(source);
+    publishReady();
+    fillSlots();
 }
 
 void FilesStore::clearFinished()
@@ -569,8 +648,11 @@ void FilesStore::clearFinished()
 void FilesStore::clearAll()
 {
     m_workerGeneration = 0;
-    m_stepWaiting = false;
+    m_publishWaiting = false;
     m_pause.cancel();
+    for (const Conversion& c : std::as_const(m_order))
+        c.stop->store(true);
+    m_order.clear();
     const QList<FileJob> snapshot = m_jobs;
     for (const FileJob& job : snapshot)
         remove(job.id);

@@ -14,10 +14,13 @@
 #include <QQuickItem>
 #include <QString>
 #include <QUrl>
+#include <QThreadPool>
 #include <QUuid>
 #include <QtQml/qqmlregistration.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QMimeData;
@@ -51,9 +54,10 @@ private:
 };
 
 // The file press: its queue of jobs, the options of the next conversions, the folder results
-// are copied to, and the one worker that converts the queued jobs one at a time, in list
-// order. Main thread only; the conversion itself runs on the thread pool and reports back by
-// queued calls.
+// are copied to, and the worker that converts the queued jobs in list order, several at once
+// (up to the processors less one, at least one), each on a thread of the press's own pool.
+// Outcomes are published in the order the conversions started, so a job never settles before
+// the one above it. Main thread only; conversions report back by queued calls.
 class FilesStore : public QObject, public SharedInstance<FilesStore> {
     Q_OBJECT
     QML_ELEMENT
@@ -84,6 +88,17 @@ public:
     static FilesStore* createShared();
 
     void setConverter(Converter converter) { m_converter = std::move(converter); }
+    // How many conversions run at once: by default the processors this process may use less
+    // one, at least one.
+    int maxConversions() const { return m_maxConversions; }
+    void setMaxConversions(int count);
+    static int defaultMaxConversions();
+    // The memory the conversions running at once may take together, in bytes; one always
+    // runs, whatever it takes.
+    static constexpr qint64 conversionMemoryBudget = 768LL * 1024 * 1024;
+    // What converting a picture of `pixels` to `format` takes at its height, in bytes: the
+    // decoded picture and the encoder's own (HEVC's is several times the picture).
+    static qint64 conversionMemory(qint64 pixels, PressFormat format);
     void setPanelPresenter(PanelPresenter presenter) { m_presenter = std::move(presenter); }
 
     const QList<FileJob>& jobs() const { return m_jobs; }
@@ -153,7 +168,8 @@ public:
     // later, after the busy jobs, and 2 s after them when the panel was accepted.
     void panelDidEnd(bool accepted, std::function<void()> action);
 
-    // Whether the worker runs now (for the tests).
+    // Whether the worker runs now (for the tests). In flight: conversions not yet returned,
+    // those told to stop included.
     bool workerRunning() const { return m_workerGeneration != 0; }
     int conversionsInFlight() const { return m_inFlight; }
     int conversionsEnded() const { return m_ended; }
@@ -169,10 +185,26 @@ signals:
 
 private:
     friend class FileJobsModel;
+    // A conversion started by the current worker, in start order: running, or returned and
+    // waiting for those above it to be published.
+    struct Conversion {
+        QUuid id;
+        std::shared_ptr<std::atomic<bool>> stop;
+        std::optional<press::ConvertResult> result;
+    };
     void startWorker();
-    void workerStep(quint64 generation);
-    void runJob(int index, quint64 generation);
-    void conversionEnded(quint64 generation, QUuid id, PressOptions snapshot, press::ConvertResult result);
+    // Starts queued jobs, first in list order, while a conversion slot is free; ends the
+    // worker when nothing is queued or converting.
+    void fillSlots();
+    void runJob(int index, qint64 memory);
+    // The memory the job's conversion is expected to take (its picture's size read from the
+    // file's header; 12 megapixels where the header tells nothing).
+    qint64 expectedMemory(const FileJob& job) const;
+    void conversionReturned(std::shared_ptr<std::atomic<bool>> stop, press::ConvertResult result);
+    // After the run's pause, records every returned conversion at the head of the order.
+    void publishReady();
+    // Tells the conversion of `id` (if one runs) to stop and drops it from the order.
+    void stopConversion(const QUuid& id);
     void record(const QUuid& id, const press::ConvertResult& result);
     void reportProgress(const QUuid& id, double value);
     void removeWorkFolder(const QUuid& id);
@@ -201,8 +233,16 @@ private:
     quint64 m_nextGeneration = 0;
     int m_inFlight = 0;
     int m_ended = 0;
-    bool m_stepWaiting = false;
+    int m_maxConversions;
+    QList<Conversion> m_order;
+    // The expected memory of each conversion not yet returned (stopped ones too), by its stop
+    // flag, and their sum.
+    QHash<const std::atomic<bool>*, qint64> m_memory;
+    qint64 m_memoryInUse = 0;
+    bool m_publishWaiting = false;
     ScheduledWork m_pause;
+    // Last: destroyed first, it waits for the conversions still running (told to stop).
+    QThreadPool m_pool;
 };
 
 } // namespace tindral

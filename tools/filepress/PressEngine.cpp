@@ -13,10 +13,11 @@
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QPdfDocument>
-#include <QPdfWriter>
+#include <QSaveFile>
 #include <QtPdf/QPdfDocumentRenderOptions>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace tindral::press {
@@ -29,6 +30,13 @@ const QString kCantReadImage = QStringLiteral("Couldn't read this image");
 struct PressFailure {
     QString message;
 };
+
+// Throws when the store has asked the conversion to stop.
+void checkStop(const ConvertRequest& r)
+{
+    if (r.stop && r.stop->load(std::memory_order_relaxed))
+        throw PressFailure{QStringLiteral("Cancelled")};
+}
 
 bool conformsTo(const QString& mimeType, const QString& parent)
 {
@@ -124,20 +132,185 @@ QImage onWhite(const QImage& page)
     return out;
 }
 
-// The image as JPEG at `quality` and back, so a rebuilt PDF holds the chosen compression.
-QImage recompressed(const QImage& image, double quality)
+// What a format without transparency is given: a transparent picture put on white first. The
+// JPG writer and the pages of a PDF both take it from here.
+QImage opaque(const QImage& image)
+{
+    return image.hasAlphaChannel() ? onWhite(image) : image;
+}
+
+// The page's picture as one JPEG at `quality`, flattened on white; empty when it can't be
+// encoded. This is what a PDF page holds, byte for byte.
+QByteArray pageJpeg(const QImage& image, double quality)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(qBound(0, int(std::lround(quality * 100)), 100));
-    if (!writer.write(image))
-        return image;
-    QImage back;
-    if (!back.loadFromData(bytes, "jpeg"))
-        return image;
-    return back;
+    if (!writer.write(opaque(image)))
+        return {};
+    return bytes;
+}
+
+struct JpegFrame {
+    int width = 0, height = 0, components = 0;
+};
+
+// Walks a JPEG's markers from the start of image to its end: the frame header's size and
+// components, and whether the stream reaches its end-of-image marker. A file cut short never
+// does, whatever the decoder makes of the part it got (an Exif thumbnail's own end marker lies
+// inside its segment and is skipped with it).
+bool walkJpeg(const uchar* d, qint64 n, JpegFrame* frame)
+{
+    if (n < 4 || d[0] != 0xFF || d[1] != 0xD8)
+        return false;
+    qint64 i = 2;
+    while (i < n) {
+        if (d[i] != 0xFF)
+            return false;
+        while (i < n && d[i] == 0xFF)
+            ++i;
+        if (i >= n)
+            return false;
+        const uchar marker = d[i++];
+        if (marker == 0xD9)
+            return true;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue;
+        if (i + 2 > n)
+            return false;
+        const int length = (d[i] << 8) | d[i + 1];
+        if (length < 2 || i + length > n)
+            return false;
+        const bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (sof && frame && length >= 8) {
+            frame->height = (d[i + 3] << 8) | d[i + 4];
+            frame->width = (d[i + 5] << 8) | d[i + 6];
+            frame->components = d[i + 7];
+        }
+        i += length;
+        if (marker == 0xDA) {
+            // Entropy-coded data up to the next marker: stuffed zeros and restarts belong to it.
+            for (;;) {
+                const auto* at = static_cast<const uchar*>(std::memchr(d + i, 0xFF, size_t(n - i)));
+                if (!at || at + 1 >= d + n)
+                    return false;
+                i = at - d;
+                const uchar next = d[i + 1];
+                if (next == 0xFF)
+                    ++i;
+                else if (next == 0x00 || (next >= 0xD0 && next <= 0xD7))
+                    i += 2;
+                else
+                    break;
+            }
+        }
+    }
+    return false;
+}
+
+bool jpegFileComplete(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    if (const uchar* mapped = size > 0 ? file.map(0, size) : nullptr)
+        return walkJpeg(mapped, size, nullptr);
+    const QByteArray bytes = file.readAll();
+    return walkJpeg(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size(), nullptr);
+}
+
+QByteArray pdfNumber(double value)
+{
+    QByteArray text = QByteArray::number(value, 'f', 4);
+    while (text.contains('.') && (text.endsWith('0') || text.endsWith('.')))
+        text.chop(1);
+    return text;
+}
+
+// A page of a written PDF: its picture as JPEG bytes, drawn over the whole page.
+struct PdfPage {
+    QByteArray jpeg;
+    QSizeF points;
+};
+
+// Writes the PDF: each page one image stored as the JPEG it is given (DCTDecode, never
+// decoded and encoded again), zero margins. The file appears whole or not at all.
+void writePdfFile(const QString& path, const QList<PdfPage>& pages)
+{
+    if (pages.isEmpty())
+        throw PressFailure{QStringLiteral("No pages to export")};
+    const PressFailure failure{QStringLiteral("Couldn't write PDF")};
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw failure;
+    QList<qint64> offsets;   // of objects 1…n
+    qint64 written = 0;
+    bool ok = true;
+    const auto put = [&](const QByteArray& bytes) {
+        ok = ok && file.write(bytes) == bytes.size();
+        written += bytes.size();
+    };
+    const auto begin = [&](int object) {
+        if (offsets.size() < object)
+            offsets.resize(object);
+        offsets[object - 1] = written;
+        put(QByteArray::number(object) + " 0 obj\n");
+    };
+    const int count = int(pages.size());
+    // 1 catalogue, 2 page tree, 3 info; then per page: page, image, contents.
+    const auto pageObject = [](int k) { return 4 + 3 * k; };
+    put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    begin(1);
+    put("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+    begin(2);
+    QByteArray kids;
+    for (int k = 0; k < count; ++k)
+        kids += QByteArray::number(pageObject(k)) + " 0 R ";
+    put("<< /Type /Pages /Kids [ " + kids + "] /Count " + QByteArray::number(count) + " >>\nendobj\n");
+    begin(3);
+    put("<< /Creator (Tindral) /Producer (Tindral) >>\nendobj\n");
+    for (int k = 0; k < count; ++k) {
+        const PdfPage& page = pages.at(k);
+        JpegFrame frame;
+        if (!walkJpeg(reinterpret_cast<const uchar*>(page.jpeg.constData()), page.jpeg.size(), &frame) ||
+            frame.width <= 0 || frame.height <= 0 || (frame.components != 1 && frame.components != 3))
+            throw failure;
+        const QByteArray w = pdfNumber(page.points.width());
+        const QByteArray h = pdfNumber(page.points.height());
+        begin(pageObject(k));
+        put("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + w + ' ' + h + "] /Resources << /XObject << /Im0 " +
+            QByteArray::number(pageObject(k) + 1) + " 0 R >> >> /Contents " + QByteArray::number(pageObject(k) + 2) +
+            " 0 R >>\nendobj\n");
+        begin(pageObject(k) + 1);
+        put("<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(frame.width) + " /Height " +
+            QByteArray::number(frame.height) + (frame.components == 1 ? " /ColorSpace /DeviceGray" : " /ColorSpace /DeviceRGB") +
+            " /BitsPerComponent 8 /Filter /DCTDecode /Length " + QByteArray::number(page.jpeg.size()) + " >>\nstream\n");
+        put(page.jpeg);
+        put("\nendstream\nendobj\n");
+        const QByteArray contents = "q " + w + " 0 0 " + h + " 0 0 cm /Im0 Do Q";
+        begin(pageObject(k) + 2);
+        put("<< /Length " + QByteArray::number(contents.size()) + " >>\nstream\n" + contents + "\nendstream\nendobj\n");
+    }
+    const qint64 xref = written;
+    QByteArray table = "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (qint64 offset : offsets)
+        table += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    put(table);
+    put("trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root 1 0 R /Info 3 0 R >>\nstartxref\n" +
+        QByteArray::number(xref) + "\n%%EOF\n");
+    if (!ok || !file.commit())
+        throw failure;
+}
+
+PdfPage pdfPage(const QImage& image, QSizeF points, double quality)
+{
+    PdfPage page{pageJpeg(image, quality), points};
+    if (page.jpeg.isEmpty())
+        throw PressFailure{QStringLiteral("Couldn't write PDF")};
+    return page;
 }
 
 void writeImage(const QImage& image, PressFormat format, const Metadata* metadata, const QString& path, double quality)
@@ -158,38 +331,11 @@ void writeImage(const QImage& image, PressFormat format, const Metadata* metadat
         throw PressFailure{label + QStringLiteral(" isn't supported here")};
     if (format != PressFormat::png)
         writer.setQuality(qBound(0, int(std::lround(quality * 100)), 100));
-    if (!writer.write(format == PressFormat::jpeg && image.hasAlphaChannel() ? onWhite(image) : image))
+    if (!writer.write(format == PressFormat::jpeg ? opaque(image) : image))
         throw PressFailure{QStringLiteral("Couldn't write ") + label};
     writer.device()->close();
     if (metadata && metadata->any())
         metadata->writeInto(path);
-}
-
-// One PDF of `pages`, each on a page of its size in points, zero margins.
-void writePdfPages(const QString& path, const QList<QPair<QImage, QSizeF>>& pages, double quality)
-{
-    if (pages.isEmpty())
-        throw PressFailure{QStringLiteral("No pages to export")};
-    QPdfWriter writer(path);
-    writer.setCreator(QStringLiteral("Tindral"));
-    writer.setResolution(72);
-    bool first = true;
-    QPainter painter;
-    for (const auto& [image, points] : pages) {
-        const QPageSize size(points, QPageSize::Point, QString(), QPageSize::ExactMatch);
-        writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
-        if (first) {
-            if (!painter.begin(&writer))
-                throw PressFailure{QStringLiteral("Couldn't write PDF")};
-            first = false;
-        } else if (!writer.newPage()) {
-            throw PressFailure{QStringLiteral("Couldn't write PDF")};
-        }
-        const QRectF target(QPointF(0, 0), QSizeF(writer.width(), writer.height()));
-        painter.drawImage(target, recompressed(image, quality));
-    }
-    if (first || !painter.end())
-        throw PressFailure{QStringLiteral("Couldn't write PDF")};
 }
 
 QImage renderPage(QPdfDocument& document, int page, double scale)
@@ -211,24 +357,28 @@ QStringList convertPdf(const ConvertRequest& r, const QString& base, const Progr
     const int count = document.pageCount();
     const QDir out(r.outputFolder);
     if (r.options.format == PressFormat::pdf) {
-        QList<QPair<QImage, QSizeF>> pages;
+        // Each page is encoded as it is rendered: only its JPEG is kept, not its bitmap.
+        QList<PdfPage> pages;
         for (int i = 0; i < count; ++i) {
+            checkStop(r);
             const QSizeF points = document.pagePointSize(i);
-            QImage image = renderPage(document, i, pageScale(points, r.options.resize, true));
+            const QImage image = renderPage(document, i, pageScale(points, r.options.resize, true));
             if (image.isNull())
                 continue;
-            pages.append({std::move(image), points});
+            pages.append(pdfPage(image, points, r.options.quality));
             progress(0.05 + 0.8 * (i + 1) / count);
         }
         if (pages.isEmpty())
             throw PressFailure{QStringLiteral("No pages to export")};
+        checkStop(r);
         const QString path = out.filePath(base + QStringLiteral(".pdf"));
-        writePdfPages(path, pages, r.options.quality);
+        writePdfFile(path, pages);
         return {path};
     }
     QStringList urls;
     const QString ext = pressFormatExtension(r.options.format);
     for (int i = 0; i < count; ++i) {
+        checkStop(r);
         const QSizeF points = document.pagePointSize(i);
         const QImage image = renderPage(document, i, pageScale(points, r.options.resize, false));
         if (image.isNull())
@@ -254,10 +404,12 @@ QStringList convertImage(const ConvertRequest& r, const QString& base, const Pro
             throw PressFailure{kNotImageOrPdf};
     }
     progress(0.2);
+    checkStop(r);
     const int limit = pressResizeLimit(r.options.resize);
     LoadedImage loaded = loadImage(r.sourcePath, limit);
     if (!loaded.error.isEmpty())
         throw PressFailure{loaded.error};
+    checkStop(r);
     progress(0.55);
 
     const int sourceLongest = std::max(loaded.sourceSize.width(), loaded.sourceSize.height());
@@ -270,7 +422,7 @@ QStringList convertImage(const ConvertRequest& r, const QString& base, const Pro
     if (r.options.stripMetadata && metadata.any())
         *altered = true;
     if (r.options.format == PressFormat::pdf) {
-        writePdfPages(path, {{loaded.image, QSizeF(loaded.image.size())}}, r.options.quality);
+        writePdfFile(path, {pdfPage(loaded.image, QSizeF(loaded.image.size()), r.options.quality)});
     } else if (r.options.stripMetadata) {
         writeImage(loaded.image, r.options.format, nullptr, path, r.options.quality);
     } else {
@@ -285,11 +437,11 @@ QStringList convertImage(const ConvertRequest& r, const QString& base, const Pro
 
 QString exportPdf(const QString& path, const QList<RenderedPage>& pages, double quality)
 {
-    QList<QPair<QImage, QSizeF>> list;
-    for (const RenderedPage& p : pages)
-        list.append({p.image, p.points});
     try {
-        writePdfPages(path, list, quality);
+        QList<PdfPage> list;
+        for (const RenderedPage& p : pages)
+            list.append(pdfPage(p.image, p.points, quality));
+        writePdfFile(path, list);
     } catch (const PressFailure& failure) {
         return failure.message;
     }
@@ -370,6 +522,12 @@ LoadedImage loadImage(const QString& path, int limit)
             if (denom > 1)
                 reader.setScaledSize(QSize(stored.width() / denom, stored.height() / denom));
         }
+    }
+    // The JPEG decoder fills what a cut-short file lacks with grey and calls it a success:
+    // a stream that never reaches its end is refused before it is decoded.
+    if (reader.format() == "jpeg" && !jpegFileComplete(path)) {
+        result.error = kCantReadImage;
+        return result;
     }
     QImage image = reader.read();
     if (image.isNull()) {

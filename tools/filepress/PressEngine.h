@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace tindral::press {
 
@@ -22,6 +24,9 @@ struct ConvertRequest {
     QString sourceType;  // MIME type, empty when unknown
     PressOptions options;
     QString outputFolder;
+    // Set by the store when the job is removed or cleared: the conversion stops at its next
+    // step ("Cancelled") and writes nothing more. None: it runs to its end.
+    std::shared_ptr<const std::atomic<bool>> stop = {};
 };
 
 struct ConvertResult {

@@ -31,8 +31,13 @@ QString iconSource(const QString& id)
     if (auto it = cache.constFind(id); it != cache.constEnd())
         return it.value();
     QString source;
-    if (ApplicationRegistry::shared().application(id))
+    const ApplicationRegistry& registry = ApplicationRegistry::shared();
+    if (registry.application(id)) {
         source = QStringLiteral("image://appicon/") + QString::fromLatin1(QUrl::toPercentEncoding(id));
+    } else if (const std::optional<DesktopApplication> entry = registry.applicationForWindowClass(id)) {
+        // A window recorded by its class name ("XTerm"): the icon of the entry it belongs to.
+        source = QStringLiteral("image://appicon/") + QString::fromLatin1(QUrl::toPercentEncoding(entry->id));
+    }
     cache.insert(id, source);
     return source;
 }

@@ -186,6 +186,15 @@ std::optional<ScreenTimeTracker::Foreground> ScreenTimeTracker::foregroundFor(co
         if (!app->path.isEmpty())
             fg.path = app->path;
     } else if (!app->windowClass.isEmpty()) {
+        // No entry is named like the window: the one it belongs to by its class (the entry's
+        // StartupWMClass, its program, its id), or the class name itself.
+        if (const std::optional<DesktopApplication> entry = registry().applicationForWindowClass(app->windowClass)) {
+            fg.bundleID = entry->id;
+            fg.path = entry->path;
+            fg.name = entry->name.isEmpty() ? app->windowClass : entry->name;
+            fg.category = category(fg.bundleID);
+            return fg;
+        }
         fg.bundleID = app->windowClass;
     } else {
         return std::nullopt;

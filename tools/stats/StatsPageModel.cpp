@@ -14,6 +14,8 @@
 #include <QPointF>
 #include <cmath>
 
+#include <unistd.h>
+
 namespace tindral {
 
 using namespace statsrules;
@@ -348,8 +350,9 @@ QVariantMap StatsPageModel::energyCard() const
 {
     const PowerReading r = m_power->read();
     const bool pluggedIn = r.status == PowerReading::Status::ok ? r.info.isPluggedIn : true;
+    static const QString refusal = statsrules::helperRefusal(::geteuid(), qgetenv("TINDRAL_TESTING") == "1");
     const Energy e = statsrules::energy(m_energy->consumers(), m_energy->loaded(), m_energy->available(),
-                                        m_history->currentWatts(), pluggedIn);
+                                        m_history->currentWatts(), pluggedIn, refusal);
     QVariantList rows;
     for (const EnergyRow& row : e.rows) {
         const QString id = applicationId(row.app.pid);

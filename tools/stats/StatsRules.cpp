@@ -254,8 +254,13 @@ QString batteryDetail(const BatteryHealth& b)
     return text;
 }
 
+QString helperRefusal(unsigned effectiveUid, bool testing)
+{
+    return effectiveUid == 0 && !testing ? QStringLiteral("the helper won't run as root.") : QString();
+}
+
 Energy energy(const QList<EnergyConsumer>& consumers, bool loaded, bool available, std::optional<double> currentWatts,
-              bool pluggedIn)
+              bool pluggedIn, const QString& refusal)
 {
     static const QStringList palette{colors::orange, colors::blue, colors::yellow};
     Energy e;
@@ -293,7 +298,8 @@ Energy energy(const QList<EnergyConsumer>& consumers, bool loaded, bool availabl
     if (!loaded)
         e.message = QStringLiteral("Measuring energy use…");
     else if (!available)
-        e.message = QStringLiteral("Per-app data unavailable: the helper isn't running.");
+        e.message = QStringLiteral("Per-app data unavailable: ") +
+                    (refusal.isEmpty() ? QStringLiteral("the helper isn't running.") : refusal);
     else
         e.message = QStringLiteral("Nothing is using noticeable energy.");
     return e;

@@ -123,8 +123,13 @@ struct Energy {
     QString headline, caption;
     QString message;         // shown instead of rows when there are none
 };
+// `refusal`: why the helper refuses to run, when it does (helperRefusal); it then words the
+// message in place of "the helper isn't running".
 Energy energy(const QList<EnergyConsumer>& consumers, bool loaded, bool available, std::optional<double> currentWatts,
-              bool pluggedIn);
+              bool pluggedIn, const QString& refusal = QString());
+// Why the helper, started by the bus as this user, refuses to run: it never runs as root
+// (but under the test harness). Empty when it doesn't refuse.
+QString helperRefusal(unsigned effectiveUid, bool testing);
 struct Chip {
     bool up = false;
     QString text;    // "13%"

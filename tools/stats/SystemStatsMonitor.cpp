@@ -110,7 +110,16 @@ std::optional<Memory> parseMeminfo(const QByteArray& text)
     m.app = bytes("AnonPages") + bytes("Shmem");
     m.wired = bytes("Unevictable") + bytes("SUnreclaim") + bytes("KernelStack") + bytes("PageTables");
     m.compressed = bytes("Zswap");
+    if (kb.contains("MemAvailable"))
+        m.available = bytes("MemAvailable");
     return m;
+}
+
+quint64 Memory::used() const
+{
+    if (available)
+        return *available < total ? total - *available : 0;
+    return std::min(app + wired + compressed, total);
 }
 
 QHash<QString, NetCounters> parseNetDev(const QByteArray& text)
@@ -413,7 +422,7 @@ void SystemStatsMonitor::sampleMemory(SystemSnapshot& s, const Reading& r)
     s.memoryApp = m->app;
     s.memoryWired = m->wired;
     s.memoryCompressed = m->compressed;
-    s.memoryUsed = std::min(m->app + m->wired + m->compressed, m->total);
+    s.memoryUsed = m->used();
 }
 
 void SystemStatsMonitor::sampleNetwork(SystemSnapshot& s, const Reading& r)

@@ -37,7 +37,7 @@ struct BatteryHealth {
 struct SystemSnapshot {
     double cpu = 0;                  // busy fraction of all processors, 0…1
     QList<double> cores;             // busy fraction of each core, 0…1, by core number
-    quint64 memoryUsed = 0;          // app + wired + compressed, at most the total
+    quint64 memoryUsed = 0;          // MemTotal − MemAvailable (Memory::used)
     quint64 memoryTotal = 0;
     quint64 memoryWired = 0;
     quint64 memoryCompressed = 0;
@@ -86,6 +86,10 @@ std::optional<double> load(const CpuTicks& previous, const CpuTicks& next);
 
 struct Memory {
     quint64 app = 0, wired = 0, compressed = 0, total = 0;
+    std::optional<quint64> available;   // MemAvailable, none on kernels without it
+    // What the desktop's system monitors call used: MemTotal − MemAvailable; the sum of the
+    // parts where the kernel has no MemAvailable. At most the total.
+    quint64 used() const;
 };
 // app = AnonPages + Shmem, wired = Unevictable + SUnreclaim + KernelStack + PageTables,
 // compressed = Zswap (0 without zswap), total = MemTotal; none without MemTotal.

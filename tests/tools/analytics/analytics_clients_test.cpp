@@ -266,9 +266,8 @@ TEST_F(AnalyticsClientsTest, SearchConsoleQueries)
     const QString escaped = analytics::escapedSite(site);
     EXPECT_EQ(escaped, QStringLiteral("sc%2Ddomain%3Amy%2Dsite%2Eexample"));
     EXPECT_EQ(analytics::escapedSite(QStringLiteral("https://a.b/")), QStringLiteral("https%3A%2F%2Fa%2Eb%2F"));
-    // On the wire the address keeps every reserved character escaped; "-" and "." are
-    // unreserved, and the URL layer sends them as they are (the same address for a server).
-    const QString queryPath = QStringLiteral("/webmasters/v3/sites/sc-domain%3Amy-site.example/searchAnalytics/query");
+    // The bytes the server receives carry the site's escapes, "-" and "." too.
+    const QString queryPath = QStringLiteral("/webmasters/v3/sites/sc%2Ddomain%3Amy%2Dsite%2Eexample/searchAnalytics/query");
 
     const QList<QJsonObject> bodies = analytics::searchConsoleBodies(AnalyticsWindow::make(AnalyticsRange::day, jan15()));
     EXPECT_EQ(bodies[0], json(R"({"startDate":"2025-01-15","endDate":"2025-01-15","dataState":"all"})"));
@@ -350,6 +349,37 @@ TEST_F(AnalyticsClientsTest, AFailureAbortsAndAwaitsTheRest)
         analytics::fetchSearchConsoleReport(AnalyticsWindow::make(AnalyticsRange::week, jan15()), QStringLiteral("https://a.b/"), done);
     });
     EXPECT_EQ(userMessage(r.failure), QStringLiteral("Enable the Search Console API in your Google Cloud project, then retry."));
+}
+
+// Every request refused twice: the first failure cancels the others, whose own failures may
+// already be on their way; a cancelled reply is let go, never failed a second time by Qt.
+TEST_F(AnalyticsClientsTest, RefusedFanOutsNeverFailAReplyTwice)
+{
+    static QStringList* warnings = nullptr;
+    QStringList seen;
+    warnings = &seen;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        if (warnings)
+            warnings->append(text);
+    });
+    api = [](const StandInRequest&) { return HttpStandIn::json(401, R"({"error":{"message":"Invalid credentials"}})"); };
+    dfApi = [](const StandInRequest&) { return HttpStandIn::json(401, "{}"); };
+    for (int round = 0; round < 8; ++round) {
+        const auto sc = await<AnalyticsReport>([&](auto done) {
+            analytics::fetchSearchConsoleReport(AnalyticsWindow::make(AnalyticsRange::week, jan15()), QStringLiteral("sc-domain:a.b"), done);
+        });
+        EXPECT_EQ(userMessage(sc.failure), QStringLiteral("Invalid credentials"));
+        const auto df = await<AnalyticsReport>([&](auto done) {
+            analytics::fetchDataFastReport(AnalyticsWindow::make(AnalyticsRange::week, jan15()), done);
+        });
+        EXPECT_EQ(userMessage(df.failure), QStringLiteral("DataFast rejected the API key"));
+    }
+    // Late finishes of what was not aborted land too.
+    QCoreApplication::processEvents();
+    qInstallMessageHandler(previous);
+    warnings = nullptr;
+    for (const QString& w : seen)
+        EXPECT_FALSE(w.contains(QLatin1String("must only be called once"))) << w.toStdString();
 }
 
 TEST_F(AnalyticsClientsTest, SearchConsoleSites)

@@ -83,10 +83,12 @@ protected:
 
     QString root() const { return dir.filePath(QStringLiteral("cache/FilePress")); }
 
-    FilesStore& makeStore(bool fakeConverter = true)
+    // `conversions`: how many run at once (the queue's tests hold one slot unless they say).
+    FilesStore& makeStore(bool fakeConverter = true, int conversions = 1)
     {
         FilesStore::setShared(nullptr);
         press = std::make_unique<FilesStore>(nullptr, root());
+        press->setMaxConversions(conversions);
         if (fakeConverter)
             press->setConverter([this](const press::ConvertRequest& r, press::Progress progress) {
                 auto promise = std::make_shared<QPromise<press::ConvertResult>>();
@@ -120,6 +122,18 @@ protected:
     // run's pause pass.
     void finish(int i, int bytes = 500, const QString& error = QString())
     {
+        const int before = press->conversionsEnded();
+        answer(i, bytes, error);
+        // The watcher hears the answer on the next turn of the loop; the pause is virtual.
+        QTest::qWaitFor([&] {
+            QCoreApplication::processEvents();
+            clock.advance(0.12);
+            return press->conversionsEnded() > before;
+        }, 10000);
+    }
+    // Answers conversion `i` and returns at once: its outcome may wait for those above it.
+    void answer(int i, int bytes = 500, const QString& error = QString())
+    {
         Pending& p = pending.at(i);
         press::ConvertResult result;
         if (error.isEmpty()) {
@@ -134,12 +148,14 @@ protected:
         }
         p.promise->addResult(result);
         p.promise->finish();
-        const int before = press->conversionsEnded();
-        // The watcher hears the answer on the next turn of the loop; the pause is virtual.
-        QTest::qWaitFor([&] {
+    }
+    // Lets the loop and the virtual pauses run until `condition` holds.
+    bool settle(const std::function<bool()>& condition)
+    {
+        return QTest::qWaitFor([&] {
             QCoreApplication::processEvents();
             clock.advance(0.12);
-            return press->conversionsEnded() > before;
+            return condition();
         }, 10000);
     }
 

@@ -3,6 +3,8 @@
 #include "tools/filepress/PressEngine.h"
 #include "platform/ImageHeif.h"
 
+#include <QBuffer>
+#include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -298,6 +300,172 @@ TEST_F(PressEngine, KeptOnlyWhenNothingAskedForChanged)
                         !c.options.stripMetadata);
         }
     }
+}
+
+
+// What a PDF page holds and what comes out of a file that isn't all there: a transparent
+// picture on white, one JPEG at the chosen quality (read back with poppler), a cut-short JPEG
+// refused with nothing written.
+TEST_F(PressEngine, PdfPagesAreOneJpegOnWhiteAndCutFilesFail)
+{
+    // A 60 %-opaque red circle on transparent, as a PDF: white around it, the circle pale.
+    const QString alpha = dir.filePath(QStringLiteral("alpha.png"));
+    QImage circle(200, 200, QImage::Format_ARGB32);
+    circle.fill(Qt::transparent);
+    {
+        QPainter p(&circle);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 0, 0, 153));
+        p.drawEllipse(QRectF(20, 20, 160, 160));
+    }
+    ASSERT_TRUE(circle.save(alpha, "png"));
+    press::ConvertResult r = convert(alpha, {PressFormat::pdf, 0.9, PressResize::original, true});
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    const QString prefix = dir.filePath(QStringLiteral("alpha-page"));
+    run(QStringLiteral("pdftoppm"), {"-r", "72", "-png", "-singlefile", r.outputs.first(), prefix});
+    const QImage page(prefix + QStringLiteral(".png"));
+    ASSERT_EQ(page.size(), QSize(200, 200));
+    for (const QPoint at : {QPoint(3, 3), QPoint(196, 196), QPoint(100, 3)}) {
+        const QColor c = page.pixelColor(at);
+        EXPECT_GT(std::min({c.red(), c.green(), c.blue()}), 245) << at.x() << "," << at.y();
+    }
+    const QColor middle = page.pixelColor(100, 100);   // 0.6 red over white
+    EXPECT_GT(middle.red(), 240);
+    EXPECT_NEAR(middle.green(), 102, 12);
+    EXPECT_NEAR(middle.blue(), 102, 12);
+
+    // q50 at 1K: the page's image is the very JPEG the encoder makes of the picture at q50.
+    const QString source = dir.filePath(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(photo(2400, 1600).save(source, "jpeg", 95));
+    r = convert(source, {PressFormat::pdf, 0.5, PressResize::small, true});
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    const QStringList listed = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), r.outputs.first()})
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                   .mid(2);
+    ASSERT_EQ(listed.size(), 1) << listed.join('\n').toStdString();
+    EXPECT_EQ(listed.first().simplified().split(QLatin1Char(' ')).at(8), QStringLiteral("jpeg"));
+    const QString extracted = dir.filePath(QStringLiteral("extracted"));
+    run(QStringLiteral("pdfimages"), {QStringLiteral("-j"), r.outputs.first(), extracted});
+    QFile embedded(extracted + QStringLiteral("-000.jpg"));
+    ASSERT_TRUE(embedded.open(QIODevice::ReadOnly));
+    QByteArray expected;
+    {
+        QBuffer buffer(&expected);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(50);
+        ASSERT_TRUE(writer.write(press::loadImage(source, 1024).image));
+    }
+    const QByteArray inside = embedded.readAll();
+    EXPECT_EQ(inside.size(), expected.size());
+    EXPECT_TRUE(inside == expected);
+    EXPECT_EQ(run(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%w %h %Q"), embedded.fileName()}),
+              QStringLiteral("1024 683 50"));
+
+    // The first few kilobytes of a photo: refused, and nothing is written.
+    QFile whole(source);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    ASSERT_GT(bytes.size(), 100000);
+    for (const PressFormat format : {PressFormat::jpeg, PressFormat::png, PressFormat::pdf}) {
+        const QString cut = dir.filePath(QStringLiteral("cut.jpg"));
+        QFile f(cut);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes.left(3000));
+        f.close();
+        r = convert(cut, {format, 0.8, PressResize::original, true});
+        EXPECT_EQ(r.error, QStringLiteral("Couldn't read this image")) << pressFormatLabel(format).toStdString();
+        EXPECT_TRUE(r.outputs.isEmpty());
+        EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
+
+
+// The press converting several files at once writes the very bytes the engine writes for
+// each file alone; a conversion told to stop writes nothing.
+TEST_F(PressEngine, SeveralAtOnceWriteTheBytesOfOneAtATime)
+{
+    QDir().mkpath(dir.filePath(QStringLiteral("set")));
+    QStringList sources;
+    for (int i = 0; i < 4; ++i) {
+        sources << dir.filePath(QStringLiteral("set/photo-%1.jpg").arg(i));
+        ASSERT_TRUE(photo(1600 + 200 * i, 1200).save(sources.last(), "jpeg", 95));
+    }
+    sources << dir.filePath(QStringLiteral("set/report.pdf"));
+    letterPdf(sources.last(), 2);
+    QImage clear(300, 200, QImage::Format_ARGB32);
+    clear.fill(QColor(0, 120, 200, 100));
+    sources << dir.filePath(QStringLiteral("set/clear.png"));
+    ASSERT_TRUE(clear.save(sources.last(), "png"));
+
+    QList<PressOptions> runs{{PressFormat::jpeg, 0.8, PressResize::medium, true},
+                             {PressFormat::png, 0.8, PressResize::small, true},
+                             {PressFormat::pdf, 0.6, PressResize::small, true}};
+    if (heif::canEncode())
+        runs.append({PressFormat::heic, 0.8, PressResize::small, true});
+    for (const PressOptions& options : runs) {
+        SCOPED_TRACE(options.summary().toStdString());
+        // One at a time, straight through the engine.
+        QHash<QString, QByteArray> alone;
+        for (int i = 0; i < sources.size(); ++i) {
+            const QString folder = dir.filePath(QStringLiteral("alone/%1").arg(i));
+            QDir(folder).removeRecursively();
+            QDir().mkpath(folder);
+            const press::ConvertResult r =
+                press::convert({sources[i], QMimeDatabase().mimeTypeForFile(sources[i]).name(), options, folder}, [](double) {});
+            ASSERT_TRUE(r.ok()) << r.error.toStdString();
+            for (const QString& output : r.outputs) {
+                QFile f(output);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                alone.insert(QString::number(i) + QLatin1Char('/') + QFileInfo(output).fileName(), f.readAll());
+            }
+        }
+        // Together, four at a time.
+        FilesStore& s = makeStore(false, 4);
+        s.setFormat(options.format);
+        s.setQuality(options.quality);
+        s.setResize(options.resize);
+        s.setStripMetadata(options.stripMetadata);
+        QList<QUrl> urls;
+        for (const QString& source : sources)
+            urls << QUrl::fromLocalFile(source);
+        s.addFiles(urls);
+        EXPECT_EQ(s.conversionsInFlight(), 4);
+        ASSERT_TRUE(settle([&] { return !s.isBusy(); }));
+        int compared = 0;
+        for (int i = 0; i < s.jobs().size(); ++i) {
+            const FileJob& job = s.jobs().at(i);
+            ASSERT_TRUE(job.state.isFinished()) << job.name.toStdString() << " " << job.state.name().toStdString();
+            if (job.state.kind == PressJobState::Kind::kept) {
+                // Handed back as it was: the engine's output was not smaller alone either.
+                const QString key = QString::number(i) + QLatin1Char('/') + QFileInfo(job.outputs.first()).fileName();
+                ASSERT_TRUE(alone.contains(key)) << key.toStdString();
+                EXPECT_GE(alone.value(key).size(), job.inputBytes);
+                ++compared;
+                continue;
+            }
+            for (const QString& output : job.outputs) {
+                QFile f(output);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                const QString key = QString::number(i) + QLatin1Char('/') + QFileInfo(output).fileName();
+                ASSERT_TRUE(alone.contains(key)) << key.toStdString();
+                EXPECT_TRUE(f.readAll() == alone.value(key)) << key.toStdString();
+                ++compared;
+            }
+        }
+        EXPECT_EQ(compared, alone.size());
+    }
+
+    // Told to stop before it starts: nothing written.
+    const QString folder = dir.filePath(QStringLiteral("stopped"));
+    QDir().mkpath(folder);
+    auto stop = std::make_shared<std::atomic<bool>>(true);
+    const press::ConvertResult r =
+        press::convert({sources[0], QStringLiteral("image/jpeg"), {PressFormat::png, 0.8, PressResize::original, true}, folder, stop},
+                       [](double) {});
+    EXPECT_EQ(r.error, QStringLiteral("Cancelled"));
+    EXPECT_TRUE(QDir(folder).isEmpty());
 }
 
 } // namespace tindral::test

@@ -2,6 +2,8 @@
 
 #include "tools/filepress/FilesPageText.h"
 
+#include <QThread>
+
 #include <sys/stat.h>
 
 namespace tindral::test {
@@ -210,6 +212,104 @@ TEST_F(PressQueue, ClearAllThenAddRunsOneConversionAtATime)
     s.addFiles(urls({QStringLiteral("e.jpg")}));
     EXPECT_EQ(pending.size(), 4u);
     EXPECT_EQ(s.conversionsInFlight(), 1);
+}
+
+
+// Several conversions at once, up to the slots; outcomes published in the order the files
+// were given, a later one that returns first waiting for those above it; no more running
+// than the slots, whatever was cleared meanwhile.
+TEST_F(PressQueue, ConvertsSeveralAtOnceAndPublishesInOrder)
+{
+    EXPECT_EQ(FilesStore::defaultMaxConversions(), std::max(1, QThread::idealThreadCount() - 1));
+    EXPECT_EQ(FilesStore(nullptr, dir.filePath(QStringLiteral("other/FilePress"))).maxConversions(),
+              FilesStore::defaultMaxConversions());
+
+    FilesStore& s = makeStore(true, 3);
+    s.addFiles(urls({"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}));
+    ASSERT_EQ(pending.size(), 3u);
+    EXPECT_EQ(states(), (QStringList{"a.jpg:working", "b.jpg:working", "c.jpg:working", "d.jpg:queued", "e.jpg:queued"}));
+    EXPECT_EQ(s.activeJob()->name, QStringLiteral("a.jpg"));
+
+    // c returns first: its slot goes to d, its outcome waits for a and b.
+    answer(2);
+    ASSERT_TRUE(settle([&] { return pending.size() == 4u; }));
+    EXPECT_EQ(states(), (QStringList{"a.jpg:working", "b.jpg:working", "c.jpg:working", "d.jpg:working", "e.jpg:queued"}));
+    EXPECT_EQ(s.conversionsInFlight(), 3);
+    answer(0);
+    ASSERT_TRUE(settle([&] { return s.jobs().at(0).state.kind == Kind::done; }));
+    EXPECT_EQ(states(), (QStringList{"a.jpg:done", "b.jpg:working", "c.jpg:working", "d.jpg:working", "e.jpg:working"}));
+    answer(1, 0, QStringLiteral("Couldn't read this image"));
+    ASSERT_TRUE(settle([&] { return s.jobs().at(2).state.kind == Kind::done; }));
+    EXPECT_EQ(states(), (QStringList{"a.jpg:done", "b.jpg:failed", "c.jpg:done", "d.jpg:working", "e.jpg:working"}));
+    EXPECT_EQ(haptics.count(Haptics::Pattern::levelChange), 0);
+    answer(4);
+    answer(3);
+    ASSERT_TRUE(settle([&] { return !s.isBusy(); }));
+    EXPECT_EQ(states(), (QStringList{"a.jpg:done", "b.jpg:failed", "c.jpg:done", "d.jpg:done", "e.jpg:done"}));
+    EXPECT_EQ(haptics.count(Haptics::Pattern::levelChange), 1);
+    EXPECT_FALSE(s.workerRunning());
+    EXPECT_EQ(s.conversionsInFlight(), 0);
+}
+
+// Removing a working job and Clear All stop what runs: the conversions are told to stop,
+// later outcomes are no longer held behind a removed one, and what was told to stop keeps its
+// slot until it returns.
+TEST_F(PressQueue, RemovingAndClearingStopWhatRuns)
+{
+    FilesStore& s = makeStore(true, 2);
+    s.addFiles(urls({"a.jpg", "b.jpg", "c.jpg"}));
+    ASSERT_EQ(pending.size(), 2u);
+    answer(1);
+    s.remove(s.jobs().at(0).id);
+    EXPECT_TRUE(pending.at(0).request.stop->load());
+    EXPECT_FALSE(pending.at(1).request.stop->load());
+    ASSERT_TRUE(settle([&] { return s.jobs().at(0).state.kind == Kind::done; }));
+    EXPECT_EQ(states(), (QStringList{"b.jpg:done", "c.jpg:working"}));
+    EXPECT_EQ(s.conversionsInFlight(), 2);   // a's conversion has not returned yet
+
+    s.clearAll();
+    EXPECT_TRUE(pending.at(2).request.stop->load());
+    s.addFiles(urls({"d.jpg", "e.jpg"}));
+    EXPECT_EQ(pending.size(), 3u) << "a conversion started while the stopped ones held the slots";
+    answer(0, 0, QStringLiteral("Cancelled"));
+    ASSERT_TRUE(settle([&] { return pending.size() == 4u; }));
+    EXPECT_EQ(states(), (QStringList{"d.jpg:working", "e.jpg:queued"}));
+    answer(2, 0, QStringLiteral("Cancelled"));
+    ASSERT_TRUE(settle([&] { return pending.size() == 5u; }));
+    answer(4);
+    answer(3);
+    ASSERT_TRUE(settle([&] { return !s.isBusy(); }));
+    EXPECT_EQ(states(), (QStringList{"d.jpg:done", "e.jpg:done"}));
+    EXPECT_FALSE(s.workerRunning());
+}
+
+
+// Memory bounds how many run at once: HEVC's encoder takes several times the picture, so
+// HEIC converts one photo of 12 MP at a time where JPEG runs as many as the slots.
+TEST_F(PressQueue, AFormatThatTakesMuchMemoryRunsFewerAtOnce)
+{
+    const QString photo = dir.filePath(QStringLiteral("twelve.png"));
+    QImage twelve(4000, 3000, QImage::Format_RGB32);
+    twelve.fill(Qt::black);
+    ASSERT_TRUE(twelve.save(photo, "png"));
+    FilesStore& s = makeStore(true, 8);
+    s.setFormat(PressFormat::heic);
+    s.addFiles(QList<QUrl>(4, QUrl::fromLocalFile(photo)));
+    EXPECT_EQ(pending.size(), 1u);
+    EXPECT_GT(2 * FilesStore::conversionMemory(12000000, PressFormat::heic), FilesStore::conversionMemoryBudget);
+    answer(0);
+    ASSERT_TRUE(settle([&] { return pending.size() == 2u; }));
+    EXPECT_EQ(s.conversionsInFlight(), 1);
+    answer(1);
+    ASSERT_TRUE(settle([&] { return pending.size() == 3u; }));
+
+    s.clearAll();
+    answer(2, 0, QStringLiteral("Cancelled"));
+    ASSERT_TRUE(settle([&] { return s.conversionsInFlight() == 0; }));
+    s.setFormat(PressFormat::jpeg);
+    s.addFiles(QList<QUrl>(10, QUrl::fromLocalFile(photo)));
+    EXPECT_EQ(pending.size(), 3u + 8u);
+    EXPECT_GE(FilesStore::conversionMemoryBudget, 8 * FilesStore::conversionMemory(12000000, PressFormat::jpeg));
 }
 
 } // namespace tindral::test

@@ -40,6 +40,13 @@ public:
         return true;
     }
     bool isRunning(const QString&) const override { return false; }
+    // Window classes and the entries they belong to.
+    QHash<QString, QString> classes;
+    std::optional<DesktopApplication> applicationForWindowClass(const QString& className) const override
+    {
+        const auto it = classes.constFind(className);
+        return it == classes.constEnd() ? std::nullopt : application(it.value());
+    }
     void add(const QString& id, const QString& name, const QStringList& categories = {})
     {
         DesktopApplication app;

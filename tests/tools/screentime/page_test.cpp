@@ -129,6 +129,32 @@ TEST_F(PageFixture, TheWeekHeadlineAveragesActiveDaysAndNarrowsToACategory)
     EXPECT_FALSE(page->categoryFocus());
 }
 
+// A window recorded by its class ("XTerm": no entry has that id) draws the icon of the entry
+// its class belongs to; one that belongs to none keeps the placeholder.
+TEST_F(PageFixture, ARowRecordedByItsWindowClassDrawsItsEntrysIcon)
+{
+    ApplicationRegistry::setShared(&registry);
+    registry.add(QStringLiteral("debian-xterm"), QStringLiteral("XTerm"), {QStringLiteral("System")});
+    registry.classes.insert(QStringLiteral("XTerm"), QStringLiteral("debian-xterm"));
+    ScreenTimeDay day = screentime::emptyDay(QDateTime(QDate(2026, 3, 4), QTime(12, 0), berlin()), berlin());
+    for (const auto& [id, seconds] : {std::pair{"XTerm", 600.0}, std::pair{"Xlogo", 300.0}}) {
+        ScreenTimeApp a;
+        a.bundleID = QString::fromLatin1(id);
+        a.name = a.bundleID;
+        a.category = ScreenTimeCategory::other;
+        a.hourly[9] = seconds;
+        day.apps.insert(a.bundleID, a);
+    }
+    tracker->setDays({day});
+    open();
+    const QVariantList apps = page->apps();
+    ASSERT_EQ(apps.size(), 2);
+    EXPECT_EQ(apps.at(0).toMap().value("id").toString(), "XTerm");
+    EXPECT_EQ(apps.at(0).toMap().value("icon").toString(), "image://appicon/debian-xterm");
+    EXPECT_EQ(apps.at(1).toMap().value("icon").toString(), QString());
+    ApplicationRegistry::setShared(nullptr);
+}
+
 TEST_F(PageFixture, ClickingBarsAndWeeksSelectsAndClears)
 {
     fill();

@@ -145,3 +145,92 @@ TEST(X11ScreenTime, ActiveWindowChangesAreCountedWithoutPolling)
     }
     qputenv("XDG_DATA_HOME", oldData);
 }
+
+// Windows whose names are no entry's id, as XTerm's ("xterm", "XTerm") beside debian-xterm.desktop:
+// each is taken for the entry it belongs to (its StartupWMClass, else its program, else an id
+// spelt otherwise), and its row draws that entry's icon. The entries are a private data folder's.
+TEST(X11ScreenTime, WindowsTakeTheEntryTheirClassBelongsTo)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X server";
+    for (const char* tool : {"openbox", "xdotool", "xmessage"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << "needs " << tool;
+    QTemporaryDir data;
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    QDir().mkpath(data.filePath(QStringLiteral("applications")));
+    const auto entry = [&](const char* id, const QByteArray& fields) {
+        QFile f(data.filePath(QStringLiteral("applications/%1.desktop").arg(QString::fromLatin1(id))));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Desktop Entry]\nType=Application\n" + fields);
+    };
+    // xmessage's windows are of the class "Xmessage" whatever their instance name.
+    entry("debian-xmessage", "Name=Message Box\nExec=/usr/bin/xmessage -center %f\nIcon=mini.xmessage\n");
+    entry("org.example.Notes", "Name=Notes\nExec=notes-app\nStartupWMClass=Xmessage\nIcon=notes\n");
+    DesktopEntryIndex::shared().rebuild();
+    QProcess wm;
+    if (!windowManagerRuns()) {
+        wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        ASSERT_TRUE(wm.waitForStarted());
+        Display* d = XOpenDisplay(nullptr);
+        const bool ready = waitUntil([d] { return test::openboxReady(d); }, 30);
+        XCloseDisplay(d);
+        ASSERT_TRUE(ready);
+    }
+    QProcess window;
+    window.start(QStringLiteral("xmessage"), {QStringLiteral("-name"), QStringLiteral("gamma"), QStringLiteral("gamma window")});
+    QString gamma;
+    ASSERT_TRUE(waitUntil([&] { return !(gamma = windowOf(QStringLiteral("gamma"))).isEmpty(); }, 30));
+    XdgApplicationRegistry registry(&DesktopEntryIndex::shared());
+    struct Case {
+        const char* name;
+        const char* expected;   // the entry the class belongs to
+    };
+    const Case cases[] = {{"StartupWMClass first", "org.example.Notes"}, {"then the program", "debian-xmessage"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            VirtualScheduler::Installed clock;
+            clock.setWallNow(QDateTime(QDate(2026, 3, 4), QTime(10, 0), berlin()));
+            X11FrontmostApplication front;
+            FakeIdleTime idle;
+            SessionEvents session;
+            run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), gamma});
+            ASSERT_TRUE(waitUntil([&] { return front.current() && front.current()->windowInstance == QLatin1String("gamma"); }, 20));
+            EXPECT_EQ(front.current()->windowClass, QStringLiteral("Xmessage"));
+            QTemporaryDir dir;
+            ScreenTimeSources s;
+            s.front = &front;
+            s.idle = &idle;
+            s.session = &session;
+            s.registry = &registry;
+            s.filePath = dir.filePath(QStringLiteral("history.json"));
+            s.zone = berlin();
+            ScreenTimeTracker tracker(s);
+            tracker.start();
+            ASSERT_TRUE(tracker.foreground());
+            EXPECT_EQ(tracker.foreground()->bundleID, QLatin1String(c.expected));
+            EXPECT_EQ(tracker.foreground()->path,
+                      data.filePath(QStringLiteral("applications/%1.desktop").arg(QLatin1String(c.expected))));
+        }
+        QFile::remove(data.filePath(QStringLiteral("applications/org.example.Notes.desktop")));
+        DesktopEntryIndex::shared().rebuild();
+    }
+    // The class name alone, as older records hold it, finds the entry too, in any case.
+    entry("xcalc", "Name=Calculator\nExec=/opt/calc/bin/calculator\nIcon=mini.xcalc\n");
+    DesktopEntryIndex::shared().rebuild();
+    ASSERT_TRUE(registry.applicationForWindowClass(QStringLiteral("XCalc")));
+    EXPECT_EQ(registry.applicationForWindowClass(QStringLiteral("XCalc"))->iconName, QStringLiteral("mini.xcalc"));
+    EXPECT_EQ(registry.applicationForWindowClass(QStringLiteral("XMESSAGE"))->id, QStringLiteral("debian-xmessage"));
+    EXPECT_FALSE(registry.applicationForWindowClass(QStringLiteral("Unknown")));
+
+    window.terminate();
+    window.waitForFinished(5000);
+    if (wm.state() != QProcess::NotRunning) {
+        wm.terminate();
+        wm.waitForFinished(5000);
+    }
+    qputenv("XDG_DATA_HOME", oldData);
+    DesktopEntryIndex::shared().rebuild();
+}

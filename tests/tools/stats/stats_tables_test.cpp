@@ -255,6 +255,11 @@ TEST(StatsRules, EnergyHeadlines)
     EXPECT_EQ(energy({}, true, false, std::nullopt, true).message,
               QStringLiteral("Per-app data unavailable: the helper isn't running."));
     EXPECT_EQ(energy({}, true, true, std::nullopt, true).message, QStringLiteral("Nothing is using noticeable energy."));
+    // A helper that was started and refused (as root): the reason, not "isn't running".
+    EXPECT_EQ(energy({}, true, false, std::nullopt, true, helperRefusal(0, false)).message,
+              QStringLiteral("Per-app data unavailable: the helper won't run as root."));
+    EXPECT_EQ(helperRefusal(1000, false), QString());
+    EXPECT_EQ(helperRefusal(0, true), QString());
     EXPECT_EQ(energy({}, true, false, std::nullopt, true).headline, QStringLiteral("0%"));
     // A non-finite figure never reaches an integer conversion.
     EXPECT_EQ(energy({consumer("a", 0, nan)}, true, true, nan, true).headline, QStringLiteral("0%"));

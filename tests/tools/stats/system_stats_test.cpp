@@ -174,6 +174,12 @@ TEST_F(SystemStatsTest, MemoryCappedWithAndWithoutZswap)
          400 * k, 100 * k, 50 * k, 550 * k, 1000 * k},
         {"more than the total is capped", "MemTotal: 500 kB\nAnonPages: 400 kB\nShmem: 100 kB\nPageTables: 100 kB\nZswap: 100 kB\n",
          500 * k, 100 * k, 100 * k, 500 * k, 500 * k},
+        // Used is what `free` and the system monitors show: MemTotal − MemAvailable, not the
+        // sum of the parts (page cache that can't be dropped and the rest count as used).
+        {"used is total less available", "MemTotal: 1000 kB\nMemAvailable: 300 kB\nAnonPages: 300 kB\nShmem: 100 kB\n"
+                                         "Unevictable: 10 kB\nSUnreclaim: 20 kB\nKernelStack: 30 kB\nPageTables: 40 kB\n",
+         400 * k, 100 * k, 0, 700 * k, 1000 * k},
+        {"available above the total", "MemTotal: 1000 kB\nMemAvailable: 1200 kB\n", 0, 0, 0, 0, 1000 * k},
     };
     for (const Case& c : cases) {
         tree.write("proc/meminfo", c.meminfo);

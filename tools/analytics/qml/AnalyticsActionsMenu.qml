@@ -81,7 +81,14 @@ Item {
                         opacity: modelData.kind === "action" ? 1 : 0.6
                     }
                 }
-                onTriggered: root.triggered(modelData.id)
+                // The action runs once the menu has closed: an action that changes the
+                // entries (signing out drops the Google ones) would otherwise take this item
+                // away under the menu before the menu hears it and closes.
+                onTriggered: {
+                    const id = modelData.id
+                    menu.close()
+                    Qt.callLater(() => root.triggered(id))
+                }
             }
             onObjectAdded: (index, object) => menu.insertItem(index, object)
             onObjectRemoved: (index, object) => menu.removeItem(object)
