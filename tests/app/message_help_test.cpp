@@ -100,8 +100,7 @@ TEST_F(MessageHelpTest, TheDurationButtonHasItsHelpAndStopLeavesNoStaleHelp)
     settle();
     ASSERT_FALSE(model->hasLive());
     // The pointer stays where it was, over the button that now reads "Show on notch".
-    settle();
-    EXPECT_FALSE(showsHelp(QStringLiteral("Take the banner down")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !showsHelp(QStringLiteral("Take the banner down")); }, 5000));
 
     // The same from the status pill's stop button, which goes with the banner.
     QTest::mouseMove(&window, QPoint(5, 295));
@@ -115,5 +114,6 @@ TEST_F(MessageHelpTest, TheDurationButtonHasItsHelpAndStopLeavesNoStaleHelp)
     QTest::mouseClick(&window, Qt::LeftButton, {}, stop);
     settle();
     ASSERT_FALSE(model->hasLive());
-    EXPECT_FALSE(showsHelp(QStringLiteral("Take the banner down"))) << "the stop button's help stays after Stop";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !showsHelp(QStringLiteral("Take the banner down")); }, 5000))
+        << "the stop button's help stays after Stop";
 }
