@@ -112,6 +112,17 @@ QString MediaSourcePicker::cardSymbol(MediaControllerType type)
     return {};
 }
 
+QString MediaSourcePicker::sourceTitle(MediaControllerType type) const
+{
+    // The library player's source is named by that player's own name where there is one.
+    if (type == MediaControllerType::appleMusic) {
+        const QString libraryName = m_options.libraryPlayerName();
+        if (!libraryName.isEmpty())
+            return libraryName;
+    }
+    return cardTitle(type);
+}
+
 QVariantList MediaSourcePicker::cards() const
 {
     QVariantList list;
@@ -119,10 +130,7 @@ QVariantList MediaSourcePicker::cards() const
     for (MediaControllerType type : availableControllers()) {
         QVariantMap card;
         card.insert(QStringLiteral("raw"), EnumInfo<MediaControllerType>::cases()[int(type)].second);
-        // The library player's card shows that player's own name.
-        card.insert(QStringLiteral("title"), type == MediaControllerType::appleMusic && !libraryName.isEmpty()
-                                                 ? libraryName
-                                                 : cardTitle(type));
+        card.insert(QStringLiteral("title"), sourceTitle(type));
         card.insert(QStringLiteral("description"), type == MediaControllerType::appleMusic && !libraryName.isEmpty()
                                                        ? QStringLiteral("Connects directly to %1.").arg(libraryName)
                                                        : cardDescription(type));

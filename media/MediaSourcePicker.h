@@ -41,6 +41,8 @@ public:
     QString badge(MediaControllerType type) const;
     bool isSpotifyInstalled() const;
     static QString cardTitle(MediaControllerType type);
+    // What a source is called where it is offered: the library player's own name for its source.
+    QString sourceTitle(MediaControllerType type) const;
     static QString cardDescription(MediaControllerType type);
     // The symbol of the source's row.
     static QString cardSymbol(MediaControllerType type);

@@ -39,10 +39,12 @@ QVariantList MediaPaneModel::sources() const
 {
     QVariantList list;
     const bool deprecated = m_deprecated();
+    // Sources are stored by their raw names; they are shown by this desktop's names.
+    const MediaSourcePicker names;
     for (const auto& [type, raw] : EnumInfo<MediaControllerType>::cases()) {
         if (deprecated && type == MediaControllerType::nowPlaying)
             continue;
-        list.append(QVariantMap{{QStringLiteral("raw"), raw}, {QStringLiteral("title"), raw}});
+        list.append(QVariantMap{{QStringLiteral("raw"), raw}, {QStringLiteral("title"), names.sourceTitle(type)}});
     }
     return list;
 }

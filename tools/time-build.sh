@@ -54,6 +54,8 @@ for line in open(log):
     steps[out] = (int(end) - int(start)) / 1000.0   # the last entry of an output counts
 
 def kind(out):
+    if out.endswith('.gch'):
+        return 'precompiled headers'
     if out.endswith('.o'):
         if '/.rcc/qmlcache/' in out or '_qmlcache' in out or 'qmlcache_loader' in out:
             return 'QML cache compile'

@@ -8,6 +8,7 @@
 #include "settings/BatteryPaneModel.h"
 #include "settings/GeneralPaneModel.h"
 #include "settings/HudPaneModel.h"
+#include "media/MediaSourcePicker.h"
 #include "settings/MediaPaneModel.h"
 #include "settings/SettingsViewState.h"
 #include "settings/SettingsWindowController.h"
@@ -449,17 +450,21 @@ TEST_F(PanesTest, MediaSourcesFollowTheSystemSource)
 {
     bool deprecated = false;
     MediaPaneModel model([&] { return deprecated; });
-    auto titles = [&] {
+    auto field = [&](const char* name) {
         QStringList t;
         for (const QVariant& s : model.sources())
-            t << s.toMap().value("title").toString();
+            t << s.toMap().value(name).toString();
         return t;
     };
-    EXPECT_EQ(titles(), QStringList({"Now Playing", "Apple Music", "Spotify", "YouTube Music"}));
+    // Stored by their raw names, shown by this desktop's: the library player's by its own name.
+    const QString library = MediaSourcePicker().sourceTitle(MediaControllerType::appleMusic);
+    EXPECT_NE(library, "Apple Music");
+    EXPECT_EQ(field("raw"), QStringList({"Now Playing", "Apple Music", "Spotify", "YouTube Music"}));
+    EXPECT_EQ(field("title"), QStringList({"Now Playing", library, "Spotify", "YouTube Music"}));
     set("mediaController", "Now Playing");
     EXPECT_EQ(model.sourceIndex(), 0);
     deprecated = true;
-    EXPECT_EQ(titles(), QStringList({"Apple Music", "Spotify", "YouTube Music"}));
+    EXPECT_EQ(field("title"), QStringList({library, "Spotify", "YouTube Music"}));
     EXPECT_EQ(model.sourceIndex(), -1);   // the stored source is kept but not offered
     EXPECT_EQ(get("mediaController").toString(), "Now Playing");
     EXPECT_TRUE(model.youtubeMusicProjectUrl().startsWith("https://"));

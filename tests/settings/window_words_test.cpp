@@ -125,7 +125,7 @@ TEST_F(SettingsWindowWords, NoPaneShowsAnotherPlatformsWords)
     ASSERT_NE(window, nullptr) << diagnostics.lines.join('\n').toStdString();
     auto* view = window->findChild<SettingsViewState*>();
     ASSERT_NE(view, nullptr);
-    const QRegularExpression foreign(QStringLiteral("menu ?bar|System Settings|Finder|Keychain|⌘|Mac\\b|Dock"),
+    const QRegularExpression foreign(QStringLiteral("menu ?bar|System Settings|Finder|Keychain|Apple Music|⌘|Mac\\b|Dock"),
                                      QRegularExpression::CaseInsensitiveOption);
     QStringList found;
     for (const QString& tag : SettingsViewState::sidebarTabs()) {
