@@ -17,8 +17,10 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include "support/X11Windows.h"
 
 using namespace tindral;
+using tindral::test::viewableWindowTitled;
 
 namespace {
 
@@ -29,31 +31,6 @@ bool waitFor(const std::function<bool()>& done, int ms = 20000)
     while (!done() && t.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
-}
-
-// Whether a viewable window of that title exists anywhere on the display.
-bool viewableWindowTitled(Display* d, Window w, const QByteArray& title)
-{
-    XWindowAttributes attrs;
-    if (XGetWindowAttributes(d, w, &attrs) && attrs.map_state == IsViewable) {
-        char* name = nullptr;
-        if (XFetchName(d, w, &name) && name) {
-            const bool match = title == name;
-            XFree(name);
-            if (match)
-                return true;
-        }
-    }
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    bool found = false;
-    if (XQueryTree(d, w, &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count && !found; ++i)
-            found = viewableWindowTitled(d, children[i], title);
-        if (children)
-            XFree(children);
-    }
-    return found;
 }
 
 class X11SingleInstanceTest : public test::ShellFixture {
