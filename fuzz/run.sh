@@ -50,8 +50,8 @@ for name in "${targets[@]}"; do
 done
 
 # Slow inputs: each target's corpus run once more, one input at a time; an input that takes
-# over 10 ms for each 4 KB it holds (at least 10 ms) is counted, and the three slowest of
-# each target listed (times under the sanitizers, which slow a reader two to five times).
+# over 10 ms for each 4 KB it holds (at least 10 ms), run on its own, is counted, and the three
+# slowest of each target listed (times under the sanitizers, which slow a reader two to five times).
 echo
 echo "slow inputs (over 10 ms per 4 KB, under the sanitizers):"
 for name in "${targets[@]}"; do
@@ -62,7 +62,12 @@ for name in "${targets[@]}"; do
         while read -r file _ ms _; do
             bytes=$(stat -c %s "$file")
             limit=$(( bytes > 4096 ? 10 * bytes / 4096 : 10 ))
-            [ "$ms" -gt "$limit" ] && echo "$ms $file $bytes"
+            [ "$ms" -gt "$limit" ] || continue
+            # Again in a process of its own, four times: the first run of a process pays for
+            # what is made once (tables, zones), so the median of the last three counts.
+            ms=$(env ASAN_OPTIONS=detect_leaks=0 "$bin/fuzz_$name" -runs=1 "$file" "$file" "$file" "$file" 2>&1 |
+                grep -oP '^Executed .* in \K[0-9]+' | tail -3 | sort -n | sed -n 2p)
+            [ "${ms:-0}" -gt "$limit" ] && echo "$ms $file $bytes"
         done | sort -rn)
     [ -z "$slow" ] && continue
     echo "  $name: $(echo "$slow" | wc -l) of $(ls "$corpus" | wc -l) inputs"
