@@ -42,6 +42,21 @@ bench: build
 	bench/idle.sh $(BUILD_DIR)/bin/Tindral
 	bench/startup.sh $(BUILD_DIR)/bin/Tindral
 
+# Fuzz targets (fuzz/): built with clang under AddressSanitizer and UndefinedBehaviorSanitizer
+# in build-fuzz/, then each run for FUZZ_SECONDS, as many at once as FUZZ_JOBS.
+.PHONY: fuzz
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= $(shell nproc)
+FUZZ_SANITIZE = -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+		-DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $(FUZZ_SANITIZE)" \
+		-DTINDRAL_BUILD_TESTS=OFF -DTINDRAL_FUZZ=ON
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target tindral_fuzz_targets
+	fuzz/run.sh $(FUZZ_DIR)/bin/fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
 clean:
 	rm -rf $(BUILD_DIR)
 

@@ -212,10 +212,15 @@ qint64 wallSecs(const icaltimetype& t)
 {
     if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t))
         return 0;
-    const qint64 days = QDate(t.year, t.month, t.day).toJulianDay() - QDate(1970, 1, 1).toJulianDay();
-    if (t.is_date)
+    // A day or month past its end ("20240231") moves on into the next, as the instant does.
+    const icaltimetype n = icaltime_normalize(t);
+    const QDate date(n.year, n.month, n.day);
+    if (!date.isValid())
+        return 0;
+    const qint64 days = date.toJulianDay() - QDate(1970, 1, 1).toJulianDay();
+    if (n.is_date)
         return days * 86400;
-    return days * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
+    return days * 86400 + n.hour * 3600 + n.minute * 60 + n.second;
 }
 
 namespace {

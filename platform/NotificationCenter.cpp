@@ -55,7 +55,7 @@ void NotificationCenter::post(const Notification& n)
         bool stillThere;
         {
             std::lock_guard lock(m_mutex);
-            stillThere = std::any_of(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
+            stillThere = std::any_of(m_entries.begin(), m_entries.end(), [&, id = id](const Entry& e) {
                 return e.id == id && (!e.hasContext || e.context);
             });
         }

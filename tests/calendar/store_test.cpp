@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTimeZone>
 
 namespace tindral::test {
 namespace {
@@ -177,6 +178,22 @@ TEST_F(VdirStoreTest, AColorFileWithItsAlphaLastIsReadAsWritten)
 
 // A folder holding events and reminders: its events are events, its reminders are listed
 // among the reminders.
+// A day the calendar does not have (31 February, as a sync tool may pass it on from a
+// hand-written invitation) stands where libical's arithmetic puts it, 2 March, and the file
+// is found for that week (fixtures/nonexistent-day.ics).
+TEST_F(VdirStoreTest, AnEventOnADayThatDoesNotExistIsFoundWhereItFallsAfterTheMonthsEnd)
+{
+    QFile fixture(QStringLiteral(TINDRAL_TESTS_DIR "/calendar/fixtures/nonexistent-day.ics"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    writeFile(root + QStringLiteral("/work/nonexistent-day.ics"), fixture.readAll());
+    const QList<StoredItem> week = vdir->events(utc(2024, 2, 26), utc(2024, 3, 4), {QStringLiteral("work")});
+    const std::optional<StoredItem> review = byTitle(week, QStringLiteral("Review"));
+    ASSERT_TRUE(review);
+    const QTimeZone berlin("Europe/Berlin");
+    EXPECT_EQ(review->start, QDateTime(QDate(2024, 3, 2), QTime(10, 0), berlin));
+    EXPECT_EQ(review->end, QDateTime(QDate(2024, 3, 2), QTime(11, 0), berlin));
+}
+
 TEST_F(VdirStoreTest, AMixedFolderShowsItsEventsAndItsReminders)
 {
     makeCalendar(QStringLiteral("mixed"), QStringLiteral("Family"));

@@ -824,7 +824,7 @@ AnalyticsCall fetchDataFastReport(const AnalyticsWindow& window, AnalyticsDone<A
     };
     QList<FanOutStarter> starters;
     for (const auto& [path, query] : requests)
-        starters.append([path, query](auto complete) { return dataFastRequest(path, query, std::nullopt, complete); });
+        starters.append([path = path, query = query](auto complete) { return dataFastRequest(path, query, std::nullopt, complete); });
     auto state = std::make_shared<AsideRead>();
     return asideCall(state, fanOut(starters, {}, [state, window, done](QList<QJsonObject> answers, AnalyticsFailure failure) {
         if (failure) {
