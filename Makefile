@@ -53,7 +53,7 @@ fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
 		-DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $(FUZZ_SANITIZE)" \
-		-DTINDRAL_BUILD_TESTS=OFF -DTINDRAL_FUZZ=ON
+		-DTINDRAL_BUILD_TESTS=OFF -DTINDRAL_FUZZ=ON -DTINDRAL_UNITY_BUILD=OFF -DTINDRAL_PRECOMPILED_HEADERS=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target tindral_fuzz_targets
 	fuzz/run.sh $(FUZZ_DIR)/bin/fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
 

@@ -66,9 +66,17 @@ endfunction()
 
 # tindral_precompile(<target> CORE|GUI|TESTS): the header set a target's files are compiled
 # with (CORE for the programs that link only Qt Core and D-Bus), and its unity batches.
+#   The first target of a set compiles its headers; the others use that target's (their
+#   compiler flags and definitions differ only in what those headers never read).
 function(tindral_precompile target set)
     if(TINDRAL_PRECOMPILED_HEADERS)
-        target_precompile_headers(${target} PRIVATE ${TINDRAL_PCH_${set}})
+        get_property(owner GLOBAL PROPERTY TINDRAL_PCH_OWNER_${set})
+        if(owner)
+            target_precompile_headers(${target} REUSE_FROM ${owner})
+        else()
+            target_precompile_headers(${target} PRIVATE ${TINDRAL_PCH_${set}})
+            set_property(GLOBAL PROPERTY TINDRAL_PCH_OWNER_${set} ${target})
+        endif()
     endif()
     if(TINDRAL_UNITY_BUILD)
         set_target_properties(${target} PROPERTIES
@@ -76,7 +84,7 @@ function(tindral_precompile target set)
         # A test fixture in a file's anonymous namespace is warned about only when the file is
         # compiled inside another (as a batch's files are): the same code without a batch is
         # not warned about, so neither is it here.
-        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+        target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
         # Compiled alone: the files that include Xlib's headers, which define common words
         # (None, Bool, Status, KeyPress …) as macros that would reach the files after them in
         # a batch, directly or through headers of ours; and the files that import a static
