@@ -82,16 +82,21 @@ def mins(s):
     return f"{s / 60:.1f} min"
 
 tests = '?'
+second_run = ''
 for line in open(testlog, errors='replace'):
-    m = re.search(r'(\d+)% tests passed, (\d+) tests failed out of (\d+)', line)
+    m = re.match(r'Tests: (\d+) passed, (\d+) failed', line)
     if m:
-        tests = m.group(3) if tests == '?' else str(int(tests) + int(m.group(3)))
+        tests = str(int(m.group(1)) + int(m.group(2)))
+    if line.startswith(('No test needed a second run', 'Passed only on their second run')):
+        second_run = line.strip()
 
 print(f"| {commit} on cores {cores} (JOBS={jobs}) | |")
 print("|---|---|")
 print(f"| build, wall | {mins(t1 - t0)} |")
 print(f"| tests, wall | {mins(t2 - t1)} ({tests} tests, {status}) |")
 print(f"| build + tests | {mins(t2 - t0)} |")
+if second_run:
+    print(f"| second runs | {second_run} |")
 print(f"| build steps | {len(steps)}, adding up to {mins(sum(steps.values()))} |")
 for k, (n, s) in sorted(per_kind.items(), key=lambda kv: -kv[1][1]):
     print(f"| {k} | {n} steps, {mins(s)} |")
