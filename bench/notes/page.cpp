@@ -12,6 +12,7 @@
 //   build/bin/tindral-notes-page-bench [--keys N]
 #include "../BenchFrames.h"
 #include "../BenchSupport.h"
+#include "tools/notes/HomeStandIn.h"
 #include "shell/SymbolImageProvider.h"
 #include "tools/notes/NotesPageModel.h"
 #include "tools/notes/NotesStore.h"
@@ -38,33 +39,6 @@ Q_IMPORT_QML_PLUGIN(Tindral_NotesPlugin)
 using namespace tindral;
 
 namespace {
-
-// The page's neighbours from the home module, reduced to what the page asks of them.
-void writeHomeStandIn(const QString& root)
-{
-    const QString folder = root + QStringLiteral("/Tindral/Home");
-    QDir().mkpath(folder);
-    const auto put = [&](const QString& name, const QByteArray& text) {
-        QFile f(folder + QLatin1Char('/') + name);
-        f.open(QIODevice::WriteOnly);
-        f.write(text);
-    };
-    put(QStringLiteral("qmldir"), "module Tindral.Home\nsingleton PanelPalette 1.0 PanelPalette.qml\n"
-                                  "ProtoHeader 1.0 ProtoHeader.qml\nHomeTileButtonStyle 1.0 HomeTileButtonStyle.qml\n"
-                                  "DashedOutline 1.0 DashedOutline.qml\nRoundedHitShape 1.0 RoundedHitShape.qml\n");
-    put(QStringLiteral("RoundedHitShape.qml"), "import QtQuick\nQtObject { property real width; property real height\n"
-                                               " property real radius }\n");
-    put(QStringLiteral("PanelPalette.qml"), "pragma Singleton\nimport QtQuick\nQtObject {\n"
-                                            " property bool dark: true\n property color primary: \"white\"\n"
-                                            " property color tertiaryFill: Qt.rgba(1, 1, 1, 0.12)\n"
-                                            " property color panelBackground: \"black\"\n property color windowBackground: \"black\"\n"
-                                            " function faded(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }\n}\n");
-    put(QStringLiteral("ProtoHeader.qml"), "import QtQuick\nItem {\n property string view\n property Component trailing\n"
-                                           " property bool darkMode\n height: 24\n"
-                                           " Loader { anchors.right: parent.right; sourceComponent: trailing }\n}\n");
-    put(QStringLiteral("HomeTileButtonStyle.qml"), "import QtQuick.Controls\nAbstractButton {}\n");
-    put(QStringLiteral("DashedOutline.qml"), "import QtQuick\nItem { property real radius; property color color }\n");
-}
 
 QQuickItem* findItem(QQuickItem* item, const QString& name)
 {
@@ -145,7 +119,7 @@ int main(int argc, char** argv)
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
-    writeHomeStandIn(home.filePath(QStringLiteral("qml")));
+    tindral::test::writeHomeStandIn(home.filePath(QStringLiteral("qml")));
     engine.addImportPath(home.filePath(QStringLiteral("qml")));
     QQmlComponent component(&engine);
     component.setData("import Tindral.Notes\nNotesView { width: 568; height: 320 }", QUrl(QStringLiteral("file:///bench.qml")));

@@ -1,6 +1,7 @@
 // Notes of any size: the sidebar lays out a bounded part of each, an edit that would pass the
 // note's limit is refused with a line in the page and the note kept, what was typed is saved
 // before a long paste, and the word count follows each edit from the lines it touched.
+#include "HomeStandIn.h"
 #include "NotesFixture.h"
 
 #include "shell/LabelText.h"
@@ -28,34 +29,6 @@ QString manyLines(qsizetype lines, qsizetype width)
         line += QStringLiteral("words ");
     line += QLatin1Char('\n');
     return line.repeated(lines);
-}
-
-// The page's neighbours from the home module, reduced to what the page asks of them: the
-// page's own parts are the real ones.
-void writeHomeStandIn(const QString& root)
-{
-    const QString folder = root + QStringLiteral("/Tindral/Home");
-    QDir().mkpath(folder);
-    const auto put = [&](const QString& name, const QByteArray& text) {
-        QFile f(folder + QLatin1Char('/') + name);
-        f.open(QIODevice::WriteOnly);
-        f.write(text);
-    };
-    put(QStringLiteral("qmldir"), "module Tindral.Home\nsingleton PanelPalette 1.0 PanelPalette.qml\n"
-                                  "ProtoHeader 1.0 ProtoHeader.qml\nHomeTileButtonStyle 1.0 HomeTileButtonStyle.qml\n"
-                                  "DashedOutline 1.0 DashedOutline.qml\nRoundedHitShape 1.0 RoundedHitShape.qml\n");
-    put(QStringLiteral("RoundedHitShape.qml"), "import QtQuick\nQtObject { property real width; property real height\n"
-                                               " property real radius\n function contains(point) { return true } }\n");
-    put(QStringLiteral("PanelPalette.qml"), "pragma Singleton\nimport QtQuick\nQtObject {\n"
-                                            " property bool dark: true\n property color primary: \"white\"\n"
-                                            " property color tertiaryFill: Qt.rgba(1, 1, 1, 0.12)\n"
-                                            " property color panelBackground: \"black\"\n property color windowBackground: \"black\"\n"
-                                            " function faded(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }\n}\n");
-    put(QStringLiteral("ProtoHeader.qml"), "import QtQuick\nItem {\n property string view\n property Component trailing\n"
-                                           " property bool darkMode\n height: 24\n"
-                                           " Loader { anchors.right: parent.right; sourceComponent: trailing }\n}\n");
-    put(QStringLiteral("HomeTileButtonStyle.qml"), "import QtQuick.Controls\nAbstractButton {}\n");
-    put(QStringLiteral("DashedOutline.qml"), "import QtQuick\nItem { property real radius; property color color }\n");
 }
 
 // The first item named `name` under `item`, in the items' tree (a list's rows too).
@@ -110,7 +83,7 @@ TEST_F(LargeNoteTest, ThePageBuildsOverAHugeNote)
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
-    writeHomeStandIn(dir.filePath(QStringLiteral("qml")));
+    tindral::test::writeHomeStandIn(dir.filePath(QStringLiteral("qml")));
     engine.addImportPath(dir.filePath(QStringLiteral("qml")));
     QQmlComponent component(&engine);
     component.setData("import Tindral.Notes\nNotesView { width: 568; height: 320 }", QUrl(QStringLiteral("file:///page.qml")));
