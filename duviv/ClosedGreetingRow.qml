@@ -10,5 +10,6 @@ HelloAnimationStandIn {
     duvivHeight: notch.closedHeight
     mascotWidth: notch.mascotWidth
     mascotHeight: notch.mascotHeight
+    mascotSource: notch.viewUrl("quibPeek")
     onFinish: notch.finishHelloAnimation()
 }

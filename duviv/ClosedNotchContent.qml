@@ -314,11 +314,11 @@ Item {
         id: wellnessPeek
         Item {
             implicitHeight: (wellness.item ? wellness.item.implicitHeight : 0) + 10
-            // The home page's peek (the notch does not build on home: loaded by address).
+            // The home page's peek, which the home page registers (the notch does not build on home).
             Loader {
                 id: wellness
                 width: parent.width
-                source: "qrc:/qt/qml/Tindral/Home/WellnessSneakPeek.qml"
+                source: closedModel.viewUrl("wellnessPeek")
                 onLoaded: item.icon = Qt.binding(function() { return closedModel.sneakIcon })
             }
         }

@@ -326,6 +326,11 @@ QUrl ClosedNotchModel::activityUrl(const QString& name) const
     return activity ? activity->url() : QUrl();
 }
 
+QUrl ClosedNotchModel::viewUrl(const QString& name) const
+{
+    return FeatureRegistry::shared().viewUrl(name);
+}
+
 closedcontent::SneakRow ClosedNotchModel::sneakRow() const
 {
     if (greeting())

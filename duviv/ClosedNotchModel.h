@@ -216,6 +216,8 @@ public:
     Q_INVOKABLE void sendEventBack(double level);
     // The view of a feature's closed-notch activity ("timers" …); empty when none is there.
     Q_INVOKABLE QUrl activityUrl(const QString& name) const;
+    // The address of a view another feature registered by that name (shell/FeatureRegistry.h).
+    Q_INVOKABLE QUrl viewUrl(const QString& name) const;
     // The greeting has finished: on the next turn, the view model ends it and closes.
     Q_INVOKABLE void finishHelloAnimation();
     // The system indicator row has been made (a timing mark for the benchmarks and the

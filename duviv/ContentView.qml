@@ -71,7 +71,7 @@ Item {
         Loader {
             id: idleFace
             active: controller.quibPeekViewAvailable && controller.showsQuibPeek
-            source: "qrc:/qt/qml/Tindral/Onboarding/QuibPeekView.qml"
+            source: controller.quibPeekViewUrl
             width: 154
             height: 104
             anchors.horizontalCenter: parent.horizontalCenter

@@ -19,7 +19,6 @@
 #include "shell/FeatureRegistry.h"
 
 #include <QAction>
-#include <QFile>
 #include <QKeySequence>
 #include <QMenu>
 #include <algorithm>
@@ -323,12 +322,10 @@ double ContentViewController::gestureScale() const
     return std::max(0.6, 1 + 0.01 * m_gestureProgress);
 }
 
-bool ContentViewController::quibPeekViewAvailable() const
+QUrl ContentViewController::quibPeekViewUrl() const
 {
-    // Built in or not: it does not change while the program runs, and the view asks at every
-    // change of the notch's state.
-    static const bool available = QFile::exists(QStringLiteral(":/qt/qml/Tindral/Onboarding/QuibPeekView.qml"));
-    return available;
+    // The onboarding draws the face and registers it; the notch does not build on it.
+    return FeatureRegistry::shared().viewUrl(QStringLiteral("quibPeek"));
 }
 
 int ContentViewController::sizeSpringDuration() const

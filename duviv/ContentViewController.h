@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QEasingCurve>
 #include <QMenu>
+#include <QUrl>
 #include "shell/PanelPopups.h"
 #include <QObject>
 #include <QPointer>
@@ -149,6 +150,7 @@ class ContentViewController : public QObject {
     Q_PROPERTY(double closedActivityWidth READ closedActivityWidth NOTIFY stateChanged)
     Q_PROPERTY(double quibPeekOffset READ quibPeekOffset NOTIFY stateChanged)
     Q_PROPERTY(bool quibPeekViewAvailable READ quibPeekViewAvailable CONSTANT)
+    Q_PROPERTY(QUrl quibPeekViewUrl READ quibPeekViewUrl CONSTANT)
 
     // The spring of the next change of the notch's size and radii (NOTIFY sizeSpringChanged,
     // always emitted before the change it animates).
@@ -233,7 +235,8 @@ public:
     bool usesStandardMusicSneakPeek() const { return m_derived.usesStandardMusic; }
     double closedActivityWidth() const { return m_derived.closedActivityWidth; }
     double quibPeekOffset() const { return m_derived.quibPeekOffset; }
-    bool quibPeekViewAvailable() const;
+    bool quibPeekViewAvailable() const { return !quibPeekViewUrl().isEmpty(); }
+    QUrl quibPeekViewUrl() const;
 
     QEasingCurve sizeSpringEasing() const { return m_sizeSpring.easingCurve(); }
     int sizeSpringDuration() const;

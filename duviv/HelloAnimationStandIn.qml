@@ -13,6 +13,8 @@ Item {
     property real duvivHeight: 0
     property real mascotWidth: 116
     property real mascotHeight: 104
+    // The onboarding's face, as the onboarding registers it; the stand-in face without one.
+    property url mascotSource
     signal finish()
 
     implicitWidth: Math.max(duvivWidth, mascotWidth)
@@ -33,11 +35,11 @@ Item {
         font.italic: true
         opacity: Math.min(1, greeting.progress * 3)
     }
-    // The mascot, drawn by the onboarding (loaded by its address: the notch does not build on
-    // the onboarding); the stand-in face where that view is missing.
+    // The mascot, drawn by the onboarding (the notch does not build on the onboarding); the
+    // stand-in face where that view is missing.
     Loader {
         anchors.horizontalCenter: parent.horizontalCenter
-        source: "qrc:/qt/qml/Tindral/Onboarding/QuibPeekView.qml"
+        source: hello.mascotSource.toString() !== "" ? hello.mascotSource : "MascotFaceStandIn.qml"
         onStatusChanged: if (status === Loader.Error) sourceComponent = standInFace
         y: hello.duvivHeight + (1 - Math.min(1, greeting.progress * 1.5)) * 20
         width: hello.mascotWidth

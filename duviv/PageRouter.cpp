@@ -218,18 +218,17 @@ bool PageRouter::searchOverlayVisible() const
 
 QUrl PageRouter::pageShellSource() const
 {
-    static const QString home = QStringLiteral("Tindral/Home");
+    static const QString kit = QStringLiteral("Tindral/Ui");
     static const QString shell = QStringLiteral("ProtoShell");
-    return qmlTypeExists(home, shell) ? qmlTypeUrl(home, shell) : QUrl();
+    return qmlTypeExists(kit, shell) ? qmlTypeUrl(kit, shell) : QUrl();
 }
 
 QUrl PageRouter::searchFieldSource() const
 {
-    // The home page's own search field once it exists, else the panel's.
-    static const QString home = QStringLiteral("Tindral/Home");
-    static const QString own = QStringLiteral("HomeSearchField");
-    if (qmlTypeExists(home, own))
-        return qmlTypeUrl(home, own);
+    // The home page's own search field where the home page registered it, else the panel's.
+    const QUrl own = FeatureRegistry::shared().viewUrl(QStringLiteral("searchField"));
+    if (!own.isEmpty())
+        return own;
     return qmlTypeUrl(QStringLiteral("Tindral/Duviv"), QStringLiteral("PanelSearchField"));
 }
 

@@ -139,7 +139,7 @@ public:
     bool searchOverlayVisible() const;
     // The home search field when it is built, else a plain field.
     QUrl searchFieldSource() const;
-    // The frame every page sits in, with the tool dock or rail (the home folder's ProtoShell);
+    // The frame every page sits in, with the tool dock or rail (the page kit's ProtoShell);
     // empty while it is not built, and the page then fills the page area alone.
     QUrl pageShellSource() const;
     bool darkMode() const;

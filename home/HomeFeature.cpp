@@ -40,6 +40,10 @@ void registerHomeFeature(FeatureRegistry& registry)
     // start, so the first opening builds them without waiting for their loading.
     for (const char* type : {"DuvivHomeView", "HomeSearchField", "HomeQuickAccessRow", "HomeStatusRow", "HomeThoughtCard"})
         registry.loadAhead(QStringLiteral("Tindral/Home"), QString::fromLatin1(type));
+    // What the notch shows of the home page: its search field in the panel's header, and the
+    // wellness nudge's peek in the closed notch.
+    registry.addView({QStringLiteral("searchField"), QStringLiteral("Tindral/Home"), QStringLiteral("HomeSearchField")});
+    registry.addView({QStringLiteral("wellnessPeek"), QStringLiteral("Tindral/Home"), QStringLiteral("WellnessSneakPeek")});
     registerHomePages(registry);
 }
 

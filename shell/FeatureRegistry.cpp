@@ -30,6 +30,11 @@ QUrl ClosedActivityRegistration::url() const
     return QUrl(QStringLiteral("qrc") + resourceFile(module, component));
 }
 
+QUrl ViewRegistration::url() const
+{
+    return QUrl(QStringLiteral("qrc") + resourceFile(module, component));
+}
+
 FeatureRegistry& FeatureRegistry::shared()
 {
     static FeatureRegistry registry;
@@ -58,6 +63,12 @@ void FeatureRegistry::addClosedActivity(ClosedActivityRegistration activity)
 void FeatureRegistry::addLayoutTrigger(LayoutTrigger trigger)
 {
     m_layoutTriggers.append(std::move(trigger));
+}
+
+void FeatureRegistry::addView(ViewRegistration view)
+{
+    m_views.removeIf([&](const ViewRegistration& v) { return v.name == view.name; });
+    m_views.append(std::move(view));
 }
 
 void FeatureRegistry::prepareAhead(DuvivViews view, bool prepare)
@@ -91,6 +102,14 @@ const ClosedActivityRegistration* FeatureRegistry::closedActivity(const QString&
     return nullptr;
 }
 
+QUrl FeatureRegistry::viewUrl(const QString& name) const
+{
+    for (const ViewRegistration& v : m_views)
+        if (v.name == name)
+            return v.url();
+    return {};
+}
+
 bool FeatureRegistry::isLive(const QString& name) const
 {
     const ClosedActivityRegistration* a = closedActivity(name);
@@ -112,6 +131,7 @@ void FeatureRegistry::clear()
     m_pages.clear();
     m_activities.clear();
     m_layoutTriggers.clear();
+    m_views.clear();
     m_pagesToPrepare.clear();
     m_typesToLoad.clear();
 }

@@ -47,6 +47,17 @@ struct ClosedActivityRegistration {
     QUrl url() const;
 };
 
+// A view that one feature draws inside another's (the home page's wellness peek in the closed
+// notch, the onboarding's face under it): the feature that draws it registers it by name, and
+// the one that shows it loads it by that name, so neither builds on the other.
+struct ViewRegistration {
+    QString name;        // what the showing side asks for ("wellnessPeek" …)
+    QString module;      // QML module path of the view ("Tindral/Home")
+    QString component;   // its QML type
+
+    QUrl url() const;
+};
+
 // Something a feature shows in the open panel changed in a way that changes the panel's
 // height (a timer added, the last focus session ended). `observe` calls `changed` only
 // for such changes, never for ticks.
@@ -66,6 +77,7 @@ public:
     void addPage(PageRegistration page);
     void addClosedActivity(ClosedActivityRegistration activity);
     void addLayoutTrigger(LayoutTrigger trigger);
+    void addView(ViewRegistration view);
     // A page a shortcut opens, whose first frame must come at once: the page host compiles
     // it and builds one copy off screen in idle time after start, and keeps its compiled
     // view, so opening it waits for no loading and runs no first-time work.
@@ -84,6 +96,8 @@ public:
     // Each as (module, component), in their order.
     const QList<QPair<QString, QString>>& typesToLoad() const { return m_typesToLoad; }
     const ClosedActivityRegistration* closedActivity(const QString& name) const;
+    // The address of the view registered by that name; empty when nobody registered it.
+    QUrl viewUrl(const QString& name) const;
     // False for a name nobody registered.
     bool isLive(const QString& name) const;
     // Connects `changed` to every activity's changes.
@@ -95,6 +109,7 @@ private:
     QList<PageRegistration> m_pages;
     QList<ClosedActivityRegistration> m_activities;
     QList<LayoutTrigger> m_layoutTriggers;
+    QList<ViewRegistration> m_views;
     QList<DuvivViews> m_pagesToPrepare;
     QList<QPair<QString, QString>> m_typesToLoad;
 };

@@ -12,7 +12,6 @@
 //   build/bin/tindral-notes-page-bench [--keys N]
 #include "../BenchFrames.h"
 #include "../BenchSupport.h"
-#include "tools/notes/HomeStandIn.h"
 #include "shell/SymbolImageProvider.h"
 #include "tools/notes/NotesPageModel.h"
 #include "tools/notes/NotesStore.h"
@@ -34,6 +33,7 @@
 
 Q_IMPORT_QML_PLUGIN(Tindral_PlatformPlugin)
 Q_IMPORT_QML_PLUGIN(Tindral_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Tindral_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tindral_NotesPlugin)
 
 using namespace tindral;
@@ -119,8 +119,6 @@ int main(int argc, char** argv)
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
-    tindral::test::writeHomeStandIn(home.filePath(QStringLiteral("qml")));
-    engine.addImportPath(home.filePath(QStringLiteral("qml")));
     QQmlComponent component(&engine);
     component.setData("import Tindral.Notes\nNotesView { width: 568; height: 320 }", QUrl(QStringLiteral("file:///bench.qml")));
     std::unique_ptr<QObject> root(component.create());

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Tindral.Platform
 import Tindral.Shell
 import Tindral.Calendar
+import Tindral.Ui
 import Tindral.Home
 
 // The calendar hub: back, the calendar's icon and title, add; the navigator (a week strip or

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls as Controls
 import Tindral.Platform
 import Tindral.Shell
+import Tindral.Ui
 import Tindral.Home
 
 // The quick access tiles in a grid of two 30-point columns: each opens its tool, shows a

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls as Controls
 import Tindral.Platform
 import Tindral.Shell
+import Tindral.Ui
 import Tindral.Home
 
 // Finds a tool by name or keyword: a one-line field with a drop-down of matches under it.

@@ -2,6 +2,7 @@ import QtQuick
 import Tindral.Platform
 import Tindral.Shell
 import Tindral.Stats
+import Tindral.Ui
 import Tindral.Home
 
 // The line of chips under the quick access tiles: the processor chip (opens Stats) and the

@@ -1,6 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
+import Tindral.Ui
 import Tindral.Home
 
 // The current suggestion as a chip: its symbol and text, the action button when it opens a

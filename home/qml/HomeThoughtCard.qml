@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls as Controls
 import Tindral.Platform
 import Tindral.Shell
+import Tindral.Ui
 import Tindral.Home
 
 // The day's quotation, and under it the current suggestion, else the wellness reminder,

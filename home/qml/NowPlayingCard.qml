@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Tindral.Platform
 import Tindral.Shell
+import Tindral.Ui
 import Tindral.Home
 
 // The home page's Now Playing card: artwork (opens the player), title and artist, the

@@ -1,4 +1,5 @@
 import QtQuick
+import Tindral.Ui
 import Tindral.Home
 
 // The card surface of the tool pages: its content padded by 8 on every side on the

@@ -1,5 +1,6 @@
 import QtQuick
 import Tindral.Shell
+import Tindral.Ui
 import Tindral.Home
 
 // A list row: a tinted symbol, a title over a second line, and a trailing value:

@@ -1,4 +1,5 @@
 import QtQuick
+import Tindral.Ui
 import Tindral.Home
 
 // A capsule label; a selected one is an inverted solid capsule:

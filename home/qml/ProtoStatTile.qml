@@ -1,4 +1,5 @@
 import QtQuick
+import Tindral.Ui
 import Tindral.Home
 
 // One figure with its caption and a note, on the card surface:

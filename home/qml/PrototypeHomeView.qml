@@ -1,6 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
+import Tindral.Ui
 import Tindral.Home
 
 // The home page: the search field, the Now Playing and Next Up cards side by side (the

@@ -1,5 +1,6 @@
 import QtQuick
 import Tindral.Platform
+import Tindral.Ui
 import Tindral.Home
 
 // An inverted pill with a short title.

@@ -1,6 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
+import Tindral.Ui
 import Tindral.Home
 
 // A reminder line: its symbol, up to two lines of text, then the buttons given as children.

@@ -1,6 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
+import Tindral.Ui
 import Tindral.Home
 
 // The revenue page: a sample dashboard of fixed figures (nothing is fetched or stored) made

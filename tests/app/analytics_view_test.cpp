@@ -24,7 +24,7 @@
 #include <gtest/gtest.h>
 
 Q_IMPORT_QML_PLUGIN(Tindral_AnalyticsPlugin)
-Q_IMPORT_QML_PLUGIN(Tindral_HomePlugin)
+Q_IMPORT_QML_PLUGIN(Tindral_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tindral_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Tindral_PlatformPlugin)
 

@@ -23,7 +23,7 @@ namespace {
 // round and pill buttons; the composer on the left.
 const char* kScene = R"(
 import QtQuick
-import Tindral.Home
+import Tindral.Ui
 import Tindral.Timers
 Rectangle {
     id: page

@@ -47,7 +47,7 @@ protected:
     QQuickItem* build(const QString& qml)
     {
         QQmlComponent component(engine.get());
-        component.setData(("import QtQuick\nimport Tindral.Platform\nimport Tindral.Shell\nimport Tindral.Home\n" + qml).toUtf8(),
+        component.setData(("import QtQuick\nimport Tindral.Platform\nimport Tindral.Shell\nimport Tindral.Ui\nimport Tindral.Home\n" + qml).toUtf8(),
                           QUrl(QStringLiteral("qrc:/test/Scene.qml")));
         std::unique_ptr<QObject> object(component.create());
         EXPECT_TRUE(object) << component.errorString().toStdString();

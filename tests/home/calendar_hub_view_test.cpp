@@ -28,6 +28,7 @@
 #include <optional>
 
 Q_IMPORT_QML_PLUGIN(Tindral_HomePlugin)
+Q_IMPORT_QML_PLUGIN(Tindral_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tindral_MediaPlugin)
 Q_IMPORT_QML_PLUGIN(Tindral_ShelfPlugin)
 Q_IMPORT_QML_PLUGIN(Tindral_CalendarPlugin)

@@ -5,7 +5,7 @@
 #include "CardScene.h"
 #include "HomeEngineFixture.h"
 #include "calendar/CalendarManager.h"
-#include "home/DockTooltip.h"
+#include "ui/DockTooltip.h"
 #include "home/HomeCardModels.h"
 #include "home/HomeSuggestionEngine.h"
 #include "home/QuickAccessStore.h"
@@ -78,6 +78,7 @@ TEST_F(CardSceneTest, QuickAccessTilesWithPinBadgeAndTooltip)
 {
     const QByteArray qml = R"(
 import QtQuick
+import Tindral.Ui
 import Tindral.Home
 Rectangle {
     width: 220; height: 140
@@ -106,6 +107,7 @@ TEST_F(CardSceneTest, StatusRowWithProcessorAndSuggestionChips)
     ASSERT_TRUE(suggestions.hasCurrent());
     const QByteArray qml = R"(
 import QtQuick
+import Tindral.Ui
 import Tindral.Home
 Rectangle {
     width: 360; height: 44
@@ -120,6 +122,7 @@ TEST_F(CardSceneTest, SearchDropDownForT)
 {
     const QByteArray qml = R"(
 import QtQuick
+import Tindral.Ui
 import Tindral.Home
 Rectangle {
     width: 320; height: 180
@@ -147,6 +150,7 @@ TEST_F(CardSceneTest, ThoughtCardWithANudgeBubble)
     ASSERT_EQ(engine->currentKind(), QStringLiteral("stretch"));
     const QByteArray qml = R"(
 import QtQuick
+import Tindral.Ui
 import Tindral.Home
 Rectangle {
     width: 320; height: 130
@@ -164,6 +168,7 @@ TEST_F(CardSceneTest, WellnessPeekAndBubblesForASuggestion)
     suggestions.refresh({meetingIn(240, QStringLiteral("Design <i>review</i>"))}, 0, now());
     const QByteArray qml = R"(
 import QtQuick
+import Tindral.Ui
 import Tindral.Home
 Rectangle {
     width: 320; height: 140

@@ -2,8 +2,8 @@
 // concurrent painting, the glyphs' shapes, and the dock's two glyphs drawn.
 #include "CardScene.h"
 #include "TestSupport.h"
-#include "home/DitherIcon.h"
-#include "home/PanelPalette.h"
+#include "ui/DitherIcon.h"
+#include "ui/PanelPalette.h"
 
 #include <QImage>
 #include <QPainter>
@@ -109,7 +109,7 @@ TEST_F(DitherIconTest, DrawsDotsOverAFaintSilhouette)
 
 constexpr const char* kDockScene = R"(
 import QtQuick
-import Tindral.Home
+import Tindral.Ui
 Rectangle {
     width: 200; height: 56
     color: PanelPalette.panelBackground

@@ -2,7 +2,7 @@
 // the bubble sits beside the rail's icon or above the dock's.
 #include "CardScene.h"
 #include "TestSupport.h"
-#include "home/DockTooltip.h"
+#include "ui/DockTooltip.h"
 
 #include <QSignalSpy>
 

@@ -6,6 +6,7 @@
 
 // One program: the QML modules the home scenes load, once for every test file.
 Q_IMPORT_QML_PLUGIN(Tindral_HomePlugin)
+Q_IMPORT_QML_PLUGIN(Tindral_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tindral_MediaPlugin)
 Q_IMPORT_QML_PLUGIN(Tindral_ShelfPlugin)
 Q_IMPORT_QML_PLUGIN(Tindral_CalendarPlugin)

@@ -2,8 +2,8 @@
 // the pointer (the list still scrolls), one current dot, the icon under the pointer, and the
 // two toggles.
 #include "HomeQmlFixture.h"
-#include "home/DockTooltip.h"
-#include "home/ProtoDockModel.h"
+#include "ui/DockTooltip.h"
+#include "ui/ProtoDockModel.h"
 
 #include <QAnimationDriver>
 #include <QTest>

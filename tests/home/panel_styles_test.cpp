@@ -3,12 +3,13 @@
 #include "CardScene.h"
 #include "TestSupport.h"
 #include "home/HomeCardHeight.h"
-#include "home/PanelPalette.h"
+#include "ui/PanelPalette.h"
 
 #include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Tindral_HomePlugin)
+Q_IMPORT_QML_PLUGIN(Tindral_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tindral_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Tindral_PlatformPlugin)
 
@@ -84,7 +85,7 @@ TEST_F(PanelStylesTest, CardHeightKeepsTheLargestReport)
 
 constexpr const char* kStylesScene = R"(
 import QtQuick
-import Tindral.Home
+import Tindral.Ui
 Rectangle {
     width: 360; height: 130
     color: PanelPalette.panelBackground

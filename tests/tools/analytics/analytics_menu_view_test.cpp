@@ -1,13 +1,10 @@
 #include "shell/SymbolImageProvider.h"
 
-#include <QDir>
-#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -15,22 +12,6 @@
 #include <memory>
 
 namespace {
-
-// The home module's palette, reduced to what the menu's button asks of it.
-void writePaletteStandIn(const QString& root)
-{
-    const QString folder = root + QStringLiteral("/Tindral/Home");
-    QDir().mkpath(folder);
-    const auto put = [&](const QString& name, const QByteArray& text) {
-        QFile f(folder + QLatin1Char('/') + name);
-        f.open(QIODevice::WriteOnly);
-        f.write(text);
-    };
-    put(QStringLiteral("qmldir"), "module Tindral.Home\nsingleton PanelPalette 1.0 PanelPalette.qml\n");
-    put(QStringLiteral("PanelPalette.qml"), "pragma Singleton\nimport QtQuick\nQtObject {\n"
-                                            " property color primary: \"white\"\n"
-                                            " function faded(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }\n}\n");
-}
 
 QObject* menuOf(QObject* root)
 {
@@ -70,11 +51,8 @@ void clickAt(QQuickWindow& window, QQuickItem* item)
 TEST(AnalyticsActionsMenuView, AnEntryThatChangesTheEntriesClosesTheMenu)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    QTemporaryDir dir;
-    writePaletteStandIn(dir.filePath(QStringLiteral("qml")));
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.addImportPath(dir.filePath(QStringLiteral("qml")));
     engine.addImageProvider(QStringLiteral("symbol"), new tindral::SymbolImageProvider);
     QQmlComponent component(&engine);
     component.setData(R"(import QtQuick

@@ -22,29 +22,6 @@
 
 namespace tindral::test {
 
-// The page's neighbours from the home module, reduced to what the page asks of them: the
-// page's own parts are the real ones.
-inline void writeHomeStand_in(const QString& root)
-{
-    const QString folder = root + QStringLiteral("/Tindral/Home");
-    QDir().mkpath(folder);
-    const auto put = [&](const QString& name, const QByteArray& text) {
-        QFile f(folder + QLatin1Char('/') + name);
-        f.open(QIODevice::WriteOnly);
-        f.write(text);
-    };
-    put(QStringLiteral("qmldir"), "module Tindral.Home\nsingleton PanelPalette 1.0 PanelPalette.qml\n"
-                                  "ProtoHeader 1.0 ProtoHeader.qml\nHomeTileButtonStyle 1.0 HomeTileButtonStyle.qml\n");
-    put(QStringLiteral("PanelPalette.qml"), "pragma Singleton\nimport QtQuick\nQtObject {\n"
-                                            " property color primary: \"white\"\n"
-                                            " property color tertiaryFill: Qt.rgba(1, 1, 1, 0.12)\n}\n");
-    put(QStringLiteral("ProtoHeader.qml"), "import QtQuick\nItem {\n property string view\n property Component trailing\n"
-                                           " property bool darkMode\n height: 24\n"
-                                           " Text { anchors.verticalCenter: parent.verticalCenter; text: \"Files\"; color: \"white\"; font.pixelSize: 13; font.weight: Font.DemiBold }\n"
-                                           " Loader { anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; sourceComponent: trailing }\n}\n");
-    put(QStringLiteral("HomeTileButtonStyle.qml"), "import QtQuick.Controls\nAbstractButton {}\n");
-}
-
 // A press over a working folder of its own whose conversions are held by the test: each one
 // waits until finish() answers it.
 class PressFixture : public ShellFixture {
@@ -159,14 +136,12 @@ protected:
         }, 10000);
     }
 
-    // The press page, 568×290 in a black frame of 580×300, made on `engine` with the symbols
-    // and the home stand-in; null with `error` set when it does not build.
+    // The press page, 568×290 in a black frame of 580×300, made on `engine` with the symbols;
+    // null with `error` set when it does not build.
     QObject* makePage(QQmlEngine& engine, QString* error)
     {
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
-        writeHomeStand_in(dir.filePath(QStringLiteral("qml")));
-        engine.addImportPath(dir.filePath(QStringLiteral("qml")));
         QQmlComponent component(&engine);
         component.setData("import QtQuick\nimport Tindral.FilePress\nRectangle { width: 580; height: 300; color: \"black\"\n"
                           " FilesView { id: view; objectName: \"view\"; x: 6; y: 6; width: 568; height: 290 } }\n",

@@ -1,7 +1,6 @@
 // Notes of any size: the sidebar lays out a bounded part of each, an edit that would pass the
 // note's limit is refused with a line in the page and the note kept, what was typed is saved
 // before a long paste, and the word count follows each edit from the lines it touched.
-#include "HomeStandIn.h"
 #include "NotesFixture.h"
 
 #include "shell/LabelText.h"
@@ -83,8 +82,6 @@ TEST_F(LargeNoteTest, ThePageBuildsOverAHugeNote)
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
-    tindral::test::writeHomeStandIn(dir.filePath(QStringLiteral("qml")));
-    engine.addImportPath(dir.filePath(QStringLiteral("qml")));
     QQmlComponent component(&engine);
     component.setData("import Tindral.Notes\nNotesView { width: 568; height: 320 }", QUrl(QStringLiteral("file:///page.qml")));
     std::unique_ptr<QObject> root(component.create());

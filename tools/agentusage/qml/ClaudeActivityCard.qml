@@ -1,7 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 
 // Messages and tool calls per bucket of the range, with its picker, axis labels and a tooltip
 // for the hovered slot. The geometry comes from the page model.

@@ -1,7 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 
 // A capsule with a symbol (or the pulsing dot, or a grey dot) and a short text.
 Rectangle {

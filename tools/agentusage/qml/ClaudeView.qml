@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 import Tindral.AgentUsage
 
 // The coding-agent usage page: header with the live chips, refresh and menu over a body that

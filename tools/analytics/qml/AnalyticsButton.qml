@@ -1,5 +1,5 @@
 import QtQuick
-import Tindral.Home
+import Tindral.Ui
 import Tindral.Analytics
 
 // A capsule button of the analytics views: primary in the accent, secondary quiet. Disabled, it

@@ -1,5 +1,5 @@
 import QtQuick
-import Tindral.Home
+import Tindral.Ui
 import Tindral.Analytics
 
 // The analytics card surface: radius 14, a faint fill and a hairline edge.

@@ -1,6 +1,6 @@
 import QtQuick
 import Tindral.Platform
-import Tindral.Home
+import Tindral.Ui
 import Tindral.Analytics
 import QtQuick.Controls
 

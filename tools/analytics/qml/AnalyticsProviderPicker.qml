@@ -1,5 +1,5 @@
 import QtQuick
-import Tindral.Home
+import Tindral.Ui
 import Tindral.Analytics
 
 // The three providers as a segmented row; a click on the selected one still reports it.

@@ -1,5 +1,5 @@
 import QtQuick
-import Tindral.Home
+import Tindral.Ui
 import Tindral.Analytics
 
 // A small dot that pulses while something is live.

@@ -1,5 +1,5 @@
 import QtQuick
-import Tindral.Home
+import Tindral.Ui
 import Tindral.Analytics
 
 // Placeholder blocks with a moving sheen while a report or a list is on its way.

@@ -1,5 +1,5 @@
 import QtQuick
-import Tindral.Home
+import Tindral.Ui
 import Tindral.Analytics
 
 // The chart's tooltip: the bucket's date, then both series' values.

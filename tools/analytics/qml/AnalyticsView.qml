@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 import Tindral.Analytics
 
 // The analytics page: a header (status chip, provider picker, refresh, actions menu) over a

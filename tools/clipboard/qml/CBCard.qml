@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 import Tindral.Clipboard
 
 // One entry of the clipboard history: a coloured header (title, age, pin, source app), the

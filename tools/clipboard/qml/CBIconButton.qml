@@ -1,7 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 
 // A small round button over a card: a symbol on a frosted circle with a hairline ring.
 HomeTileButtonStyle {

@@ -1,7 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 import Tindral.Clipboard
 
 // The content band of a card: the start of a text, a link's icon, host and path, a colour

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 import Tindral.Clipboard
 
 // The clipboard tab: the header with the status pill and the menu, the search field beside

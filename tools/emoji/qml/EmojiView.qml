@@ -1,7 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 import Tindral.Emoji
 
 // The emoji page: the header with the status chip and the menu; the preview column beside the

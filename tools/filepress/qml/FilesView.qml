@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 import Tindral.FilePress
 
 // The file press tab: the header with the status pill, the mute switch and the menu; the drawn

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 
 // A round icon button of a job row.
 AbstractButton {

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQml.Models
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 import Tindral.Messages
 
 // The Message page: write a short text, pick its effect, speed and duration, watch it on the

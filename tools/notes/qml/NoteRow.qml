@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 import Tindral.Notes
 
 // One note in the sidebar: its title, date and preview, a tilted pin when pinned, a delete

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 import Tindral.Notes
 
 // The notes tab: the header with the count chip, the new-note button and the menu; the

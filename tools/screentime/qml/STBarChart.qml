@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Shapes
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 
 // The stacked bars of one period with their scale, the average line, the highlight bands,
 // the axis or week labels and the empty state. Geometry, hit tests and every number come

@@ -1,6 +1,6 @@
 import QtQuick
 import Tindral.Platform
-import Tindral.Home
+import Tindral.Ui
 
 // A thin bar that grows in to its share once shown, `delay` seconds after appearing.
 Item {

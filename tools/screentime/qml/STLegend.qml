@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 
 // The category chips under the chart: hovering one brings it forward, clicking pins it.
 // The long titles when they fit, else the short ones.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Tindral.Home
+import Tindral.Ui
 
 // A small dot with a ring that keeps growing out of it and fading, every 1.4 s.
 Item {

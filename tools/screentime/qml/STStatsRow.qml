@@ -1,7 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 
 // Unlocks, app switches and the longest focus for the days in scope, one tile each.
 Row {

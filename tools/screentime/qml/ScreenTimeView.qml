@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 import Tindral.ScreenTime
 
 // The screen-time tab: the period switch and navigator in the header; the summary card with

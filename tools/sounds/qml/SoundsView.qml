@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 import Tindral.Sounds
 
 // The Sounds page: eight live-synthesised ambient sounds mixed on tiles, three presets,

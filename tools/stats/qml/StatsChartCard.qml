@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Shapes
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 import Tindral.Stats
 
 // The chart card: the selected metric's two minutes as a smoothed line over a soft area,

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 
 // A detail card: a header with a symbol, the title and an arrow that slides in on hover,
 // over the card's content; a click opens the desktop's tool for it.

@@ -1,7 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 
 // One metric tile: symbol and title, the figure with rolling digits, the detail, and a ring
 // (or the network's arrows). The selected tile is filled with the metric's colour.

@@ -1,7 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 import Tindral.Stats
 
 // The statistics tab: the header; the three metric tiles over the chart card beside the disk,

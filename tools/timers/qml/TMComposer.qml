@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 import Tindral.Timers
 
 // The new-countdown card: a name, an amount on the wheel in minutes or seconds, five preset

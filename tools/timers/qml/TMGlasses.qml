@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 import Tindral.Timers
 
 // The day's glasses: eight drops, filled up to the count, and "Goal reached" from eight on.

@@ -1,7 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 import Tindral.Timers
 
 // The stopwatch's laps, newest first, as chips: "L3 0:20.00", the fastest split in green

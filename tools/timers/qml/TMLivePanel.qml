@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 import Tindral.Timers
 
 // The panel of a card whose timer is not idle: the primary pill (pause, resume, restart),

@@ -1,7 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 import Tindral.Timers
 
 // A timer card's round start or stop button: the symbol on a 30-point circle of the accent,

@@ -1,7 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 import Tindral.Timers
 
 // Every timer of the store as a card, in the store's order, 6 points apart. The shown page

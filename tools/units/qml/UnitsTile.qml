@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 
 // One cell of the "Also equals" grid: a unit's converted value with its symbol and name.
 // Tapping selects the unit as the To unit; the copy button copies the value.

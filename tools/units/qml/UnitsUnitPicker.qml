@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 
 // The unit menu of a conversion card: a capsule with the unit's symbol and a chevron that
 // opens the category's units; the card's unit carries a checkmark.

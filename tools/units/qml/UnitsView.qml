@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 import Tindral.Units
 
 // The converter tab: the header with the category chip, the mute button and the menu; the

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 
 // The city search panel: a field, "Current Location" and the cities found. Rules and keys live
 // in WeatherCitySearchModel; this file lays out and draws.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 
 // One row of the daily list: name, symbol, chance, low, the range bar, high.
 HomeTileButtonStyle {

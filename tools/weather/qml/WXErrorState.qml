@@ -1,6 +1,6 @@
 import QtQuick
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 import Tindral.Weather
 
 // In place of the forecast while the store reports an error: what happened and two ways out.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 
 // The place switcher: name, a location mark for this machine's place, and a chevron.
 HomeTileButtonStyle {

@@ -2,8 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
-import Tindral.ScreenTime
+import Tindral.Ui
 import Tindral.Weather
 
 // The weather page: status, refresh and unit switch over a card with the sky, the focus column

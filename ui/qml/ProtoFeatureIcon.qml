@@ -1,6 +1,6 @@
 import QtQuick
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 
 // A page's icon as a small application-like tile (DuvivFeatureIcon holds the rules):
 //   ProtoFeatureIcon { view: "timers"; size: 28 }

@@ -1,7 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 
 // The tool rail beside a page: the fifteen tool icons and the two toggles in a column 48
 // wide, on a rounded background the full height; the column scrolls when the panel is too

@@ -1,4 +1,4 @@
-#include "home/ProtoDockModel.h"
+#include "ui/ProtoDockModel.h"
 
 #include "platform/Scheduler.h"
 #include "shell/DuvivViews.h"

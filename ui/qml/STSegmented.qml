@@ -1,6 +1,6 @@
 import QtQuick
 import Tindral.Platform
-import Tindral.Home
+import Tindral.Ui
 
 // A segmented control: one segment per option; the selected one sits on a capsule of the
 // primary colour that slides from segment to segment.

@@ -1,7 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 
 // The header row at the top of a tool page: back to home, the tool's icon and title, and
 // the page's own trailing controls.

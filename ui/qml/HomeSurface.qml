@@ -1,6 +1,6 @@
 import QtQuick
 import Tindral.Platform
-import Tindral.Home
+import Tindral.Ui
 
 // The card background of the panel's pages: the content, padded by `padding` on every edge,
 // over a rounded fill in the secondary fill colour (0.55, 0.8 under the pointer) with a thin

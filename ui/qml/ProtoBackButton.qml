@@ -1,7 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 
 // The round back button of the tool pages: to the home tab, the panel held open 2.5 s.
 Rectangle {

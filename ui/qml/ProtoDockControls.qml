@@ -1,6 +1,6 @@
 import QtQuick
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 
 // The strip's two toggles after a separator: dock or rail (held open 2.5 s) and dark or
 // light. Their glyphs and tooltips name what a click switches to.

@@ -1,6 +1,6 @@
 import QtQuick
 import Tindral.Platform
-import Tindral.Home
+import Tindral.Ui
 
 // Draws the winning tooltip of `key` over the strip: a capsule with the title, beside the
 // rail's icon or above the dock's. Fill the overlay with it; it takes no pointer.

@@ -1,5 +1,5 @@
 import QtQuick
-import Tindral.Home
+import Tindral.Ui
 
 // Put inside an item to give it a tooltip: while the pointer is over the item, it reports
 // its title and its rectangle (in the key's overlay) to `key`.

@@ -1,7 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 
 // The frame of every page of the open panel: the page with the tool dock under it, or the
 // tool rail at its left when "protoDockVertical" is on (8 points apart). A scrolling page

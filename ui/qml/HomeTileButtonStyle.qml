@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Templates as T
 import Tindral.Platform
-import Tindral.Home
+import Tindral.Ui
 
 // The press feedback of the panel's plain buttons: while pressed the label shrinks to 0.97
 // about its centre and fades to 0.85, springing there and back (response 0.25 s, damping

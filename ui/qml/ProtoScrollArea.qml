@@ -1,7 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 
 // The vertical scroll area of a scrolling page, without indicators. It holds still while an
 // inner list of the page has the pointer (the coordinator's `homeInnerScrollActive`); the

@@ -1,6 +1,6 @@
 import QtQuick
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 
 // One tool of the strip: its icon at 26 (1.12 under the pointer) in a 28 square, and a
 // 3-point dot 5 points under the bottom edge when it is the current page. The strip tells

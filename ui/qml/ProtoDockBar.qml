@@ -1,7 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 
 // The tool dock under a page: a capsule of the fifteen tool icons (the current one with a
 // dot) and the two toggles, centred in the full width. When the icons do not fit they

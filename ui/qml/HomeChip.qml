@@ -1,7 +1,7 @@
 import QtQuick
 import Tindral.Platform
 import Tindral.Shell
-import Tindral.Home
+import Tindral.Ui
 
 // A pill-shaped toggle chip, 24 high, as wide as its label. Active reads inverted: a full
 // primary capsule with window-background text. The caller decides `active` and handles the
