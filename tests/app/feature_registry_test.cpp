@@ -72,3 +72,25 @@ TEST(FeatureRegistry, ReplacesAndOrders)
     EXPECT_FALSE(registry.isLive(QStringLiteral("early")));
     EXPECT_FALSE(registry.isLive(QStringLiteral("nobody")));
 }
+
+// What the notch shows of other features' views it finds by the names those features register,
+// each in its feature's module; a second registration of a name replaces the first, and a name
+// nobody registered has no address.
+TEST(FeatureRegistry, TheNotchFindsOtherFeaturesViewsByTheirRegisteredNames)
+{
+    const QList<QPair<QString, QString>> views = {
+        {QStringLiteral("searchField"), QStringLiteral("qrc:/qt/qml/Tindral/Home/HomeSearchField.qml")},
+        {QStringLiteral("wellnessPeek"), QStringLiteral("qrc:/qt/qml/Tindral/Home/WellnessSneakPeek.qml")},
+        {QStringLiteral("quibPeek"), QStringLiteral("qrc:/qt/qml/Tindral/Onboarding/QuibPeekView.qml")},
+    };
+    for (const auto& [name, url] : views) {
+        EXPECT_EQ(FeatureRegistry::shared().viewUrl(name), QUrl(url)) << name.toStdString();
+        EXPECT_TRUE(QFile::exists(url.mid(3))) << name.toStdString();
+    }
+
+    FeatureRegistry registry;
+    EXPECT_TRUE(registry.viewUrl(QStringLiteral("face")).isEmpty());
+    registry.addView({QStringLiteral("face"), QStringLiteral("Tindral/A"), QStringLiteral("A")});
+    registry.addView({QStringLiteral("face"), QStringLiteral("Tindral/B"), QStringLiteral("B")});
+    EXPECT_EQ(registry.viewUrl(QStringLiteral("face")), QUrl(QStringLiteral("qrc:/qt/qml/Tindral/B/B.qml")));
+}

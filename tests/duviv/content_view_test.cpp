@@ -1,6 +1,7 @@
 #include "duviv/ContentViewFixture.h"
 
 #include "shell/AppIcons.h"
+#include "shell/FeatureRegistry.h"
 #include "shell/ShellSettings.h"
 #include "duviv/DuvivSettings.h"
 #include "shell/TindralSkyLightWindow.h"
@@ -620,6 +621,26 @@ QString sizeText(const QRect& r)
 }
 
 } // namespace
+
+// The idle face under the closed notch is the onboarding's, found by the name the onboarding
+// registers (the notch does not build on the onboarding): it is built while the face shows.
+TEST_F(ContentViewTest, TheIdleFaceIsTheViewTheOnboardingRegisters)
+{
+    const QUrl face = FeatureRegistry::shared().viewUrl(QStringLiteral("quibPeek"));
+    ASSERT_EQ(face, QUrl(QStringLiteral("qrc:/qt/qml/Tindral/Onboarding/QuibPeekView.qml")));
+    write(keys::showNotHumanFace, true);
+    RenderedNotch notch(controller, vm.get());
+    ASSERT_TRUE(notch.root);
+    ASSERT_TRUE(notch.controller()->showsQuibPeek());
+    const auto built = [&] {
+        for (QQuickItem* item : notch.root->findChildren<QQuickItem*>())
+            if (item->inherits("QQuickLoader") && item->property("source").toUrl() == face &&
+                item->property("item").value<QObject*>())
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(built, 10000));
+}
 
 TEST_F(ContentViewTest, ViewDrawsTheClosedAndOpenNotchAndReportsItsOutline)
 {
