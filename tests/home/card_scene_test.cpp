@@ -2,7 +2,7 @@
 // the status row with the processor and suggestion chips, the search drop-down for "t", the
 // thought card with a reminder bubble, and the wellness peek. With TINDRAL_RENDER_DIR set
 // the pictures are written there for a look.
-#include "CardScene.h"
+#include "ui/CardScene.h"
 #include "HomeEngineFixture.h"
 #include "calendar/CalendarManager.h"
 #include "ui/DockTooltip.h"

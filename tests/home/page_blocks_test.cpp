@@ -1,5 +1,5 @@
-// The small blocks the tool pages share: the header's badge and back button, pill weights,
-// upper-case section titles, one-line values.
+// The small blocks of the home module's own pages: pill weights, upper-case section titles,
+// one-line values.
 #include "HomeQmlFixture.h"
 
 #include <QTest>
@@ -18,48 +18,6 @@ namespace tindral::test {
 namespace {
 
 class PageBlocksTest : public HomeQmlFixture {};
-
-TEST_F(PageBlocksTest, HeaderShowsTheBadgeOnlyWithoutTrailingContent)
-{
-    struct Case {
-        const char* trailing;
-        bool badge;
-        bool trailingItem;
-    };
-    for (const Case& c : {Case{"", true, false}, Case{"trailing: Component { Item {} }", false, true},
-                          Case{"trailing: Component { Text { text: \"7 items\" } }", false, true}}) {
-        SCOPED_TRACE(c.trailing);
-        QQuickItem* header = build(QStringLiteral("ProtoHeader { width: 500; view: \"timers\"; %1 }")
-                                       .arg(QString::fromUtf8(c.trailing)));
-        ASSERT_TRUE(header);
-        EXPECT_EQ(header->property("showsBadge").toBool(), c.badge);
-        QQuickItem* badge = find(header, QStringLiteral("prototypeBadge"));
-        ASSERT_TRUE(badge);
-        EXPECT_EQ(badge->isVisible(), c.badge);
-        EXPECT_EQ(header->property("trailingItem").value<QObject*>() != nullptr, c.trailingItem);
-    }
-}
-
-TEST_F(PageBlocksTest, HeaderTitleIsThePagesTitle)
-{
-    QQuickItem* header = build(QStringLiteral("ProtoHeader { width: 500; view: \"screentime\" }"));
-    ASSERT_TRUE(header);
-    QQuickItem* title = find(header, QStringLiteral("headerTitle"));
-    ASSERT_TRUE(title);
-    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Screen Time"));
-}
-
-TEST_F(PageBlocksTest, BackButtonReturnsHomeAndHoldsThePanelOpen)
-{
-    coordinator->setCurrentView(DuvivViews::timers);
-    QQuickItem* header = build(QStringLiteral("ProtoHeader { width: 500; view: \"timers\" }"));
-    ASSERT_TRUE(header);
-    show();
-    QTest::mouseClick(window.get(), Qt::LeftButton, {}, QPoint(12, 14));
-    settle();
-    EXPECT_EQ(coordinator->currentView(), DuvivViews::home);
-    EXPECT_EQ(coordinator->suppressAutoCloseUntil(), clock.wallNow().addMSecs(2500));
-}
 
 TEST_F(PageBlocksTest, SelectedPillIsBolderAndWider)
 {

@@ -1,7 +1,7 @@
 // The page frame and its tool strip: the outer area holds still while an inner list has
 // the pointer (the list still scrolls), one current dot, the icon under the pointer, and the
 // two toggles.
-#include "HomeQmlFixture.h"
+#include "PageSceneFixture.h"
 #include "ui/DockTooltip.h"
 #include "ui/ProtoDockModel.h"
 
@@ -28,7 +28,7 @@ private:
     qint64 m_ms = 0;
 };
 
-class PageShellTest : public HomeQmlFixture {
+class PageShellTest : public PageSceneFixture {
 protected:
     // A tall scrolling page (1000 high) in the frame, with an inner list of its own at the top.
     QQuickItem* tallPage()

@@ -1,14 +1,13 @@
 // The panel's shared styles: the colour table and its following of "protoDarkMode", the card
-// hit shape, the card-height report, and the surface, chip and press style drawn in a scene.
+// hit shape, and the surface, chip and press style drawn in a scene.
 #include "CardScene.h"
 #include "TestSupport.h"
-#include "home/HomeCardHeight.h"
 #include "ui/PanelPalette.h"
 
 #include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(Tindral_HomePlugin)
+// One program: the QML modules the kit's scenes load, once for every test file.
 Q_IMPORT_QML_PLUGIN(Tindral_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Tindral_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Tindral_PlatformPlugin)
@@ -65,22 +64,6 @@ TEST_F(PanelStylesTest, RoundedHitShapeLeavesOutOnlyTheCorners)
     // A radius larger than half the short side makes a capsule.
     EXPECT_TRUE(PanelPalette::roundedRectContains(12, 0.2, 100, 24, 40));
     EXPECT_FALSE(PanelPalette::roundedRectContains(0.5, 0.5, 100, 24, 40));
-}
-
-TEST_F(PanelStylesTest, CardHeightKeepsTheLargestReport)
-{
-    HomeCardHeightKey key;
-    EXPECT_EQ(key.value(), 0);   // no report at all
-    QSignalSpy changed(&key, &HomeCardHeightKey::valueChanged);
-    key.report(80);
-    key.report(120);
-    key.report(100);
-    EXPECT_EQ(key.value(), 120);
-    EXPECT_EQ(changed.count(), 2);
-    EXPECT_EQ(HomeCardHeightKey::reduce(120, 80), 120);
-    EXPECT_EQ(HomeCardHeightKey::reduce(0, 80), 80);
-    key.reset();
-    EXPECT_EQ(key.value(), HomeCardHeightKey::defaultValue);
 }
 
 constexpr const char* kStylesScene = R"(
