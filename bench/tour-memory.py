@@ -3,11 +3,16 @@
 the app's resident memory at rest before the first opening, then the panel opened on home and
 every other page of the dock opened once from it (each held a few seconds), the panel closed,
 and the resident memory again `--after` seconds later. Prints both, the difference, and what the
-memory map holds then against before (heap, the QML engine's pages, mapped files, the rest).
+memory map holds then against before (the heap, the JavaScript heap, mapped files).
 
 Run inside an X server and a session bus (bench/tour-memory.sh does both, three rounds):
-  bench/tour-memory.py APP --scale 1 [--after 45] [--hold 3] [--maps DIR] [--wrap 'heaptrack -o F']
-With --maps, /proc/PID/smaps is copied there before the tour and after it.
+  bench/tour-memory.py APP --scale 1 [--after 45] [--hold 3] [--pages a,b|none] [--maps DIR]
+For finding what holds the memory:
+  --maps DIR      copies /proc/PID/smaps there before the tour and after it;
+  --wrap CMD      starts the app under CMD ('heaptrack -o FILE'), with --kill to end it at once
+                  after the reading, so that the profile's "leaked" is what was live then
+                  (a run with --pages none is the baseline to compare with);
+  --probe-trim    calls malloc_trim(0) and malloc_stats() from a debugger after the reading.
 """
 
 import argparse
@@ -99,10 +104,10 @@ def rss_mb(pid):
 
 
 def kinds(pid):
-    """Resident kB of the memory map by kind: heap (the main arena and anonymous maps, which
-    other threads' arenas and the engine's own pages are), files (mapped libraries, fonts,
-    caches), and the rest."""
-    out = {"anonymous": 0, "files": 0, "other": 0}
+    """Resident kB of the memory map by kind: the heap (the main arena and the anonymous maps,
+    which the other threads' arenas are), the JavaScript engine's heap, and mapped files
+    (libraries, fonts, caches: clean pages the system can take back and shares)."""
+    out = {"heap": 0, "JavaScript heap": 0, "files": 0, "other": 0}
     name = None
     with open("/proc/%d/smaps" % pid) as f:
         for line in f:
@@ -111,7 +116,8 @@ def kinds(pid):
                 continue
             if "-" in parts[0] and len(parts) >= 5 and not parts[0].endswith(":"):
                 path = parts[5] if len(parts) > 5 else ""
-                name = "files" if path.startswith("/") else ("anonymous" if path in ("", "[heap]") else "other")
+                name = ("JavaScript heap" if path.startswith("/memfd:JSGCHeap") else "files" if path.startswith("/")
+                        else "heap" if path in ("", "[heap]") else "other")
             elif parts[0] == "Rss:" and name:
                 out[name] += int(parts[1])
     return out

@@ -16,10 +16,13 @@ here="$(cd "$(dirname "$0")" && pwd)"
 for scale in "${scales[@]}"; do
     diffs=()
     for round in $(seq "$rounds"); do
-        line=$(xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" dbus-run-session -- \
-            python3 "$here/tour-memory.py" "$app" --scale "$scale" ${AFTER:+--after "$AFTER"} 2>/dev/null | tee /dev/stderr | head -1)
-        diffs+=("$(sed -n 's/.*: \([+-][0-9.]*\) MB (load.*/\1/p' <<<"$line")")
+        out=$(xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" dbus-run-session -- \
+            python3 "$here/tour-memory.py" "$app" --scale "$scale" ${AFTER:+--after "$AFTER"} 2>/dev/null || true)
+        echo "$out"
+        diff=$(sed -n 's/.*: \([+-][0-9.]*\) MB (load.*/\1/p' <<<"$out" | head -1)
+        [ -n "$diff" ] && diffs+=("$diff") || echo "round $round at scale $scale gave no figure" >&2
     done
+    [ ${#diffs[@]} -gt 0 ] || continue
     printf "%s\n" "${diffs[@]}" | sort -g | awk -v s="$scale" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" '
         { v[NR] = $1 } END { printf "scale %s: %+.1f MB after the tour (median of %d, %+.1f to %+.1f), load %s (want at most +15)\n",
                              s, (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2, NR, v[1], v[NR], load }'
