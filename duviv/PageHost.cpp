@@ -1,6 +1,7 @@
 #include "PageHost.h"
 
 #include <private/qquickitem_p.h>
+#include <private/qquickpixmapcache_p.h>
 
 #include "duviv/PageRouter.h"
 #include "platform/BenchTrace.h"
@@ -260,6 +261,10 @@ void PageHost::releaseComponents()
     }
     if (QQmlEngine* engine = qmlEngine(this))
         engine->trimComponentCache();
+    // The pictures the pages left behind drew (icons, symbols, thumbnails) wait in the engine's
+    // picture cache for a reuse that a page built anew would not make soon: they go with the
+    // views. Pictures still shown are not in it.
+    QQuickPixmap::purgeCache();
     // What the compiled views held goes back to the system too, unless a panel is open.
     if (!HeapTrimmer::shared().anyOpen())
         HeapTrimmer::shared().trimNow();

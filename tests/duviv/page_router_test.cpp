@@ -30,6 +30,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlPropertyMap>
+#include <QQuickImageProvider>
 #include <QQuickWindow>
 #include <QTest>
 #include <cmath>
@@ -685,6 +686,75 @@ TEST_F(OpenPanelQmlTest, HostKeepsAClosedPageThatDeclaresItAndTellsIt)
     EXPECT_EQ(host->pageItem(), nullptr);
     EXPECT_EQ(appeared(), 4);
     EXPECT_EQ(disappeared(), 4);
+}
+
+namespace {
+
+// Draws a small square and counts what it was asked for.
+class CountingImageProvider : public QQuickImageProvider {
+public:
+    explicit CountingImageProvider(int* requests) : QQuickImageProvider(QQuickImageProvider::Image), requests(requests) {}
+    QImage requestImage(const QString&, QSize* size, const QSize&) override
+    {
+        ++*requests;
+        QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::red);
+        if (size)
+            *size = image.size();
+        return image;
+    }
+    int* requests;
+};
+
+} // namespace
+
+// A page left behind gives back what it built: its items go at once, and the pictures it
+// drew stay in the engine's picture cache only while its compiled view is kept (coming
+// straight back draws them from there), then go with it.
+TEST_F(OpenPanelQmlTest, APageLeftBehindGivesBackItsItemsAndPictures)
+{
+    int requests = 0;
+    engine->addImageProvider(QStringLiteral("counted"), new CountingImageProvider(&requests));
+    FeatureRegistry& registry = FeatureRegistry::shared();
+    const auto saved = registry.page(DuvivViews::units);
+    registry.addPage({DuvivViews::units, QStringLiteral("TindralTest"), QStringLiteral("PicturePage"), false, {}});
+    auto restore = qScopeGuard([&] {
+        if (saved)
+            registry.addPage(*saved);
+    });
+    auto flush = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
+
+    auto root = make("import QtQuick\nimport Tindral.Duviv\n"
+                     "Item { property var vm\n"
+                     "  PageHost { objectName: 'host'; page: 'units'; vm: parent.vm; width: 500; height: 300 } }");
+    ASSERT_TRUE(root);
+    auto* host = root->findChild<PageHost*>(QStringLiteral("host"));
+    ASSERT_TRUE(host);
+    QPointer<QQuickItem> page = host->pageItem();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(requests, 1);
+    ASSERT_EQ(page->childItems().size(), 1);
+    QPointer<QQuickItem> picture = page->childItems().first();
+
+    // Left and opened again soon: the items went, the picture is drawn from the cache.
+    host->setPage(QString());
+    flush();
+    EXPECT_FALSE(page);
+    EXPECT_FALSE(picture);
+    clock.advance(PageHost::kComponentKeepSeconds - 5);
+    host->setPage(QStringLiteral("units"));
+    page = host->pageItem();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(requests, 1);
+
+    // Left for longer than its compiled view is kept: the picture went with it.
+    host->setPage(QString());
+    flush();
+    clock.advance(PageHost::kComponentKeepSeconds + 1);
+    flush();
+    host->setPage(QStringLiteral("units"));
+    ASSERT_TRUE(host->pageItem());
+    EXPECT_EQ(requests, 2);
 }
 
 // A page registered to be prepared ahead is compiled and built once off screen a while
