@@ -6,6 +6,7 @@
 #include "platform/Diagnostics.h"
 #include "platform/Scheduler.h"
 #include "platform/SessionInstance.h"
+#include "settings/CheckForUpdatesViewModel.h"
 #include "settings/SettingsWindowController.h"
 
 #include <QCoreApplication>
@@ -92,9 +93,10 @@ void OstrelApp::buildMenu()
     });
 
     QAction* update = m_menu->addAction(QStringLiteral("Check for Updates…"));
-    update->setEnabled(m_updater->canCheckForUpdates());
-    connect(m_updater.get(), &UpdateController::canCheckForUpdatesChanged, update,
-            [this, update] { update->setEnabled(m_updater->canCheckForUpdates()); });
+    auto* checks = new CheckForUpdatesViewModel(m_updater.get(), update);
+    update->setEnabled(checks->canCheckForUpdates());
+    connect(checks, &CheckForUpdatesViewModel::canCheckForUpdatesChanged, update,
+            [update, checks] { update->setEnabled(checks->canCheckForUpdates()); });
     connect(update, &QAction::triggered, this, [this] {
         // The answer shows in the About pane, with the release page when there is one.
         m_updater->checkForUpdates();

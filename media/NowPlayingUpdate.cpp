@@ -1,5 +1,7 @@
 #include "NowPlayingUpdate.h"
 
+#include "platform/JsonFile.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -7,58 +9,6 @@
 #include <cmath>
 
 namespace tindral {
-
-namespace {
-
-// Reads one optional key; false when its value has the wrong JSON type.
-bool readString(const QJsonObject& o, const char* key, std::optional<QString>& out)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isUndefined() || v.isNull())
-        return true;
-    if (!v.isString())
-        return false;
-    out = v.toString();
-    return true;
-}
-
-bool readNumber(const QJsonObject& o, const char* key, std::optional<double>& out)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isUndefined() || v.isNull())
-        return true;
-    if (!v.isDouble())
-        return false;
-    out = v.toDouble();
-    return true;
-}
-
-bool readInteger(const QJsonObject& o, const char* key, std::optional<qint64>& out)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isUndefined() || v.isNull())
-        return true;
-    if (!v.isDouble())
-        return false;
-    const double d = v.toDouble();
-    if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9.0e15)
-        return false;
-    out = qint64(d);
-    return true;
-}
-
-bool readBool(const QJsonObject& o, const char* key, std::optional<bool>& out)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isUndefined() || v.isNull())
-        return true;
-    if (!v.isBool())
-        return false;
-    out = v.toBool();
-    return true;
-}
-
-} // namespace
 
 std::optional<NowPlayingUpdate> NowPlayingUpdate::decode(const QByteArray& line)
 {
@@ -71,19 +21,22 @@ std::optional<NowPlayingUpdate> NowPlayingUpdate::decode(const QByteArray& line)
     if (!payloadValue.isObject())
         return std::nullopt;
     NowPlayingUpdate u;
-    if (!readBool(top, "diff", u.diff))
+    if (!json::optionalField(top, "diff", u.diff))
         return std::nullopt;
     const QJsonObject p = payloadValue.toObject();
     NowPlayingPayload& d = u.payload;
-    const bool ok = readString(p, "title", d.title) && readString(p, "artist", d.artist) &&
-                    readString(p, "album", d.album) && readNumber(p, "duration", d.duration) &&
-                    readNumber(p, "elapsedTime", d.elapsedTime) && readInteger(p, "shuffleMode", d.shuffleMode) &&
-                    readInteger(p, "repeatMode", d.repeatMode) && readString(p, "artworkData", d.artworkData) &&
-                    readString(p, "timestamp", d.timestamp) && readNumber(p, "playbackRate", d.playbackRate) &&
-                    readBool(p, "playing", d.playing) &&
-                    readString(p, "parentApplicationBundleIdentifier", d.parentApplicationBundleIdentifier) &&
-                    readString(p, "bundleIdentifier", d.bundleIdentifier) && readNumber(p, "volume", d.volume) &&
-                    readString(p, "url", d.url);
+    const bool ok = json::optionalField(p, "title", d.title) && json::optionalField(p, "artist", d.artist) &&
+                    json::optionalField(p, "album", d.album) && json::optionalField(p, "duration", d.duration) &&
+                    json::optionalField(p, "elapsedTime", d.elapsedTime) &&
+                    json::optionalField(p, "shuffleMode", d.shuffleMode) &&
+                    json::optionalField(p, "repeatMode", d.repeatMode) &&
+                    json::optionalField(p, "artworkData", d.artworkData) &&
+                    json::optionalField(p, "timestamp", d.timestamp) &&
+                    json::optionalField(p, "playbackRate", d.playbackRate) &&
+                    json::optionalField(p, "playing", d.playing) &&
+                    json::optionalField(p, "parentApplicationBundleIdentifier", d.parentApplicationBundleIdentifier) &&
+                    json::optionalField(p, "bundleIdentifier", d.bundleIdentifier) &&
+                    json::optionalField(p, "volume", d.volume) && json::optionalField(p, "url", d.url);
     if (!ok)
         return std::nullopt;
     return u;

@@ -1,6 +1,7 @@
 #include "YouTubeMusicClient.h"
 
 #include "platform/ExtrasModule.h"
+#include "platform/JsonFile.h"
 #include "platform/NoCookieJar.h"
 #include "platform/ServiceAddress.h"
 
@@ -32,21 +33,6 @@ QString YouTubeMusicError::description() const
 
 namespace {
 
-std::optional<QString> text(const QJsonObject& o, const char* key)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
-}
-std::optional<double> number(const QJsonObject& o, const char* key)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isDouble() ? std::optional<double>(v.toDouble()) : std::nullopt;
-}
-std::optional<bool> boolean(const QJsonObject& o, const char* key)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isBool() ? std::optional<bool>(v.toBool()) : std::nullopt;
-}
 template<typename T>
 std::optional<T> firstOf(std::optional<T> a, std::optional<T> b)
 {
@@ -81,21 +67,21 @@ std::optional<YouTubeMusicPlayback> YouTubeMusicPlayback::fromSong(const QByteAr
     if (!doc.isObject())
         return fail(QStringLiteral("not an object"));
     const QJsonObject o = doc.object();
-    const auto paused = boolean(o, "isPaused");
+    const auto paused = json::field<bool>(o, "isPaused");
     if (!paused)
         return fail(QStringLiteral("no Boolean \"isPaused\""));
     YouTubeMusicPlayback p;
     p.isPaused = *paused;
-    p.title = text(o, "title");
-    p.artist = text(o, "artist");
-    p.album = text(o, "album");
-    p.elapsedSeconds = number(o, "elapsedSeconds");
-    p.songDuration = number(o, "songDuration");
-    p.imageSrc = text(o, "imageSrc");
-    if (const auto r = number(o, "repeatMode"); r && *r == std::floor(*r))
+    p.title = json::field<QString>(o, "title");
+    p.artist = json::field<QString>(o, "artist");
+    p.album = json::field<QString>(o, "album");
+    p.elapsedSeconds = json::field<double>(o, "elapsedSeconds");
+    p.songDuration = json::field<double>(o, "songDuration");
+    p.imageSrc = json::field<QString>(o, "imageSrc");
+    if (const auto r = json::field<double>(o, "repeatMode"); r && *r == std::floor(*r))
         p.repeatMode = int(*r);
-    p.isShuffled = boolean(o, "isShuffled");
-    p.volume = number(o, "volume");
+    p.isShuffled = json::field<bool>(o, "isShuffled");
+    p.volume = json::field<double>(o, "volume");
     return p;
 }
 
@@ -103,23 +89,24 @@ YouTubeMusicPlayback YouTubeMusicPlayback::fromPlayerInfo(const QJsonObject& top
 {
     const QJsonObject song = top.value(QLatin1String("song")).toObject();   // empty when not an object
     YouTubeMusicPlayback p;
-    if (const auto b = boolean(song, "isPaused"))
+    if (const auto b = json::field<bool>(song, "isPaused"))
         p.isPaused = *b;
-    else if (const auto playing = boolean(top, "isPlaying"))
+    else if (const auto playing = json::field<bool>(top, "isPlaying"))
         p.isPaused = !*playing;
     else
         p.isPaused = true;
-    p.title = firstOf(firstOf(text(song, "title"), text(song, "alternativeTitle")), text(top, "title"));
-    p.artist = firstOf(text(song, "artist"), text(top, "artist"));
-    p.album = text(song, "album");
-    p.elapsedSeconds = firstOf(number(song, "elapsedSeconds"), number(top, "position"));
-    p.songDuration = firstOf(number(song, "songDuration"), number(top, "songDuration"));
-    p.imageSrc = firstOf(text(song, "imageSrc"), text(top, "imageSrc"));
-    p.isShuffled = firstOf(boolean(top, "shuffle"), boolean(song, "isShuffled"));
+    p.title = firstOf(firstOf(json::field<QString>(song, "title"), json::field<QString>(song, "alternativeTitle")),
+                      json::field<QString>(top, "title"));
+    p.artist = firstOf(json::field<QString>(song, "artist"), json::field<QString>(top, "artist"));
+    p.album = json::field<QString>(song, "album");
+    p.elapsedSeconds = firstOf(json::field<double>(song, "elapsedSeconds"), json::field<double>(top, "position"));
+    p.songDuration = firstOf(json::field<double>(song, "songDuration"), json::field<double>(top, "songDuration"));
+    p.imageSrc = firstOf(json::field<QString>(song, "imageSrc"), json::field<QString>(top, "imageSrc"));
+    p.isShuffled = firstOf(json::field<bool>(top, "shuffle"), json::field<bool>(song, "isShuffled"));
     // The first repeat text present decides, even when it is none of the three.
-    if (const auto t = firstOf(text(top, "repeat"), text(song, "repeat")))
+    if (const auto t = firstOf(json::field<QString>(top, "repeat"), json::field<QString>(song, "repeat")))
         p.repeatMode = repeatIndex(*t);
-    p.volume = firstOf(number(top, "volume"), number(song, "volume"));
+    p.volume = firstOf(json::field<double>(top, "volume"), json::field<double>(song, "volume"));
     return p;
 }
 
@@ -137,7 +124,7 @@ std::optional<YouTubeMusicMessage> YouTubeMusicMessage::parse(const QByteArray& 
     const QJsonDocument doc = QJsonDocument::fromJson(bytes);
     if (!doc.isObject())
         return std::nullopt;
-    const auto t = text(doc.object(), "type");
+    const auto t = json::field<QString>(doc.object(), "type");
     if (!t)
         return std::nullopt;
     for (const auto& [name, type] : types) {
@@ -149,18 +136,18 @@ std::optional<YouTubeMusicMessage> YouTubeMusicMessage::parse(const QByteArray& 
 
 std::optional<double> YouTubeMusicMessage::position() const
 {
-    return firstOf(number(object, "position"), number(object, "elapsedSeconds"));
+    return firstOf(json::field<double>(object, "position"), json::field<double>(object, "elapsedSeconds"));
 }
 
 std::optional<double> YouTubeMusicMessage::volume() const
 {
-    const auto v = number(object, "volume");
+    const auto v = json::field<double>(object, "volume");
     return v ? std::optional<double>(*v / 100.0) : std::nullopt;
 }
 
 std::optional<int> YouTubeMusicMessage::repeatMode() const
 {
-    const auto t = text(object, "repeat");
+    const auto t = json::field<QString>(object, "repeat");
     if (!t)
         return std::nullopt;
     const auto i = repeatIndex(*t);
@@ -171,7 +158,7 @@ std::optional<int> YouTubeMusicMessage::repeatMode() const
 
 std::optional<bool> YouTubeMusicMessage::shuffle() const
 {
-    return firstOf(boolean(object, "shuffle"), boolean(object, "isShuffled"));
+    return firstOf(json::field<bool>(object, "shuffle"), json::field<bool>(object, "isShuffled"));
 }
 
 // ---- HTTP ----------------------------------------------------------------------------------

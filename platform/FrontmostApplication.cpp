@@ -1,12 +1,11 @@
 #include "FrontmostApplication.h"
-#include "XcbProperties.h"
+#include "XcbEventSource.h"
 
 #include "ApplicationRegistry.h"
 #include "FullscreenWindows.h"
 #include "X11Panel.h"
 
 #include <QGuiApplication>
-#include <QSocketNotifier>
 #include <QWindow>
 
 #include "X11ErrorTrap.h"
@@ -31,25 +30,11 @@ bool FrontmostApplication::activate(const QString&)
     return false;
 }
 
-// A connection of our own to the X server: the root window's property changes are selected
-// on it, so the toolkit's own event mask on the root window stays as it is.
+// The root window's property changes are followed on a connection of our own.
 struct X11FrontmostApplication::Connection {
-    xcb_connection_t* c = nullptr;
-    xcb_window_t root = 0;
-    xcb_atom_t activeWindow = 0, clientList = 0, gtkId = 0, wmPid = 0, utf8 = 0;
-    QSocketNotifier* notifier = nullptr;
-    ~Connection()
-    {
-        delete notifier;
-        if (c)
-            xcb_disconnect(c);
-    }
-    xcb_atom_t atom(const char* name) const { return xcbprops::atom(c, name); }
-    QByteArray bytes(xcb_window_t w, xcb_atom_t property) const { return xcbprops::bytes(c, w, property); }
-    QList<uint32_t> cardinals(xcb_window_t w, xcb_atom_t property, xcb_atom_t type) const
-    {
-        return xcbprops::cardinals(c, w, property, type);
-    }
+    explicit Connection(const QByteArray& display) : x(display) {}
+    XcbEventSource x;
+    xcb_atom_t activeWindow = 0, clientList = 0, gtkId = 0, wmPid = 0;
 };
 
 namespace {
@@ -180,79 +165,63 @@ std::optional<FrontmostApp> X11FrontmostApplication::current() const
 }
 
 X11FrontmostApplication::X11FrontmostApplication(const QByteArray& displayName, QObject* parent)
-    : FrontmostApplication(parent), m_x(std::make_unique<Connection>())
+    : FrontmostApplication(parent), m_x(std::make_unique<Connection>(displayName))
 {
-    m_x->c = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), nullptr);
-    if (!m_x->c || xcb_connection_has_error(m_x->c)) {
-        if (m_x->c)
-            xcb_disconnect(m_x->c);
-        m_x->c = nullptr;
+    XcbEventSource& x = m_x->x;
+    if (!x.isConnected())
         return;
-    }
-    m_x->root = xcb_setup_roots_iterator(xcb_get_setup(m_x->c)).data->root;
-    m_x->activeWindow = m_x->atom("_NET_ACTIVE_WINDOW");
-    m_x->clientList = m_x->atom("_NET_CLIENT_LIST");
-    m_x->gtkId = m_x->atom("_GTK_APPLICATION_ID");
-    m_x->wmPid = m_x->atom("_NET_WM_PID");
-    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(m_x->c, m_x->root, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(m_x->c);
-    m_x->notifier = new QSocketNotifier(xcb_get_file_descriptor(m_x->c), QSocketNotifier::Read);
-    connect(m_x->notifier, &QSocketNotifier::activated, this, &X11FrontmostApplication::readEvents);
+    m_x->activeWindow = x.atom("_NET_ACTIVE_WINDOW");
+    m_x->clientList = x.atom("_NET_CLIENT_LIST");
+    m_x->gtkId = x.atom("_GTK_APPLICATION_ID");
+    m_x->wmPid = x.atom("_NET_WM_PID");
+    x.watch(this, XCB_EVENT_MASK_PROPERTY_CHANGE, [this] { readEvents(); });
 }
 
 X11FrontmostApplication::~X11FrontmostApplication() = default;
 
 bool X11FrontmostApplication::isWatching() const
 {
-    return m_x->c != nullptr;
+    return m_x->x.isConnected();
 }
 
 void X11FrontmostApplication::readEvents()
 {
-    if (!m_x->c)
+    XcbEventSource& x = m_x->x;
+    if (!x.isConnected())
         return;
     bool activeChanged = false;
-    while (xcb_generic_event_t* e = xcb_poll_for_event(m_x->c)) {
-        if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
-            auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
-            if (p->window == m_x->root && p->atom == m_x->activeWindow)
+    const bool connected = x.drain([&](const xcb_generic_event_t& e) {
+        if ((e.response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
+            if (p.window == x.root() && p.atom == m_x->activeWindow)
                 activeChanged = true;
         }
-        free(e);
-    }
-    if (xcb_connection_has_error(m_x->c)) {
-        // The X server went away: no window is active any more.
-        delete m_x->notifier;
-        m_x->notifier = nullptr;
-        xcb_disconnect(m_x->c);
-        m_x->c = nullptr;
-        emit changed();
-        return;
-    }
-    if (activeChanged)
+    });
+    // The X server went away: no window is active any more.
+    if (!connected || activeChanged)
         emit changed();
 }
 
 bool X11FrontmostApplication::activate(const QString& desktopId)
 {
-    if (!m_x->c || desktopId.isEmpty())
+    const XcbEventSource& x = m_x->x;
+    if (!x.isConnected() || desktopId.isEmpty())
         return false;
     const QString wanted = desktopId.endsWith(QLatin1String(".desktop")) ? desktopId.chopped(8) : desktopId;
-    const QList<uint32_t> clients = m_x->cardinals(m_x->root, m_x->clientList, XCB_ATOM_WINDOW);
+    const QList<uint32_t> clients = x.cardinals(x.root(), m_x->clientList, XCB_ATOM_WINDOW);
     // Newest window first: the list runs in the order windows were mapped.
     for (auto it = clients.crbegin(); it != clients.crend(); ++it) {
         const xcb_window_t w = *it;
         QStringList names;
-        const QByteArray gtk = m_x->bytes(w, m_x->gtkId);
+        const QByteArray gtk = x.bytes(w, m_x->gtkId);
         if (!gtk.isEmpty())
             names << QString::fromUtf8(gtk);
-        const QList<QByteArray> wmClass = m_x->bytes(w, XCB_ATOM_WM_CLASS).split('\0');
+        const QList<QByteArray> wmClass = x.bytes(w, XCB_ATOM_WM_CLASS).split('\0');
         if (wmClass.size() >= 2 && !wmClass.at(1).isEmpty())
             names << QString::fromLocal8Bit(wmClass.at(1)) << QString::fromLocal8Bit(wmClass.at(1)).toLower();
         if (!wmClass.isEmpty() && !wmClass.at(0).isEmpty())
             names << QString::fromLocal8Bit(wmClass.at(0)) << QString::fromLocal8Bit(wmClass.at(0)).toLower();
-        const QList<uint32_t> pid = m_x->cardinals(w, m_x->wmPid, XCB_ATOM_CARDINAL);
+        const QList<uint32_t> pid = x.cardinals(w, m_x->wmPid, XCB_ATOM_CARDINAL);
         if (!pid.isEmpty())
             names << processApplicationIds(qint64(pid.first()));
         bool match = false;
@@ -278,10 +247,10 @@ bool X11FrontmostApplication::activate(const QString& desktopId)
         msg.type = m_x->activeWindow;
         msg.data.data32[0] = 2;
         msg.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(m_x->c, 0, m_x->root,
+        xcb_send_event(x.connection(), 0, x.root(),
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&msg));
-        xcb_flush(m_x->c);
+        xcb_flush(x.connection());
         return true;
     }
     return false;

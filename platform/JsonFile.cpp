@@ -157,6 +157,35 @@ Loaded load(const QString& path)
     return out;
 }
 
+template<>
+std::optional<QString> as<QString>(const QJsonValue& value)
+{
+    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
+}
+
+template<>
+std::optional<bool> as<bool>(const QJsonValue& value)
+{
+    return value.isBool() ? std::optional<bool>(value.toBool()) : std::nullopt;
+}
+
+template<>
+std::optional<double> as<double>(const QJsonValue& value)
+{
+    return value.isDouble() ? std::optional<double>(value.toDouble()) : std::nullopt;
+}
+
+template<>
+std::optional<qint64> as<qint64>(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double d = value.toDouble();
+    if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9.0e15)
+        return std::nullopt;
+    return qint64(d);
+}
+
 QByteArray text(const QJsonValue& value)
 {
     if (value.isObject())

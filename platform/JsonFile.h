@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -60,6 +61,43 @@ QList<T> decodeEach(const QJsonArray& array, const std::function<std::optional<T
             out.push_back(std::move(*item));
     }
     return out;
+}
+
+// Typed readers of a JSON value and of one member of an object. A value is taken as a T when
+// it is of T's JSON type: QString a string, bool true or false, double any number, qint64 a
+// whole number of at most 9e15 either way (a double holds it exactly). Numbers read from JSON
+// text are always finite: Qt refuses the text of any other.
+template<typename T>
+std::optional<T> as(const QJsonValue& value);
+template<>
+std::optional<QString> as<QString>(const QJsonValue& value);
+template<>
+std::optional<bool> as<bool>(const QJsonValue& value);
+template<>
+std::optional<double> as<double>(const QJsonValue& value);
+template<>
+std::optional<qint64> as<qint64>(const QJsonValue& value);
+
+// The member `key` of `object` as a T; nullopt when it is missing or of another type.
+template<typename T>
+std::optional<T> field(const QJsonObject& object, const char* key)
+{
+    return as<T>(object.value(QLatin1String(key)));
+}
+
+// A member that may be left out: missing or null is accepted and leaves `out` as it is; a
+// value of T's type is put in `out`; any other value is refused (false).
+template<typename T>
+bool optionalField(const QJsonObject& object, const char* key, std::optional<T>& out)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (value.isUndefined() || value.isNull())
+        return true;
+    std::optional<T> read = as<T>(value);
+    if (!read)
+        return false;
+    out = std::move(read);
+    return true;
 }
 
 // The JSON text of one value (which may be a bare string or number), compact.

@@ -1,14 +1,13 @@
 #include "X11FullscreenWindows.h"
-#include "XcbProperties.h"
+#include "XcbEventSource.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
-#include <QSocketNotifier>
 
-#include <utility>
 #include <cstdlib>
+#include <utility>
 #include <xcb/xcb.h>
 
 namespace tindral {
@@ -45,28 +44,13 @@ QStringList processApplicationIds(qint64 pid, const QString& procRoot)
 }
 
 struct X11FullscreenWindows::Connection {
-    xcb_connection_t* c = nullptr;
-    xcb_window_t root = 0;
+    explicit Connection(const QByteArray& display) : x(display) {}
+    XcbEventSource x;
     xcb_atom_t clientList = 0, wmState = 0, fullscreen = 0, wmPid = 0;
     QSet<xcb_window_t> clients;
-    QSocketNotifier* notifier = nullptr;
-    // An event a reply brought in after the last read: the socket no longer announces it.
-    xcb_generic_event_t* held = nullptr;
-    ~Connection()
-    {
-        free(held);
-        delete notifier;
-        if (c)
-            xcb_disconnect(c);
-    }
-    xcb_atom_t atom(const char* name) const { return xcbprops::atom(c, name); }
-    // A property's 32-bit items.
-    QList<uint32_t> cardinals(xcb_window_t w, xcb_atom_t property, xcb_atom_t type) const
-    {
-        return xcbprops::cardinals(c, w, property, type);
-    }
     QStringList wmClass(xcb_window_t w) const
     {
+        xcb_connection_t* c = x.connection();
         QStringList out;
         xcb_get_property_reply_t* r =
             xcb_get_property_reply(c, xcb_get_property(c, 0, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr);
@@ -82,30 +66,21 @@ struct X11FullscreenWindows::Connection {
     void follow(xcb_window_t w) const
     {
         const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &mask);
+        xcb_change_window_attributes(x.connection(), w, XCB_CW_EVENT_MASK, &mask);
     }
 };
 
 X11FullscreenWindows::X11FullscreenWindows(const QByteArray& display, QObject* parent)
-    : FullscreenWindows(parent), m_x(std::make_unique<Connection>())
+    : FullscreenWindows(parent), m_x(std::make_unique<Connection>(display))
 {
-    m_x->c = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
-    if (!m_x->c || xcb_connection_has_error(m_x->c)) {
-        if (m_x->c)
-            xcb_disconnect(m_x->c);
-        m_x->c = nullptr;
+    XcbEventSource& x = m_x->x;
+    if (!x.isConnected())
         return;
-    }
-    const xcb_setup_t* setup = xcb_get_setup(m_x->c);
-    m_x->root = xcb_setup_roots_iterator(setup).data->root;
-    m_x->clientList = m_x->atom("_NET_CLIENT_LIST");
-    m_x->wmState = m_x->atom("_NET_WM_STATE");
-    m_x->fullscreen = m_x->atom("_NET_WM_STATE_FULLSCREEN");
-    m_x->wmPid = m_x->atom("_NET_WM_PID");
-    const uint32_t rootMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(m_x->c, m_x->root, XCB_CW_EVENT_MASK, &rootMask);
-    m_x->notifier = new QSocketNotifier(xcb_get_file_descriptor(m_x->c), QSocketNotifier::Read);
-    connect(m_x->notifier, &QSocketNotifier::activated, this, &X11FullscreenWindows::readEvents);
+    m_x->clientList = x.atom("_NET_CLIENT_LIST");
+    m_x->wmState = x.atom("_NET_WM_STATE");
+    m_x->fullscreen = x.atom("_NET_WM_STATE_FULLSCREEN");
+    m_x->wmPid = x.atom("_NET_WM_PID");
+    x.watch(this, XCB_EVENT_MASK_PROPERTY_CHANGE, [this] { readEvents(); });
     rescanClients();
     rescan();
     // The first scan's replies may have queued events that the socket will not announce.
@@ -116,27 +91,23 @@ X11FullscreenWindows::~X11FullscreenWindows() = default;
 
 bool X11FullscreenWindows::isConnected() const
 {
-    return m_x->c != nullptr;
+    return m_x->x.isConnected();
 }
 
 void X11FullscreenWindows::readEvents()
 {
-    if (!m_x->c)
+    XcbEventSource& x = m_x->x;
+    if (!x.isConnected())
         return;
     bool clientsChanged = false;
     bool windowsChanged = false;
-    auto next = [this]() -> xcb_generic_event_t* {
-        if (xcb_generic_event_t* e = std::exchange(m_x->held, nullptr))
-            return e;
-        return xcb_poll_for_event(m_x->c);
-    };
-    while (xcb_generic_event_t* e = next()) {
-        switch (e->response_type & 0x7f) {
+    const bool connected = x.drain([&](const xcb_generic_event_t& e) {
+        switch (e.response_type & 0x7f) {
         case XCB_PROPERTY_NOTIFY: {
-            auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
-            if (p->window == m_x->root && p->atom == m_x->clientList)
+            const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
+            if (p.window == x.root() && p.atom == m_x->clientList)
                 clientsChanged = true;
-            else if (p->atom == m_x->wmState)
+            else if (p.atom == m_x->wmState)
                 windowsChanged = true;
             break;
         }
@@ -149,14 +120,9 @@ void X11FullscreenWindows::readEvents()
         default:
             break;
         }
-        free(e);
-    }
-    if (xcb_connection_has_error(m_x->c)) {
+    });
+    if (!connected) {
         // The X server went away: nothing is full screen any more.
-        delete m_x->notifier;
-        m_x->notifier = nullptr;
-        xcb_disconnect(m_x->c);
-        m_x->c = nullptr;
         if (!m_windows.isEmpty()) {
             m_windows.clear();
             emit changed();
@@ -168,38 +134,39 @@ void X11FullscreenWindows::readEvents()
     if (clientsChanged || windowsChanged)
         rescan();
     // The replies above may have queued events behind them.
-    if (m_x->c && !m_x->held && (m_x->held = xcb_poll_for_queued_event(m_x->c)))
-        QMetaObject::invokeMethod(this, &X11FullscreenWindows::readEvents, Qt::QueuedConnection);
+    x.readQueuedLater();
 }
 
 void X11FullscreenWindows::rescanClients()
 {
     QSet<xcb_window_t> now;
-    for (uint32_t w : m_x->cardinals(m_x->root, m_x->clientList, XCB_ATOM_WINDOW))
+    for (uint32_t w : m_x->x.cardinals(m_x->x.root(), m_x->clientList, XCB_ATOM_WINDOW))
         now.insert(w);
     for (xcb_window_t w : now)
         if (!m_x->clients.contains(w))
             m_x->follow(w);
     m_x->clients = now;
-    xcb_flush(m_x->c);
+    xcb_flush(m_x->x.connection());
 }
 
 void X11FullscreenWindows::rescan()
 {
+    const XcbEventSource& x = m_x->x;
+    xcb_connection_t* c = x.connection();
     QList<FullscreenWindow> found;
     for (xcb_window_t w : std::as_const(m_x->clients)) {
-        if (!m_x->cardinals(w, m_x->wmState, XCB_ATOM_ATOM).contains(m_x->fullscreen))
+        if (!x.cardinals(w, m_x->wmState, XCB_ATOM_ATOM).contains(m_x->fullscreen))
             continue;
-        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(m_x->c, xcb_get_geometry(m_x->c, w), nullptr);
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
         if (!g)
             continue;
         xcb_translate_coordinates_reply_t* t =
-            xcb_translate_coordinates_reply(m_x->c, xcb_translate_coordinates(m_x->c, w, m_x->root, 0, 0), nullptr);
+            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, x.root(), 0, 0), nullptr);
         FullscreenWindow window;
         window.geometry = QRect(t ? t->dst_x : g->x, t ? t->dst_y : g->y, g->width, g->height);
         free(g);
         free(t);
-        const QList<uint32_t> pid = m_x->cardinals(w, m_x->wmPid, XCB_ATOM_CARDINAL);
+        const QList<uint32_t> pid = x.cardinals(w, m_x->wmPid, XCB_ATOM_CARDINAL);
         if (!pid.isEmpty())
             window.applicationIds = processApplicationIds(qint64(pid.first()));
         // WM_CLASS: instance then class, each also in lower case.

@@ -3,6 +3,7 @@
 // frame under 8 ms drawn whole. Prints the mean and the slowest frame of each scene, the kept
 // pictures' mean and the processor share at the scene's frame rate, and exits 1 when the
 // storm misses.
+#include "tools/weather/CachedSky.h"
 #include "tools/weather/WeatherSky.h"
 
 #include <QElapsedTimer>

@@ -9,11 +9,12 @@ PaneScaffold {
     title: "About"
     property QtObject updater: null
     AboutPaneModel { id: rules }
+    CheckForUpdatesViewModel { id: checks; updater: pane.updater }
 
     toolbar: SettingsButton {
         objectName: "checkForUpdates"
         text: "Check for Updates…"
-        enabled: pane.updater && pane.updater.canCheckForUpdates
+        enabled: checks.canCheckForUpdates
         onClicked: pane.updater.checkForUpdates()
     }
 

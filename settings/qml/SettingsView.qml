@@ -145,6 +145,7 @@ Rectangle {
     // only the pane it shows).
     function paneFile(pane) {
         switch (pane) {
+        case "General": return Qt.resolvedUrl("GeneralSettings.qml")
         case "HUD": return Qt.resolvedUrl("HudPane.qml")
         default: return Qt.resolvedUrl(pane + "Pane.qml")
         }

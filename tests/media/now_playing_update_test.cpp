@@ -91,6 +91,14 @@ TEST(NowPlayingUpdate, DecodesEveryKey)
     EXPECT_FALSE(NowPlayingUpdate::decode(R"({"payload":{"playing":1}})"));
     EXPECT_FALSE(NowPlayingUpdate::decode(R"([{"payload":{}}])"));
     EXPECT_TRUE(NowPlayingUpdate::decode(R"({"payload":{"repeatMode":2.0}})"));
+    // Null is a key left out; a mode that is not a whole number a double holds exactly is refused.
+    const auto nulls = NowPlayingUpdate::decode(R"({"diff":null,"payload":{"title":null,"shuffleMode":null}})");
+    ASSERT_TRUE(nulls);
+    EXPECT_FALSE(nulls->diff);
+    EXPECT_FALSE(nulls->payload.title);
+    EXPECT_FALSE(nulls->payload.shuffleMode);
+    EXPECT_FALSE(NowPlayingUpdate::decode(R"({"payload":{"repeatMode":2.5}})"));
+    EXPECT_FALSE(NowPlayingUpdate::decode(R"({"payload":{"repeatMode":1e16}})"));
 }
 
 TEST(NowPlayingUpdate, TimestampsAndArtwork)

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
 
@@ -180,6 +181,70 @@ TEST(JsonFile, DecodeEachDropsOnlyTheBadElements)
         return v.toInt();
     });
     EXPECT_EQ(ints, (QList<int>{1, 3, 5}));
+}
+
+TEST(JsonFile, TypedFieldsTakeOnlyTheirOwnType)
+{
+    // Each member's text, and what each reader makes of it ("-" for nothing).
+    struct Case {
+        const char* json;
+        const char* asText;
+        const char* asBool;
+        const char* asNumber;
+        const char* asInteger;
+    };
+    const Case cases[] = {
+        {R"("words")", "words", "-", "-", "-"},
+        {R"("")", "", "-", "-", "-"},
+        {R"("1")", "1", "-", "-", "-"},
+        {"true", "-", "true", "-", "-"},
+        {"false", "-", "false", "-", "-"},
+        {"0", "-", "-", "0", "0"},
+        {"-3", "-", "-", "-3", "-3"},
+        {"2.5", "-", "-", "2.5", "-"},
+        {"2.0", "-", "-", "2", "2"},
+        {"9e15", "-", "-", "9e+15", "9000000000000000"},
+        {"-9e15", "-", "-", "-9e+15", "-9000000000000000"},
+        {"1e16", "-", "-", "1e+16", "-"},
+        {"null", "-", "-", "-", "-"},
+        {"[1]", "-", "-", "-", "-"},
+        {R"({"a":1})", "-", "-", "-", "-"},
+    };
+    auto shown = [](const auto& v) -> QString {
+        if (!v)
+            return QStringLiteral("-");
+        using T = std::decay_t<decltype(*v)>;
+        if constexpr (std::is_same_v<T, QString>)
+            return *v;
+        else if constexpr (std::is_same_v<T, bool>)
+            return *v ? QStringLiteral("true") : QStringLiteral("false");
+        else
+            return QString::number(*v);
+    };
+    for (const Case& c : cases) {
+        const QJsonObject o = QJsonDocument::fromJson(QByteArray(R"({"k":)") + c.json + "}").object();
+        ASSERT_TRUE(o.contains("k")) << c.json;
+        EXPECT_EQ(shown(json::field<QString>(o, "k")), c.asText) << c.json;
+        EXPECT_EQ(shown(json::field<bool>(o, "k")), c.asBool) << c.json;
+        EXPECT_EQ(shown(json::field<double>(o, "k")), c.asNumber) << c.json;
+        EXPECT_EQ(shown(json::field<qint64>(o, "k")), c.asInteger) << c.json;
+        EXPECT_EQ(shown(json::as<double>(o.value("k"))), c.asNumber) << c.json;
+        // A member that may be left out: null counts as left out; a value of another type
+        // refuses the whole.
+        std::optional<QString> text;
+        const bool accepted = json::optionalField(o, "k", text);
+        EXPECT_EQ(accepted, c.json == QByteArray("null") || text.has_value()) << c.json;
+        EXPECT_EQ(shown(text), c.asText) << c.json;
+    }
+    const QJsonObject empty;
+    EXPECT_FALSE(json::field<QString>(empty, "k"));
+    std::optional<qint64> kept = 7;
+    EXPECT_TRUE(json::optionalField(empty, "k", kept));
+    EXPECT_EQ(kept, 7);
+    EXPECT_FALSE(json::optionalField(QJsonObject{{"k", 2.5}}, "k", kept));
+    EXPECT_EQ(kept, 7);
+    // JSON text holds no number out of a double's range: such text does not parse.
+    EXPECT_FALSE(json::parse("1e400").has_value());
 }
 
 TEST(JsonFile, DatesInBothForms)

@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "settings/GeneralPaneModel.h"
+#include "settings/GeneralSettingsModel.h"
 #include "settings/LaunchAtLogin.h"
 
 #include <QDir>
@@ -85,10 +85,10 @@ TEST_F(AutostartTest, TheSwitchShowsTheRealStateWhenTheWriteFails)
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
     auto* launch = new LaunchAtLogin("/usr/local/bin/Tindral", config.path());
-    GeneralPaneModel model(launch);
+    GeneralSettingsModel model(launch);
     launch->setParent(&model);
     int changes = 0;
-    QObject::connect(&model, &GeneralPaneModel::launchAtLoginChanged, [&] { ++changes; });
+    QObject::connect(&model, &GeneralSettingsModel::launchAtLoginChanged, [&] { ++changes; });
     model.setLaunchAtLogin(true);
     EXPECT_FALSE(model.launchAtLogin());
     EXPECT_GE(changes, 1);   // the switch is told to go back
@@ -104,7 +104,7 @@ TEST_F(AutostartTest, TheSwitchShowsTheRealStateWhenTheWriteFails)
     // A working folder: on, then off through the pane.
     QTemporaryDir config3;
     auto* working = new LaunchAtLogin("/opt/My Apps/Tindral", config3.path());
-    GeneralPaneModel pane(working);
+    GeneralSettingsModel pane(working);
     working->setParent(&pane);
     pane.setLaunchAtLogin(true);
     EXPECT_TRUE(pane.launchAtLogin());

@@ -6,7 +6,7 @@
 #include "shell/SettingsEnums.h"
 #include "settings/AboutPaneModel.h"
 #include "settings/BatteryPaneModel.h"
-#include "settings/GeneralPaneModel.h"
+#include "settings/GeneralSettingsModel.h"
 #include "settings/HudPaneModel.h"
 #include "media/MediaSourcePicker.h"
 #include "settings/MediaPaneModel.h"
@@ -165,7 +165,7 @@ TEST_F(PanesTest, HeightModesResetTheirHeightAndAnnounceOnce)
 {
     const QStringList names{"DuvivHeightChanged", "showOnAllDisplaysChanged", "automaticallySwitchDisplayChanged"};
     Posts posts(names);
-    GeneralPaneModel model(new LaunchAtLogin("/usr/bin/true", QDir::tempPath() + "/unused", nullptr));
+    GeneralSettingsModel model(new LaunchAtLogin("/usr/bin/true", QDir::tempPath() + "/unused", nullptr));
     EXPECT_EQ(posts.total(), 0);   // appearing announces nothing
 
     struct Case {
@@ -212,13 +212,13 @@ TEST_F(PanesTest, HeightModesResetTheirHeightAndAnnounceOnce)
 
     // A second pane made now starts from the current values: nothing is announced.
     before = posts.total();
-    GeneralPaneModel again(new LaunchAtLogin("/usr/bin/true", QDir::tempPath() + "/unused", nullptr));
+    GeneralSettingsModel again(new LaunchAtLogin("/usr/bin/true", QDir::tempPath() + "/unused", nullptr));
     EXPECT_EQ(posts.total(), before);
 }
 
 TEST_F(PanesTest, HoverOffTurnsGesturesOnAndLocksTheirSwitch)
 {
-    GeneralPaneModel model(new LaunchAtLogin("/usr/bin/true", QDir::tempPath() + "/unused", nullptr));
+    GeneralSettingsModel model(new LaunchAtLogin("/usr/bin/true", QDir::tempPath() + "/unused", nullptr));
     set("enableGestures", false);
     EXPECT_FALSE(model.gestureRowsShown());
     EXPECT_TRUE(model.gesturesSwitchEnabled());
@@ -238,7 +238,7 @@ TEST_F(PanesTest, HoverOffTurnsGesturesOnAndLocksTheirSwitch)
 
 TEST_F(PanesTest, SensitivityLabels)
 {
-    GeneralPaneModel model(new LaunchAtLogin("/usr/bin/true", QDir::tempPath() + "/unused", nullptr));
+    GeneralSettingsModel model(new LaunchAtLogin("/usr/bin/true", QDir::tempPath() + "/unused", nullptr));
     for (const auto& [value, label] : std::vector<std::pair<double, QString>>{
              {100, "High"}, {150, "Low"}, {200, "Medium"}, {300, "Low"}}) {
         set("gestureSensitivity", value);
@@ -259,7 +259,7 @@ TEST_F(PanesTest, DisplaysWithoutAnIdentityAreNotOffered)
     ScreenDescription b;
     b.name = "eDP-1";
     screens.setScreens({a, nameless, b});
-    GeneralPaneModel model(new LaunchAtLogin("/usr/bin/true", QDir::tempPath() + "/unused", nullptr));
+    GeneralSettingsModel model(new LaunchAtLogin("/usr/bin/true", QDir::tempPath() + "/unused", nullptr));
     ASSERT_EQ(model.screens().size(), 2);
     EXPECT_EQ(model.screens().at(0).toMap().value("uuid").toString(), *displayUUID(a));
     EXPECT_EQ(model.screens().at(0).toMap().value("name").toString(), "DELL U2720Q");

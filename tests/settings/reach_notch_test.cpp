@@ -11,7 +11,7 @@
 #include "hud/VessaBatteryViewModel.h"
 #include "settings/AppearancePaneModel.h"
 #include "settings/BatteryPaneModel.h"
-#include "settings/GeneralPaneModel.h"
+#include "settings/GeneralSettingsModel.h"
 #include "settings/HomePaneModel.h"
 #include "settings/HudPaneModel.h"
 #include "settings/MediaPaneModel.h"
@@ -84,7 +84,7 @@ struct Watched {
 
 TEST_F(ReachNotchTest, EverySettingOfThePanesChangesTheRunningNotchAtOnce)
 {
-    GeneralPaneModel general;
+    GeneralSettingsModel general;
     HomePaneModel homePane;
     AppearancePaneModel appearance;
     MediaPaneModel media;

@@ -1,8 +1,12 @@
 #include "TestSupport.h"
+#include "settings/CheckForUpdatesViewModel.h"
 #include "settings/UpdateController.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QSslKey>
 #include <QSslServer>
@@ -10,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include "support/QtWaits.h"
 
 using namespace tindral;
 
@@ -158,6 +163,50 @@ TEST_F(UpdatesTest, FeedAnswersAreComparedAndNothingElseIsFetched)
     feed.body = cases.front().body;
     UpdateController untrusting(feed.url(), "1.2.0");
     EXPECT_EQ(check(untrusting).kind, "failed");
+}
+
+TEST_F(UpdatesTest, TheCheckButtonFollowsTheUpdater)
+{
+    UpdateController unstarted(QString(), "1.0");
+    EXPECT_FALSE(CheckForUpdatesViewModel(&unstarted).canCheckForUpdates());
+
+    // Nothing listens on the discard port: the check fails at once.
+    UpdateController updater("https://127.0.0.1:9/feed.json", "1.0");
+    CheckForUpdatesViewModel button(&updater);
+    EXPECT_TRUE(button.canCheckForUpdates());   // the updater's value from the start
+    QSignalSpy changes(&button, &CheckForUpdatesViewModel::canCheckForUpdatesChanged);
+    updater.checkForUpdates();
+    EXPECT_FALSE(button.canCheckForUpdates());   // while the check runs
+    QTRY_VERIFY_WITH_TIMEOUT(button.canCheckForUpdates(), 30000);
+    EXPECT_EQ(changes.count(), 2);
+
+    // As a view makes it: no updater until one is set; any other object counts as none.
+    CheckForUpdatesViewModel later;
+    EXPECT_FALSE(later.canCheckForUpdates());
+    later.setUpdater(&updater);
+    EXPECT_TRUE(later.canCheckForUpdates());
+    QObject other;
+    later.setUpdater(&other);
+    EXPECT_EQ(later.updater(), nullptr);
+    EXPECT_FALSE(later.canCheckForUpdates());
+}
+
+TEST_F(UpdatesTest, TheAboutPanesCheckButtonFollowsTheUpdater)
+{
+    UpdateController updater("https://127.0.0.1:9/feed.json", "1.0");
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Tindral/Settings/AboutPane.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> pane(
+        component.createWithInitialProperties({{"updater", QVariant::fromValue<QObject*>(&updater)}}));
+    ASSERT_TRUE(pane) << component.errorString().toStdString();
+    auto* button = pane->findChild<QQuickItem*>("checkForUpdates");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isEnabled());
+    updater.checkForUpdates();
+    EXPECT_FALSE(button->isEnabled());   // while the check runs
+    QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 30000);
 }
 
 TEST_F(UpdatesTest, OnlyAnHttpsFeedIsUsed)

@@ -6,7 +6,7 @@
 #include "home/CalendarHub.h"
 #include "platform/KeyboardShortcuts.h"
 #include "settings/AdvancedPaneModel.h"
-#include "settings/GeneralPaneModel.h"
+#include "settings/GeneralSettingsModel.h"
 #include "settings/SettingsViewState.h"
 #include "settings/SettingsWindowController.h"
 #include "settings/ShortcutsPaneModel.h"
@@ -141,10 +141,10 @@ TEST_F(SettingsWindowWords, NoPaneShowsAnotherPlatformsWords)
     EXPECT_TRUE(found.isEmpty()) << found.join('\n').toStdString();
 
     // The stored height modes keep their values; the pickers name this desktop's panel.
-    EXPECT_EQ(GeneralPaneModel::heightModeTitles(false),
+    EXPECT_EQ(GeneralSettingsModel::heightModeTitles(false),
               QStringList({"Match panel height", "Match real notch height", "Custom height"}));
-    EXPECT_EQ(GeneralPaneModel::heightModeValue(false, 0), "Match menubar height");
-    EXPECT_EQ(GeneralPaneModel::heightModeIndex(true, "Match menubar height"), 1);
+    EXPECT_EQ(GeneralSettingsModel::heightModeValue(false, 0), "Match menubar height");
+    EXPECT_EQ(GeneralSettingsModel::heightModeIndex(true, "Match menubar height"), 1);
 }
 
 TEST_F(SettingsWindowWords, SwitchesOfFacilitiesThisDesktopLacksAreDisabledAndSaySo)
@@ -159,7 +159,7 @@ TEST_F(SettingsWindowWords, SwitchesOfFacilitiesThisDesktopLacksAreDisabledAndSa
         const char* key;
     };
     const Case cases[] = {
-        {"General", "Enable haptic feedback", GeneralPaneModel::hapticsNote(), "enableHaptics"},
+        {"General", "Enable haptic feedback", GeneralSettingsModel::hapticsNote(), "enableHaptics"},
         {"Advanced", "Show notch on lock screen", AdvancedPaneModel::lockScreenNote(), "showOnLockScreen"},
         {"Advanced", "Hide from screen recording", AdvancedPaneModel::screenRecordingNote(), "hideFromScreenRecording"},
     };

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 #include "platform/X11KeyboardShortcuts.h"
-#include "settings/GeneralPaneModel.h"
+#include "settings/GeneralSettingsModel.h"
 #include "settings/ShortcutStatus.h"
 #include "shell/GlobalShortcutNames.h"
 #include "shell/ScreenUUIDCache.h"
@@ -79,7 +79,7 @@ TEST_F(X11SettingsTest, TwoMonitorsAreOfferedWithTheirIdentities)
     ASSERT_TRUE(xrandr({"--setmonitor", "SettingsRight",
                         QStringLiteral("%1/254x%2/286+%1+0").arg(half).arg(size.height()), "none"}));
     const bool two = waitFor([] { return QGuiApplication::screens().size() == 2; });
-    GeneralPaneModel model(new LaunchAtLogin("/usr/bin/true", QDir::tempPath() + "/unused", nullptr));
+    GeneralSettingsModel model(new LaunchAtLogin("/usr/bin/true", QDir::tempPath() + "/unused", nullptr));
     QStringList names, uuids;
     for (const QVariant& s : model.screens()) {
         names << s.toMap().value("name").toString();

@@ -1,5 +1,7 @@
 #include "ClipItem.h"
 
+#include "platform/JsonFile.h"
+
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -15,22 +17,6 @@ const QStringList& kindNames()
     static const QStringList names{QStringLiteral("text"), QStringLiteral("link"), QStringLiteral("color"),
                                    QStringLiteral("image"), QStringLiteral("file")};
     return names;
-}
-
-std::optional<QString> optString(const QJsonObject& o, const char* key)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isString())
-        return v.toString();
-    return std::nullopt;
-}
-
-std::optional<double> optNumber(const QJsonObject& o, const char* key)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isDouble())
-        return v.toDouble();
-    return std::nullopt;
 }
 
 QString isoSeconds(const QDateTime& d)
@@ -104,26 +90,26 @@ std::optional<ClipItem> ClipItem::fromJson(const QJsonValue& value)
     if (!value.isObject())
         return std::nullopt;
     const QJsonObject o = value.toObject();
-    const QJsonValue id = o.value(QLatin1String("id"));
-    const QJsonValue kind = o.value(QLatin1String("kind"));
-    const QJsonValue copiedAt = o.value(QLatin1String("copiedAt"));
-    const QJsonValue pinned = o.value(QLatin1String("pinned"));
-    const QJsonValue fingerprint = o.value(QLatin1String("fingerprint"));
-    if (!id.isString() || !kind.isString() || !copiedAt.isString() || !pinned.isBool() || !fingerprint.isString())
+    const auto id = json::field<QString>(o, "id");
+    const auto kind = json::field<QString>(o, "kind");
+    const auto copiedAt = json::field<QString>(o, "copiedAt");
+    const auto pinned = json::field<bool>(o, "pinned");
+    const auto fingerprint = json::field<QString>(o, "fingerprint");
+    if (!id || !kind || !copiedAt || !pinned || !fingerprint)
         return std::nullopt;
-    const auto k = clipKindFromName(kind.toString());
+    const auto k = clipKindFromName(*kind);
     if (!k)
         return std::nullopt;
-    QDateTime date = QDateTime::fromString(copiedAt.toString(), Qt::ISODate);
+    QDateTime date = QDateTime::fromString(*copiedAt, Qt::ISODate);
     if (!date.isValid())
-        date = QDateTime::fromString(copiedAt.toString(), Qt::ISODateWithMs);
+        date = QDateTime::fromString(*copiedAt, Qt::ISODateWithMs);
     if (!date.isValid())
         return std::nullopt;
 
     ClipItem item;
-    item.id = id.toString();
+    item.id = *id;
     item.kind = *k;
-    item.text = optString(o, "text");
+    item.text = json::field<QString>(o, "text");
     const QJsonValue paths = o.value(QLatin1String("paths"));
     if (paths.isArray()) {
         QStringList list;
@@ -133,16 +119,16 @@ std::optional<ClipItem> ClipItem::fromJson(const QJsonValue& value)
         }
         item.paths = list;
     }
-    item.imageFile = optString(o, "imageFile");
+    item.imageFile = json::field<QString>(o, "imageFile");
     if (item.imageFile && !isStoredImageName(*item.imageFile))
         item.imageFile.reset();
-    item.imageWidth = optNumber(o, "imageWidth");
-    item.imageHeight = optNumber(o, "imageHeight");
-    item.sourceBundleID = optString(o, "sourceBundleID");
-    item.sourceName = optString(o, "sourceName");
+    item.imageWidth = json::field<double>(o, "imageWidth");
+    item.imageHeight = json::field<double>(o, "imageHeight");
+    item.sourceBundleID = json::field<QString>(o, "sourceBundleID");
+    item.sourceName = json::field<QString>(o, "sourceName");
     item.copiedAt = date.toUTC();
-    item.pinned = pinned.toBool();
-    item.fingerprint = fingerprint.toString();
+    item.pinned = *pinned;
+    item.fingerprint = *fingerprint;
     return item;
 }
 

@@ -4,8 +4,6 @@
 #include "shell/VessaViewCoordinator.h"
 #include "platform/Scheduler.h"
 
-#include <QPainter>
-
 namespace tindral {
 
 FilesPageModel::FilesPageModel(QObject* parent) : QObject(parent)
@@ -120,31 +118,6 @@ QString FilesPageModel::foldedPagePath(double width, double height) const
         }
     }
     return svg.trimmed();
-}
-
-FileBadgeShape::FileBadgeShape(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
-
-void FileBadgeShape::setColor(const QColor& c)
-{
-    if (m_color == c)
-        return;
-    m_color = c;
-    emit colorChanged();
-    update();
-}
-
-void FileBadgeShape::paint(QPainter* painter)
-{
-    painter->setRenderHint(QPainter::Antialiasing, true);
-    const QPainterPath page = filestext::foldedPage(QRectF(0.5, 0.5, width() - 1, height() - 1));
-    QColor fill = m_color;
-    fill.setAlphaF(0.12);
-    painter->fillPath(page, fill);
-    QColor line = m_color;
-    line.setAlphaF(0.55);
-    QPen pen(line, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-    pen.setMiterLimit(10);
-    painter->strokePath(page, pen);
 }
 
 } // namespace tindral

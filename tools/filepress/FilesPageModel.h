@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QPainterPath>
-#include <QQuickPaintedItem>
 #include <QStringList>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -89,22 +88,6 @@ signals:
 private:
     bool m_dropHover = false;
     bool m_general = false;
-};
-
-// The job badge's folded page, filled with its colour at 0.12 and outlined at 0.55.
-class FileBadgeShape : public QQuickPaintedItem {
-    Q_OBJECT
-    QML_ELEMENT
-    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
-public:
-    explicit FileBadgeShape(QQuickItem* parent = nullptr);
-    QColor color() const { return m_color; }
-    void setColor(const QColor& c);
-    void paint(QPainter* painter) override;
-signals:
-    void colorChanged();
-private:
-    QColor m_color;
 };
 
 } // namespace tindral

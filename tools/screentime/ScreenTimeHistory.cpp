@@ -141,34 +141,10 @@ std::optional<QDateTime> parseDate(const QString& text)
 
 namespace {
 
-// Strict readers of one member: nullopt when it is missing or of another kind.
-std::optional<QString> text(const QJsonObject& o, const char* key)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (!v.isString())
-        return std::nullopt;
-    return v.toString();
-}
-
-std::optional<double> number(const QJsonObject& o, const char* key)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (!v.isDouble() || !std::isfinite(v.toDouble()))
-        return std::nullopt;
-    return v.toDouble();
-}
-
-std::optional<qint64> integer(const QJsonObject& o, const char* key)
-{
-    const auto n = number(o, key);
-    if (!n || std::floor(*n) != *n || std::fabs(*n) > 9.0e15)
-        return std::nullopt;
-    return qint64(*n);
-}
-
+// A date member in the stored form; nullopt when it is missing or of another form.
 std::optional<QDateTime> date(const QJsonObject& o, const char* key)
 {
-    const auto t = text(o, key);
+    const auto t = json::field<QString>(o, key);
     return t ? parseDate(*t) : std::nullopt;
 }
 
@@ -178,15 +154,15 @@ std::optional<ScreenTimeApp> decodeApp(const QJsonValue& value)
         return std::nullopt;
     const QJsonObject o = value.toObject();
     ScreenTimeApp app;
-    const auto bundleID = text(o, "bundleID");
-    const auto name = text(o, "name");
-    const auto category = text(o, "category");
-    const auto opens = integer(o, "opens");
+    const auto bundleID = json::field<QString>(o, "bundleID");
+    const auto name = json::field<QString>(o, "name");
+    const auto category = json::field<QString>(o, "category");
+    const auto opens = json::field<qint64>(o, "opens");
     const QJsonValue hourly = o.value(QLatin1String("hourly"));
     if (!bundleID || !name || !category || !opens || !hourly.isArray())
         return std::nullopt;
     if (o.contains(QLatin1String("path"))) {
-        const auto path = text(o, "path");
+        const auto path = json::field<QString>(o, "path");
         if (!path)
             return std::nullopt;
         app.path = *path;
@@ -200,9 +176,10 @@ std::optional<ScreenTimeApp> decodeApp(const QJsonValue& value)
     app.opens = *opens;
     app.hourly.clear();
     for (const QJsonValue& h : hourly.toArray()) {
-        if (!h.isDouble() || !std::isfinite(h.toDouble()))
+        const auto hour = json::as<double>(h);
+        if (!hour)
             return std::nullopt;
-        app.hourly.append(h.toDouble());
+        app.hourly.append(*hour);
     }
     return app;
 }
@@ -213,11 +190,11 @@ std::optional<ScreenTimeDay> decodeDay(const QJsonValue& value)
         return std::nullopt;
     const QJsonObject o = value.toObject();
     ScreenTimeDay day;
-    const auto key = text(o, "day");
+    const auto key = json::field<QString>(o, "day");
     const auto start = date(o, "start");
-    const auto unlocks = integer(o, "unlocks");
-    const auto switches = integer(o, "switches");
-    const auto longestRun = number(o, "longestRun");
+    const auto unlocks = json::field<qint64>(o, "unlocks");
+    const auto switches = json::field<qint64>(o, "switches");
+    const auto longestRun = json::field<double>(o, "longestRun");
     const QJsonValue apps = o.value(QLatin1String("apps"));
     if (!key || !start || !unlocks || !switches || !longestRun || !apps.isObject())
         return std::nullopt;
@@ -228,7 +205,7 @@ std::optional<ScreenTimeDay> decodeDay(const QJsonValue& value)
         day.firstUse = *firstUse;
     }
     if (o.contains(QLatin1String("longestRunApp"))) {
-        const auto runApp = text(o, "longestRunApp");
+        const auto runApp = json::field<QString>(o, "longestRunApp");
         if (!runApp)
             return std::nullopt;
         day.longestRunApp = *runApp;

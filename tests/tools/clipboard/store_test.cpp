@@ -143,13 +143,19 @@ TEST_F(ClipStore, BadElementIsDroppedAlone)
     QJsonObject unknownKind = entry(QStringLiteral("B"), QStringLiteral("sound"));
     QJsonObject noPinned = entry(QStringLiteral("C"));
     noPinned.remove(QStringLiteral("pinned"));
-    writeHistory(QJsonDocument(QJsonArray{entry(QStringLiteral("A")), unknownKind, noPinned, entry(QStringLiteral("D"))})
-                     .toJson());
-    const QByteArray original = QJsonDocument(QJsonArray{entry("A"), unknownKind, noPinned, entry("D")}).toJson();
+    QJsonObject pinnedAsText = entry(QStringLiteral("E"));
+    pinnedAsText.insert(QStringLiteral("pinned"), QStringLiteral("true"));
+    // A member that may be left out, of another type, is left out alone.
+    QJsonObject widthAsText = entry(QStringLiteral("D"));
+    widthAsText.insert(QStringLiteral("imageWidth"), QStringLiteral("12"));
+    const QJsonArray elements{entry(QStringLiteral("A")), unknownKind, noPinned, pinnedAsText, widthAsText};
+    writeHistory(QJsonDocument(elements).toJson());
+    const QByteArray original = QJsonDocument(elements).toJson();
     ClipboardStore& s = makeStore();
     ASSERT_EQ(s.items().size(), 2);
     EXPECT_EQ(s.items().at(0).id, QStringLiteral("A"));
     EXPECT_EQ(s.items().at(1).id, QStringLiteral("D"));
+    EXPECT_FALSE(s.items().at(1).imageWidth);
     clock.advance(5);
     EXPECT_EQ(historyBytes(), original);   // no save scheduled by the load
 }

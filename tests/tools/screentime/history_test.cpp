@@ -117,6 +117,17 @@ TEST(ScreenTimeHistory, ADamagedFileLoadsEmptyAndIsSetAsideAsItWas)
          })},
         {"a wrong type", edited([](QJsonObject& d) { d["unlocks"] = "2"; })},
         {"a count with a fraction", edited([](QJsonObject& d) { d["unlocks"] = 2.5; })},
+        {"a count past what a double holds exactly", edited([](QJsonObject& d) { d["unlocks"] = 1e16; })},
+        {"an hour that is not a number", edited([](QJsonObject& d) {
+             QJsonObject apps = d["apps"].toObject();
+             QJsonObject app = apps["firefox-esr"].toObject();
+             QJsonArray hourly = app["hourly"].toArray();
+             hourly.replace(3, "60");
+             app["hourly"] = hourly;
+             apps["firefox-esr"] = app;
+             d["apps"] = apps;
+         })},
+        {"an optional member of a wrong type", edited([](QJsonObject& d) { d["longestRunApp"] = 3; })},
         {"no JSON", QByteArray("[{\"day\":")},
         {"an object", QByteArray("{}")},
     };

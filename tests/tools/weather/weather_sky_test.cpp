@@ -1,4 +1,9 @@
+#include "tools/weather/CachedSky.h"
+#include "tools/weather/FallingLayer.h"
+#include "tools/weather/WeatherPlaceholderPulse.h"
 #include "tools/weather/WeatherSky.h"
+#include "tools/weather/WeatherSkyItem.h"
+#include "tools/weather/WeatherSpinner.h"
 
 #include "platform/ReduceMotion.h"
 #include "support/VirtualScheduler.h"

@@ -56,7 +56,7 @@ Rectangle {
         Item {
             width: 24; height: 30
             anchors.verticalCenter: parent.verticalCenter
-            FileBadgeShape { anchors.fill: parent; color: row.badgeColor }
+            FoldedPage { anchors.fill: parent; color: row.badgeColor }
             Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.bottom: parent.bottom; anchors.bottomMargin: 5

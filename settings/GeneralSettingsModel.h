@@ -16,7 +16,7 @@ class ScreenProvider;
 // notifications the notch windows follow ("showOnAllDisplaysChanged",
 // "automaticallySwitchDisplayChanged", "DuvivHeightChanged"), posted on every change while
 // the pane is shown and never when it appears.
-class GeneralPaneModel : public PaneModel {
+class GeneralSettingsModel : public PaneModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantList screens READ screens NOTIFY screensChanged)
@@ -35,9 +35,9 @@ class GeneralPaneModel : public PaneModel {
     Q_PROPERTY(bool launchAtLogin READ launchAtLogin WRITE setLaunchAtLogin NOTIFY launchAtLoginChanged)
     Q_PROPERTY(QString hapticsNote READ hapticsNote CONSTANT)
 public:
-    explicit GeneralPaneModel(QObject* parent = nullptr);
+    explicit GeneralSettingsModel(QObject* parent = nullptr);
     // Launch at login through a given entry (tests).
-    GeneralPaneModel(LaunchAtLogin* launchAtLogin, QObject* parent = nullptr);
+    GeneralSettingsModel(LaunchAtLogin* launchAtLogin, QObject* parent = nullptr);
 
     // The displays offered: {uuid, name} for each display with an identity, in list order.
     QVariantList screens() const { return m_screens; }

@@ -9,7 +9,7 @@ PaneScaffold {
     id: pane
     title: "General"
 
-    GeneralPaneModel { id: rules }
+    GeneralSettingsModel { id: rules }
     Setting { id: notchMode; key: "duvivHeightMode" }
     Setting { id: otherMode; key: "nonDuvivHeightMode" }
     Setting { id: notchHeight; key: "duvivHeight" }

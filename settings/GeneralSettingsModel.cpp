@@ -1,4 +1,4 @@
-#include "GeneralPaneModel.h"
+#include "GeneralSettingsModel.h"
 
 #include "platform/NotificationCenter.h"
 #include "platform/ScreenInfo.h"
@@ -25,37 +25,37 @@ QStringList watchedKeys()
 }
 } // namespace
 
-GeneralPaneModel::GeneralPaneModel(QObject* parent) : GeneralPaneModel(nullptr, parent) {}
+GeneralSettingsModel::GeneralSettingsModel(QObject* parent) : GeneralSettingsModel(nullptr, parent) {}
 
-GeneralPaneModel::GeneralPaneModel(LaunchAtLogin* launchAtLogin, QObject* parent)
+GeneralSettingsModel::GeneralSettingsModel(LaunchAtLogin* launchAtLogin, QObject* parent)
     : PaneModel(watchedKeys(), parent), m_launch(launchAtLogin ? launchAtLogin : new LaunchAtLogin({}, {}, this))
 {
-    connect(m_launch, &LaunchAtLogin::enabledChanged, this, &GeneralPaneModel::launchAtLoginChanged);
+    connect(m_launch, &LaunchAtLogin::enabledChanged, this, &GeneralSettingsModel::launchAtLoginChanged);
     m_provider = &ScreenProvider::shared();
-    connect(m_provider, &ScreenProvider::screensChanged, this, &GeneralPaneModel::refreshScreens);
+    connect(m_provider, &ScreenProvider::screensChanged, this, &GeneralSettingsModel::refreshScreens);
     auto& coordinator = VessaViewCoordinator::shared();
     connect(&coordinator, &VessaViewCoordinator::preferredScreenUUIDChanged, this,
-            &GeneralPaneModel::preferredScreenChanged);
+            &GeneralSettingsModel::preferredScreenChanged);
     connect(&coordinator, &VessaViewCoordinator::openLastTabByDefaultChanged, this,
-            &GeneralPaneModel::rememberLastTabChanged);
+            &GeneralSettingsModel::rememberLastTabChanged);
     refreshScreens();
 }
 
-QStringList GeneralPaneModel::heightModeValues(bool notchDisplays)
+QStringList GeneralSettingsModel::heightModeValues(bool notchDisplays)
 {
     if (notchDisplays)
         return {kMatchRealNotch, kMatchMenuBar, kCustomHeight};
     return {kMatchMenuBar, kMatchRealNotch, kCustomHeight};
 }
 
-QString GeneralPaneModel::heightModeTitle(const QString& mode)
+QString GeneralSettingsModel::heightModeTitle(const QString& mode)
 {
     if (mode == kMatchMenuBar)
         return QStringLiteral("Match panel height");
     return mode;
 }
 
-QStringList GeneralPaneModel::heightModeTitles(bool notchDisplays)
+QStringList GeneralSettingsModel::heightModeTitles(bool notchDisplays)
 {
     QStringList titles;
     for (const QString& mode : heightModeValues(notchDisplays))
@@ -63,22 +63,22 @@ QStringList GeneralPaneModel::heightModeTitles(bool notchDisplays)
     return titles;
 }
 
-int GeneralPaneModel::heightModeIndex(bool notchDisplays, const QString& mode)
+int GeneralSettingsModel::heightModeIndex(bool notchDisplays, const QString& mode)
 {
     return int(heightModeValues(notchDisplays).indexOf(mode));
 }
 
-QString GeneralPaneModel::heightModeValue(bool notchDisplays, int index)
+QString GeneralSettingsModel::heightModeValue(bool notchDisplays, int index)
 {
     return heightModeValues(notchDisplays).value(index);
 }
 
-QString GeneralPaneModel::hapticsNote()
+QString GeneralSettingsModel::hapticsNote()
 {
     return QStringLiteral("This desktop has no haptic feedback.");
 }
 
-void GeneralPaneModel::refreshScreens()
+void GeneralSettingsModel::refreshScreens()
 {
     QVariantList list;
     for (const ScreenDescription& s : ScreenProvider::shared().screens()) {
@@ -98,7 +98,7 @@ void GeneralPaneModel::refreshScreens()
     emit preferredScreenChanged();
 }
 
-int GeneralPaneModel::preferredScreenIndex() const
+int GeneralSettingsModel::preferredScreenIndex() const
 {
     const auto preferred = VessaViewCoordinator::shared().preferredScreenUUID();
     if (!preferred || preferred->isEmpty())
@@ -109,7 +109,7 @@ int GeneralPaneModel::preferredScreenIndex() const
     return -1;   // not connected: no entry selected, the stored value stays
 }
 
-void GeneralPaneModel::choosePreferredScreen(int index)
+void GeneralSettingsModel::choosePreferredScreen(int index)
 {
     if (index < 0 || index >= m_screens.size())
         return;
@@ -117,53 +117,53 @@ void GeneralPaneModel::choosePreferredScreen(int index)
         m_screens.at(index).toMap().value(QStringLiteral("uuid")).toString());
 }
 
-bool GeneralPaneModel::displayChoiceEnabled() const
+bool GeneralSettingsModel::displayChoiceEnabled() const
 {
     return !boolValue(QStringLiteral("showOnAllDisplays"));
 }
 
-bool GeneralPaneModel::customDuvivHeightShown() const
+bool GeneralSettingsModel::customDuvivHeightShown() const
 {
     return stringValue(QStringLiteral("duvivHeightMode")) == kCustomHeight;
 }
 
-bool GeneralPaneModel::customNonDuvivHeightShown() const
+bool GeneralSettingsModel::customNonDuvivHeightShown() const
 {
     return stringValue(QStringLiteral("nonDuvivHeightMode")) == kCustomHeight;
 }
 
-QString GeneralPaneModel::duvivHeightLabel() const
+QString GeneralSettingsModel::duvivHeightLabel() const
 {
     return QStringLiteral("Custom notch size - ") + QString::number(doubleValue(QStringLiteral("duvivHeight")), 'f', 0);
 }
 
-QString GeneralPaneModel::nonDuvivHeightLabel() const
+QString GeneralSettingsModel::nonDuvivHeightLabel() const
 {
     return QStringLiteral("Custom notch size - ") +
            QString::number(doubleValue(QStringLiteral("nonDuvivHeight")), 'f', 0);
 }
 
-bool GeneralPaneModel::hoverDelayShown() const
+bool GeneralSettingsModel::hoverDelayShown() const
 {
     return boolValue(QStringLiteral("openDuvivOnHover"));
 }
 
-QString GeneralPaneModel::hoverDelayText() const
+QString GeneralSettingsModel::hoverDelayText() const
 {
     return QString::number(doubleValue(QStringLiteral("minimumHoverDuration")), 'f', 1) + QStringLiteral("s");
 }
 
-bool GeneralPaneModel::gesturesSwitchEnabled() const
+bool GeneralSettingsModel::gesturesSwitchEnabled() const
 {
     return boolValue(QStringLiteral("openDuvivOnHover"));
 }
 
-bool GeneralPaneModel::gestureRowsShown() const
+bool GeneralSettingsModel::gestureRowsShown() const
 {
     return boolValue(QStringLiteral("enableGestures"));
 }
 
-QString GeneralPaneModel::sensitivityLabel(double value)
+QString GeneralSettingsModel::sensitivityLabel(double value)
 {
     if (value == 100)
         return QStringLiteral("High");
@@ -172,49 +172,49 @@ QString GeneralPaneModel::sensitivityLabel(double value)
     return QStringLiteral("Low");
 }
 
-QString GeneralPaneModel::sensitivityText() const
+QString GeneralSettingsModel::sensitivityText() const
 {
     return sensitivityLabel(doubleValue(QStringLiteral("gestureSensitivity")));
 }
 
-double GeneralPaneModel::duvivHeightFor(const QString& mode)
+double GeneralSettingsModel::duvivHeightFor(const QString& mode)
 {
     return mode == kMatchMenuBar ? 44 : 38;
 }
 
-double GeneralPaneModel::nonDuvivHeightFor(const QString& mode)
+double GeneralSettingsModel::nonDuvivHeightFor(const QString& mode)
 {
     return mode == kMatchMenuBar ? 24 : 32;
 }
 
-bool GeneralPaneModel::rememberLastTab() const
+bool GeneralSettingsModel::rememberLastTab() const
 {
     return VessaViewCoordinator::shared().openLastTabByDefault();
 }
 
-void GeneralPaneModel::setRememberLastTab(bool on)
+void GeneralSettingsModel::setRememberLastTab(bool on)
 {
     VessaViewCoordinator::shared().setOpenLastTabByDefault(on);
 }
 
-bool GeneralPaneModel::launchAtLogin() const
+bool GeneralSettingsModel::launchAtLogin() const
 {
     return m_launch->isEnabled();
 }
 
-void GeneralPaneModel::setLaunchAtLogin(bool on)
+void GeneralSettingsModel::setLaunchAtLogin(bool on)
 {
     m_launch->setEnabled(on);
     // The switch may have moved before the write failed: show what is on disk.
     emit launchAtLoginChanged();
 }
 
-void GeneralPaneModel::quit()
+void GeneralSettingsModel::quit()
 {
     QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
-void GeneralPaneModel::keyChanged(const QString& key, const QVariant& value)
+void GeneralSettingsModel::keyChanged(const QString& key, const QVariant& value)
 {
     auto& center = NotificationCenter::shared();
     if (key == QLatin1String("showOnAllDisplays")) {

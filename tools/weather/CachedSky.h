@@ -1,0 +1,65 @@
+#pragma once
+
+#include "WeatherSky.h"
+
+#include <QImage>
+#include <QPointF>
+#include <QRect>
+#include <QSizeF>
+#include <array>
+#include <vector>
+
+class QPainter;
+
+namespace tindral::weathersky {
+
+// The same picture as drawPicture, with what does not change from frame to frame drawn once
+// and kept: the gradient, the leading shade, each cloud and the fog band blurred once into a
+// picture that is then only moved. Kept for one scene, flag, size and pixel ratio; anything
+// else rebuilds it. Corners of `cornerRadius` are cut out of the picture.
+class CachedSky {
+public:
+    // Without `falling`, the picture leaves out what falls (FallingLayer draws it).
+    void draw(QPainter& painter, WeatherScene scene, bool isDay, const QSizeF& size, double t,
+              double cornerRadius = 0, bool falling = true);
+    void clear();
+    qsizetype bytes() const;   // the pictures kept
+
+private:
+    struct Sprite {
+        QImage image;     // at device resolution, premultiplied
+        QPointF offset;   // of the image's top-left corner from the element's own origin
+    };
+    void rebuild(WeatherScene scene, bool isDay, const QSizeF& size, double dpr, double cornerRadius);
+    void drawClouds(QPainter& p, double W, double H, double t) const;
+    void drawFog(QPainter& p, double W, double H, double t) const;
+    void drawSun(QPainter& p, double t);
+
+    // The sun's rays and glow are worked out per pixel of the part of the picture they can
+    // reach, from each pixel's distance and angle to the sun kept beside it; the disc does
+    // not move and is kept drawn.
+    struct SunLayer {
+        QRect pixels;                 // the part of the picture, in device pixels
+        std::vector<float> radius;    // points from the sun's centre, per pixel
+        std::vector<float> angle;     // radians, per pixel
+        QImage image;                 // the rays and the glow of the last frame
+        double drawnAt = -1;          // the time `image` shows
+        QImage disc;
+        QPointF discAt;
+    };
+    SunLayer m_sun;
+    bool m_valid = false;
+    WeatherScene m_scene = WeatherScene::clear;
+    bool m_isDay = true;
+    QSizeF m_size;
+    double m_dpr = 1;
+    double m_cornerRadius = 0;
+    QImage m_background;   // the gradient
+    QImage m_shade;        // the leading shade
+    std::array<QImage, 4> m_corners;   // coverage of the corners: top left, top right, bottom left, bottom right
+    std::vector<Sprite> m_clouds;
+    Sprite m_fog;
+    Sprite m_moon;   // its glow and the moon; offset: where its top-left corner goes
+};
+
+} // namespace tindral::weathersky
