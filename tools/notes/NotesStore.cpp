@@ -1,5 +1,6 @@
 #include "NotesStore.h"
 
+#include "platform/BackgroundFileWriter.h"
 #include "platform/Diagnostics.h"
 #include "platform/JsonFile.h"
 #include "platform/Pasteboard.h"
@@ -90,9 +91,6 @@ NotesStore::NotesStore(const QString& folder, QObject* parent)
           return json::writeAtomic(path, bytes);
       }))
 {
-    m_writerPool.setMaxThreadCount(1);
-    m_writerPool.setExpiryTimeout(30000);
-    m_writerPool.setObjectName(QStringLiteral("NotesWriter"));
     load();
     // An edit in the last moments before the end is written before the application goes.
     if (auto* app = QCoreApplication::instance())
@@ -103,7 +101,7 @@ NotesStore::~NotesStore()
 {
     m_saveWork.cancel();
     m_undoWork.cancel();
-    m_writerPool.waitForDone();
+    BackgroundFileWriter::shared().wait(filePath());
 }
 
 void NotesStore::setWriter(Writer writer)
@@ -436,29 +434,33 @@ void NotesStore::save()
     if (pruned)
         emit activityChanged();
 
-    // Encoded on the writer from a copy of the notes (their texts are shared, not copied),
-    // so a long note never holds the main thread.
-    ++m_writesInFlight;
+    // Encoded and written on the background writer from a copy of the notes (their texts
+    // are shared, not copied), so a long note never holds the main thread. Being that
+    // writer's, the write is also finished when a signal ends the application while its
+    // main thread is held (UnixSignals). A save asked while an earlier one still waits
+    // takes its place.
     QPointer<NotesStore> self(this);
-    m_writerPool.start([self, writer = m_writer, path = filePath(), notes = m_notes, activity = m_activity,
-                        blocked = m_writeBlocked] {
-        if (!blocked)
-            (*writer)(path, encode(notes, activity));
-        // The end of the write goes back to the main thread; a store that is gone hears
-        // nothing.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self] {
-                if (self)
-                    self->writeEnded();
-            },
-            Qt::QueuedConnection);
-    });
+    const QString path = filePath();
+    BackgroundFileWriter::shared().write(
+        path, [self, writer = m_writer, path, notes = m_notes, activity = m_activity,
+               blocked = m_writeBlocked]() -> std::optional<QByteArray> {
+            if (!blocked)
+                (*writer)(path, encode(notes, activity));
+            // The end of the write goes back to the main thread; a store that is gone hears
+            // nothing.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self] {
+                    if (self)
+                        self->writeEnded();
+                },
+                Qt::QueuedConnection);
+            return std::nullopt;   // written above, by the store's writer
+        });
 }
 
 void NotesStore::writeEnded()
 {
-    --m_writesInFlight;
     m_lastSaved = now();
     m_isSaving = false;
     emit savingChanged();   // also when it was false already: lastSaved moved
@@ -470,12 +472,12 @@ void NotesStore::finishForQuit()
         m_saveWork.cancel();
         save();
     }
-    m_writerPool.waitForDone();
+    BackgroundFileWriter::shared().wait(filePath());
 }
 
 void NotesStore::waitForWrites()
 {
-    m_writerPool.waitForDone();
+    BackgroundFileWriter::shared().wait(filePath());
     QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
 }
 

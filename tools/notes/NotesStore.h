@@ -12,7 +12,6 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
-#include <QThreadPool>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,9 +28,10 @@ struct WritingDay {
 // The user's notes and the words written per day, kept in "notes.json" in
 // $XDG_DATA_HOME/Tindral/Notes.
 //
-// Everything runs on the main thread except the file's write: each save encodes the notes
-// here and hands the bytes to one writer thread, which writes them atomically in the order
-// of the saves. Saves follow a burst of changes by 0.6 s; at quit a pending save is written
+// Everything runs on the main thread except the file's write: each save hands a snapshot of
+// the notes to the process's background writer (BackgroundFileWriter), which encodes and
+// writes it atomically in the order of the saves; a signal that ends the application while
+// it is busy still lets that write finish. Saves follow a burst of changes by 0.6 s; at quit a pending save is written
 // at once and the writer is waited for. A file that does not parse or decode is moved aside
 // before anything is written, and the store starts empty.
 class NotesStore : public QObject, public SharedInstance<NotesStore> {
@@ -134,9 +134,7 @@ private:
     std::optional<Note> m_recentlyDeleted;
     ScheduledWork m_undoWork;
     ScheduledWork m_saveWork;
-    QThreadPool m_writerPool;   // one thread: the writes in the order of the saves
     std::shared_ptr<Writer> m_writer;
-    int m_writesInFlight = 0;
     bool m_writeBlocked = false;   // a file this run could not read nor move aside
     // Word counts per note, with the text each counts (shared with the note's while it is
     // the same); the notes being counted on a worker.
