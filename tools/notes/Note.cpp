@@ -167,13 +167,26 @@ LineChange changedLines(QStringView before, QStringView after)
     return c;
 }
 
+LineChange linesOfEdit(QStringView before, qsizetype at, qsizetype removed, qsizetype inserted)
+{
+    LineChange c;
+    c.begin = at == 0 ? 0 : before.lastIndexOf(u'\n', at - 1) + 1;
+    const qsizetype lf = before.indexOf(u'\n', at + removed);
+    c.oldEnd = lf < 0 ? before.size() : lf + 1;
+    c.newEnd = c.oldEnd - removed + inserted;
+    return c;
+}
+
 qint64 wordCountChange(const QString& before, const QString& after)
 {
     if (before.isSharedWith(after))
         return 0;
-    const LineChange c = changedLines(before, after);
-    return wordCount(QStringView(after).mid(c.begin, c.newEnd - c.begin)) -
-           wordCount(QStringView(before).mid(c.begin, c.oldEnd - c.begin));
+    return wordCountChange(before, after, changedLines(before, after));
+}
+
+qint64 wordCountChange(QStringView before, QStringView after, const LineChange& c)
+{
+    return wordCount(after.mid(c.begin, c.newEnd - c.begin)) - wordCount(before.mid(c.begin, c.oldEnd - c.begin));
 }
 
 bool isBlankText(const QString& text)
@@ -189,9 +202,16 @@ bool sameText(const QString& a, const QString& b)
 {
     if (a == b)
         return true;
-    const LineChange c = changedLines(a, b);
-    return a.mid(c.begin, c.oldEnd - c.begin).normalized(QString::NormalizationForm_C) ==
-           b.mid(c.begin, c.newEnd - c.begin).normalized(QString::NormalizationForm_C);
+    return sameText(a, b, changedLines(a, b));
+}
+
+bool sameText(QStringView a, QStringView b, const LineChange& c)
+{
+    const QStringView x = a.mid(c.begin, c.oldEnd - c.begin);
+    const QStringView y = b.mid(c.begin, c.newEnd - c.begin);
+    if (x == y)
+        return true;
+    return x.toString().normalized(QString::NormalizationForm_C) == y.toString().normalized(QString::NormalizationForm_C);
 }
 
 QString dayKey(const QDate& date)

@@ -17,6 +17,8 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <cmath>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace tindral {
 
@@ -91,6 +93,8 @@ NotesStore::NotesStore(const QString& folder, QObject* parent)
           return json::writeAtomic(path, bytes);
       }))
 {
+    m_countPool.setMaxThreadCount(1);
+    m_countPool.setObjectName(QStringLiteral("NotesCounter"));
     load();
     // An edit in the last moments before the end is written before the application goes.
     if (auto* app = QCoreApplication::instance())
@@ -101,6 +105,8 @@ NotesStore::~NotesStore()
 {
     m_saveWork.cancel();
     m_undoWork.cancel();
+    m_countPool.clear();
+    m_countPool.waitForDone();
     BackgroundFileWriter::shared().wait(filePath());
 }
 
@@ -255,7 +261,7 @@ void NotesStore::insertNote(qsizetype index, const Note& note)
     emit notesChanged();
 }
 
-bool NotesStore::update(const QString& id, const QString& text)
+bool NotesStore::update(const QString& id, const QString& text, std::optional<LineChange> edit)
 {
     const qsizetype i = indexOf(id);
     if (i < 0)
@@ -263,13 +269,37 @@ bool NotesStore::update(const QString& id, const QString& text)
     Note note = m_notes.at(i);
     if (text.size() > noteSizeLimit && text.size() > note.text.size())
         return false;
-    if (sameText(note.text, text))
+    if (note.text.isSharedWith(text))
         return true;
-    const qint64 added = wordCountChange(note.text, text);
-    if (added > 0)
-        m_activity[dayKey(today())] += added;
-    if (auto w = m_words.find(id); w != m_words.end() && w->text.isSharedWith(note.text))
-        *w = {text, w->words + added};
+    const LineChange lines = edit ? *edit : changedLines(note.text, text);
+    const qsizetype changed = (lines.oldEnd - lines.begin) + (lines.newEnd - lines.begin);
+    // A long change (a paste) is taken as it is, not composed to be compared.
+    if (changed <= countAtOnceLimit ? sameText(note.text, text, lines)
+                                    : QStringView(note.text) == QStringView(text))
+        return true;
+    qint64 added = 0;
+    if (changed <= countAtOnceLimit) {
+        added = wordCountChange(note.text, text, lines);
+        if (added > 0)
+            m_activity[dayKey(today())] += added;
+        if (auto w = m_words.find(id); w != m_words.end() && w->text.isSharedWith(note.text))
+            *w = {text, w->words + added};
+    } else {
+        // Counted on a worker; the record and the note's count follow when it is in, and
+        // the note is not counted whole meanwhile.
+        m_counting.insert(id);
+        QPointer<NotesStore> self(this);
+        startCount([self, id, before = note.text, after = text, lines, day = dayKey(today())] {
+            const qint64 words = wordCountChange(before, after, lines);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, id, before, after, day, words] {
+                    if (self)
+                        self->countedEdit(id, before, after, day, words);
+                },
+                Qt::QueuedConnection);
+        });
+    }
     note.text = text;
     note.updatedAt = now();
     m_notes.removeAt(i);
@@ -299,7 +329,7 @@ std::optional<qint64> NotesStore::words(const QString& id) const
     if (!m_counting.contains(id)) {
         m_counting.insert(id);
         QPointer<NotesStore> self(const_cast<NotesStore*>(this));
-        QThreadPool::globalInstance()->start([self, id, text] {
+        startCount([self, id, text] {
             const qint64 n = wordCount(text);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
@@ -321,8 +351,45 @@ void NotesStore::counted(const QString& id, const QString& text, qint64 words)
         return;
     // Edits made while the count ran are brought in from the lines they touched.
     const QString& current = m_notes.at(i).text;
-    m_words.insert(id, {current, words + wordCountChange(text, current)});
+    const LineChange lines = changedLines(text, current);
+    if ((lines.oldEnd - lines.begin) + (lines.newEnd - lines.begin) <= countAtOnceLimit)
+        m_words.insert(id, {current, words + wordCountChange(text, current, lines)});
+    // else a long edit came meanwhile: the next reading counts the note again, on a worker
     emit wordsChanged();
+}
+
+void NotesStore::countedEdit(const QString& id, const QString& before, const QString& after, const QString& day,
+                             qint64 added)
+{
+    m_counting.remove(id);
+    // The note's count moves with the edit when nothing came between; else it is counted
+    // again at the next reading.
+    const qsizetype i = indexOf(id);
+    if (auto w = m_words.find(id); w != m_words.end()) {
+        if (i >= 0 && w->text.isSharedWith(before) && m_notes.at(i).text.isSharedWith(after))
+            *w = {after, w->words + added};
+        else
+            m_words.erase(w);
+    }
+    if (added > 0) {
+        m_activity[day] += added;
+        emit activityChanged();
+        scheduleSave();
+    }
+    emit wordsChanged();
+}
+
+void NotesStore::startCount(std::function<void()> work) const
+{
+    m_countPool.start([work = std::move(work)] {
+        // Counting yields to the page: below the main thread's priority.
+        thread_local bool lowered = false;
+        if (!lowered) {
+            lowered = true;
+            setpriority(PRIO_PROCESS, ::gettid(), 10);
+        }
+        work();
+    });
 }
 
 void NotesStore::togglePin(const QString& id)

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QThreadPool>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -72,8 +73,10 @@ public:
     // New text for a note: the word count's growth goes to today's record, the note tops its
     // group. The same (or a canonically equivalent) text changes nothing, and so does a text
     // over noteSizeLimit that is longer than the note's (false then: the note is as it was).
-    // Only the lines the edit touched are read.
-    bool update(const QString& id, const QString& text);
+    // Only the lines the edit touched are read; `edit`, when given, tells where they are.
+    // The words of an edit over countAtOnceLimit are counted on a worker: the record and the
+    // note's count follow when they are in.
+    bool update(const QString& id, const QString& text, std::optional<LineChange> edit = std::nullopt);
     // The note's words (wordCount of its text). A long note is counted once, on a worker:
     // nothing until then, and wordsChanged when the count is in. Each edit brings the count
     // along from the lines it touched.
@@ -145,6 +148,10 @@ private:
     mutable QHash<QString, Counted> m_words;
     mutable QSet<QString> m_counting;
     void counted(const QString& id, const QString& text, qint64 words);
+    void countedEdit(const QString& id, const QString& before, const QString& after, const QString& day, qint64 added);
+    // Word counts run here, one at a time, at a lower priority than the page.
+    void startCount(std::function<void()> work) const;
+    mutable QThreadPool m_countPool;
 };
 
 } // namespace tindral

@@ -208,4 +208,23 @@ TEST_F(LargeNoteTest, TheWordCountFollowsEachEdit)
     EXPECT_EQ(p.words(), wordCount(store.note(id)->text));
 }
 
+// A long paste: its words are counted on a worker, and the day's record and the note's
+// count take them when they are in.
+TEST_F(LargeNoteTest, ALongPastesWordsAreCountedOnAWorker)
+{
+    NotesStore& store = makeStore();
+    const QString id = addNote(QStringLiteral("Plan\none two"));
+    NotesPageModel& p = makePage();
+    p.selectNote(id);
+    ASSERT_EQ(p.words(), 3);
+    const QString pasted = manyLines(3000, 60);
+    const qint64 pastedWords = wordCount(pasted);
+    ASSERT_TRUE(p.editBody(7, 0, QStringLiteral("\n") + pasted));
+    EXPECT_EQ(store.note(id)->text, QStringLiteral("Plan\none two\n") + pasted);
+    const QString today = dayKey(clock.wallNow().toLocalTime().date());
+    EXPECT_EQ(store.activity().value(today), 0) << "counted on a worker, not here";
+    QTRY_VERIFY(store.activity().value(today) == pastedWords);
+    QTRY_VERIFY(p.words() == 3 + pastedWords);
+}
+
 } // namespace tindral::test
