@@ -7,6 +7,7 @@
 #include "shell/LabelText.h"
 #include "shell/SymbolImageProvider.h"
 #include "support/QtWaits.h"
+#include "tools/notes/NoteBodyBlocks.h"
 
 #include <QQmlComponent>
 #include <QSignalSpy>
@@ -206,6 +207,52 @@ TEST_F(LargeNoteTest, TheWordCountFollowsEachEdit)
     EXPECT_EQ(p.words(), wordCount(text));
     p.setBody(NotesPageModel::bodyPart(text) + QStringLiteral("two more"));
     EXPECT_EQ(p.words(), wordCount(store.note(id)->text));
+}
+
+// The page over a note of megabytes: the body lays out only the lines in view, and keys
+// typed into it reach the note.
+TEST_F(LargeNoteTest, KeysTypedInAHugeNoteReachIt)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    makeStore();
+    const QString id = addNote(QStringLiteral("Huge\n") + manyLines(60'000, 80));
+    NotesStore::setShared(notesStore.get());
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+    tindral::test::writeHomeStandIn(dir.filePath(QStringLiteral("qml")));
+    engine.addImportPath(dir.filePath(QStringLiteral("qml")));
+    QQmlComponent component(&engine);
+    component.setData("import Tindral.Notes\nNotesView { width: 568; height: 320 }", QUrl(QStringLiteral("file:///page.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(568, 320);
+    auto* page = static_cast<QQuickItem*>(root.get());
+    page->setParentItem(window.contentItem());
+    window.show();
+    auto* model = qvariant_cast<NotesPageModel*>(page->property("model"));
+    ASSERT_TRUE(model);
+    model->selectNote(id);
+    QQuickItem* body = findItem(page, QStringLiteral("bodyField"));
+    ASSERT_TRUE(body);
+    QTRY_VERIFY(window.isExposed());
+    body->forceActiveFocus();
+    QTRY_VERIFY(body->hasActiveFocus());
+    QTest::keyClick(&window, Qt::Key_End);
+    QTest::keyClick(&window, Qt::Key_Exclam, Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Click, &window, Qt::Key_unknown, '!', Qt::NoModifier);
+    const QString text = notesStore->note(id)->text;
+    const int at = body->property("cursorPosition").toInt();
+    EXPECT_GT(at, 2);
+    EXPECT_EQ(text.mid(5 + at - 2, 2), QStringLiteral("!!"));
+    EXPECT_EQ(text.size(), 5 + 60'000 * 79 + 2);
+    // Only the lines in view (and those the caret went through) are laid out.
+    const QVariant laidOut = body->property("laidOutBlocks");
+    ASSERT_TRUE(laidOut.isValid());
+    EXPECT_LT(laidOut.toInt(), 100);
+    root.reset();
+    NotesStore::setShared(nullptr);
 }
 
 // A long paste: its words are counted on a worker, and the day's record and the note's
