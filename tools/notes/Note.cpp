@@ -167,13 +167,33 @@ LineChange changedLines(QStringView before, QStringView after)
     return c;
 }
 
-LineChange linesOfEdit(QStringView before, qsizetype at, qsizetype removed, qsizetype inserted)
+LineChange linesOfEdit(QStringView before, qsizetype at, qsizetype removed, qsizetype inserted, qsizetype narrowFrom)
 {
     LineChange c;
     c.begin = at == 0 ? 0 : before.lastIndexOf(u'\n', at - 1) + 1;
     const qsizetype lf = before.indexOf(u'\n', at + removed);
     c.oldEnd = lf < 0 ? before.size() : lf + 1;
     c.newEnd = c.oldEnd - removed + inserted;
+    if (2 * (c.oldEnd - c.begin) - removed + inserted <= narrowFrom)
+        return c;
+    // A long line: cut at the words' edges nearest the edit, where both texts agree on both
+    // sides of the cut. After a space or tab, before a character that is no mark nor joiner.
+    const auto blank = [](QChar ch) { return ch == QLatin1Char(' ') || ch == QLatin1Char('\t'); };
+    const auto joins = [](QChar ch) { return ch.isMark() || ch.unicode() == 0x200D || ch.isLowSurrogate(); };
+    constexpr qsizetype reach = 4096;
+    for (qsizetype k = at - 1; k > c.begin && at - k <= reach; --k) {
+        if (blank(before.at(k - 1)) && !joins(before.at(k))) {
+            c.begin = k;
+            break;
+        }
+    }
+    for (qsizetype k = at + removed; k < c.oldEnd && k - (at + removed) <= reach; ++k) {
+        if (blank(before.at(k))) {
+            c.oldEnd = k;
+            c.newEnd = k - removed + inserted;
+            break;
+        }
+    }
     return c;
 }
 

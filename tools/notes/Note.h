@@ -59,8 +59,12 @@ struct LineChange {
 };
 LineChange changedLines(QStringView before, QStringView after);
 // The lines around an edit that replaced `removed` characters of `before` at `at` with
-// `inserted` ones, read from the edit's place only: as changedLines has them, or wider.
-LineChange linesOfEdit(QStringView before, qsizetype at, qsizetype removed, qsizetype inserted);
+// `inserted` ones, read from the edit's place only: as changedLines has them, or wider. In
+// lines longer than `narrowFrom` together, the words around the edit instead: cut where a
+// space or tab meets a character that joins nothing before it, which no word, cluster or
+// composition crosses either.
+LineChange linesOfEdit(QStringView before, qsizetype at, qsizetype removed, qsizetype inserted,
+                       qsizetype narrowFrom = 64 * 1024);
 // wordCount(after) − wordCount(before), from the lines that changed only.
 qint64 wordCountChange(const QString& before, const QString& after);
 qint64 wordCountChange(QStringView before, QStringView after, const LineChange& lines);

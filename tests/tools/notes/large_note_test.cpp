@@ -193,6 +193,30 @@ TEST_F(LargeNoteTest, TheWordCountFollowsEachEdit)
         const QString after = QString::fromUtf8(c.after);
         EXPECT_EQ(wordCountChange(before, after), wordCount(after) - wordCount(before)) << c.before << " → " << c.after;
     }
+    // An edit's place, narrowed to the words around it in a long line (here any line over
+    // 8), tells the same.
+    const struct {
+        const char* before;
+        int at;
+        int removed;
+        const char* inserted;
+    } edits[] = {
+        {"one two three four five", 5, 0, "x"},          {"one two three four five", 7, 1, ""},
+        {"one two three four five", 8, 0, "\u0301"},     {"one two three four five", 7, 0, " "},
+        {"one two three four five", 3, 1, ""},           {"one two three four five", 0, 0, "zero "},
+        {"one two three four five", 23, 0, " six"},      {"one  two\tthree four", 4, 0, "\u200D\U0001F600"},
+        {"one two e\u0301 four five", 9, 1, ""},         {"a b c\nd e f g h i j", 12, 3, "xy z"},
+        {"one two three four five", 4, 0, "e\u0301"},    {"one two three four five", 8, 5, "\u00e9"},
+    };
+    for (const auto& e : edits) {
+        const QString before = QString::fromUtf8(e.before);
+        const QString inserted = QString::fromUtf8(e.inserted);
+        const QString after = QString(before).replace(e.at, e.removed, inserted);
+        const LineChange lines = linesOfEdit(before, e.at, e.removed, inserted.size(), 8);
+        EXPECT_EQ(wordCountChange(before, after, lines), wordCount(after) - wordCount(before))
+            << e.before << " @" << e.at << " → " << after.toStdString();
+        EXPECT_EQ(sameText(before, after, lines), sameText(before, after)) << e.before << " @" << e.at;
+    }
     EXPECT_TRUE(sameText(QStringLiteral("a\ne\u0301\nb"), QStringLiteral("a\n\u00e9\nb")));
     EXPECT_FALSE(sameText(QStringLiteral("a\ne\nb"), QStringLiteral("a\n\u00e9\nb")));
 
