@@ -448,7 +448,7 @@ qsizetype NoteBodyEditor::moved(Move move, qsizetype from)
             if (b == 0)
                 return 0;
             QTextLayout& above = *laid(b - 1).layout;
-            return m_blocks.start(b - 1) + above.lineAt(above.lineCount() - 1).xToCursor(m_goalX);
+            return inBlock(b - 1, m_blocks.start(b - 1) + above.lineAt(above.lineCount() - 1).xToCursor(m_goalX));
         }
         if (n + 1 < layout.lineCount())
             return start + layout.lineAt(n + 1).xToCursor(m_goalX);
@@ -468,7 +468,7 @@ qsizetype NoteBodyEditor::moved(Move move, qsizetype from)
         // A wrapped line ends before the space it wrapped at.
         if (end < length && end > line.textStart() && body().at(start + end - 1).isSpace())
             --end;
-        return start + end;
+        return inBlock(b, start + end);
     }
     case Move::previousPage:
     case Move::nextPage: {
@@ -484,6 +484,18 @@ qsizetype NoteBodyEditor::moved(Move move, qsizetype from)
         return bodySize();
     }
     return from;
+}
+
+qsizetype NoteBodyEditor::inBlock(qsizetype block, qsizetype position) const
+{
+    // The end of a cut block is the next block's start: the caret stays on this one's line.
+    if (!m_blocks.endsLine(block) && block + 1 < m_blocks.count() && position >= m_blocks.end(block) &&
+        m_blocks.end(block) > m_blocks.start(block)) {
+        position = m_blocks.end(block) - 1;
+        if (position > m_blocks.start(block) && body().at(position).isLowSurrogate())
+            --position;
+    }
+    return position;
 }
 
 qsizetype NoteBodyEditor::wordStart(qsizetype position)
@@ -640,7 +652,7 @@ int NoteBodyEditor::positionAt(qreal x, qreal y)
                 const QTextLine line = layout.lineAt(n);
                 if (y < top + line.y() + line.height() || n + 1 == layout.lineCount()) {
                     const qsizetype local = line.xToCursor(x);
-                    return int(std::min(m_blocks.start(b) + local, m_blocks.end(b)));
+                    return int(inBlock(b, std::min(m_blocks.start(b) + local, m_blocks.end(b))));
                 }
             }
         }

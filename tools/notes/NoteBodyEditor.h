@@ -168,6 +168,8 @@ private:
     void clampScroll();
     void restartBlink();
     void changedCursor();
+    // A position of `block` for a point or a line move: never past the end of a cut block.
+    qsizetype inBlock(qsizetype block, qsizetype position) const;
     qsizetype wordStart(qsizetype position);
     qsizetype wordEnd(qsizetype position);
 

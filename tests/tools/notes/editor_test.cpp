@@ -154,6 +154,18 @@ TEST_F(NoteBodyEditorTest, ALineOfMegabytesIsLaidOutABlockAtATime)
     type(QStringLiteral("end"));
     EXPECT_TRUE(note().endsWith(QStringLiteral("word end")));
     EXPECT_LT(e.laidOutBlocks(), 20);
+    // Up goes a line back each time, through the cuts between blocks too; End stays on
+    // the line.
+    for (int i = 0; i < 200; ++i) {
+        const int before = e.cursorPosition();
+        key(Qt::Key_Up);
+        ASSERT_LT(e.cursorPosition(), before) << "up " << i;
+        ASSERT_GT(e.cursorPosition(), before - 200) << "up " << i;
+    }
+    const int beforeEnd = e.cursorPosition();
+    key(Qt::Key_End);
+    EXPECT_GE(e.cursorPosition(), beforeEnd);
+    EXPECT_LT(e.cursorPosition(), beforeEnd + 200);
 }
 
 // Selection across lines by keys and by the pointer, copy, cut, paste of several lines,
