@@ -36,6 +36,7 @@
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -104,6 +105,10 @@ private:
 
 int main(int argc, char* argv[])
 {
+    // Blocks of a megabyte and more (a long note's text, a file's bytes) go back to the
+    // system as soon as they are freed, rather than staying in the heap: a note of
+    // megabytes, whose text is made anew at each key, keeps one copy resident, not several.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     // The notch windows are X11 windows (XWayland under Wayland).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");

@@ -1,15 +1,20 @@
-// The notes page with a 5 MB note of many lines, on the software renderer, one run:
-//  - click → content: the note chosen in the sidebar until the frame that shows it
-//    (target ≤ 150 ms, no main-thread stall over 50 ms);
-//  - a typed key in that note until the frame that shows it, over `--keys` keys (target
-//    ≤ 50 ms median, ≤ 100 ms the slowest);
-//  - a paste of 5 MB (Ctrl+V): the longest stall while it lands (target ≤ 100 ms) and the time
-//    until it is in the file (target ≤ 2 s);
-//  - the resident memory with the note open, beside the note's size (target ≤ rest + 3 × the
-//    note).
-// Prints "name value" lines; bench/notes-page.sh runs it three times and prints the median,
-// the least and the most of each with the machine's load.
-//   build/bin/tindral-notes-page-bench [--keys N]
+// The notes page on the software renderer, one run of one case (--case):
+//  many  a 5 MB note of many lines:
+//        - click → content: the note chosen in the sidebar until the frame that shows it
+//          (target ≤ 150 ms, no main-thread stall over 50 ms);
+//        - a typed key in that note until the frame that shows it, over `--keys` keys
+//          (target ≤ 50 ms median, ≤ 100 ms the slowest of 50);
+//        - a paste of 5 MB (Ctrl+V): the longest stall while it lands (target ≤ 100 ms) and
+//          the time until it is in the file (target ≤ 2 s);
+//        - the resident memory with the note open, beside the rest (the page open over a
+//          short note, before the long one exists) and the note's size (target ≤ rest +
+//          3 × the note).
+//  line  a note of one 5 MB line: opening it and typing at its end (target: no stall over
+//        1 s).
+//  huge  a 200 MB note stored: click → content (target ≤ 150 ms, no crash).
+// Prints "name value" lines; bench/notes-page.sh runs each case three times and prints the
+// median, the least and the most of each with the machine's load.
+//   build/bin/tindral-notes-page-bench [--case many|line|huge] [--keys N]
 #include "../BenchFrames.h"
 #include "../BenchSupport.h"
 #include "shell/SymbolImageProvider.h"
@@ -29,6 +34,8 @@
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
+#include <malloc.h>
+#include <functional>
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(Tindral_PlatformPlugin)
@@ -90,10 +97,31 @@ double untilFrame(QQuickWindow& window, const QElapsedTimer& t)
     return t.nsecsElapsed() / 1e6;
 }
 
+// The milliseconds from `t` to the first frame the window shows once `changed` holds: the
+// frame is watched from before the key, so one drawn while the key is delivered counts.
+struct FrameWatch {
+    QMetaObject::Connection connection;
+    double at = -1;
+    FrameWatch(QQuickWindow& window, const QElapsedTimer& t, std::function<bool()> changed)
+    {
+        connection = QObject::connect(&window, &QQuickWindow::frameSwapped, [this, &t, changed] {
+            if (at < 0 && changed())
+                at = t.nsecsElapsed() / 1e6;
+        });
+    }
+    ~FrameWatch() { QObject::disconnect(connection); }
+    double wait()
+    {
+        bench::waitFor([this] { return at >= 0; }, 20000);
+        return at;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);   // as the application has it (app/main.cpp)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
@@ -101,20 +129,19 @@ int main(int argc, char** argv)
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
     int keys = 20;
-    for (int i = 1; i + 1 < argc; ++i)
+    QByteArray which = "many";
+    for (int i = 1; i + 1 < argc; ++i) {
         if (qstrcmp(argv[i], "--keys") == 0)
             keys = std::max(1, atoi(argv[i + 1]));
+        else if (qstrcmp(argv[i], "--case") == 0)
+            which = argv[i + 1];
+    }
 
-    const long rest = bench::rssKiB();
-    const QString big = QStringLiteral("Long note\n") + manyLines(5 * 1000 * 1000);
     NotesStore store(home.filePath(QStringLiteral("Notes")));
     NotesStore::setShared(&store);
     Note small = Note::make(QDateTime::currentDateTimeUtc());
     small.text = QStringLiteral("Shopping\nmilk, eggs");
-    Note large = Note::make(QDateTime::currentDateTimeUtc().addSecs(-60));
-    large.text = big;
     store.insertNote(0, small);
-    store.insertNote(1, large);
 
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -141,6 +168,22 @@ int main(int argc, char** argv)
     }
     model->selectNote(small.id);
     bench::pumpEvents(300);
+    const long rest = bench::rssKiB();
+
+    // The long note, made after the page is up: the memory beyond `rest` is the note's.
+    QString big;
+    if (which == "line")
+        big = QStringLiteral("One line\n") + QStringLiteral("word ").repeated(1000 * 1000);
+    else if (which == "huge")
+        big = QStringLiteral("Huge note\n") + manyLines(200 * 1000 * 1000);
+    else
+        big = QStringLiteral("Long note\n") + manyLines(5 * 1000 * 1000);
+    Note large = Note::make(QDateTime::currentDateTimeUtc().addSecs(-60));
+    const double noteMB = big.size() / 1e6;   // ASCII: a byte a character in the file
+    large.text = std::move(big);
+    store.insertNote(1, large);
+    large.text.clear();   // the store's alone
+    bench::pumpEvents(300);
 
     // Click → content.
     StallMeter stalls;
@@ -152,26 +195,43 @@ int main(int argc, char** argv)
     bench::pumpEvents(200);
     const double openStall = stalls.stop();
     std::printf("open_ms %.1f\nopen_stall_ms %.1f\n", open, openStall);
+    if (which == "huge") {
+        std::printf("note_mb %.1f\n", noteMB);
+        root.reset();
+        NotesStore::setShared(nullptr);
+        return 0;
+    }
 
-    // Typed keys at the end of the note's first line.
+    // Typed keys at the end of the note's first line (of the line's first part, for one
+    // long line).
     body->forceActiveFocus();
-    body->setProperty("cursorPosition", 20);
+    body->setProperty("cursorPosition", which == "line" ? 2000 : 20);
     QList<double> keyTimes;
+    stalls.start();
     for (int i = 0; i < keys; ++i) {
-        const QString before = store.note(large.id)->text;
+        const qsizetype before = store.note(large.id)->text.size();
         QElapsedTimer k;
         k.start();
+        FrameWatch frame(window, k, [&] { return store.note(large.id)->text.size() != before; });
         QTest::keyClick(&window, Qt::Key_A);
-        bench::waitFor([&] { return store.note(large.id)->text.size() != before.size(); }, 20000);
-        keyTimes << untilFrame(window, k);
+        keyTimes << frame.wait();
         bench::pumpEvents(20);
     }
+    const double typingStall = stalls.stop();
     std::sort(keyTimes.begin(), keyTimes.end());
     std::printf("key_median_ms %.1f\nkey_max_ms %.1f\n", keyTimes.at(keyTimes.size() / 2), keyTimes.last());
+    if (which == "line") {
+        std::printf("typing_stall_ms %.1f\n", typingStall);
+        root.reset();
+        NotesStore::setShared(nullptr);
+        return 0;
+    }
 
+    // The save after the typing has run: its buffers are counted as they stay.
+    bench::pumpEvents(1500);
     const long open5 = bench::rssKiB();
-    std::printf("memory_mb %.1f\nrest_mb %.1f\nnote_mb %.1f\n", open5 / 1024.0, rest / 1024.0,
-                big.toUtf8().size() / 1e6);
+    std::printf("memory_mb %.1f\nrest_mb %.1f\nnote_mb %.1f\nmemory_over_rest_per_note_mb %.2f\n", open5 / 1024.0,
+                rest / 1024.0, noteMB, (open5 - rest) / 1024.0 / noteMB);
 
     // A paste of 5 MB at the cursor.
     QGuiApplication::clipboard()->setText(manyLines(5 * 1000 * 1000));

@@ -3,6 +3,7 @@
 
 #include "shell/Fonts.h"
 #include "shell/SymbolImageProvider.h"
+#include "support/QtWaits.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -21,7 +22,8 @@ TEST_F(NotesStripTest, ALargeWordCountNeverOverlapsTheHeading)
     const QString id = addNote(QString());
     notesStore->update(id, QStringLiteral("w ").repeated(739372));
     NotesPageModel& model = makePage();
-    ASSERT_EQ(model.readoutText(), QStringLiteral("739372 words · 14 days"));
+    // A change this long is counted on the store's counting thread.
+    QTRY_VERIFY(model.readoutText() == QStringLiteral("739372 words · 14 days"));
 
     registerBundledFonts();
     QQmlEngine engine;

@@ -167,13 +167,46 @@ LineChange changedLines(QStringView before, QStringView after)
     return c;
 }
 
+LineChange linesOfEdit(QStringView before, qsizetype at, qsizetype removed, qsizetype inserted, qsizetype narrowFrom)
+{
+    LineChange c;
+    c.begin = at == 0 ? 0 : before.lastIndexOf(u'\n', at - 1) + 1;
+    const qsizetype lf = before.indexOf(u'\n', at + removed);
+    c.oldEnd = lf < 0 ? before.size() : lf + 1;
+    c.newEnd = c.oldEnd - removed + inserted;
+    if (2 * (c.oldEnd - c.begin) - removed + inserted <= narrowFrom)
+        return c;
+    // A long line: cut at the words' edges nearest the edit, where both texts agree on both
+    // sides of the cut. After a space or tab, before a character that is no mark nor joiner.
+    const auto blank = [](QChar ch) { return ch == QLatin1Char(' ') || ch == QLatin1Char('\t'); };
+    const auto joins = [](QChar ch) { return ch.isMark() || ch.unicode() == 0x200D || ch.isLowSurrogate(); };
+    constexpr qsizetype reach = 4096;
+    for (qsizetype k = at - 1; k > c.begin && at - k <= reach; --k) {
+        if (blank(before.at(k - 1)) && !joins(before.at(k))) {
+            c.begin = k;
+            break;
+        }
+    }
+    for (qsizetype k = at + removed; k < c.oldEnd && k - (at + removed) <= reach; ++k) {
+        if (blank(before.at(k))) {
+            c.oldEnd = k;
+            c.newEnd = k - removed + inserted;
+            break;
+        }
+    }
+    return c;
+}
+
 qint64 wordCountChange(const QString& before, const QString& after)
 {
     if (before.isSharedWith(after))
         return 0;
-    const LineChange c = changedLines(before, after);
-    return wordCount(QStringView(after).mid(c.begin, c.newEnd - c.begin)) -
-           wordCount(QStringView(before).mid(c.begin, c.oldEnd - c.begin));
+    return wordCountChange(before, after, changedLines(before, after));
+}
+
+qint64 wordCountChange(QStringView before, QStringView after, const LineChange& c)
+{
+    return wordCount(after.mid(c.begin, c.newEnd - c.begin)) - wordCount(before.mid(c.begin, c.oldEnd - c.begin));
 }
 
 bool isBlankText(const QString& text)
@@ -189,9 +222,16 @@ bool sameText(const QString& a, const QString& b)
 {
     if (a == b)
         return true;
-    const LineChange c = changedLines(a, b);
-    return a.mid(c.begin, c.oldEnd - c.begin).normalized(QString::NormalizationForm_C) ==
-           b.mid(c.begin, c.newEnd - c.begin).normalized(QString::NormalizationForm_C);
+    return sameText(a, b, changedLines(a, b));
+}
+
+bool sameText(QStringView a, QStringView b, const LineChange& c)
+{
+    const QStringView x = a.mid(c.begin, c.oldEnd - c.begin);
+    const QStringView y = b.mid(c.begin, c.newEnd - c.begin);
+    if (x == y)
+        return true;
+    return x.toString().normalized(QString::NormalizationForm_C) == y.toString().normalized(QString::NormalizationForm_C);
 }
 
 QString dayKey(const QDate& date)

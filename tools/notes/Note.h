@@ -58,12 +58,22 @@ struct LineChange {
     qsizetype newEnd = 0;
 };
 LineChange changedLines(QStringView before, QStringView after);
+// The lines around an edit that replaced `removed` characters of `before` at `at` with
+// `inserted` ones, read from the edit's place only: as changedLines has them, or wider. In
+// lines longer than `narrowFrom` together, the words around the edit instead: cut where a
+// space or tab meets a character that joins nothing before it, which no word, cluster or
+// composition crosses either.
+LineChange linesOfEdit(QStringView before, qsizetype at, qsizetype removed, qsizetype inserted,
+                       qsizetype narrowFrom = 64 * 1024);
 // wordCount(after) − wordCount(before), from the lines that changed only.
 qint64 wordCountChange(const QString& before, const QString& after);
+qint64 wordCountChange(QStringView before, QStringView after, const LineChange& lines);
 
 // Texts that are canonically equivalent (the same once composed) are the same text. Only
 // the lines where they differ are composed.
 bool sameText(const QString& a, const QString& b);
+// The same, for texts that agree outside `lines`.
+bool sameText(QStringView a, QStringView b, const LineChange& lines);
 
 // The name of a day in the activity record: "yyyy-MM-dd" of the local date.
 QString dayKey(const QDate& date);

@@ -424,6 +424,44 @@ void NotesPageModel::setBody(const QString& typed)
         refuseOversized();
 }
 
+NotesPageModel::EditorBody NotesPageModel::editorBody() const
+{
+    const QString text = currentText();
+    const qsizetype lf = text.indexOf(QLatin1Char('\n'));
+    if (text.size() > NotesStore::noteSizeLimit)
+        return {lf < 0 ? QString() : labelText(QStringView(text).mid(lf + 1), oversizedBodyShown), 0};
+    if (lf < 0)
+        return {text + QLatin1Char('\n'), text.size() + 1};
+    return {text, lf + 1};
+}
+
+bool NotesPageModel::editBody(qsizetype at, qsizetype removed, const QString& inserted)
+{
+    const auto note = selectedNote();
+    if (!note || !bodyEditable())
+        return false;
+    const QString& current = note->text;
+    const qsizetype lf = current.indexOf(QLatin1Char('\n'));
+    const qsizetype start = lf < 0 ? current.size() : lf + 1;
+    const qsizetype bodySize = current.size() - start;
+    if (at < 0 || removed < 0 || at + removed > bodySize)
+        return false;
+    // Built in one pass: a long note is copied once per edit.
+    QString text;
+    text.reserve(current.size() + (lf < 0 ? 1 : 0) - removed + inserted.size());
+    text.append(QStringView(current).left(start + at));
+    if (lf < 0)
+        text.append(QLatin1Char('\n'));
+    text.append(inserted);
+    text.append(QStringView(current).mid(start + at + removed));
+    m_editorText = text;
+    if (!m_store->update(note->id, m_editorText, linesOfEdit(current, start + at, removed, inserted.size() + (lf < 0 ? 1 : 0)))) {
+        refuseOversized();
+        return false;
+    }
+    return true;
+}
+
 // MARK: statistics strip
 
 int NotesPageModel::readMinutes(qint64 words)

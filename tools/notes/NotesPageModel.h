@@ -155,6 +155,18 @@ public:
     // The editor's two inputs.
     Q_INVOKABLE void setTitle(const QString& typed);
     Q_INVOKABLE void setBody(const QString& typed);
+    // The body editor's text (NoteBodyEditor): the selected note's text, shared, with the
+    // body from `start` on (a line feed after a lone title is added here); a note over the
+    // store's limit gives the part of its body the page shows.
+    struct EditorBody {
+        QString text;
+        qsizetype start = 0;
+    };
+    EditorBody editorBody() const;
+    // The body editor's edit: `removed` characters of the body from `at` become `inserted`.
+    // False when it is refused (the note would pass its limit: the notice, and the editor
+    // takes the note back as it is).
+    bool editBody(qsizetype at, qsizetype removed, const QString& inserted);
 
     // The page comes on screen and leaves it.
     Q_INVOKABLE void appear();

@@ -1,5 +1,6 @@
 #include "NotesStore.h"
 
+#include "platform/BackgroundFileWriter.h"
 #include "platform/Diagnostics.h"
 #include "platform/JsonFile.h"
 #include "platform/Pasteboard.h"
@@ -16,6 +17,8 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <cmath>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace tindral {
 
@@ -90,9 +93,8 @@ NotesStore::NotesStore(const QString& folder, QObject* parent)
           return json::writeAtomic(path, bytes);
       }))
 {
-    m_writerPool.setMaxThreadCount(1);
-    m_writerPool.setExpiryTimeout(30000);
-    m_writerPool.setObjectName(QStringLiteral("NotesWriter"));
+    m_countPool.setMaxThreadCount(1);
+    m_countPool.setObjectName(QStringLiteral("NotesCounter"));
     load();
     // An edit in the last moments before the end is written before the application goes.
     if (auto* app = QCoreApplication::instance())
@@ -103,7 +105,9 @@ NotesStore::~NotesStore()
 {
     m_saveWork.cancel();
     m_undoWork.cancel();
-    m_writerPool.waitForDone();
+    m_countPool.clear();
+    m_countPool.waitForDone();
+    BackgroundFileWriter::shared().wait(filePath());
 }
 
 void NotesStore::setWriter(Writer writer)
@@ -257,7 +261,7 @@ void NotesStore::insertNote(qsizetype index, const Note& note)
     emit notesChanged();
 }
 
-bool NotesStore::update(const QString& id, const QString& text)
+bool NotesStore::update(const QString& id, const QString& text, std::optional<LineChange> edit)
 {
     const qsizetype i = indexOf(id);
     if (i < 0)
@@ -265,13 +269,37 @@ bool NotesStore::update(const QString& id, const QString& text)
     Note note = m_notes.at(i);
     if (text.size() > noteSizeLimit && text.size() > note.text.size())
         return false;
-    if (sameText(note.text, text))
+    if (note.text.isSharedWith(text))
         return true;
-    const qint64 added = wordCountChange(note.text, text);
-    if (added > 0)
-        m_activity[dayKey(today())] += added;
-    if (auto w = m_words.find(id); w != m_words.end() && w->text.isSharedWith(note.text))
-        *w = {text, w->words + added};
+    const LineChange lines = edit ? *edit : changedLines(note.text, text);
+    const qsizetype changed = (lines.oldEnd - lines.begin) + (lines.newEnd - lines.begin);
+    // A long change (a paste) is taken as it is, not composed to be compared.
+    if (changed <= countAtOnceLimit ? sameText(note.text, text, lines)
+                                    : QStringView(note.text) == QStringView(text))
+        return true;
+    qint64 added = 0;
+    if (changed <= countAtOnceLimit) {
+        added = wordCountChange(note.text, text, lines);
+        if (added > 0)
+            m_activity[dayKey(today())] += added;
+        if (auto w = m_words.find(id); w != m_words.end() && w->text.isSharedWith(note.text))
+            *w = {text, w->words + added};
+    } else {
+        // Counted on a worker; the record and the note's count follow when it is in, and
+        // the note is not counted whole meanwhile.
+        m_counting.insert(id);
+        QPointer<NotesStore> self(this);
+        startCount([self, id, before = note.text, after = text, lines, day = dayKey(today())] {
+            const qint64 words = wordCountChange(before, after, lines);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, id, before, after, day, words] {
+                    if (self)
+                        self->countedEdit(id, before, after, day, words);
+                },
+                Qt::QueuedConnection);
+        });
+    }
     note.text = text;
     note.updatedAt = now();
     m_notes.removeAt(i);
@@ -301,7 +329,7 @@ std::optional<qint64> NotesStore::words(const QString& id) const
     if (!m_counting.contains(id)) {
         m_counting.insert(id);
         QPointer<NotesStore> self(const_cast<NotesStore*>(this));
-        QThreadPool::globalInstance()->start([self, id, text] {
+        startCount([self, id, text] {
             const qint64 n = wordCount(text);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
@@ -323,8 +351,45 @@ void NotesStore::counted(const QString& id, const QString& text, qint64 words)
         return;
     // Edits made while the count ran are brought in from the lines they touched.
     const QString& current = m_notes.at(i).text;
-    m_words.insert(id, {current, words + wordCountChange(text, current)});
+    const LineChange lines = changedLines(text, current);
+    if ((lines.oldEnd - lines.begin) + (lines.newEnd - lines.begin) <= countAtOnceLimit)
+        m_words.insert(id, {current, words + wordCountChange(text, current, lines)});
+    // else a long edit came meanwhile: the next reading counts the note again, on a worker
     emit wordsChanged();
+}
+
+void NotesStore::countedEdit(const QString& id, const QString& before, const QString& after, const QString& day,
+                             qint64 added)
+{
+    m_counting.remove(id);
+    // The note's count moves with the edit when nothing came between; else it is counted
+    // again at the next reading.
+    const qsizetype i = indexOf(id);
+    if (auto w = m_words.find(id); w != m_words.end()) {
+        if (i >= 0 && w->text.isSharedWith(before) && m_notes.at(i).text.isSharedWith(after))
+            *w = {after, w->words + added};
+        else
+            m_words.erase(w);
+    }
+    if (added > 0) {
+        m_activity[day] += added;
+        emit activityChanged();
+        scheduleSave();
+    }
+    emit wordsChanged();
+}
+
+void NotesStore::startCount(std::function<void()> work) const
+{
+    m_countPool.start([work = std::move(work)] {
+        // Counting yields to the page: below the main thread's priority.
+        thread_local bool lowered = false;
+        if (!lowered) {
+            lowered = true;
+            setpriority(PRIO_PROCESS, ::gettid(), 10);
+        }
+        work();
+    });
 }
 
 void NotesStore::togglePin(const QString& id)
@@ -436,29 +501,33 @@ void NotesStore::save()
     if (pruned)
         emit activityChanged();
 
-    // Encoded on the writer from a copy of the notes (their texts are shared, not copied),
-    // so a long note never holds the main thread.
-    ++m_writesInFlight;
+    // Encoded and written on the background writer from a copy of the notes (their texts
+    // are shared, not copied), so a long note never holds the main thread. Being that
+    // writer's, the write is also finished when a signal ends the application while its
+    // main thread is held (UnixSignals). A save asked while an earlier one still waits
+    // takes its place.
     QPointer<NotesStore> self(this);
-    m_writerPool.start([self, writer = m_writer, path = filePath(), notes = m_notes, activity = m_activity,
-                        blocked = m_writeBlocked] {
-        if (!blocked)
-            (*writer)(path, encode(notes, activity));
-        // The end of the write goes back to the main thread; a store that is gone hears
-        // nothing.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self] {
-                if (self)
-                    self->writeEnded();
-            },
-            Qt::QueuedConnection);
-    });
+    const QString path = filePath();
+    BackgroundFileWriter::shared().write(
+        path, [self, writer = m_writer, path, notes = m_notes, activity = m_activity,
+               blocked = m_writeBlocked]() -> std::optional<QByteArray> {
+            if (!blocked)
+                (*writer)(path, encode(notes, activity));
+            // The end of the write goes back to the main thread; a store that is gone hears
+            // nothing.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self] {
+                    if (self)
+                        self->writeEnded();
+                },
+                Qt::QueuedConnection);
+            return std::nullopt;   // written above, by the store's writer
+        });
 }
 
 void NotesStore::writeEnded()
 {
-    --m_writesInFlight;
     m_lastSaved = now();
     m_isSaving = false;
     emit savingChanged();   // also when it was false already: lastSaved moved
@@ -470,12 +539,12 @@ void NotesStore::finishForQuit()
         m_saveWork.cancel();
         save();
     }
-    m_writerPool.waitForDone();
+    BackgroundFileWriter::shared().wait(filePath());
 }
 
 void NotesStore::waitForWrites()
 {
-    m_writerPool.waitForDone();
+    BackgroundFileWriter::shared().wait(filePath());
     QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
 }
 

@@ -29,9 +29,10 @@ struct WritingDay {
 // The user's notes and the words written per day, kept in "notes.json" in
 // $XDG_DATA_HOME/Tindral/Notes.
 //
-// Everything runs on the main thread except the file's write: each save encodes the notes
-// here and hands the bytes to one writer thread, which writes them atomically in the order
-// of the saves. Saves follow a burst of changes by 0.6 s; at quit a pending save is written
+// Everything runs on the main thread except the file's write: each save hands a snapshot of
+// the notes to the process's background writer (BackgroundFileWriter), which encodes and
+// writes it atomically in the order of the saves; a signal that ends the application while
+// it is busy still lets that write finish. Saves follow a burst of changes by 0.6 s; at quit a pending save is written
 // at once and the writer is waited for. A file that does not parse or decode is moved aside
 // before anything is written, and the store starts empty.
 class NotesStore : public QObject, public SharedInstance<NotesStore> {
@@ -72,8 +73,10 @@ public:
     // New text for a note: the word count's growth goes to today's record, the note tops its
     // group. The same (or a canonically equivalent) text changes nothing, and so does a text
     // over noteSizeLimit that is longer than the note's (false then: the note is as it was).
-    // Only the lines the edit touched are read.
-    bool update(const QString& id, const QString& text);
+    // Only the lines the edit touched are read; `edit`, when given, tells where they are.
+    // The words of an edit over countAtOnceLimit are counted on a worker: the record and the
+    // note's count follow when they are in.
+    bool update(const QString& id, const QString& text, std::optional<LineChange> edit = std::nullopt);
     // The note's words (wordCount of its text). A long note is counted once, on a worker:
     // nothing until then, and wordsChanged when the count is in. Each edit brings the count
     // along from the lines it touched.
@@ -134,9 +137,7 @@ private:
     std::optional<Note> m_recentlyDeleted;
     ScheduledWork m_undoWork;
     ScheduledWork m_saveWork;
-    QThreadPool m_writerPool;   // one thread: the writes in the order of the saves
     std::shared_ptr<Writer> m_writer;
-    int m_writesInFlight = 0;
     bool m_writeBlocked = false;   // a file this run could not read nor move aside
     // Word counts per note, with the text each counts (shared with the note's while it is
     // the same); the notes being counted on a worker.
@@ -147,6 +148,10 @@ private:
     mutable QHash<QString, Counted> m_words;
     mutable QSet<QString> m_counting;
     void counted(const QString& id, const QString& text, qint64 words);
+    void countedEdit(const QString& id, const QString& before, const QString& after, const QString& day, qint64 added);
+    // Word counts run here, one at a time, at a lower priority than the page.
+    void startCount(std::function<void()> work) const;
+    mutable QThreadPool m_countPool;
 };
 
 } // namespace tindral

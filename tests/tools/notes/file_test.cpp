@@ -1,12 +1,23 @@
 #include "NotesFixture.h"
 
+#include "platform/UnixSignals.h"
+#include "support/QtWaits.h"
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QUuid>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <future>
+#include <thread>
 
 namespace tindral::test {
 
@@ -136,7 +147,7 @@ TEST_F(NotesFileTest, ASlowWriterLeavesTheNewerContent)
     QSemaphore firstMayEnd;
     QStringList order;
     QMutex orderLock;
-    int calls = 0;
+    std::atomic<int> calls = 0;
     store.setWriter([&](const QString& path, const QByteArray& bytes) {
         const bool first = ++calls == 1;
         if (first)
@@ -150,6 +161,7 @@ TEST_F(NotesFileTest, ASlowWriterLeavesTheNewerContent)
     const QString id = addNote(QString());
     store.update(id, QStringLiteral("older"));
     store.save();
+    QTRY_VERIFY(calls == 1);   // the first write has begun
     store.update(id, QStringLiteral("newer"));
     store.save();
     firstMayEnd.release();
@@ -183,6 +195,78 @@ TEST_F(NotesFileTest, AMissingFileStartsEmptyAndCreatesTheFolder)
     EXPECT_TRUE(QDir(folder()).exists());
     EXPECT_TRUE(asideFiles().isEmpty());
     EXPECT_FALSE(store.lastSaved().has_value());
+}
+
+namespace {
+constexpr const char* kSignalChildFolder = "TINDRAL_NOTES_SIGNAL_CHILD_FOLDER";
+}
+
+// The program the test below starts: a note being written on a slow disk (the write ends
+// 1.5 s after the signal is sent, past the grace the application has to quit by itself),
+// while a long job holds the main thread.
+TEST(NotesSignalChild, SaveThenLongJob)
+{
+    const QString folder = qEnvironmentVariable(kSignalChildFolder);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "started by NotesFileSignal.ASigtermWhileANoteIsBeingSavedKeepsTheNote";
+    NotesStore store(folder);
+    UnixSignals::quitOnTermination(QCoreApplication::instance());
+    const QString sent = folder + QStringLiteral("/signal-sent");
+    store.setWriter([sent](const QString& path, const QByteArray& bytes) {
+        while (!QFileInfo::exists(sent))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));   // the slow disk
+        return json::writeAtomic(path, bytes);
+    });
+    Note note = Note::make(QDateTime::currentDateTimeUtc());
+    note.text = QStringLiteral("Kept through the signal\nevery word");
+    store.insertNote(0, note);
+    store.save();
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::promise<void> never;
+    never.get_future().wait_for(std::chrono::seconds(60));
+    std::printf("the long job ended\n");
+}
+
+// A SIGTERM while a note is being written and the main thread is held: the application ends
+// within two seconds, and the file holds the note.
+TEST(NotesFileSignal, ASigtermWhileANoteIsBeingSavedKeepsTheNote)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Notes"));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kSignalChildFolder, folder);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=NotesSignalChild.SaveThenLongJob"});
+    QByteArray out;
+    QElapsedTimer waited;
+    waited.start();
+    while (!out.contains("ready\n") && child.state() != QProcess::NotRunning && waited.elapsed() < 60000) {
+        child.waitForReadyRead(1000);
+        out += child.readAllStandardOutput();
+    }
+    ASSERT_TRUE(out.contains("ready\n")) << out.toStdString();
+    QFile sent(folder + QStringLiteral("/signal-sent"));
+    ASSERT_TRUE(sent.open(QIODevice::WriteOnly));
+    sent.close();
+    QElapsedTimer ending;
+    ending.start();
+    ::kill(pid_t(child.processId()), SIGTERM);
+    const bool ended = child.waitForFinished(30000);
+    const qint64 ms = ending.elapsed();
+    out += child.readAllStandardOutput();
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+    }
+    ASSERT_TRUE(ended) << "still running 30 s after SIGTERM";
+    std::printf("ended %lld ms after SIGTERM\n", static_cast<long long>(ms));
+    EXPECT_FALSE(out.contains("the long job ended")) << out.toStdString();
+    QFile file(folder + QStringLiteral("/notes.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no notes file";
+    EXPECT_TRUE(file.readAll().contains("Kept through the signal\\nevery word"));
 }
 
 } // namespace tindral::test

@@ -6,6 +6,7 @@
 #include "shell/LabelText.h"
 #include "shell/SymbolImageProvider.h"
 #include "support/QtWaits.h"
+#include "tools/notes/NoteBodyBlocks.h"
 
 #include <QQmlComponent>
 #include <QSignalSpy>
@@ -189,6 +190,30 @@ TEST_F(LargeNoteTest, TheWordCountFollowsEachEdit)
         const QString after = QString::fromUtf8(c.after);
         EXPECT_EQ(wordCountChange(before, after), wordCount(after) - wordCount(before)) << c.before << " → " << c.after;
     }
+    // An edit's place, narrowed to the words around it in a long line (here any line over
+    // 8), tells the same.
+    const struct {
+        const char* before;
+        int at;
+        int removed;
+        const char* inserted;
+    } edits[] = {
+        {"one two three four five", 5, 0, "x"},          {"one two three four five", 7, 1, ""},
+        {"one two three four five", 8, 0, "\u0301"},     {"one two three four five", 7, 0, " "},
+        {"one two three four five", 3, 1, ""},           {"one two three four five", 0, 0, "zero "},
+        {"one two three four five", 23, 0, " six"},      {"one  two\tthree four", 4, 0, "\u200D\U0001F600"},
+        {"one two e\u0301 four five", 9, 1, ""},         {"a b c\nd e f g h i j", 12, 3, "xy z"},
+        {"one two three four five", 4, 0, "e\u0301"},    {"one two three four five", 8, 5, "\u00e9"},
+    };
+    for (const auto& e : edits) {
+        const QString before = QString::fromUtf8(e.before);
+        const QString inserted = QString::fromUtf8(e.inserted);
+        const QString after = QString(before).replace(e.at, e.removed, inserted);
+        const LineChange lines = linesOfEdit(before, e.at, e.removed, inserted.size(), 8);
+        EXPECT_EQ(wordCountChange(before, after, lines), wordCount(after) - wordCount(before))
+            << e.before << " @" << e.at << " → " << after.toStdString();
+        EXPECT_EQ(sameText(before, after, lines), sameText(before, after)) << e.before << " @" << e.at;
+    }
     EXPECT_TRUE(sameText(QStringLiteral("a\ne\u0301\nb"), QStringLiteral("a\n\u00e9\nb")));
     EXPECT_FALSE(sameText(QStringLiteral("a\ne\nb"), QStringLiteral("a\n\u00e9\nb")));
 
@@ -203,6 +228,71 @@ TEST_F(LargeNoteTest, TheWordCountFollowsEachEdit)
     EXPECT_EQ(p.words(), wordCount(text));
     p.setBody(NotesPageModel::bodyPart(text) + QStringLiteral("two more"));
     EXPECT_EQ(p.words(), wordCount(store.note(id)->text));
+}
+
+// The page over a note of megabytes: the body lays out only the lines in view, and keys
+// typed into it reach the note.
+TEST_F(LargeNoteTest, KeysTypedInAHugeNoteReachIt)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    makeStore();
+    const QString id = addNote(QStringLiteral("Huge\n") + manyLines(60'000, 80));
+    NotesStore::setShared(notesStore.get());
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+    tindral::test::writeHomeStandIn(dir.filePath(QStringLiteral("qml")));
+    engine.addImportPath(dir.filePath(QStringLiteral("qml")));
+    QQmlComponent component(&engine);
+    component.setData("import Tindral.Notes\nNotesView { width: 568; height: 320 }", QUrl(QStringLiteral("file:///page.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(568, 320);
+    auto* page = static_cast<QQuickItem*>(root.get());
+    page->setParentItem(window.contentItem());
+    window.show();
+    auto* model = qvariant_cast<NotesPageModel*>(page->property("model"));
+    ASSERT_TRUE(model);
+    model->selectNote(id);
+    QQuickItem* body = findItem(page, QStringLiteral("bodyField"));
+    ASSERT_TRUE(body);
+    QTRY_VERIFY(window.isExposed());
+    body->forceActiveFocus();
+    QTRY_VERIFY(body->hasActiveFocus());
+    QTest::keyClick(&window, Qt::Key_End);
+    QTest::keyClick(&window, Qt::Key_Exclam, Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Click, &window, Qt::Key_unknown, '!', Qt::NoModifier);
+    const QString text = notesStore->note(id)->text;
+    const int at = body->property("cursorPosition").toInt();
+    EXPECT_GT(at, 2);
+    EXPECT_EQ(text.mid(5 + at - 2, 2), QStringLiteral("!!"));
+    EXPECT_EQ(text.size(), 5 + 60'000 * 79 + 2);
+    // Only the lines in view (and those the caret went through) are laid out.
+    const QVariant laidOut = body->property("laidOutBlocks");
+    ASSERT_TRUE(laidOut.isValid());
+    EXPECT_LT(laidOut.toInt(), 100);
+    root.reset();
+    NotesStore::setShared(nullptr);
+}
+
+// A long paste: its words are counted on a worker, and the day's record and the note's
+// count take them when they are in.
+TEST_F(LargeNoteTest, ALongPastesWordsAreCountedOnAWorker)
+{
+    NotesStore& store = makeStore();
+    const QString id = addNote(QStringLiteral("Plan\none two"));
+    NotesPageModel& p = makePage();
+    p.selectNote(id);
+    ASSERT_EQ(p.words(), 3);
+    const QString pasted = manyLines(3000, 60);
+    const qint64 pastedWords = wordCount(pasted);
+    ASSERT_TRUE(p.editBody(7, 0, QStringLiteral("\n") + pasted));
+    EXPECT_EQ(store.note(id)->text, QStringLiteral("Plan\none two\n") + pasted);
+    const QString today = dayKey(clock.wallNow().toLocalTime().date());
+    EXPECT_EQ(store.activity().value(today), 0) << "counted on a worker, not here";
+    QTRY_VERIFY(store.activity().value(today) == pastedWords);
+    QTRY_VERIFY(p.words() == 3 + pastedWords);
 }
 
 } // namespace tindral::test

@@ -15,7 +15,6 @@ Item {
     readonly property bool editing: model && model.hasSelection
     readonly property alias titleField: titleInput
     readonly property alias bodyField: bodyArea
-    onModelChanged: bodyArea.sync()
 
     component ToolButton: HomeTileButtonStyle {
         id: tb
@@ -57,14 +56,12 @@ Item {
         }
     }
 
-    // Another note shown: a fresh editor (no selection, scrolled to the top) that scales in
-    // from 0.98 with a fade.
+    // Another note shown: a fresh editor (the body editor starts it unselected, at the top)
+    // that scales in from 0.98 with a fade.
     readonly property string shownID: model ? model.selectedID : ""
     onShownIDChanged: {
         pinButton.follow()
         titleInput.deselect()
-        bodyArea.deselect()
-        bodyFlick.contentY = 0
         if (shownID.length > 0)
             enterAnimation.restart()
     }
@@ -190,47 +187,27 @@ Item {
                     font.family: "Geist"; font.pixelSize: 12
                     color: PanelPalette.faded(PanelPalette.primary, 0.3)
                 }
-                Flickable {
-                    id: bodyFlick
+                // Lays out only the lines in view: a note of megabytes stays live.
+                NoteBodyEditor {
+                    id: bodyArea
+                    objectName: "bodyField"
                     anchors.fill: parent
                     clip: true
-                    boundsBehavior: Flickable.StopAtBounds
-                    TextArea.flickable: TextArea {
-                        id: bodyArea
-                        objectName: "bodyField"
-                        leftPadding: 0; rightPadding: 0; topPadding: 6; bottomPadding: 6
-                        background: null
-                        textFormat: TextEdit.PlainText
-                        wrapMode: TextEdit.Wrap
-                        selectByMouse: true
-                        // Set from the model only when the note's text changed other than by
-                        // this field, so a long note is not handed over again at each key.
-                        property bool syncing: false
-                        function sync() {
-                            syncing = true
-                            text = pane.model ? pane.model.bodyText : ""
-                            syncing = false
-                        }
-                        Component.onCompleted: sync()
-                        Connections {
-                            target: pane.model
-                            function onEditorTextChanged() { bodyArea.sync() }
-                        }
-                        readOnly: !pane.model || !pane.model.bodyEditable
-                        onTextChanged: if (!syncing && activeFocus && pane.model) pane.model.setBody(text)
-                        Keys.onPressed: event => {
-                            if (event.matches(StandardKey.Paste) && !pane.model.allowPaste(bodyArea.selectionEnd - bodyArea.selectionStart))
-                                event.accepted = true
-                        }
-                        color: PanelPalette.faded(PanelPalette.primary, 0.85)
-                        selectionColor: PanelPalette.faded(PanelPalette.primary, 0.3)
-                        font.family: "Geist"; font.pixelSize: 12
-                        onActiveFocusChanged: {
-                            if (activeFocus)
-                                pane.model.focusField = "body"
-                            else if (pane.model && pane.model.focusField === "body")
-                                pane.model.focusField = ""
-                        }
+                    model: pane.model
+                    topPadding: 6; bottomPadding: 6
+                    readOnly: !pane.model || !pane.model.bodyEditable
+                    Keys.onPressed: event => {
+                        if (event.matches(StandardKey.Paste) && !pane.model.allowPaste(bodyArea.selectionEnd - bodyArea.selectionStart))
+                            event.accepted = true
+                    }
+                    color: PanelPalette.faded(PanelPalette.primary, 0.85)
+                    selectionColor: PanelPalette.faded(PanelPalette.primary, 0.3)
+                    font.family: "Geist"; font.pixelSize: 12
+                    onActiveFocusChanged: {
+                        if (activeFocus)
+                            pane.model.focusField = "body"
+                        else if (pane.model && pane.model.focusField === "body")
+                            pane.model.focusField = ""
                     }
                 }
                 // A refused edit, said where the writing is.

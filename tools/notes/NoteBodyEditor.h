@@ -1,0 +1,208 @@
+#pragma once
+
+#include "NoteBodyBlocks.h"
+#include "NotesPageModel.h"
+
+#include "platform/Scheduler.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPointer>
+#include <QQuickPaintedItem>
+#include <QTextLayout>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <unordered_map>
+
+namespace tindral {
+
+// The note's body as a plain-text editor that lays out only what is in view: the body is cut
+// into blocks (NoteBodyBlocks), and a block is laid out when it is drawn or the caret moves
+// through it, so a note of megabytes opens, scrolls and takes keys as fast as a short one.
+// It edits as a plain-text field does: caret and selection across lines (keys, pointer,
+// double click for a word), copy, cut, paste, undo and redo, typing through an input method.
+// The text is the page model's: the editor reads the selected note's body from it and hands
+// each edit back as a replacement (NotesPageModel::editBody), sharing the note's text rather
+// than keeping a copy.
+//
+// The view scrolls by itself (wheel, keys, a dragged selection): it keeps the first block in
+// view and how far it is scrolled into it, so nothing above or below the view is laid out.
+// Positions (cursorPosition, selectionStart, selectionEnd) count UTF-16 units from the start
+// of the body.
+class NoteBodyEditor : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(tindral::NotesPageModel* model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(bool readOnly READ isReadOnly WRITE setReadOnly NOTIFY readOnlyChanged)
+    Q_PROPERTY(QFont font READ font WRITE setFont NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor selectionColor READ selectionColor WRITE setSelectionColor NOTIFY appearanceChanged)
+    Q_PROPERTY(qreal topPadding READ topPadding WRITE setTopPadding NOTIFY appearanceChanged)
+    Q_PROPERTY(qreal bottomPadding READ bottomPadding WRITE setBottomPadding NOTIFY appearanceChanged)
+    Q_PROPERTY(int cursorPosition READ cursorPosition WRITE setCursorPosition NOTIFY cursorChanged)
+    Q_PROPERTY(int selectionStart READ selectionStart NOTIFY cursorChanged)
+    Q_PROPERTY(int selectionEnd READ selectionEnd NOTIFY cursorChanged)
+    Q_PROPERTY(int length READ length NOTIFY textChanged)
+    // The body's text: a copy, for tests and for reading a short part; the editor never
+    // hands it to anything that lays it out.
+    Q_PROPERTY(QString text READ text NOTIFY textChanged)
+    Q_PROPERTY(bool canUndo READ canUndo NOTIFY textChanged)
+    Q_PROPERTY(bool canRedo READ canRedo NOTIFY textChanged)
+    // The first block in view, for tests and the scroll position's readers.
+    Q_PROPERTY(int firstBlockInView READ firstBlockInView NOTIFY scrolled)
+    // How many blocks are laid out now, for tests.
+    Q_PROPERTY(int laidOutBlocks READ laidOutBlocks NOTIFY scrolled)
+public:
+    explicit NoteBodyEditor(QQuickItem* parent = nullptr);
+    ~NoteBodyEditor() override;
+
+    // Undo keeps this many edits; a burst of typing or of deletions is one.
+    static constexpr int undoLimit = 1000;
+
+    NotesPageModel* model() const { return m_model; }
+    void setModel(NotesPageModel* model);
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly);
+    QFont font() const { return m_font; }
+    void setFont(const QFont& font);
+    QColor color() const { return m_color; }
+    void setColor(const QColor& color);
+    QColor selectionColor() const { return m_selectionColor; }
+    void setSelectionColor(const QColor& color);
+    qreal topPadding() const { return m_topPadding; }
+    void setTopPadding(qreal padding);
+    qreal bottomPadding() const { return m_bottomPadding; }
+    void setBottomPadding(qreal padding);
+
+    int cursorPosition() const { return int(m_cursor); }
+    void setCursorPosition(int position);
+    int selectionStart() const { return int(std::min(m_cursor, m_anchor)); }
+    int selectionEnd() const { return int(std::max(m_cursor, m_anchor)); }
+    int length() const { return int(bodySize()); }
+    QString text() const { return body().toString(); }
+    bool canUndo() const { return !m_undo.isEmpty(); }
+    bool canRedo() const { return !m_redo.isEmpty(); }
+    int firstBlockInView() const { return int(m_top); }
+    const NoteBodyBlocks& blocks() const { return m_blocks; }
+    // How many blocks are laid out now (the ones drawn and those the caret passed).
+    int laidOutBlocks() const { return int(m_layouts.size()); }
+
+    Q_INVOKABLE void select(int start, int end);
+    Q_INVOKABLE void selectAll();
+    Q_INVOKABLE void deselect();
+    Q_INVOKABLE void copy();
+    Q_INVOKABLE void cut();
+    Q_INVOKABLE void paste();
+    Q_INVOKABLE void undo();
+    Q_INVOKABLE void redo();
+    // Puts `text` in place of the selection, as typing does.
+    Q_INVOKABLE void insert(const QString& text);
+    // Scrolls by `dy` pixels (down when positive), within the body.
+    Q_INVOKABLE void scrollBy(qreal dy);
+    // The position under a point of the item.
+    Q_INVOKABLE int positionAt(qreal x, qreal y);
+    // The caret's rectangle in the item (empty when it is out of view).
+    Q_INVOKABLE QRectF cursorRectangle();
+
+    void paint(QPainter* painter) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+signals:
+    void modelChanged();
+    void readOnlyChanged();
+    void appearanceChanged();
+    void cursorChanged();
+    void textChanged();
+    void scrolled();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
+private:
+    enum class EditKind { typing, deleting, other };
+    struct Edit {
+        qsizetype at = 0;
+        QString removed;
+        QString inserted;
+        qsizetype cursorBefore = 0;
+        qsizetype anchorBefore = 0;
+        EditKind kind = EditKind::other;
+    };
+    struct Laid {
+        std::unique_ptr<QTextLayout> layout;
+        qreal height = 0;
+    };
+    enum class Move { previousChar, nextChar, previousWord, nextWord, previousLine, nextLine, lineStart, lineEnd,
+                      previousPage, nextPage, start, end };
+
+    QStringView body() const { return QStringView(m_text).mid(m_bodyStart); }
+    qsizetype bodySize() const { return m_text.size() - m_bodyStart; }
+    // The model's note taken again: the same note keeps its caret, scroll and undo.
+    void reload();
+    // The model's text, when it is the body this editor has (a title typed meanwhile).
+    void adoptModelText();
+    // Replaces [from, to) of the body with `text` through the model; false when refused.
+    bool replace(qsizetype from, qsizetype to, const QString& text, EditKind kind, bool record = true);
+    void removeSelectionOr(qsizetype from, qsizetype to, EditKind kind);
+    void moveCursor(qsizetype position, bool keepAnchor);
+    qsizetype moved(Move move, qsizetype from);
+    void forgetLayouts();
+    Laid& laid(qsizetype block);
+    qreal blockHeight(qsizetype block) { return laid(block).height; }
+    qreal viewHeight() const;
+    qreal lineHeight() const;
+    // The block and the line of a position, and its x.
+    QTextLine lineOf(qsizetype position, qsizetype* block = nullptr);
+    // Where the caret's line is, from the top of the view, when it is near it.
+    std::optional<qreal> cursorY(qreal* height = nullptr);
+    void ensureCursorVisible();
+    void clampScroll();
+    void restartBlink();
+    void changedCursor();
+    // A position of `block` for a point or a line move: never past the end of a cut block.
+    qsizetype inBlock(qsizetype block, qsizetype position) const;
+    qsizetype wordStart(qsizetype position);
+    qsizetype wordEnd(qsizetype position);
+
+    QPointer<NotesPageModel> m_model;
+    QString m_noteID;
+    QString m_text;   // the note's text as the model had it; the body is from m_bodyStart on
+    qsizetype m_bodyStart = 0;
+    NoteBodyBlocks m_blocks;
+    qsizetype m_cursor = 0;
+    qsizetype m_anchor = 0;
+    qreal m_goalX = -1;   // the x the caret keeps through up and down moves
+    QString m_preedit;
+    int m_preeditCursor = 0;
+    bool m_readOnly = false;
+    QFont m_font;
+    QColor m_color = Qt::black;
+    QColor m_selectionColor = QColor(0, 0, 0, 80);
+    qreal m_topPadding = 0;
+    qreal m_bottomPadding = 0;
+    // The view: the first block in it and how far it is scrolled into that block.
+    qsizetype m_top = 0;
+    qreal m_topOffset = 0;
+    // The blocks laid out, by number (a node map: a block's layout stays where it is while
+    // others are added).
+    std::unordered_map<qsizetype, Laid> m_layouts;
+    qreal m_layoutWidth = -1;
+    QList<Edit> m_undo;
+    QList<Edit> m_redo;
+    bool m_mergeOpen = false;   // the next typing or deletion may join the last edit
+    bool m_selecting = false;   // the pointer drags a selection
+    bool m_editing = false;     // an edit is with the model
+    bool m_blinkOn = true;
+    ScheduledWork m_blink;
+};
+
+} // namespace tindral
