@@ -11,7 +11,7 @@ TEST_JOBS ?= $(JOBS)
 endif
 TEST_JOBS ?= $(call fewest,$(CORES),$(shell echo $$(( $(MEM_MB) / 1000 ))))
 
-.PHONY: all deps build run test bench snapshot clean
+.PHONY: all deps build run test check-asan bench snapshot clean
 
 all: build
 
@@ -37,6 +37,22 @@ test: build
 	XDG_RUNTIME_DIR=$$(mktemp -d) dbus-run-session -- \
 		xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
 		tools/run-tests.sh $(BUILD_DIR) $(TEST_JOBS)
+
+# The same suite in a second build folder under AddressSanitizer and UndefinedBehaviorSanitizer
+# (build-asan/, Clang): any fault the sanitizers find fails its test. The sanitizers' options
+# and the checks left out of code inside the system's libraries are in tools/sanitizers/.
+ASAN_DIR ?= build-asan
+SANITIZE = -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined \
+	-fsanitize-ignorelist=$(CURDIR)/tools/sanitizers/ignorelist.txt
+check-asan: deps
+	CC=clang CXX=clang++ cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+		-DCMAKE_CXX_FLAGS="$(SANITIZE)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)" \
+		-DCMAKE_SHARED_LINKER_FLAGS="$(SANITIZE)"
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+	XDG_RUNTIME_DIR=$$(mktemp -d) dbus-run-session -- \
+		xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
+		tools/sanitizers/run.sh tools/run-tests.sh $(ASAN_DIR) $(TEST_JOBS)
 
 bench: build
 	bench/idle.sh $(BUILD_DIR)/bin/Tindral

@@ -373,6 +373,14 @@ bool hasList(const short* list)
     return list[0] != ICAL_RECURRENCE_ARRAY_MAX;
 }
 
+int listSize(const short* list, int size)
+{
+    int n = 0;
+    while (n < size && list[n] != ICAL_RECURRENCE_ARRAY_MAX)
+        ++n;
+    return n;
+}
+
 // The shortest step a rule's iterator takes between the times it tries, in seconds: its
 // frequency times its interval, or finer where BYHOUR, BYMINUTE or BYSECOND lists enumerate
 // times within each period. Months and years count at their shortest.
@@ -419,6 +427,8 @@ qint64 foreseenCost(const Series& series, icalcomponent* vcal, qint64 from, qint
     for (icalproperty* p = icalcomponent_get_first_property(series.master, ICAL_RRULE_PROPERTY); p;
          p = icalcomponent_get_next_property(series.master, ICAL_RRULE_PROPERTY)) {
         const icalrecurrencetype rule = icalproperty_get_rrule(p);
+        if (neverOccurs(rule))
+            continue;
         // Rules with COUNT run from their start; the others jump close to the span.
         const qint64 first = rule.count ? begin : std::max(begin, from - 2 * kDay);
         cost += std::max<qint64>(1, (to - first) / stepOf(rule));
@@ -463,6 +473,133 @@ QString printable(const QString& text)
 }
 
 } // namespace
+
+// Whether a monthly or yearly rule can never give an occurrence, whatever its start: its
+// lists ask for days no month or year has (the 30th of February, the sixth Monday of a
+// month) or for a place in each period's set past what the lists can put there. libical
+// searches centuries ahead for the first match of such a rule, in one call.
+bool neverOccurs(const icalrecurrencetype& rule)
+{
+    if (rule.freq != ICAL_MONTHLY_RECURRENCE && rule.freq != ICAL_YEARLY_RECURRENCE)
+        return false;
+    if ((rule.rscale && rule.rscale[0]) || rule.skip != ICAL_SKIP_OMIT)
+        return false;   // another calendar system, or days past a month's end moved into the next
+    static constexpr int kMonthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool yearly = rule.freq == ICAL_YEARLY_RECURRENCE;
+    const int monthCount = listSize(rule.by_month, ICAL_BY_MONTH_SIZE);
+    bool inMonth[12] = {};
+    for (int i = 0; i < monthCount; ++i) {
+        const int m = icalrecurrencetype_month_month(rule.by_month[i]);
+        if (icalrecurrencetype_month_is_leap(rule.by_month[i]) || m < 1 || m > 12)
+            return false;
+        inMonth[m - 1] = true;
+    }
+    // The months in one period: one for a monthly rule. (A month listed twice is counted
+    // twice, as libical counts it in the set.)
+    const int months = !yearly ? 1 : monthCount ? monthCount : 12;
+
+    const int monthDays = listSize(rule.by_month_day, ICAL_BY_MONTHDAY_SIZE);
+    const int yearDays = listSize(rule.by_year_day, ICAL_BY_YEARDAY_SIZE);
+    const int weeks = listSize(rule.by_week_no, ICAL_BY_WEEKNO_SIZE);
+    const int weekdays = listSize(rule.by_day, ICAL_BY_DAY_SIZE);
+    const int setPositions = listSize(rule.by_set_pos, ICAL_BY_SETPOS_SIZE);
+    const auto times = [](const short* list, int size) { return std::max(1, listSize(list, size)); };
+    const qint64 timesADay = qint64(times(rule.by_hour, ICAL_BY_HOUR_SIZE)) * times(rule.by_minute, ICAL_BY_MINUTE_SIZE) *
+                             times(rule.by_second, ICAL_BY_SECOND_SIZE);
+    // Whether one of the set positions falls within a set of `size`.
+    const auto placed = [&](qint64 size) {
+        if (!setPositions)
+            return size > 0;
+        for (int i = 0; i < setPositions; ++i) {
+            if (rule.by_set_pos[i] != 0 && std::abs(rule.by_set_pos[i]) <= size)
+                return true;
+        }
+        return false;
+    };
+
+    // A monthly rule's set in a month depends only on the month's length and first weekday:
+    // every such month is tried (each comes round within the calendar's 400-year cycle).
+    if (!yearly && (monthDays || weekdays) && !yearDays && !weeks) {
+        for (int m = 0; m < 12; ++m) {
+            if (monthCount && !inMonth[m])
+                continue;
+            for (int length = m == 1 ? 28 : kMonthDays[m]; length <= kMonthDays[m]; ++length) {
+                for (int first = 1; first <= 7; ++first) {   // 1 is Sunday, as libical counts
+                    bool day[32] = {};
+                    for (int i = 0; i < monthDays; ++i) {
+                        const int d = rule.by_month_day[i] > 0 ? rule.by_month_day[i] : length + rule.by_month_day[i] + 1;
+                        if (d >= 1 && d <= length)
+                            day[d] = true;
+                    }
+                    bool weekday[32] = {};
+                    for (int i = 0; i < weekdays; ++i) {
+                        const int firstOne = 1 + (icalrecurrencetype_day_day_of_week(rule.by_day[i]) - first + 7) % 7;
+                        const int count = (length - firstOne) / 7 + 1;
+                        const int pos = icalrecurrencetype_day_position(rule.by_day[i]);
+                        if (pos == 0) {
+                            for (int d = firstOne; d <= length; d += 7)
+                                weekday[d] = true;
+                        } else if (std::abs(pos) <= count) {
+                            weekday[firstOne + 7 * (pos > 0 ? pos - 1 : count + pos)] = true;
+                        }
+                    }
+                    // Without weekdays libical counts the month days as listed, a day listed
+                    // twice (or as both 2 and -30) twice.
+                    qint64 size = 0;
+                    if (weekdays) {
+                        for (int d = 1; d <= length; ++d)
+                            size += (!monthDays || day[d]) && weekday[d];
+                    } else {
+                        for (int i = 0; i < monthDays; ++i)
+                            size += std::abs(rule.by_month_day[i]) >= 1 && std::abs(rule.by_month_day[i]) <= length;
+                    }
+                    if (placed(size * timesADay))
+                        return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    // The days of one period the lists allow, at most.
+    int days = yearly ? 366 : 31;
+    if (monthDays) {
+        bool any = false;
+        for (int m = 0; m < 12 && !any; ++m) {
+            if (monthCount && !inMonth[m])
+                continue;
+            for (int i = 0; i < monthDays && !any; ++i)
+                any = std::abs(rule.by_month_day[i]) >= 1 && std::abs(rule.by_month_day[i]) <= kMonthDays[m];
+        }
+        if (!any)
+            return true;
+        days = std::min(days, monthDays * months);
+    }
+    if (yearly && yearDays)
+        days = std::min(days, yearDays);
+    if (yearly && weeks)
+        days = std::min(days, weeks * 7);
+    if (weekdays) {
+        // A weekday comes at most 5 times in a month and 53 in a year; a numbered one once.
+        const bool withinMonths = !yearly || (monthCount && !weeks);
+        const int most = withinMonths ? 5 : 53;
+        int allowed = 0;
+        for (int i = 0; i < weekdays; ++i) {
+            const int pos = std::abs(icalrecurrencetype_day_position(rule.by_day[i]));
+            if (pos > most)
+                continue;
+            allowed += pos == 0 ? (withinMonths ? 5 * months : 53) : (withinMonths ? months : 1);
+        }
+        if (allowed == 0)
+            return true;
+        days = std::min(days, allowed);
+    }
+
+    if (!monthDays && !weekdays && !(yearly && (yearDays || weeks)))
+        days = yearly ? months : 1;   // the start's day, in each month asked for
+
+    return !placed(qint64(days) * timesADay);
+}
 
 bool repeats(const Series& series)
 {
@@ -544,7 +681,7 @@ SeriesExpansion expandSeries(const Series& series, icalcomponent* vcal, const QS
     for (icalproperty* p = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY); p && !capped;
          p = icalcomponent_get_next_property(master, ICAL_RRULE_PROPERTY)) {
         icalrecurrencetype rule = icalproperty_get_rrule(p);
-        if (rule.freq == ICAL_NO_RECURRENCE)
+        if (rule.freq == ICAL_NO_RECURRENCE || neverOccurs(rule))
             continue;
         // The rule ends at the span's end, so that one that never matches stops searching there.
         qint64 last = stop;

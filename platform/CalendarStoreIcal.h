@@ -110,6 +110,11 @@ SeriesExpansion expandSeries(const Series& series, icalcomponent* vcal, const QS
 // one), expanded within `budget`.
 std::optional<StoredItem> occurrenceAt(const Series& series, icalcomponent* vcal, const QString& calendarId,
                                        const QDateTime& originalStart, const ExpansionBudget& budget = {});
+// Whether a monthly or yearly rule can never give an occurrence, whatever its start (it asks
+// for days no month or year has, or for a place in each period's set past what its lists
+// can put there). Such a rule gives nothing and is not handed to libical, which would search
+// centuries ahead for its first match in one call.
+bool neverOccurs(const icalrecurrencetype& rule);
 // Whether a series repeats (a master with rules or extra dates).
 bool repeats(const Series& series);
 

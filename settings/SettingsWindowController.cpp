@@ -104,6 +104,7 @@ void SettingsWindowController::ensureWindow()
         delete object;
         return;
     }
+    m_windowObject = object;
     m_window->installEventFilter(this);
     configure(m_lastTab);
 }
@@ -290,7 +291,7 @@ void SettingsWindowController::giveBack()
 
 bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window) {
+    if (watched == m_windowObject.data()) {
         if (event->type() == QEvent::Close) {
             // Closing only hides the window; it is reused.
             event->ignore();

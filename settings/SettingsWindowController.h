@@ -74,6 +74,9 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QPointer<QQuickWindow> m_window;
+    // The same window as an object, for the event filter: comparing with m_window reads it as
+    // a QQuickWindow, which a window being destroyed (and still sending events) no longer is.
+    QPointer<QObject> m_windowObject;
     QPointer<QQmlEngine> m_engine;
     QPointer<UpdateController> m_updater;
     QString m_lastTab = QStringLiteral("General");

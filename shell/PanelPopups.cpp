@@ -175,6 +175,7 @@ void PanelPopups::setWindow(QQuickWindow* window)
         m_overlay->disconnect(this);
     m_overlay = nullptr;
     m_window = window;
+    m_windowObject = window;
     if (m_window) {
         m_window->installEventFilter(this);
         applyPanelControlPalette(m_window, m_dark);
@@ -260,7 +261,7 @@ bool PanelPopups::belongsHere(QWidget* popup) const
 bool PanelPopups::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (watched == m_window.data()) {
+    if (watched == m_windowObject.data()) {
         if (type == QEvent::Leave || type == QEvent::Enter)
             emit changed();
         return false;

@@ -78,6 +78,9 @@ private:
     QRectF tooltipBounds() const;
 
     QPointer<QQuickWindow> m_window;
+    // The same window as an object, for the event filter: comparing with m_window reads it as
+    // a QQuickWindow, which a window being destroyed (and still sending events) no longer is.
+    QPointer<QObject> m_windowObject;
     QPointer<QQuickItem> m_overlay;
     std::vector<QPointer<QWidget>> m_shown;
     QRegion m_notchRegion;

@@ -3,6 +3,7 @@
 // occurrences, and still shows every other event of the file and the calendar; ordinary
 // series far from their start keep every occurrence.
 #include "CalendarFixture.h"
+#include "platform/CalendarStoreIcal.h"
 
 #include <QElapsedTimer>
 
@@ -154,6 +155,66 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"ThreeThousandRulesInOneEvent",
                                   repeated(QStringLiteral("FREQ=MONTHLY;BYSETPOS=40;BYDAY=MO"), 3000), true}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+// Rules whose lists ask for what no month or year has are known to give nothing before any
+// search: the read keeps the rest and names none of them as cut or skipped (a search by
+// libical for their first match runs for seconds in one call, and would be skipped as too
+// slow). Rules one step inside those bounds are still expanded.
+TEST(RecurrenceRules, RulesThatCannotOccurGiveNothingWithoutASearch)
+{
+    struct Case {
+        const char* rule;
+        bool never;
+    };
+    const Case cases[] = {
+        {"FREQ=MONTHLY;BYSETPOS=40;BYDAY=MO", true},
+        {"FREQ=MONTHLY;BYSETPOS=-40;BYDAY=MO", true},
+        {"FREQ=MONTHLY;BYSETPOS=6;BYDAY=MO,TU;BYMONTHDAY=1,2,3", true},
+        {"FREQ=MONTHLY;BYSETPOS=52,6", true},
+        {"FREQ=MONTHLY;BYMONTH=9,8;BYMONTHDAY=19,18,6;BYSETPOS=-6,6", true},
+        {"FREQ=MONTHLY;BYMONTHDAY=31;BYMONTH=2", true},
+        {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30", true},
+        {"FREQ=YEARLY;BYMONTH=4,6;BYMONTHDAY=-31", true},
+        {"FREQ=MONTHLY;BYDAY=6MO,-6FR", true},
+        {"FREQ=YEARLY;BYDAY=54MO", true},
+        {"FREQ=YEARLY;BYMONTH=6,11,8;BYSETPOS=5", true},
+        {"FREQ=MONTHLY;BYSETPOS=5;BYDAY=MO", false},
+        {"FREQ=MONTHLY;BYSETPOS=-1;BYDAY=MO,TU,WE,TH,FR", false},
+        {"FREQ=MONTHLY;BYSETPOS=9;BYDAY=MO,TH", false},
+        {"FREQ=MONTHLY;BYSETPOS=10;BYDAY=MO,TH", true},   // five of each in no month
+        {"FREQ=MONTHLY;BYSETPOS=4;BYDAY=MO;BYHOUR=9,17", false},
+        {"FREQ=MONTHLY;BYDAY=5FR", false},
+        {"FREQ=MONTHLY;BYMONTHDAY=-31,15", false},
+        {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29", false},
+        {"FREQ=YEARLY;BYDAY=53MO", false},
+        {"FREQ=YEARLY;BYMONTH=3;BYDAY=-5SU", false},
+        {"FREQ=YEARLY;BYMONTH=1,2,3;BYSETPOS=3", false},
+        {"FREQ=YEARLY;BYYEARDAY=366", false},
+        {"FREQ=WEEKLY;BYSETPOS=10;BYDAY=MO", false},
+        {"FREQ=DAILY;BYSETPOS=2", false},
+    };
+    for (const Case& c : cases) {
+        const icalrecurrencetype rule = icalrecurrencetype_from_string(c.rule);
+        EXPECT_EQ(ical::neverOccurs(rule), c.never) << c.rule;
+    }
+}
+
+TEST_F(RecurrenceBudgetTest, RulesThatCannotOccurAreNeitherCutNorSkipped)
+{
+    HostileCase c{"", {}};
+    for (const char* rule : {"FREQ=MONTHLY;BYSETPOS=40;BYDAY=MO", "FREQ=MONTHLY;BYSETPOS=-40;BYDAY=MO",
+                             "FREQ=MONTHLY;BYSETPOS=6;BYDAY=MO,TU;BYMONTHDAY=1,2,3",
+                             "FREQ=MONTHLY;BYMONTHDAY=31;BYMONTH=2"})
+        c.rules << QString::fromLatin1(rule);
+    c.rules += repeated(QStringLiteral("FREQ=MONTHLY;BYSETPOS=40;BYDAY=MO"), 20);
+    writeHostileFile(c);
+    open();
+    const QList<StoredItem> items = read(utc(2024, 1, 1), utc(2024, 2, 1));
+    EXPECT_EQ(count(items, QStringLiteral("hostile-")), 0);
+    EXPECT_EQ(count(items, QStringLiteral("standup")), 10);
+    EXPECT_EQ(count(items, QStringLiteral("lunch")), 1);
+    EXPECT_EQ(budgetLines(), 0) << diagnostics.lines.join(QLatin1Char('\n')).toStdString();
+}
 
 class RecurrenceSeriesTest : public CalendarFixture {
 protected:

@@ -217,7 +217,7 @@ TEST_F(BrightnessDaemons, DisplayIsReadFromSysfsAndSetThroughTheCallersSession)
     };
     QStringList expected;
     for (const auto& [level, call] : rows) {
-        EXPECT_TRUE(await<bool>([&](auto done) { screen.setLevel(level, 4321, done); })) << level;
+        EXPECT_TRUE(await<bool>([&, level = level](auto done) { screen.setLevel(level, 4321, done); })) << level;
         expected.append(call);
     }
     EXPECT_FALSE(await<bool>([&](auto done) { screen.setLevel(notANumber, 4321, done); }));
@@ -247,7 +247,7 @@ TEST_F(BrightnessDaemons, KeyboardThroughUPowerClampedWithSysfsAsReadFallback)
     EXPECT_NEAR(*await<std::optional<double>>([&](auto r) { keyboard.level(r); }), 1.0 / 3, 1e-12);
     const std::pair<double, double> rows[] = {{1.5, 1.0}, {-0.2, 0.0}, {0.7, 2.0 / 3}};
     for (const auto& [level, readBack] : rows) {
-        EXPECT_TRUE(await<bool>([&](auto r) { keyboard.setLevel(level, r); })) << level;
+        EXPECT_TRUE(await<bool>([&, level = level](auto r) { keyboard.setLevel(level, r); })) << level;
         EXPECT_NEAR(*await<std::optional<double>>([&](auto r) { keyboard.level(r); }), readBack, 1e-12) << level;
     }
     EXPECT_FALSE(await<bool>([&](auto r) { keyboard.setLevel(notANumber, r); }));

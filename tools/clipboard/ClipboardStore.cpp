@@ -589,8 +589,10 @@ void ClipboardStore::togglePin(const QString& id)
     }
 }
 
-void ClipboardStore::remove(const ClipItem& item)
+void ClipboardStore::remove(const ClipItem& entry)
 {
+    // A copy: `entry` may be one of the history's own, which setItems replaces.
+    const ClipItem item = entry;
     QList<ClipItem> items = m_items;
     items.removeIf([&](const ClipItem& i) { return i.id == item.id; });
     setItems(items);

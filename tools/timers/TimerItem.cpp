@@ -105,11 +105,15 @@ bool readOptionalDate(const QJsonObject& o, const char* key, std::optional<QDate
     return out.has_value();
 }
 
+// A whole number that a qint64 holds (the conversion of one outside its range is undefined).
 bool readInt(const QJsonValue& v, qint64& out)
 {
-    if (!v.isDouble() || v.toDouble() != double(qint64(v.toDouble())))
+    if (!v.isDouble())
         return false;
-    out = qint64(v.toDouble());
+    const double d = v.toDouble();
+    if (!(d >= -0x1p63 && d < 0x1p63) || d != std::trunc(d))
+        return false;
+    out = qint64(d);
     return true;
 }
 

@@ -249,6 +249,9 @@ std::optional<QVector<WeatherSearchResult>> searchResults(const QByteArray& body
         const std::optional<double> longitude = number(o.value(QLatin1String("longitude")));
         if (!id.isDouble() || !name.isString() || !latitude || !longitude)
             return std::nullopt;
+        // An id past what a qint64 holds is no place's (and its conversion would be undefined).
+        if (!(id.toDouble() >= -0x1p63 && id.toDouble() < 0x1p63))
+            return std::nullopt;
         QStringList parts;
         if (const auto admin = optionalString(o, "admin1"))
             parts.append(*admin);

@@ -69,7 +69,8 @@ public:
             return out;
         const QByteArray bytes = f.read((to - from) * 4);
         out.resize(std::size_t(bytes.size() / 4));
-        std::memcpy(out.data(), bytes.constData(), out.size() * 4);
+        if (!out.empty())
+            std::memcpy(out.data(), bytes.constData(), out.size() * 4);
         return out;
     }
     // Writes a stretch as a file sox reads.

@@ -1,5 +1,6 @@
 #include "tools/timers/TimerItem.h"
 
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 using namespace tindral;
@@ -156,4 +157,22 @@ TEST(TimerItem, GlassesAndDayKeys)
     EXPECT_EQ(h.glassesOn("2026-3-9"), 0);
     EXPECT_EQ(TimerItem::dayKey(QDate(2025, 3, 7)), QStringLiteral("2025-3-7"));
     EXPECT_EQ(TimerItem::dayKey(QDate(2025, 12, 31)), QStringLiteral("2025-12-31"));
+}
+
+// A stored count must be a whole number a qint64 holds: one past that range (a damaged or
+// hand-edited file) leaves the timer out, as a fraction does, instead of converting it.
+TEST(TimerItem, CountsOutsideTheWholeNumbersAreNotRead)
+{
+    const QJsonObject stored = TimerItem::builtIns()[0].toJson().toObject();
+    ASSERT_TRUE(TimerItem::fromJson(stored));
+    for (const char* key : {"completedFocus", "glasses"}) {
+        for (const double value : {1e300, -1e300, 0x1p63, 1.5}) {
+            QJsonObject o = stored;
+            o.insert(QLatin1String(key), value);
+            EXPECT_FALSE(TimerItem::fromJson(o)) << key << " " << value;
+        }
+        QJsonObject o = stored;
+        o.insert(QLatin1String(key), -0x1p62);
+        EXPECT_TRUE(TimerItem::fromJson(o)) << key;
+    }
 }

@@ -201,6 +201,16 @@ TEST(WeatherClient, DecodingEdgeCases)
 {
     EXPECT_EQ(weatherapi::searchResults(R"({"generationtime_ms": 0.5})"), QVector<WeatherSearchResult>{});
     EXPECT_EQ(weatherapi::searchResults(R"({"results": [{"name": "X"}]})"), std::nullopt);
+    // A place id past what a whole number holds makes the answer unreadable, as any other
+    // malformed place does (fixtures/search-id-out-of-range.json, found by fuzzing).
+    QFile outOfRange(QStringLiteral(TINDRAL_TESTS_DIR "/tools/weather/fixtures/search-id-out-of-range.json"));
+    ASSERT_TRUE(outOfRange.open(QIODevice::ReadOnly));
+    EXPECT_EQ(weatherapi::searchResults(outOfRange.readAll()), std::nullopt);
+    EXPECT_EQ(weatherapi::searchResults(R"({"results": [{"id": -1e19, "name": "X", "latitude": 1, "longitude": 2}]})"),
+              std::nullopt);
+    EXPECT_EQ(weatherapi::searchResults(R"({"results": [{"id": 2950159, "name": "X", "latitude": 1, "longitude": 2}]})")
+                  ->value(0).id,
+              2950159);
     EXPECT_EQ(weatherapi::ipPlace(R"({"city": "Munich"})"), std::nullopt);   // no coordinates
     const auto munich = weatherapi::ipPlace(
         R"({"city": "Munich", "region": "Munich", "country_name": "Germany", "latitude": 1, "longitude": 2})");
