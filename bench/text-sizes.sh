@@ -9,7 +9,8 @@
 #   - the sounds page open under a virtual X server with two sounds playing on a sound server
 #     of its own: the process's share of one core; ≤ 2 %;
 #   - one settings write with a 10 MB settings file: the longest turn of the main thread's
-#     event loop from the change until the file holds it (tindral-settings-bench); ≤ 5 ms.
+#     event loop from the change until the file holds it, and of the same loop with nothing
+#     written (tindral-settings-bench); ≤ 5 ms.
 #   bench/text-sizes.sh [build/bin] [runs] [cases…]   (cases: pages notch sounds settings)
 set -euo pipefail
 bin="$(realpath "${1:-build/bin}")"
@@ -63,7 +64,8 @@ if has settings; then
     for _ in $(seq "$runs"); do
         echo "load $(load)" | record settings-10MB
         taskset -c 0,1 "$bin/tindral-settings-bench" --runs 5 --megabytes 10 |
-            sed -n 's/^longest main-thread stall, change to file written *median *\([0-9.]*\) ms.*/stall_ms \1/p' |
+            sed -n -e 's/^longest main-thread stall, change to file written *median *\([0-9.]*\) ms.*/stall_ms \1/p' \
+                -e 's/^the same, the loop alone with nothing written (the machine) *median *\([0-9.]*\) ms.*/stall_nothing_written_ms \1/p' |
             record settings-10MB
     done
 fi
