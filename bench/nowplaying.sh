@@ -6,7 +6,8 @@
 #   bench/nowplaying.sh [path/to/Tindral] [seconds] [screenshot.png]
 # With COUNT_FRAMES=1 it also counts the frames the app draws a second (from the scene
 # graph's timing log, which costs a little itself). With PERF_RECORD=file.data it also
-# records the app's call graphs with perf over the measured time. With TITLE_CHARS=n the
+# records the app's call graphs with perf over the measured time (PERF_FREQUENCY samples a
+# second, 997 unless given; PERF_CALLS=" " records no call graphs). With TITLE_CHARS=n the
 # track's title is n characters of words (a player may send a title of any size).
 set -euo pipefail
 app="${1:-build/bin/Tindral}"
@@ -42,7 +43,7 @@ xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" dbus-run-session -- bash -c '
     frames() { grep -c "Frame rendered" "$(dirname "$tone")/log" || true; }
     a0=$(ticks $adapter); t0=$(ticks $pid $adapter); f0=$(frames); s0=$(date +%s.%N)
     if [ -n "${PERF_RECORD:-}" ]; then
-        perf record -q -F 997 --call-graph dwarf,16384 -p $pid -o "$PERF_RECORD" -- sleep "$seconds" 2>/dev/null
+        perf record -q -F ${PERF_FREQUENCY:-997} ${PERF_CALLS:---call-graph dwarf,16384} -p $pid -o "$PERF_RECORD" -- sleep "$seconds" 2>/dev/null
     else
         sleep "$seconds"
     fi

@@ -6,6 +6,7 @@
 #     the store keeps (3.9 MB); target: open ≤ 150 ms, no crash (tindral-text-sizes-bench);
 #   - the closed notch while the player plays a track with a 100,000-character title: the
 #     processor share of one core of Tindral and its adapter (bench/nowplaying.sh); ≤ 1 %;
+#     and the same with a title of 60 characters, which scrolls too;
 #   - the sounds page open under a virtual X server with two sounds playing on a sound server
 #     of its own: the process's share of one core; ≤ 2 %;
 #   - one settings write with a 10 MB settings file: the longest turn of the main thread's
@@ -41,10 +42,13 @@ if has pages; then
     done
 fi
 if has notch; then
+    # Beside it, a title of 60 characters: it too is wider than the notch and scrolls.
     for _ in $(seq "$runs"); do
-        echo "load $(load)" | record notch-title-100000
-        TITLE_CHARS=100000 taskset -c 0,1 "$here/nowplaying.sh" "$bin/Tindral" 30 |
-            sed -n 's/^cpu (Tindral + adapter): \([0-9.]*\) %.*/cpu_percent \1/p' | record notch-title-100000
+        for chars in 100000 60; do
+            echo "load $(load)" | record "notch-title-$chars"
+            TITLE_CHARS=$chars taskset -c 0,1 "$here/nowplaying.sh" "$bin/Tindral" 30 |
+                sed -n 's/^cpu (Tindral + adapter): \([0-9.]*\) %.*/cpu_percent \1/p' | record "notch-title-$chars"
+        done
     done
 fi
 if has sounds; then
