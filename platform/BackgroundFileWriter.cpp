@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace tindral {
 
@@ -22,6 +23,9 @@ struct BackgroundFileWriter::State {
     QStringList order;                // paths waiting, oldest first
     QHash<QString, Waiting> waiting;  // the latest write asked for each
     QHash<QString, bool> succeeded;   // whether each path's last write was written
+    // Writes replaced before they started: their snapshots go on this thread, as the last
+    // reference of a large one can take a while to free.
+    std::vector<Waiting> replaced;
     QString writing;                  // the path on the worker now
     bool started = false;
 
@@ -45,6 +49,14 @@ struct BackgroundFileWriter::State {
     {
         std::unique_lock lock(mutex);
         for (;;) {
+            if (!replaced.empty()) {
+                std::vector<Waiting> dropped;
+                dropped.swap(replaced);
+                lock.unlock();
+                dropped.clear();
+                lock.lock();
+                continue;
+            }
             const std::optional<QString> path = next();
             if (!path) {
                 asked.wait(lock);
@@ -79,7 +91,6 @@ BackgroundFileWriter& BackgroundFileWriter::shared()
 
 void BackgroundFileWriter::write(const QString& path, Produce produce, Options options)
 {
-    State::Waiting replaced;
     {
         std::lock_guard lock(m_state->mutex);
         if (!m_state->started) {
@@ -89,14 +100,13 @@ void BackgroundFileWriter::write(const QString& path, Produce produce, Options o
         State::Waiting next{std::move(produce), std::move(options.commit), options.held};
         auto it = m_state->waiting.find(path);
         if (it != m_state->waiting.end()) {
-            replaced = std::exchange(*it, std::move(next));
+            m_state->replaced.push_back(std::exchange(*it, std::move(next)));
         } else {
             m_state->waiting.insert(path, std::move(next));
             m_state->order.append(path);
         }
     }
     m_state->asked.notify_one();
-    // `replaced` (an older snapshot) goes here, outside the lock.
 }
 
 bool BackgroundFileWriter::wait(const QString& path, Clock::time_point deadline)
