@@ -6,7 +6,9 @@
 #   bench/nowplaying.sh [path/to/Tindral] [seconds] [screenshot.png]
 # With COUNT_FRAMES=1 it also counts the frames the app draws a second (from the scene
 # graph's timing log, which costs a little itself). With PERF_RECORD=file.data it also
-# records the app's call graphs with perf over the measured time.
+# records the app's call graphs with perf over the measured time (PERF_FREQUENCY samples a
+# second, 997 unless given; PERF_CALLS=" " records no call graphs). With TITLE_CHARS=n the
+# track's title is n characters of words (a player may send a title of any size).
 set -euo pipefail
 app="${1:-build/bin/Tindral}"
 seconds="${2:-60}"
@@ -15,7 +17,11 @@ shot="${3:-}"
 for tool in mpv sox; do command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }; done
 
 . "$(dirname "$0")/settled-user.sh"   # $work, the XDG folders, a settled user
-sox -n -r 44100 -c 2 --comment "" --add-comment "TITLE=Benchmark Tone" --add-comment "ARTIST=Tindral" \
+title="Benchmark Tone"
+if [ -n "${TITLE_CHARS:-}" ]; then
+    title=$(python3 -c 'import sys; n = int(sys.argv[1]); p = "A very long title of a track "; print((p * (n // len(p) + 1))[:n])' "$TITLE_CHARS")
+fi
+sox -n -r 44100 -c 2 --comment "" --add-comment "TITLE=$title" --add-comment "ARTIST=Tindral" \
     "$work/tone.ogg" synth 600 sine 440 vol 0.1
 
 [ "${COUNT_FRAMES:-0}" = 1 ] && export QT_LOGGING_RULES="qt.scenegraph.time.renderloop=true"
@@ -37,7 +43,7 @@ xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" dbus-run-session -- bash -c '
     frames() { grep -c "Frame rendered" "$(dirname "$tone")/log" || true; }
     a0=$(ticks $adapter); t0=$(ticks $pid $adapter); f0=$(frames); s0=$(date +%s.%N)
     if [ -n "${PERF_RECORD:-}" ]; then
-        perf record -q -F 997 --call-graph dwarf,16384 -p $pid -o "$PERF_RECORD" -- sleep "$seconds" 2>/dev/null
+        perf record -q -F ${PERF_FREQUENCY:-997} ${PERF_CALLS:---call-graph dwarf,16384} -p $pid -o "$PERF_RECORD" -- sleep "$seconds" 2>/dev/null
     else
         sleep "$seconds"
     fi

@@ -1,6 +1,9 @@
 // One settings change with a large settings file: how long the main thread is held from the
 // change until the file holds it (the call itself and every turn of the event loop after it),
-// against what encoding and writing the same file on the main thread costs.
+// against what encoding and writing the same file on the main thread costs. The loop waits
+// for events between its turns, as the application's does, and nothing on this thread asks
+// the writer anything meanwhile (asking it at every turn, as this benchmark once did, timed
+// its own waits for the writer's lock while the writer was preempted).
 
 #include "platform/BackgroundFileWriter.h"
 #include "platform/JsonFile.h"
@@ -11,10 +14,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <ctime>
+#include <sys/resource.h>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 using namespace tindral;
@@ -57,6 +64,61 @@ double threadCpuMs()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
+
+// Times this thread gave the processor up: waiting (voluntary) and preempted.
+std::pair<long, long> threadSwitches()
+{
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return {u.ru_nvcsw, u.ru_nivcsw};
+}
+
+// The longest the event loop went without turning, beyond a timer of 2 ms, and what this
+// thread worked meanwhile.
+struct StallMeter {
+    struct Turn {
+        double wallMs = 0;
+        double cpuMs = 0;
+        std::pair<long, long> switches{0, 0};
+        bool operator<(const Turn& other) const { return wallMs < other.wallMs; }
+    };
+    QTimer timer;
+    QElapsedTimer since;
+    double cpuSince = 0;
+    std::pair<long, long> switchesSince{0, 0};
+    Turn longest;
+    StallMeter()
+    {
+        timer.setInterval(2);
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, [this] { mark(); });
+    }
+    void mark()
+    {
+        const double cpu = threadCpuMs();
+        const std::pair<long, long> switches = threadSwitches();
+        const Turn turn{since.nsecsElapsed() / 1e6 - 2, cpu - cpuSince,
+                        {switches.first - switchesSince.first, switches.second - switchesSince.second}};
+        longest = std::max(longest, turn);
+        since.restart();
+        cpuSince = cpu;
+        switchesSince = switches;
+    }
+    void start()
+    {
+        longest = {};
+        since.start();
+        cpuSince = threadCpuMs();
+        switchesSince = threadSwitches();
+        timer.start();
+    }
+    Turn stop()
+    {
+        mark();
+        timer.stop();
+        return longest;
+    }
+};
 
 struct Figures {
     double median, min, max;
@@ -101,7 +163,7 @@ int main(int argc, char** argv)
     std::printf("read at start: %.1f ms\n", loadMs);
 
     const QJsonDocument doc = QJsonDocument::fromJson(file);
-    std::vector<double> call, callCpu, stall, baseline, written, synchronous;
+    std::vector<double> call, callCpu, stall, stallCpu, baseline, written, synchronous;
     for (int run = 0; run < runs; ++run) {
         const QString loadNow = loadAverage();
         // The change, as a page's switch makes it.
@@ -110,43 +172,46 @@ int main(int argc, char** argv)
         store.setObject(QStringLiteral("key7"), run % 2 == 0);
         const double callMs = double(timer.nsecsElapsed()) / 1e6;
         callCpu.push_back(threadCpuMs() - cpuBefore);
-        // The event loop turns on while the file is written: its longest turn.
-        double longest = callMs;
-        qint64 last = timer.nsecsElapsed();
-        while (!BackgroundFileWriter::shared().wait(path, BackgroundFileWriter::Clock::now())) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            const qint64 now = timer.nsecsElapsed();
-            longest = std::max(longest, double(now - last) / 1e6);
-            last = now;
-        }
+        // The event loop runs as the application's does (waiting for events between them)
+        // while the file is written; a timer of 2 ms shows how long it went without turning.
+        // A thread of the benchmark's waits for the writer and ends the loop, so this thread
+        // takes no lock of the writer's (the application's main thread does not either).
+        StallMeter meter;
+        meter.start();
+        QEventLoop loop;
+        std::thread waiter([&] {
+            BackgroundFileWriter::shared().wait(path);
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec();
+        waiter.join();
+        const StallMeter::Turn longest = std::max(meter.stop(), StallMeter::Turn{callMs, callCpu.back(), {0, 0}});
+        stallCpu.push_back(longest.cpuMs);
         const double writtenMs = double(timer.nsecsElapsed()) / 1e6;
         // The same loop as long again with nothing written: what the machine itself holds
         // this thread back by.
-        double idle = 0;
-        timer.restart();
-        last = 0;
-        while (timer.nsecsElapsed() < qint64(writtenMs * 1e6)) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            const qint64 now = timer.nsecsElapsed();
-            idle = std::max(idle, double(now - last) / 1e6);
-            last = now;
-        }
+        meter.start();
+        QTimer::singleShot(int(writtenMs), &loop, &QEventLoop::quit);
+        loop.exec();
+        const double idle = meter.stop().wallMs;
         baseline.push_back(idle);
         call.push_back(callMs);
-        stall.push_back(longest);
+        stall.push_back(longest.wallMs);
         written.push_back(writtenMs);
 
         // The same file encoded and written on this thread, as every change did before.
         timer.restart();
         json::writeAtomic(dir.filePath(QStringLiteral("synchronous.json")), doc.toJson(QJsonDocument::Indented));
         synchronous.push_back(double(timer.nsecsElapsed()) / 1e6);
-        std::printf("run %d: call %.3f ms, longest main-thread stall %.3f ms (%.3f ms with nothing written), on disk "
-                    "after %.1f ms, synchronous %.1f ms; load %s\n",
-                    run + 1, callMs, longest, idle, writtenMs, synchronous.back(), qPrintable(loadNow));
+        std::printf("run %d: call %.3f ms, longest main-thread stall %.3f ms (%.3f ms of it worked, %ld waits with the loop's own, %ld times "
+                    "preempted; %.3f ms with nothing written), on disk after %.1f ms, synchronous %.1f ms; load %s\n",
+                    run + 1, callMs, longest.wallMs, longest.cpuMs, longest.switches.first, longest.switches.second, idle, writtenMs,
+                    synchronous.back(), qPrintable(loadNow));
     }
     print("the change (setObject) on the main thread", call);
     print("the same, the main thread's processor time", callCpu);
     print("longest main-thread stall, change to file written", stall);
+    print("the longest turn's processor time (this thread's work)", stallCpu);
     print("the same, the loop alone with nothing written (the machine)", baseline);
     print("change to file written (worker)", written);
     print("encode and write on the main thread (the old way)", synchronous);

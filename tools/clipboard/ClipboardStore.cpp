@@ -2,6 +2,7 @@
 
 #include "ClipboardSettings.h"
 
+#include "platform/BackgroundFileWriter.h"
 #include "platform/Diagnostics.h"
 #include "platform/FileManager.h"
 #include "platform/FrontmostApplication.h"
@@ -23,7 +24,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <mutex>
 
 namespace tindral {
 
@@ -101,14 +101,13 @@ std::optional<QByteArray> toPng(const QByteArray& bytes)
 
 // Writes of "history.json" run on a worker thread, one at a time; a write older than the
 // last finished one is skipped.
-struct SaveLine {
-    std::mutex mutex;
-    int written = 0;
-};
-SaveLine& saveLine()
+// The history's JSON text: compact, one object per entry.
+QByteArray encodeHistory(const QList<ClipItem>& items)
 {
-    static SaveLine line;
-    return line;
+    QJsonArray array;
+    for (const ClipItem& item : items)
+        array.append(item.toJson());
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
 }
 
 } // namespace
@@ -203,41 +202,27 @@ void ClipboardStore::setItems(QList<ClipItem> items)
 
 void ClipboardStore::scheduleSave()
 {
+    // The change is the writer's at once, held (the list is shared, not copied): quitting, or
+    // a signal while this thread is busy, writes it even before the delay is over.
+    BackgroundFileWriter::shared().write(
+        historyPath(), [items = m_items]() -> std::optional<QByteArray> { return encodeHistory(items); },
+        {.held = true, .commit = writePrivate});
     m_saveWork.cancel();
     m_saveWork = Scheduler::shared().after(saveDelay, this, [this] {
-        const QList<ClipItem> items = m_items;
-        const QString path = historyPath();
-        const int generation = ++*m_saveGeneration;
-        Scheduler::shared().background(
-            [items, path, generation] {
-                SaveLine& line = saveLine();
-                std::lock_guard lock(line.mutex);
-                if (generation < line.written)
-                    return;
-                writeHistory(items, path);
-                line.written = generation;
-            },
-            [] {});
+        // The burst is over: the held write starts, and a worker waits for it.
+        Scheduler::shared().background([path = historyPath()] { BackgroundFileWriter::shared().wait(path); }, [] {});
     });
 }
 
 void ClipboardStore::flush()
 {
-    if (!m_saveWork.isActive())
-        return;
     m_saveWork.cancel();
-    SaveLine& line = saveLine();
-    std::lock_guard lock(line.mutex);
-    writeHistory(m_items, historyPath());
-    line.written = ++*m_saveGeneration;
+    BackgroundFileWriter::shared().wait(historyPath());
 }
 
-bool ClipboardStore::writeHistory(const QList<ClipItem>& items, const QString& path)
+bool ClipboardStore::hasPendingSave() const
 {
-    QJsonArray array;
-    for (const ClipItem& item : items)
-        array.append(item.toJson());
-    return writePrivate(path, QJsonDocument(array).toJson(QJsonDocument::Compact));
+    return m_saveWork.isActive() || BackgroundFileWriter::shared().isPending(historyPath());
 }
 
 // ---- Watching the pasteboard

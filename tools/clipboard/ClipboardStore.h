@@ -99,7 +99,7 @@ public:
 
     // Writes a pending save now (the application is quitting).
     void flush();
-    bool hasPendingSave() const { return m_saveWork.isActive(); }
+    bool hasPendingSave() const;
 
     // The pasteboard formats that keep a copy out of the history.
     static const QStringList& ignoredFormats();
@@ -116,7 +116,6 @@ private:
     void trim();
     void scheduleSave();
     void setCurrentID(const QString& id);
-    static bool writeHistory(const QList<ClipItem>& items, const QString& path);
 
     Pasteboard* m_pasteboard;
     QString m_folder;
@@ -131,7 +130,6 @@ private:
     // Pictures being read on a worker, and those that could not be read.
     QSet<QString> m_thumbnailsLoading;
     QSet<QString> m_thumbnailsFailed;
-    std::shared_ptr<int> m_saveGeneration = std::make_shared<int>(0);
 };
 
 } // namespace tindral

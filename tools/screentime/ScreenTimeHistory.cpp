@@ -1,11 +1,9 @@
 #include "ScreenTimeHistory.h"
 
+#include "platform/BackgroundFileWriter.h"
 #include "platform/JsonFile.h"
 
 #include <QFile>
-#include <QMutex>
-#include <QThreadPool>
-#include <QWaitCondition>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -395,73 +393,8 @@ std::optional<QList<ScreenTimeDay>> decode(const QByteArray& text)
     return days;
 }
 
-namespace {
-
-// The thread that writes histories (made once, kept to the end of the process: a write
-// never waits behind other background work, and quitting waits for the writes itself).
-QThreadPool& writerPool()
-{
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        p->setExpiryTimeout(5000);
-        return p;
-    }();
-    return *pool;
-}
-
-} // namespace
-
-// Writes the asked-for copies of the days one at a time; the newest copy not yet started
-// replaces an older one.
-struct History::Writer {
-    QMutex mutex;
-    QWaitCondition settled;
-    std::optional<QList<ScreenTimeDay>> next;
-    bool running = false;
-    bool lastOk = true;
-
-    void ask(const QString& path, QList<ScreenTimeDay> days, const std::shared_ptr<Writer>& self)
-    {
-        QMutexLocker lock(&mutex);
-        next = std::move(days);
-        if (running)
-            return;
-        running = true;
-        writerPool().start([self, path] { self->drain(path); });
-    }
-
-    void drain(const QString& path)
-    {
-        for (;;) {
-            std::optional<QList<ScreenTimeDay>> days;
-            {
-                QMutexLocker lock(&mutex);
-                if (!next) {
-                    running = false;
-                    settled.wakeAll();
-                    return;
-                }
-                days.swap(next);
-            }
-            const bool ok = json::writeAtomic(path, encode(*days));
-            days.reset();   // the last reference of replaced days goes here, not on the main thread
-            QMutexLocker lock(&mutex);
-            lastOk = ok;
-        }
-    }
-
-    bool wait()
-    {
-        QMutexLocker lock(&mutex);
-        while (running)
-            settled.wait(&mutex);
-        return lastOk;
-    }
-};
-
 History::History(QString path, QTimeZone zone)
-    : m_path(std::move(path)), m_zone(std::move(zone)), m_writer(std::make_shared<Writer>())
+    : m_path(std::move(path)), m_zone(std::move(zone))
 {
 }
 
@@ -497,7 +430,7 @@ bool History::save() const
 {
     if (!m_saveAllowed || m_path.isEmpty())
         return false;
-    m_writer->wait();
+    BackgroundFileWriter::shared().wait(m_path);
     return json::writeAtomic(m_path, encode(m_days));
 }
 
@@ -505,13 +438,17 @@ bool History::saveInBackground() const
 {
     if (!m_saveAllowed || m_path.isEmpty())
         return false;
-    m_writer->ask(m_path, m_days, m_writer);
+    // The process's writer, which quitting, and a signal while the main thread is busy,
+    // finish: a save asked for is never only this history's to finish.
+    BackgroundFileWriter::shared().write(m_path, [days = m_days]() -> std::optional<QByteArray> { return encode(days); });
     return true;
 }
 
 bool History::waitForSaves() const
 {
-    return m_writer->wait();
+    BackgroundFileWriter& writer = BackgroundFileWriter::shared();
+    writer.wait(m_path);
+    return writer.lastSucceeded(m_path);
 }
 
 void History::setDays(QList<ScreenTimeDay> days)

@@ -79,8 +79,8 @@ QByteArray encode(const QList<ScreenTimeDay>& days);
 // category refuses the whole text. Sorted by start (stable), the newest 400 kept.
 std::optional<QList<ScreenTimeDay>> decode(const QByteArray& text);
 
-// The stored days in memory and their file. Copies share one writer of the file, so their
-// saves too land in the order asked for.
+// The stored days in memory and their file. Saves in the background are the process's file
+// writer's (platform/BackgroundFileWriter.h): copies' saves too land in the order asked for.
 class History {
 public:
     explicit History(QString path = {}, QTimeZone zone = QTimeZone::systemTimeZone());
@@ -126,8 +126,6 @@ private:
     bool m_saveAllowed = true;
     bool m_temporariesTidied = false;   // at the first load only: no write of ours is under way then
     QString m_setAsidePath;
-    struct Writer;
-    std::shared_ptr<Writer> m_writer;
 };
 
 } // namespace screentime

@@ -15,7 +15,9 @@ namespace tindral {
 // to show `fill`, and a press or drag on a dot reports the level up to that dot (levelSet);
 // the caller decides what it changes. `fill` is a plain property, so a Behavior animates it
 // dot by dot. While `playing` the lit dots shimmer, stepped on the shared animation beat at
-// 30 a second; otherwise the meter draws only when its properties change.
+// 20 a second (the wave is slow: a step moves a dot's brightness by under 3 %, and each frame
+// of the page costs its window some 0.7 ms, so 30 a second took over 2 % of a core for two
+// sounds); otherwise the meter draws only when its properties change.
 class DotMeter : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -31,7 +33,7 @@ class DotMeter : public QQuickPaintedItem {
     // A press or drag on the meter is under way (the view follows it without animating).
     Q_PROPERTY(bool pressed READ pressed NOTIFY pressedChanged)
 public:
-    static constexpr double kShimmerRate = 30;
+    static constexpr double kShimmerRate = 20;
 
     explicit DotMeter(QQuickItem* parent = nullptr);
     ~DotMeter() override;

@@ -268,6 +268,7 @@ TEST_F(SoundsPageTest, AMeterShimmersOnTheBeatOnlyWhilePlayingAndShown)
         meter.setPlaying(true);
         EXPECT_TRUE(meter.shimmering());
         EXPECT_EQ(beat.rate(), DotMeter::kShimmerRate);
+        EXPECT_LE(beat.rate(), 20) << "the slow wave is drawn 20 times a second at most";
         meter.setVisible(false);
         EXPECT_FALSE(meter.shimmering()) << "a hidden meter takes no frames";
         meter.setVisible(true);
