@@ -241,8 +241,6 @@ TEST_F(LargeNoteTest, KeysTypedInAHugeNoteReachIt)
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
-    tindral::test::writeHomeStandIn(dir.filePath(QStringLiteral("qml")));
-    engine.addImportPath(dir.filePath(QStringLiteral("qml")));
     QQmlComponent component(&engine);
     component.setData("import Tindral.Notes\nNotesView { width: 568; height: 320 }", QUrl(QStringLiteral("file:///page.qml")));
     std::unique_ptr<QObject> root(component.create());
