@@ -123,7 +123,9 @@ void OnboardingWindowController::closeWindow()
 
 bool OnboardingWindowController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window && event->type() == QEvent::Close)
+    // The type first: reading m_window for the events a window sends while it is destroyed
+    // would take a window that is no longer a QQuickWindow as one.
+    if (event->type() == QEvent::Close && watched == m_window)
         windowClosed();
     return QObject::eventFilter(watched, event);
 }
