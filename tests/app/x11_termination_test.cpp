@@ -57,6 +57,20 @@ QVariantMap table(int entries)
     return out;
 }
 
+// Under the sanitizers every step takes some three times as long: a quarter of the tables
+// keeps the write under way at the signal while it still fits in the time the app allows.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kEntries = 11250;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kEntries = 11250;
+#else
+constexpr int kEntries = 45000;
+#endif
+#else
+constexpr int kEntries = 45000;
+#endif
+
 } // namespace
 
 TEST_F(X11TerminationTest, ASigtermRightAfterAChangeKeepsItAndEveryOtherValue)
@@ -65,7 +79,7 @@ TEST_F(X11TerminationTest, ASigtermRightAfterAChangeKeepsItAndEveryOtherValue)
     const QString path = settings.filePath();
     settings.setObject(QStringLiteral("firstLaunch"), false);
     for (int t = 0; t < 4; ++t)
-        settings.setObject(QStringLiteral("table%1").arg(t), table(45000));
+        settings.setObject(QStringLiteral("table%1").arg(t), table(kEntries));
     session.startApp();
     // A first start on this display stores the display it chose, while the file is large:
     // its write is still under way when the first frame is drawn.
@@ -81,5 +95,5 @@ TEST_F(X11TerminationTest, ASigtermRightAfterAChangeKeepsItAndEveryOtherValue)
     EXPECT_TRUE(after.hasStored(QStringLiteral("preferred_screen_uuid"))) << output.toStdString();
     EXPECT_EQ(after.storedObject(QStringLiteral("firstLaunch")), QVariant(false));
     for (int t = 0; t < 4; ++t)
-        EXPECT_EQ(after.storedObject(QStringLiteral("table%1").arg(t)).toMap().size(), 45000) << t;
+        EXPECT_EQ(after.storedObject(QStringLiteral("table%1").arg(t)).toMap().size(), kEntries) << t;
 }
