@@ -186,7 +186,12 @@ TEST(X11Fullscreen, AWindowSetFullScreenFlipsItsDisplayAndBack)
     ASSERT_EQ(source.windows().size(), 1);
     EXPECT_TRUE(source.windows().first().applicationIds.contains(QStringLiteral("fullscreen-probe")));
     EXPECT_TRUE(source.windows().first().applicationIds.contains(QStringLiteral("xmessage")));
-    EXPECT_EQ(source.windows().first().geometry.size(), QGuiApplication::primaryScreen()->size());
+    // The window manager sets the state, then gives the window the display's size: the size
+    // follows with the window's next configure event.
+    EXPECT_TRUE(waitUntil([&] {
+        return source.windows().size() == 1
+            && source.windows().first().geometry.size() == QGuiApplication::primaryScreen()->size();
+    }));
     EXPECT_EQ(detector.fullscreenStatus().first(), true);
 
     // Only the playing application's window counts with "nowPlayingOnly".

@@ -277,7 +277,11 @@ protected:
         drag(at(from), at(from < 0.5 ? 0.95 : 0.05));
         if (!changed(before))
             failures += QStringLiteral(" drag stored nothing;");
-        // An arrow key, the slider focused by the click.
+        // An arrow key, the slider focused by the click. The drag's last moves and its release
+        // may still be on their way when its first value lands: the key is judged against the
+        // file once the handle is let go and what it stored is written.
+        waitFor([&] { return !s->property("pressed").toBool(); }, 3000);
+        fileStore->flush();
         before = stored();
         key(s->property("visualPosition").toDouble() > 0.5 ? XK_Left : XK_Right);
         if (!changed(before))
