@@ -928,7 +928,13 @@ QList<StoredItem> VdirCalendarStore::events(const QDateTime& from, const QDateTi
     const qint64 f = from.toSecsSinceEpoch(), t = to.toSecsSinceEpoch();
     // The files that may hold occurrences, taken from the index under its lock; their parsed
     // components stay alive with them while they are expanded without it.
-    QList<Impl::ParsedFile> candidates;
+    struct Candidate {
+        QString calendarId;
+        QList<Series> series;
+        std::shared_ptr<icalcomponent> zones, rules;   // what `series` reads, alive with it
+        std::shared_ptr<Impl::WindowCache> cache;
+    };
+    QList<Candidate> candidates;
     QList<StoredItem> birthdays;
     {
         QMutexLocker lock(&d->mutex);
@@ -938,7 +944,7 @@ QList<StoredItem> VdirCalendarStore::events(const QDateTime& from, const QDateTi
             // A day of slack either side covers local dates of all-day items.
             if (!it->unbounded && (it->spanEnd < f - 86400 || it->spanStart > t + 86400))
                 continue;
-            candidates.append(*it);
+            candidates.append({it->calendarId, it->series, it->zones, it->rules, it->cache});
         }
         if (wanted.contains(kBirthdaysId))
             birthdays = d->birthdays;
@@ -948,7 +954,7 @@ QList<StoredItem> VdirCalendarStore::events(const QDateTime& from, const QDateTi
         ExpansionBudget budget;
         budget.maxOccurrences = maxOccurrencesPerSeries;
         WindowExpansion expansion(f, t, maxOccurrencesPerQuery, budget);
-        for (const Impl::ParsedFile& file : std::as_const(candidates)) {
+        for (const Candidate& file : std::as_const(candidates)) {
             if (expansion.full())
                 break;
             const quint64 tick = ++d->cacheClock;
