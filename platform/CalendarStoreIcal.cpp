@@ -606,11 +606,49 @@ bool repeats(const Series& series)
     return series.master && isRecurringMaster(series.master);
 }
 
+std::shared_ptr<const FixedSeries> fixedOf(const Series& series, icalcomponent* vcal, const QString& calendarId)
+{
+    auto f = std::make_shared<FixedSeries>();
+    icalcomponent* any = series.master ? series.master : series.overrides.value(0);
+    f->uid = any ? propText(any, ICAL_UID_PROPERTY) : QString();
+    if (series.master) {
+        f->hasMaster = true;
+        const icaltimetype start = dtstartOf(series.master, vcal);
+        f->masterStartNull = icaltime_is_null_time(start);
+        f->master = eventItem(series.master, vcal, calendarId, start, durationOf(series.master, vcal, start));
+    }
+    for (icalcomponent* o : series.overrides) {
+        FixedSeries::Override fo;
+        fo.originalStart = toDateTime(recurrenceIdOf(o, vcal));
+        const icaltimetype s = dtstartOf(o, vcal);
+        if (!icaltime_is_null_time(s)) {
+            StoredItem item = eventItem(o, vcal, calendarId, s, durationOf(o, vcal, s));
+            item.originalStart = fo.originalStart;
+            item.recurring = true;
+            item.detached = true;
+            fo.item = item;
+        }
+        f->overrides.append(fo);
+    }
+    return f;
+}
+
 SeriesExpansion expandSeries(const Series& series, icalcomponent* vcal, const QString& calendarId, qint64 from,
                              qint64 to, const ExpansionBudget& budget)
 {
     SeriesExpansion result;
     QList<StoredItem>& out = result.items;
+    if (series.fixed) {
+        const FixedSeries& f = *series.fixed;
+        if (f.hasMaster && f.masterStartNull)
+            return result;
+        if (f.hasMaster && overlaps(f.master, from, to))
+            out.append(f.master);
+        for (const FixedSeries::Override& o : f.overrides)
+            if (o.item && overlaps(*o.item, from, to))
+                out.append(*o.item);
+        return result;
+    }
     QHash<qint64, icalcomponent*> overridden;
     for (icalcomponent* o : series.overrides)
         overridden.insert(secsOf(recurrenceIdOf(o, vcal)), o);
@@ -764,6 +802,11 @@ std::optional<StoredItem> occurrenceAt(const Series& series, icalcomponent* vcal
                                        const QDateTime& originalStart, const ExpansionBudget& budget)
 {
     // A changed occurrence stands for its original one wherever it was moved.
+    if (series.fixed) {
+        for (const FixedSeries::Override& o : series.fixed->overrides)
+            if (o.originalStart == originalStart)
+                return o.item;
+    }
     for (icalcomponent* o : series.overrides) {
         if (toDateTime(recurrenceIdOf(o, vcal)) != originalStart)
             continue;
@@ -808,7 +851,7 @@ void WindowExpansion::note(const Series& series, const QString& what)
         return;
     }
     icalcomponent* any = series.master ? series.master : series.overrides.value(0);
-    const QString uid = any ? printable(propText(any, ICAL_UID_PROPERTY)) : QString();
+    const QString uid = printable(series.fixed ? series.fixed->uid : any ? propText(any, ICAL_UID_PROPERTY) : QString());
     diag::warning(QStringLiteral("Repeating event \"%1\" %2").arg(uid, what));
 }
 

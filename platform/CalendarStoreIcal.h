@@ -54,11 +54,29 @@ qint64 secsOf(const icaltimetype& t);
 qint64 wallSecs(const icaltimetype& t);
 inline constexpr qint64 kWallClockReach = 16 * 3600;
 
-// One UID's components: the series itself and its changed occurrences.
+// What a series that does not repeat reads as, worked out once: its components can then go.
+struct FixedSeries {
+    QString uid;
+    bool hasMaster = false;
+    bool masterStartNull = false;   // a master without DTSTART: the series gives no occurrence
+    StoredItem master;              // the master's item (its start invalid without DTSTART)
+    struct Override {
+        QDateTime originalStart;         // its RECURRENCE-ID
+        std::optional<StoredItem> item;  // none without DTSTART
+    };
+    QList<Override> overrides;
+};
+
+// One UID's components: the series itself and its changed occurrences; or, for a series that
+// does not repeat, what it reads as (`fixed`, the components null).
 struct Series {
     icalcomponent* master = nullptr;
     QList<icalcomponent*> overrides;
+    std::shared_ptr<const FixedSeries> fixed;
 };
+// What a series that does not repeat reads as (expandSeries and occurrenceAt answer the same
+// from it as from its components).
+std::shared_ptr<const FixedSeries> fixedOf(const Series& series, icalcomponent* vcal, const QString& calendarId);
 
 icaltimetype dtstartOf(icalcomponent* comp, icalcomponent* vcal);
 icaltimetype recurrenceIdOf(icalcomponent* comp, icalcomponent* vcal);

@@ -23,6 +23,10 @@
 #include <atomic>
 #include <thread>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 extern "C" {
 #include <libical/ical.h>
 }
@@ -78,6 +82,25 @@ struct VdirCalendarStore::Impl {
         };
         QList<Window> windows;
         qsizetype itemCount = 0;
+        // The store's count of what all files keep (a window counts one beside its items).
+        std::atomic<qsizetype>* storeCost = nullptr;
+        bool registered = false;
+
+        WindowCache() = default;
+        WindowCache(const WindowCache&) = delete;
+        ~WindowCache()
+        {
+            if (storeCost)
+                *storeCost -= itemCount + windows.size();
+        }
+
+        void drop(qsizetype i)
+        {
+            itemCount -= windows[i].items.size();
+            if (storeCost)
+                *storeCost -= windows[i].items.size() + 1;
+            windows.removeAt(i);
+        }
 
         std::optional<QList<StoredItem>> find(qint64 from, qint64 to, quint64 tick)
         {
@@ -111,19 +134,33 @@ struct VdirCalendarStore::Impl {
                     itemCount + items.size() > VdirCalendarStore::maxCachedItemsPerFile)) {
                 auto oldest = std::min_element(windows.begin(), windows.end(),
                                                [](const Window& a, const Window& b) { return a.used < b.used; });
-                itemCount -= oldest->items.size();
-                windows.erase(oldest);
+                drop(oldest - windows.begin());
             }
             windows.append(Window{from, to, whole, items, tick});
             itemCount += items.size();
+            if (storeCost)
+                *storeCost += items.size() + 1;
         }
     };
 
+    // What is kept of one file once indexed: its items as they read (a series that repeats
+    // keeps its components, to be expanded per span), never the file's whole parsed tree. An
+    // edit parses the file again from disk.
     struct ParsedFile {
         QString calendarId;
         QDateTime mtime;
         qint64 size = -1;
-        std::shared_ptr<icalcomponent> root;
+        size_t contentHash = 0;   // of the text indexed, to tell an outside change at an edit
+        bool readable = false;    // parsed, with events or reminders
+        // The file's VTIMEZONEs, shared with every file that carries the same ones.
+        std::shared_ptr<icalcomponent> zones;
+        // The components of the series that repeat (none: null).
+        std::shared_ptr<icalcomponent> rules;
+        struct Todo {
+            bool changedOccurrence = false;   // has a RECURRENCE-ID
+            StoredItem item;
+        };
+        QList<Todo> todoItems;   // every VTODO, in file order
         bool hasEvents = false;
         bool hasTodos = false;
         // Where the file's events lie, so that a query skips files outside its span; a
@@ -131,10 +168,51 @@ struct VdirCalendarStore::Impl {
         qint64 spanStart = 0;
         qint64 spanEnd = 0;
         bool unbounded = false;
-        QList<Series> series;   // the file's events by UID (into `root`)
+        QList<Series> series;   // the file's events by UID (into `rules`, or fixed)
         QStringList uids;       // its events' and reminders' UIDs, in file order
         std::shared_ptr<WindowCache> cache = std::make_shared<WindowCache>();
     };
+    // What the files' window caches keep in all, and the caches, for dropping the windows
+    // used longest ago store-wide (under `expandMutex`). Before `files`: it outlives them.
+    std::atomic<qsizetype> cachedCost{0};
+    QList<std::weak_ptr<WindowCache>> caches;
+
+    // Past the store's bound, the windows used longest ago go, whichever files hold them,
+    // down to three quarters of it.
+    void trimCaches()
+    {
+        if (cachedCost.load() <= maxCachedItems)
+            return;
+        struct Held {
+            quint64 used;
+            WindowCache* cache;
+            qint64 from, to;
+        };
+        QList<Held> held;
+        QList<std::shared_ptr<WindowCache>> live;
+        for (const std::weak_ptr<WindowCache>& w : std::as_const(caches)) {
+            if (std::shared_ptr<WindowCache> c = w.lock()) {
+                for (const WindowCache::Window& win : std::as_const(c->windows))
+                    held.append({win.used, c.get(), win.from, win.to});
+                live.append(std::move(c));
+            }
+        }
+        caches.clear();
+        for (const std::shared_ptr<WindowCache>& c : std::as_const(live))
+            caches.append(c);
+        std::sort(held.begin(), held.end(), [](const Held& a, const Held& b) { return a.used < b.used; });
+        for (const Held& h : std::as_const(held)) {
+            if (cachedCost.load() <= maxCachedItems * 3 / 4)
+                break;
+            for (qsizetype i = 0; i < h.cache->windows.size(); ++i) {
+                if (h.cache->windows[i].from == h.from && h.cache->windows[i].to == h.to) {
+                    h.cache->drop(i);
+                    break;
+                }
+            }
+        }
+    }
+
     struct Folder {
         StoredCalendar calendar;
         QString path;
@@ -181,10 +259,61 @@ struct VdirCalendarStore::Impl {
         QString calendarId;
         QFileInfo info;
         icalcomponent* parsed = nullptr;
+        size_t contentHash = 0;
+        // The file's VTIMEZONE blocks as written, and how many: files whose blocks read the
+        // same share one set of zones.
+        QByteArray zoneText;
+        int zoneBlocks = 0;
+        ParsedFile file;
     };
 
-    // Reads and parses one file; safe to run on several threads at once (the parser
-    // resolves no time zones).
+    // The zones of one round of indexing, by the text that defines them. A round makes its
+    // own: zones in use by readers are only worked with under `expandMutex`.
+    using ZoneSets = QHash<QByteArray, std::shared_ptr<icalcomponent>>;
+
+    static void noteZoneText(PendingParse& p, const QByteArray& text)
+    {
+        static const QByteArray begin("BEGIN:VTIMEZONE"), end("END:VTIMEZONE");
+        for (qsizetype at = text.indexOf(begin); at >= 0; at = text.indexOf(begin, at)) {
+            const qsizetype stop = text.indexOf(end, at);
+            if (stop < 0)
+                break;
+            p.zoneText += QByteArrayView(text).sliced(at, stop + end.size() - at);
+            p.zoneText += '\n';
+            ++p.zoneBlocks;
+            at = stop;
+        }
+    }
+
+    // Sets the edits' atomic writes and the outside tools' apart: the text an edit starts
+    // from, read again from disk, and whether it is still the one indexed.
+    bool readForEdit(const QString& path, const ParsedFile& pf, ComponentPtr& out, QString* error)
+    {
+        const QFileInfo info(path);
+        QFile f(path);
+        QByteArray text;
+        if (info.size() <= maxFileSize && f.open(QIODevice::ReadOnly))
+            text = f.readAll();
+        if (!info.exists() || info.lastModified() != pf.mtime || info.size() != pf.size ||
+            qHash(text, 0) != pf.contentHash) {
+            // Indexed again at the next read; the change is not written over what is there.
+            *error = QStringLiteral("The calendar file was changed by another program; try again.");
+            files.remove(path);
+            dirty = true;
+            return false;
+        }
+        icalcomponent* c = icalparser_parse_string(text.constData());
+        if (!c || icalcomponent_isa(c) != ICAL_VCALENDAR_COMPONENT) {
+            if (c)
+                icalcomponent_free(c);
+            *error = QStringLiteral("The calendar file could not be read.");
+            return false;
+        }
+        out.reset(c);
+        return true;
+    }
+
+    // Reads and parses one file; safe to run on several threads at once.
     static void parseText(PendingParse& p)
     {
         if (p.info.size() > maxFileSize)
@@ -193,6 +322,8 @@ struct VdirCalendarStore::Impl {
         if (!f.open(QIODevice::ReadOnly))
             return;
         const QByteArray text = f.readAll();
+        p.contentHash = qHash(text, 0);
+        noteZoneText(p, text);
         icalcomponent* c = icalparser_parse_string(text.constData());
         if (c && icalcomponent_isa(c) == ICAL_VCALENDAR_COMPONENT)
             p.parsed = c;
@@ -200,42 +331,82 @@ struct VdirCalendarStore::Impl {
             icalcomponent_free(c);
     }
 
-    // Parses the files in parallel, then indexes them in order.
+    // Parses the files in parallel (each thread sharing zones among the files it reads), then
+    // indexes them in order.
     void parseAll(QList<PendingParse>& pending)
     {
         const int workers = pending.size() < 64 ? 1 : std::clamp(QThread::idealThreadCount(), 1, 4);
+        auto read = [](PendingParse& p, ZoneSets& zoneSets) {
+            parseText(p);
+            extract(p, zoneSets);
+            p.zoneText.clear();
+        };
         if (workers == 1) {
+            ZoneSets zoneSets;
             for (PendingParse& p : pending)
-                parseText(p);
+                read(p, zoneSets);
         } else {
             std::vector<std::thread> threads;
             std::atomic<int> next{0};
             for (int w = 0; w < workers; ++w)
                 threads.emplace_back([&] {
+                    ZoneSets zoneSets;
                     for (int i = next++; i < pending.size(); i = next++)
-                        parseText(pending[i]);
+                        read(pending[i], zoneSets);
                 });
             for (std::thread& t : threads)
                 t.join();
         }
         for (PendingParse& p : pending)
             index(p);
+#ifdef __GLIBC__
+        // The parsing threads' arenas hold the freed trees: handed back to the system.
+        if (workers > 1)
+            malloc_trim(0);
+#endif
     }
 
-    void index(PendingParse& p)
+    // The zones of a parsed file: a set already made from the same text, else its own
+    // VTIMEZONEs, taken out of the file's tree.
+    static std::shared_ptr<icalcomponent> zonesOf(icalcomponent* root, const PendingParse& p, ZoneSets& zoneSets)
     {
-        ParsedFile pf;
+        QList<icalcomponent*> own;
+        for (icalcomponent* z = icalcomponent_get_first_component(root, ICAL_VTIMEZONE_COMPONENT); z;
+             z = icalcomponent_get_next_component(root, ICAL_VTIMEZONE_COMPONENT))
+            own.append(z);
+        // Shared only where the text found is every zone the parser took.
+        const bool shareable = own.size() == p.zoneBlocks;
+        if (shareable) {
+            if (auto it = zoneSets.constFind(p.zoneText); it != zoneSets.cend())
+                return *it;
+        }
+        std::shared_ptr<icalcomponent> zones(icalcomponent_new(ICAL_VCALENDAR_COMPONENT), ComponentDeleter());
+        for (icalcomponent* z : std::as_const(own)) {
+            icalcomponent_remove_component(root, z);
+            icalcomponent_add_component(zones.get(), z);
+        }
+        if (shareable)
+            zoneSets.insert(p.zoneText, zones);
+        return zones;
+    }
+
+    // What is kept of a parsed file, worked out on the thread that parsed it, its tree let go
+    // of there. Its times are read in that thread's own zones (libical guards its built-in
+    // ones), which no reader sees before the index is published.
+    static void extract(PendingParse& p, ZoneSets& zoneSets)
+    {
+        ParsedFile& pf = p.file;
         pf.calendarId = p.calendarId;
         pf.mtime = p.info.lastModified();
         pf.size = p.info.size();
-        if (p.info.size() <= maxFileSize)
-            ++parses;
-        if (p.parsed)
-            pf.root.reset(p.parsed, ComponentDeleter());
-        const QString& path = p.path;
-        if (pf.root) {
-            for (icalcomponent* e = icalcomponent_get_first_component(pf.root.get(), ICAL_ANY_COMPONENT); e;
-                 e = icalcomponent_get_next_component(pf.root.get(), ICAL_ANY_COMPONENT)) {
+        pf.contentHash = p.contentHash;
+        ComponentPtr root(p.parsed);
+        p.parsed = nullptr;
+        if (root) {
+            pf.zones = zonesOf(root.get(), p, zoneSets);
+            icalcomponent* vcal = pf.zones.get();
+            for (icalcomponent* e = icalcomponent_get_first_component(root.get(), ICAL_ANY_COMPONENT); e;
+                 e = icalcomponent_get_next_component(root.get(), ICAL_ANY_COMPONENT)) {
                 const icalcomponent_kind k = icalcomponent_isa(e);
                 if (k != ICAL_VEVENT_COMPONENT && k != ICAL_VTODO_COMPONENT)
                     continue;
@@ -245,7 +416,7 @@ struct VdirCalendarStore::Impl {
                 pf.uids.append(propText(e, ICAL_UID_PROPERTY));
                 if (k != ICAL_VEVENT_COMPONENT)
                     continue;
-                const icaltimetype start = dtstartOf(e, pf.root.get());
+                const icaltimetype start = dtstartOf(e, vcal);
                 if (isRecurringMaster(e) || icaltime_is_null_time(start)) {
                     pf.unbounded = true;
                     continue;
@@ -268,10 +439,44 @@ struct VdirCalendarStore::Impl {
                 pf.spanEnd = firstSpan ? end : std::max(pf.spanEnd, end);
             }
         }
-        if (pf.hasEvents)
-            pf.series = seriesOf(pf.root.get(), ICAL_VEVENT_COMPONENT);
-        if (!pf.hasEvents && !pf.hasTodos) {
-            pf.root.reset();
+        if (pf.hasEvents) {
+            // A series that repeats keeps its components, to be expanded per asked span; the
+            // others are kept as they read.
+            pf.series = seriesOf(root.get(), ICAL_VEVENT_COMPONENT);
+            for (Series& s : pf.series) {
+                if (repeats(s)) {
+                    if (!pf.rules)
+                        pf.rules.reset(icalcomponent_new(ICAL_VCALENDAR_COMPONENT), ComponentDeleter());
+                    for (icalcomponent* c : s.overrides.isEmpty() ? QList<icalcomponent*>{s.master}
+                                                                 : QList<icalcomponent*>{s.master} + s.overrides) {
+                        icalcomponent_remove_component(root.get(), c);
+                        icalcomponent_add_component(pf.rules.get(), c);
+                    }
+                } else {
+                    s.fixed = fixedOf(s, pf.zones.get(), pf.calendarId);
+                    s.master = nullptr;
+                    s.overrides.clear();
+                }
+            }
+        }
+        if (pf.hasTodos) {
+            for (icalcomponent* c = icalcomponent_get_first_component(root.get(), ICAL_VTODO_COMPONENT); c;
+                 c = icalcomponent_get_next_component(root.get(), ICAL_VTODO_COMPONENT))
+                pf.todoItems.append({icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY) != nullptr,
+                                     todoItem(c, pf.calendarId, pf.zones.get())});
+        }
+        pf.readable = pf.hasEvents || pf.hasTodos;
+        if (!pf.readable)
+            pf.zones.reset();
+    }
+
+    void index(PendingParse& p)
+    {
+        if (p.info.size() <= maxFileSize)
+            ++parses;
+        ParsedFile& pf = p.file;
+        const QString& path = p.path;
+        if (!pf.readable) {
             if (!reportedBroken.contains(path)) {
                 reportedBroken.insert(path);
                 diag::warning(QStringLiteral("Calendar file skipped (too large or unreadable): ") + path);
@@ -309,8 +514,13 @@ struct VdirCalendarStore::Impl {
             f.files.append(file);
             auto it = files.find(file);
             if (it == files.end() || it->mtime != info.lastModified() || it->size != info.size() ||
-                it->calendarId != id)
-                pending.append(PendingParse{file, id, info, nullptr});
+                it->calendarId != id) {
+                PendingParse p;
+                p.path = file;
+                p.calendarId = id;
+                p.info = info;
+                pending.append(std::move(p));
+            }
         }
         folders.append(f);
     }
@@ -432,7 +642,7 @@ struct VdirCalendarStore::Impl {
         // From the UIDs noted at parsing: the shared components are not walked here.
         fileOfUid.clear();
         for (auto it = files.cbegin(); it != files.cend(); ++it) {
-            if (!it->root)
+            if (!it->readable)
                 continue;
             for (const QString& uid : it->uids)
                 if (!uid.isEmpty() && !fileOfUid.contains(uid))
@@ -548,6 +758,26 @@ QString VdirCalendarStore::colorText(const QColor& color)
 QString VdirCalendarStore::root() const
 {
     return d->root;
+}
+
+int VdirCalendarStore::keptSeriesComponents() const
+{
+    QMutexLocker lock(&d->mutex);
+    int n = 0;
+    for (const Impl::ParsedFile& pf : std::as_const(d->files))
+        if (pf.rules)
+            n += icalcomponent_count_components(pf.rules.get(), ICAL_ANY_COMPONENT);
+    return n;
+}
+
+int VdirCalendarStore::keptZoneSets() const
+{
+    QMutexLocker lock(&d->mutex);
+    QSet<const icalcomponent*> sets;
+    for (const Impl::ParsedFile& pf : std::as_const(d->files))
+        if (pf.zones && icalcomponent_get_first_component(pf.zones.get(), ICAL_VTIMEZONE_COMPONENT))
+            sets.insert(pf.zones.get());
+    return sets.size();
 }
 
 int VdirCalendarStore::parseCount() const
@@ -698,17 +928,23 @@ QList<StoredItem> VdirCalendarStore::events(const QDateTime& from, const QDateTi
     const qint64 f = from.toSecsSinceEpoch(), t = to.toSecsSinceEpoch();
     // The files that may hold occurrences, taken from the index under its lock; their parsed
     // components stay alive with them while they are expanded without it.
-    QList<Impl::ParsedFile> candidates;
+    struct Candidate {
+        QString calendarId;
+        QList<Series> series;
+        std::shared_ptr<icalcomponent> zones, rules;   // what `series` reads, alive with it
+        std::shared_ptr<Impl::WindowCache> cache;
+    };
+    QList<Candidate> candidates;
     QList<StoredItem> birthdays;
     {
         QMutexLocker lock(&d->mutex);
         for (auto it = d->files.cbegin(); it != d->files.cend(); ++it) {
-            if (!it->root || !it->hasEvents || !wanted.contains(it->calendarId))
+            if (!it->readable || !it->hasEvents || !wanted.contains(it->calendarId))
                 continue;
             // A day of slack either side covers local dates of all-day items.
             if (!it->unbounded && (it->spanEnd < f - 86400 || it->spanStart > t + 86400))
                 continue;
-            candidates.append(*it);
+            candidates.append({it->calendarId, it->series, it->zones, it->rules, it->cache});
         }
         if (wanted.contains(kBirthdaysId))
             birthdays = d->birthdays;
@@ -718,7 +954,7 @@ QList<StoredItem> VdirCalendarStore::events(const QDateTime& from, const QDateTi
         ExpansionBudget budget;
         budget.maxOccurrences = maxOccurrencesPerSeries;
         WindowExpansion expansion(f, t, maxOccurrencesPerQuery, budget);
-        for (const Impl::ParsedFile& file : std::as_const(candidates)) {
+        for (const Candidate& file : std::as_const(candidates)) {
             if (expansion.full())
                 break;
             const quint64 tick = ++d->cacheClock;
@@ -729,12 +965,19 @@ QList<StoredItem> VdirCalendarStore::events(const QDateTime& from, const QDateTi
             // Only this span is expanded, and kept for the next read of it while the file stays.
             QList<StoredItem> items;
             const WindowExpansion::FileOutcome outcome =
-                expansion.addFile(file.series, file.root.get(), file.calendarId, items);
+                expansion.addFile(file.series, file.zones.get(), file.calendarId, items);
             ++d->expansions;
-            if (outcome.repeatable)
+            if (outcome.repeatable) {
+                file.cache->storeCost = &d->cachedCost;
+                if (!file.cache->registered) {
+                    file.cache->registered = true;
+                    d->caches.append(file.cache);
+                }
                 file.cache->remember(f, t, outcome.whole, items, tick);
+            }
             out += items;
         }
+        d->trimCaches();
     }
     if (!birthdays.isEmpty()) {
         for (const StoredItem& b : std::as_const(birthdays)) {
@@ -765,35 +1008,19 @@ QList<StoredItem> VdirCalendarStore::todos(const QStringList& calendarIds)
     calendars();
     QList<StoredItem> out;
     const QSet<QString> wanted(calendarIds.cbegin(), calendarIds.cend());
-    // The files, in folder order then file name order, taken under the index's lock; their
-    // components are read under the expansion lock alone, so that the index is never held
-    // while an expansion runs.
-    QList<std::pair<QString, std::shared_ptr<icalcomponent>>> roots;
-    {
-        QMutexLocker lock(&d->mutex);
-        for (const Impl::Folder& folder : d->folders) {
-            if (!wanted.contains(folder.calendar.id))
-                continue;
-            QStringList paths;
-            for (auto it = d->files.cbegin(); it != d->files.cend(); ++it)
-                if (it->root && it->hasTodos && it->calendarId == folder.calendar.id)
-                    paths.append(it.key());
-            paths.sort();
-            for (const QString& path : paths)
-                roots.append({folder.calendar.id, d->files.value(path).root});
-        }
-    }
-    QMutexLocker expandLock(&d->expandMutex);
-    for (const auto& [calendarId, root] : roots) {
-        icalcomponent* vcal = root.get();
-        for (icalcomponent* c = icalcomponent_get_first_component(vcal, ICAL_VTODO_COMPONENT); c;
-             c = icalcomponent_get_next_component(vcal, ICAL_VTODO_COMPONENT)) {
-            if (icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY))
-                continue;
-            StoredItem item = todoItem(c, calendarId, vcal);
-            if (!item.uid.isEmpty())
-                out.append(item);
-        }
+    // The files, in folder order then file name order, taken under the index's lock.
+    for (QMutexLocker lock(&d->mutex); const Impl::Folder& folder : d->folders) {
+        if (!wanted.contains(folder.calendar.id))
+            continue;
+        QStringList paths;
+        for (auto it = d->files.cbegin(); it != d->files.cend(); ++it)
+            if (it->readable && it->hasTodos && it->calendarId == folder.calendar.id)
+                paths.append(it.key());
+        paths.sort();
+        for (const QString& path : paths)
+            for (const Impl::ParsedFile::Todo& t : d->files.value(path).todoItems)
+                if (!t.changedOccurrence && !t.item.uid.isEmpty())
+                    out.append(t.item);
     }
     return out;
 }
@@ -809,15 +1036,23 @@ std::optional<StoredItem> VdirCalendarStore::item(const QString& uid, const std:
             return std::nullopt;
         pf = d->files.value(path);
     }
-    if (!pf.root)
+    if (!pf.readable)
         return std::nullopt;
+    for (const Impl::ParsedFile::Todo& t : std::as_const(pf.todoItems))
+        if (t.item.uid == uid)
+            return t.item;
     QMutexLocker expandLock(&d->expandMutex);
-    icalcomponent* vcal = pf.root.get();
-    for (icalcomponent* c = icalcomponent_get_first_component(vcal, ICAL_VTODO_COMPONENT); c;
-         c = icalcomponent_get_next_component(vcal, ICAL_VTODO_COMPONENT))
-        if (propText(c, ICAL_UID_PROPERTY) == uid)
-            return todoItem(c, pf.calendarId, vcal);
-    for (const Series& s : seriesOf(vcal, ICAL_VEVENT_COMPONENT)) {
+    icalcomponent* vcal = pf.zones.get();
+    for (const Series& s : std::as_const(pf.series)) {
+        if (s.fixed) {
+            if (s.fixed->uid != uid)
+                continue;
+            if (originalStart)
+                return occurrenceAt(s, vcal, pf.calendarId, *originalStart);
+            if (!s.fixed->hasMaster)
+                return std::nullopt;
+            return s.fixed->master;
+        }
         icalcomponent* any = s.master ? s.master : (s.overrides.isEmpty() ? nullptr : s.overrides.first());
         if (!any || propText(any, ICAL_UID_PROPERTY) != uid)
             continue;
@@ -862,7 +1097,9 @@ StoreResult VdirCalendarStore::saveEvent(const StoredEventChange& change)
         } else {
             Impl::ParsedFile& pf = d->files[existingPath];
             const QString uid = *change.uid;
-            ComponentPtr vcal(icalcomponent_new_clone(pf.root.get()));
+            ComponentPtr vcal;
+            if (QString error; !d->readForEdit(existingPath, pf, vcal, &error))
+                return StoreResult::failure(error);
             Series series;
             for (const Series& s : seriesOf(vcal.get(), ICAL_VEVENT_COMPONENT)) {
                 icalcomponent* any = s.master ? s.master : (s.overrides.isEmpty() ? nullptr : s.overrides.first());
@@ -930,7 +1167,9 @@ StoreResult VdirCalendarStore::deleteItem(const QString& uid, const std::optiona
         const Impl::Folder* folder = d->folder(d->files[path].calendarId);
         if (!folder || !folder->calendar.writable)
             return StoreResult::failure(QStringLiteral("The calendar cannot be written."));
-        ComponentPtr vcal(icalcomponent_new_clone(d->files[path].root.get()));
+        ComponentPtr vcal;
+        if (QString error; !d->readForEdit(path, d->files[path], vcal, &error))
+            return StoreResult::failure(error);
         QList<icalcomponent*> toRemove;
         Series series;
         for (const Series& s : seriesOf(vcal.get(), ICAL_VEVENT_COMPONENT)) {
@@ -992,7 +1231,8 @@ StoreResult VdirCalendarStore::saveTodo(const StoredTodoChange& change)
         icalcomponent* todo = nullptr;
         QString path;
         if (!existingPath.isEmpty()) {
-            vcal.reset(icalcomponent_new_clone(d->files[existingPath].root.get()));
+            if (QString error; !d->readForEdit(existingPath, d->files[existingPath], vcal, &error))
+                return StoreResult::failure(error);
             for (icalcomponent* c = icalcomponent_get_first_component(vcal.get(), ICAL_VTODO_COMPONENT); c;
                  c = icalcomponent_get_next_component(vcal.get(), ICAL_VTODO_COMPONENT))
                 if (propText(c, ICAL_UID_PROPERTY) == *change.uid && !icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY))

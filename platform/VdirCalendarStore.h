@@ -17,7 +17,10 @@ namespace tindral {
 // throw our edits away). Birthdays come from the BDAY of the vCards under the contacts folder.
 //
 // Files are parsed with libical into an index kept per file (modification time and size),
-// so that a changed file is parsed again alone. A read expands only the span it asks for,
+// so that a changed file is parsed again alone. What is kept of a file is its items as they
+// read, the components of its repeating series and its zones (shared by every file that
+// writes the same VTIMEZONEs), never its whole tree: an edit reads the file again, and one
+// whose file was changed since it was indexed is refused (the file is indexed again). A read expands only the span it asks for,
 // and each file's occurrences are kept per span until the file changes: a span asked again,
 // or one inside a span read whole, is answered without expanding; a changed file is
 // expanded again alone. Reads of the calendars and of access never wait for an expansion.
@@ -44,6 +47,9 @@ public:
     // What is kept of one file's expansions: spans, and occurrences over all its spans.
     static constexpr int maxCachedWindowsPerFile = 8;
     static constexpr qsizetype maxCachedItemsPerFile = 20000;
+    // And over all files (a span counting one beside its occurrences): past it the spans used
+    // longest ago go.
+    static constexpr qsizetype maxCachedItems = 40000;
     // The quiet time that ends a burst of changes before `changed` is emitted.
     static constexpr double burstDelay = 0.1;
 
@@ -66,6 +72,11 @@ public:
     void setSyncConfigPath(const QString& path);
     // How many files have been parsed so far (the index re-parses only what changed).
     int parseCount() const;
+    // What stays parsed once files are indexed: the components of the series that repeat
+    // (the other items are kept as they read), and the sets of zones, one per distinct text
+    // (files without VTIMEZONEs not counted).
+    int keptSeriesComponents() const;
+    int keptZoneSets() const;
     // How many times a file's events have been expanded for a span (a kept span not counted).
     int expansionCount() const;
 

@@ -1,0 +1,162 @@
+// The folder store keeps what its files read as, not their parsed trees: an edit reads its file
+// again from disk and writes what an edit of the file always wrote, a file changed on disk
+// since it was indexed is not written over, and the zones files carry alike are kept once.
+#include "CalendarFixture.h"
+
+#include <QSaveFile>
+#include <QTimeZone>
+
+namespace tindral::test {
+namespace {
+
+const QStringList kBerlin{
+    "BEGIN:VTIMEZONE", "TZID:Europe/Berlin",
+    "BEGIN:DAYLIGHT", "TZOFFSETFROM:+0100", "TZOFFSETTO:+0200", "TZNAME:CEST", "DTSTART:19700329T020000",
+    "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3", "END:DAYLIGHT",
+    "BEGIN:STANDARD", "TZOFFSETFROM:+0200", "TZOFFSETTO:+0100", "TZNAME:CET", "DTSTART:19701025T030000",
+    "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10", "END:STANDARD",
+    "END:VTIMEZONE"};
+
+QStringList lines(const QByteArray& text)
+{
+    QStringList out = QString::fromUtf8(text).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    return out;
+}
+
+// A file's lines without the stamps an edit sets to the time of writing, in order.
+QStringList unstamped(const QByteArray& text)
+{
+    QStringList out;
+    for (const QString& l : lines(text))
+        if (!l.startsWith(QLatin1String("DTSTAMP:")) && !l.startsWith(QLatin1String("LAST-MODIFIED:")))
+            out << l;
+    return out;
+}
+
+class KeptItemsTest : public CalendarFixture {
+protected:
+    void SetUp() override
+    {
+        CalendarFixture::SetUp();
+        makeCalendar(QStringLiteral("work"), QStringLiteral("Work"));
+    }
+
+    // One file: its zone, a single event with what the store does not read, a series with a
+    // changed occurrence, and a reminder.
+    QStringList mixedFile() const
+    {
+        return kBerlin + QStringList{
+            "BEGIN:VEVENT", "UID:single", "SUMMARY:Dentist", "DTSTART;TZID=Europe/Berlin:20260327T110000",
+            "DTEND;TZID=Europe/Berlin:20260327T120000", "X-OTHER-TOOL:kept as written",
+            "ATTENDEE;CN=Ann:mailto:ann@example.org", "SEQUENCE:2", "END:VEVENT",
+            "BEGIN:VEVENT", "UID:weekly", "SUMMARY:Review", "DTSTART;TZID=Europe/Berlin:20260106T163000",
+            "DTEND;TZID=Europe/Berlin:20260106T173000", "RRULE:FREQ=WEEKLY;BYDAY=TU", "END:VEVENT",
+            "BEGIN:VEVENT", "UID:weekly", "RECURRENCE-ID;TZID=Europe/Berlin:20260113T163000", "SUMMARY:Review (late)",
+            "DTSTART;TZID=Europe/Berlin:20260113T180000", "DTEND;TZID=Europe/Berlin:20260113T190000", "END:VEVENT",
+            "BEGIN:VTODO", "UID:todo", "SUMMARY:Call back", "X-OTHER-TOOL:also kept", "END:VTODO"};
+    }
+
+    StoredEventChange renamedDentist() const
+    {
+        StoredEventChange change;
+        change.uid = QStringLiteral("single");
+        change.calendarId = QStringLiteral("work");
+        change.title = QStringLiteral("Dentist, renamed");
+        change.start = QDateTime(QDate(2026, 3, 27), QTime(11, 0), QTimeZone("Europe/Berlin"));
+        change.end = change.start.addSecs(3600);
+        return change;
+    }
+};
+
+TEST_F(KeptItemsTest, AnEditReadsItsFileAgainAndChangesOnlyWhatItEdits)
+{
+    writeItem(QStringLiteral("work"), QStringLiteral("mixed.ics"), mixedFile());
+    open();
+    // Indexed and read: the file's tree is let go of.
+    ASSERT_FALSE(vdir->events(utc(2026, 1, 1), utc(2026, 4, 1), {QStringLiteral("work")}).isEmpty());
+    const QByteArray before = readItem(QStringLiteral("work"), QStringLiteral("mixed.ics"));
+
+    ASSERT_TRUE(vdir->saveEvent(renamedDentist()).ok);
+    const QByteArray after = readItem(QStringLiteral("work"), QStringLiteral("mixed.ics"));
+    // The edited event's fields are written again at its end; everything else stands as it
+    // was, in its order: the zone, the other series, the reminder, what other tools wrote.
+    QStringList expected = unstamped(before);
+    expected.removeOne(QStringLiteral("SUMMARY:Dentist"));
+    expected.removeOne(QStringLiteral("DTSTART;TZID=Europe/Berlin:20260327T110000"));
+    expected.removeOne(QStringLiteral("DTEND;TZID=Europe/Berlin:20260327T120000"));
+    expected.replace(expected.indexOf(QStringLiteral("SEQUENCE:2")), QStringLiteral("SEQUENCE:3"));
+    const qsizetype end = expected.indexOf(QStringLiteral("END:VEVENT"));
+    expected.insert(end, QStringLiteral("DTEND;TZID=Europe/Berlin:20260327T120000"));
+    expected.insert(end, QStringLiteral("DTSTART;TZID=Europe/Berlin:20260327T110000"));
+    expected.insert(end, QStringLiteral("SUMMARY:Dentist\\, renamed"));
+    EXPECT_EQ(unstamped(after), expected);
+
+    // And the reminder in the same file, after the store indexed the file again.
+    StoredTodoChange todo;
+    todo.uid = QStringLiteral("todo");
+    todo.calendarId = QStringLiteral("work");
+    todo.title = QStringLiteral("Call back soon");
+    ASSERT_TRUE(vdir->saveTodo(todo).ok);
+    const QStringList withTodo = unstamped(readItem(QStringLiteral("work"), QStringLiteral("mixed.ics")));
+    EXPECT_TRUE(withTodo.contains(QStringLiteral("X-OTHER-TOOL:also kept")));
+    EXPECT_TRUE(withTodo.contains(QStringLiteral("SUMMARY:Call back soon")));
+    EXPECT_TRUE(withTodo.contains(QStringLiteral("SUMMARY:Dentist\\, renamed")));
+    EXPECT_EQ(withTodo.count(QStringLiteral("BEGIN:VTIMEZONE")), 1);
+    const std::optional<StoredItem> reminder = vdir->item(QStringLiteral("todo"));
+    ASSERT_TRUE(reminder);
+    EXPECT_EQ(reminder->title, "Call back soon");
+}
+
+TEST_F(KeptItemsTest, AFileChangedOnDiskSinceItWasIndexedIsNotWrittenOver)
+{
+    writeItem(QStringLiteral("work"), QStringLiteral("mixed.ics"), mixedFile());
+    open();
+    ASSERT_FALSE(vdir->events(utc(2026, 1, 1), utc(2026, 4, 1), {QStringLiteral("work")}).isEmpty());
+    // Another program adds an event to the file before the store has heard of it.
+    QStringList changed = mixedFile();
+    changed += {"BEGIN:VEVENT", "UID:added", "SUMMARY:Added elsewhere", "DTSTART:20260320T100000Z",
+                "DTEND:20260320T110000Z", "END:VEVENT"};
+    QSaveFile outside(root + QStringLiteral("/work/mixed.ics"));
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.write(ics(changed));
+    ASSERT_TRUE(outside.commit());
+
+    EXPECT_FALSE(vdir->saveEvent(renamedDentist()).ok);
+    EXPECT_EQ(readItem(QStringLiteral("work"), QStringLiteral("mixed.ics")), ics(changed));
+    // Read again, the file is the other program's: an edit now keeps its change.
+    EXPECT_TRUE(vdir->item(QStringLiteral("added")));
+    ASSERT_TRUE(vdir->saveEvent(renamedDentist()).ok);
+    const QStringList after = lines(readItem(QStringLiteral("work"), QStringLiteral("mixed.ics")));
+    EXPECT_TRUE(after.contains(QStringLiteral("SUMMARY:Added elsewhere")));
+    EXPECT_TRUE(after.contains(QStringLiteral("SUMMARY:Dentist\\, renamed")));
+}
+
+TEST_F(KeptItemsTest, IndexedFilesKeepNoTreeAndTheirZonesOnce)
+{
+    for (int i = 0; i < 30; ++i)
+        writeItem(QStringLiteral("work"), QStringLiteral("single-%1.ics").arg(i),
+                  kBerlin + QStringList{"BEGIN:VEVENT", QStringLiteral("UID:single-%1").arg(i), "SUMMARY:One of many",
+                                        QStringLiteral("DTSTART;TZID=Europe/Berlin:202603%1T090000").arg(i % 28 + 1, 2, 10, QLatin1Char('0')),
+                                        "DURATION:PT1H", "END:VEVENT"});
+    writeItem(QStringLiteral("work"), QStringLiteral("mixed.ics"), mixedFile());
+    writeItem(QStringLiteral("work"), QStringLiteral("todo.ics"),
+              {"BEGIN:VTODO", "UID:plain", "SUMMARY:Plain", "END:VTODO"});
+    open();
+    const QList<StoredItem> month = vdir->events(utc(2026, 3, 1), utc(2026, 4, 1), {QStringLiteral("work")});
+    EXPECT_EQ(month.size(), 30 + 1 + 5);   // the singles, the dentist, the Tuesdays of March
+    // Only the repeating series' two components stay parsed, and one set of zones for the 31
+    // files that write the same VTIMEZONE.
+    EXPECT_EQ(vdir->keptSeriesComponents(), 2);
+    EXPECT_EQ(vdir->keptZoneSets(), 1);
+    // Each series still reads, and the reminders.
+    ASSERT_TRUE(vdir->item(QStringLiteral("single-3")));
+    EXPECT_EQ(vdir->item(QStringLiteral("single-3"))->timeZone, "Europe/Berlin");
+    EXPECT_EQ(vdir->item(QStringLiteral("single-3"))->start, utc(2026, 3, 4, 8));
+    const std::optional<StoredItem> late = vdir->item(QStringLiteral("weekly"), utc(2026, 1, 13, 15, 30));
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->title, "Review (late)");
+    EXPECT_EQ(vdir->todos({QStringLiteral("work")}).size(), 2);
+}
+
+} // namespace
+} // namespace tindral::test
