@@ -4,6 +4,8 @@
 #   - the screen-time, timers and banner pages opened over a 200 MB stored text (an
 #     application's name, a timer's title, the banner's draft), and over the largest that
 #     the store keeps (3.9 MB); target: open ≤ 150 ms, no crash (tindral-text-sizes-bench);
+#     for screen time also the longest turn of the main thread's loop while the history is
+#     read at start (start_stall_ms);
 #   - the closed notch while the player plays a track with a 100,000-character title: the
 #     processor share of one core of Tindral and its adapter (bench/nowplaying.sh); ≤ 1 %;
 #     and the same with a title of 60 characters, which scrolls too;

@@ -196,8 +196,16 @@ int main(int argc, char** argv)
     QElapsedTimer timer;
     timer.start();
     qsizetype kept = 0;
+    double startStall = -1;
     if (page == QLatin1String("screentime")) {
+        // The tracker reads its history on a worker: the figure beside the load is the
+        // longest turn of the main thread's loop from the start until the days are in.
+        StallMeter stalls;
+        stalls.start();
         ScreenTimeTracker::shared().start();
+        while (ScreenTimeTracker::shared().isLoading() && timer.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        startStall = stalls.stop();
         for (const ScreenTimeDay& day : ScreenTimeTracker::shared().history().days())
             for (const ScreenTimeApp& a : day.apps)
                 kept = std::max(kept, a.name.size());
@@ -256,6 +264,8 @@ int main(int argc, char** argv)
     if (!sounds) {
         std::printf("load_ms %.1f\nopen_ms %.1f\nopen_stall_ms %.1f\nlongest_label_chars %lld\nkept_chars %lld\n", loadMs,
                     openMs, openStall, qint64(longestText(item)), qint64(kept));
+        if (startStall >= 0)
+            std::printf("start_stall_ms %.1f\n", startStall);
         if (const QString shot = argument(args, "--grab", {}); !shot.isEmpty())
             window.grabWindow().save(shot);
         return 0;

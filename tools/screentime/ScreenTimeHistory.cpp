@@ -398,32 +398,101 @@ History::History(QString path, QTimeZone zone)
 {
 }
 
-History::LoadResult History::load()
+namespace {
+
+History::Read readFile(const QString& path, bool tidyTemporaries)
 {
-    m_days.clear();
-    if (!m_path.isEmpty() && !std::exchange(m_temporariesTidied, true))
-        json::tidyTemporaries(m_path);
-    QFile file(m_path);
-    if (m_path.isEmpty() || !file.exists())
-        return LoadResult::missing;
+    using Result = History::LoadResult;
+    History::Read read;
+    if (!path.isEmpty() && tidyTemporaries)
+        json::tidyTemporaries(path);
+    QFile file(path);
+    if (path.isEmpty() || !file.exists())
+        return read;
     if (!file.open(QIODevice::ReadOnly)) {
         // Unreadable now, perhaps readable later: never written over in this run.
-        m_saveAllowed = false;
-        return LoadResult::unreadable;
+        read.result = Result::unreadable;
+        return read;
     }
     const QByteArray bytes = file.readAll();
     file.close();
     if (auto days = decode(bytes)) {
-        m_days = std::move(*days);
-        return LoadResult::loaded;
+        read.days = std::move(*days);
+        read.result = Result::loaded;
+        return read;
     }
     // All or nothing: the history starts empty, and the damaged file is kept as it was.
-    m_setAsidePath = json::setAside(m_path);
-    if (m_setAsidePath.isEmpty()) {
-        m_saveAllowed = false;
-        return LoadResult::unreadable;
+    read.setAsidePath = json::setAside(path);
+    read.result = read.setAsidePath.isEmpty() ? Result::unreadable : Result::setAside;
+    return read;
+}
+
+// Adds a day recorded while the file was read onto the stored one of the same calendar day.
+void mergeInto(ScreenTimeDay& stored, const ScreenTimeDay& recorded)
+{
+    for (auto it = recorded.apps.cbegin(); it != recorded.apps.cend(); ++it) {
+        auto found = stored.apps.find(it.key());
+        if (found == stored.apps.end()) {
+            stored.apps.insert(it.key(), it.value());
+            continue;
+        }
+        ScreenTimeApp& app = found.value();
+        const ScreenTimeApp& more = it.value();
+        if (app.hourly.size() < more.hourly.size())
+            app.hourly.resize(more.hourly.size(), 0.0);
+        for (qsizetype h = 0; h < more.hourly.size(); ++h)
+            app.hourly[h] += more.hourly.at(h);
+        app.opens += more.opens;
+        // The record as the application is now.
+        app.name = more.name;
+        app.path = more.path;
+        app.category = more.category;
     }
-    return LoadResult::setAside;
+    stored.unlocks += recorded.unlocks;
+    stored.switches += recorded.switches;
+    if (recorded.firstUse && (!stored.firstUse || *recorded.firstUse < *stored.firstUse))
+        stored.firstUse = recorded.firstUse;
+    if (recorded.longestRun > stored.longestRun) {
+        stored.longestRun = recorded.longestRun;
+        stored.longestRunApp = recorded.longestRunApp;
+    }
+}
+
+} // namespace
+
+History::LoadResult History::load()
+{
+    m_days.clear();
+    return adopt(reader()());
+}
+
+std::function<History::Read()> History::reader()
+{
+    const bool tidy = !m_path.isEmpty() && !std::exchange(m_temporariesTidied, true);
+    return [path = m_path, tidy] { return readFile(path, tidy); };
+}
+
+History::LoadResult History::adopt(Read read)
+{
+    if (read.result == LoadResult::unreadable)
+        m_saveAllowed = false;
+    if (!read.setAsidePath.isEmpty())
+        m_setAsidePath = read.setAsidePath;
+    QList<ScreenTimeDay> recorded = std::exchange(m_days, std::move(read.days));
+    for (const ScreenTimeDay& day : std::as_const(recorded)) {
+        // The newest stored day of the key, as dayIndex() finds it.
+        qsizetype at = -1;
+        for (qsizetype i = m_days.size() - 1; i >= 0 && at < 0; --i)
+            if (m_days.at(i).day == day.day)
+                at = i;
+        if (at < 0)
+            m_days.append(day);
+        else
+            mergeInto(m_days[at], day);
+    }
+    if (!recorded.isEmpty())
+        sortAndTrim();
+    return read.result;
 }
 
 bool History::save() const

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTimeZone>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -89,6 +90,18 @@ public:
     // Reads the file. A file that cannot be decoded is moved aside (".corrupt-<time>")
     // before anything can write over it; when even that fails, saving stays off for the run.
     LoadResult load();
+
+    // The same in two steps, for a read off the main thread: reader() gives the work that
+    // reads, decodes and, when damaged, sets aside the file (it touches only the file, so any
+    // thread may run it); adopt() takes its outcome on the history's thread. Days recorded
+    // in between are kept: adopt() adds them onto the stored days of the same calendar day.
+    struct Read {
+        LoadResult result = LoadResult::missing;
+        QList<ScreenTimeDay> days;
+        QString setAsidePath;
+    };
+    std::function<Read()> reader();
+    LoadResult adopt(Read read);
     // Writes every day atomically, after the saves in flight; false when nothing was written.
     bool save() const;
     // The same off the main thread: the days as they are now (a shared copy, so the call

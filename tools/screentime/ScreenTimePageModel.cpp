@@ -210,8 +210,15 @@ QString ScreenTimePageModel::titleTooltip() const
     return m_offset != 0 ? QStringLiteral("Double-click to jump back to now") : periodTitle();
 }
 
+bool ScreenTimePageModel::loading() const
+{
+    return tracker().isLoading();
+}
+
 bool ScreenTimePageModel::canGoBack() const
 {
+    if (loading())
+        return false;
     const auto first = tracker().firstDayStart();
     return first && m_model.period.start > *first;
 }
@@ -238,8 +245,11 @@ void ScreenTimePageModel::rebuild()
     const STContext c = context();
     const STPeriod period = STPeriod::make(m_range, m_offset, c);
     ScreenTimeTracker* t = &tracker();
+    const bool loading = t->isLoading();
+    const screentime::History none({}, t->zone());
     m_model = STModel::make(
-        period, [t](const QDateTime& a, const QDateTime& b) { return t->daysIn(a, b); }, m_selected, m_selectedWeek, c);
+        period, [&](const QDateTime& a, const QDateTime& b) { return loading ? none.daysIn(a, b) : t->daysIn(a, b); },
+        m_selected, m_selectedWeek, c);
     m_appUsage = m_model.appUsage();
     m_geometry.barCount = int(m_model.bars.size());
     computeHeadline();

@@ -57,6 +57,7 @@ class ScreenTimePageModel : public QObject {
     Q_PROPERTY(double slot READ slot NOTIFY changed)
     Q_PROPERTY(double barWidth READ barWidth NOTIFY changed)
     Q_PROPERTY(bool hasData READ hasData NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QVariantList bars READ bars NOTIFY changed)
     Q_PROPERTY(QVariantList weeks READ weeks NOTIFY changed)
     Q_PROPERTY(QVariantList grid READ grid NOTIFY changed)
@@ -120,6 +121,9 @@ public:
     double slot() const { return m_geometry.slot(); }
     double barWidth() const { return m_geometry.barWidth(); }
     bool hasData() const { return m_model.hasData(); }
+    // While the tracker reads the history the page shows no days (its empty state), and
+    // fills when they land.
+    bool loading() const;
     QVariantList bars() const;
     QVariantList weeks() const;
     QVariantList grid() const;

@@ -13,6 +13,8 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
 namespace tindral {
 
@@ -38,6 +40,28 @@ bool isLocker(const FrontmostApp& app)
 }
 
 } // namespace
+
+// The worker's outcome, handed over to the main thread.
+struct ScreenTimeTracker::PendingLoad {
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::optional<screentime::History::Read> read;
+
+    void put(screentime::History::Read outcome)
+    {
+        {
+            std::lock_guard lock(mutex);
+            read = std::move(outcome);
+        }
+        ready.notify_all();
+    }
+    screentime::History::Read take()
+    {
+        std::unique_lock lock(mutex);
+        ready.wait(lock, [this] { return read.has_value(); });
+        return std::move(*read);
+    }
+};
 
 QString ScreenTimeTracker::defaultFilePath()
 {
@@ -65,6 +89,9 @@ ScreenTimeTracker::~ScreenTimeTracker()
     for (const auto& c : std::as_const(m_connections))
         disconnect(c);
     m_timer.cancel();
+    // The worker's read (and a damaged file's move aside) ends before the tracker does.
+    if (m_load)
+        m_load->take();
     m_history.waitForSaves();
 }
 
@@ -108,8 +135,16 @@ void ScreenTimeTracker::start()
 {
     if (m_timer.isActive())
         return;
-    if (m_history.load() != screentime::History::LoadResult::missing)
-        emit daysChanged();
+    // A year of days, or a file of any size another program wrote, is read and decoded by a
+    // worker; the days land on the next turns of the loop.
+    auto pending = std::make_shared<PendingLoad>();
+    m_load = pending;
+    QPointer<ScreenTimeTracker> self(this);
+    Scheduler::shared().background([pending, read = m_history.reader()] { pending->put(read()); },
+                                   [self, pending] {
+                                       if (self && self->m_load == pending)
+                                           self->finishLoad();
+                                   });
     m_segmentStart = now();
     // The application in front at start is credited, this one included; only a later
     // activation of this application is passed over.
@@ -127,6 +162,17 @@ void ScreenTimeTracker::start()
         m_connections << connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
                                  &ScreenTimeTracker::aboutToQuit);
     scheduleTimer();
+}
+
+void ScreenTimeTracker::finishLoad()
+{
+    if (!m_load)
+        return;
+    const std::shared_ptr<PendingLoad> pending = std::exchange(m_load, nullptr);
+    m_history.adopt(pending->take());
+    emit daysChanged();
+    if (std::exchange(m_saveWanted, false))
+        save();
 }
 
 void ScreenTimeTracker::scheduleTimer()
@@ -334,6 +380,7 @@ void ScreenTimeTracker::resume()
 
 void ScreenTimeTracker::aboutToQuit()
 {
+    finishLoad();
     tick(now());
     save();
     // Nothing is lost at quit: the last save lands before the application goes on.
@@ -343,6 +390,10 @@ void ScreenTimeTracker::aboutToQuit()
 void ScreenTimeTracker::save()
 {
     m_lastSave = now();
+    if (m_load) {
+        m_saveWanted = true;
+        return;
+    }
     ++m_saves;
     // Encoded and written by a worker from a shared copy of the days.
     m_history.saveInBackground();

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimeZone>
+#include <memory>
 #include <optional>
 
 namespace tindral {
@@ -68,10 +69,13 @@ public:
     const screentime::History& history() const { return m_history; }
     const QTimeZone& zone() const { return m_history.zone(); }
 
-    // Loads the history, reads the application in front, follows the changes and starts the
-    // timer; does nothing once started.
+    // Starts reading the history on a worker, reads the application in front, follows the
+    // changes and starts the timer; does nothing once started. Until the stored days land
+    // (daysChanged), time is recorded as usual and then added to them; a save asked for
+    // meanwhile waits for them, so the file is never written with a part of its history.
     void start();
     bool isStarted() const { return m_timer.isActive(); }
+    bool isLoading() const { return m_load != nullptr; }
     // Replaces the timer by one of the interval for the current viewer count.
     void scheduleTimer();
     double currentInterval() const { return m_liveViewers > 0 ? liveInterval : interval; }
@@ -91,7 +95,8 @@ public:
         return m_history.daysIn(start, end);
     }
     // Saves the history: a worker encodes and writes the days as they are now (saves land
-    // in order; quitting and the tracker's end wait for them).
+    // in order; quitting and the tracker's end wait for them). While the history is read,
+    // the save is made when it lands.
     void save();
 
     // The event handlers, reached by the sources' signals (and tests).
@@ -116,6 +121,10 @@ signals:
     void daysChanged();
 
 private:
+    struct PendingLoad;
+    // Takes the read history (waiting for the worker when it has not finished), merges what
+    // was recorded meanwhile and makes a save that was asked for.
+    void finishLoad();
     QDateTime now() const;
     void credit(const Foreground& fg, const QDateTime& from, const QDateTime& to);
     FrontmostApplication& front() const;
@@ -136,6 +145,8 @@ private:
     QHash<QString, ScreenTimeCategory> m_categoryCache;
     QList<QMetaObject::Connection> m_connections;
     int m_saves = 0;
+    std::shared_ptr<PendingLoad> m_load;   // while the history is read
+    bool m_saveWanted = false;
 };
 
 } // namespace tindral

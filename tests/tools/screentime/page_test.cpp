@@ -6,6 +6,9 @@
 #include "tools/screentime/ScreenTimePageModel.h"
 #include "shell/LabelText.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 using namespace tindral;
 using namespace tindral::test;
 
@@ -191,6 +194,30 @@ TEST_F(PageFixture, ClickingBarsAndWeeksSelectsAndClears)
     page->setRange(STRange::day);
     EXPECT_FALSE(page->selectedWeek());
     EXPECT_EQ(page->pinnedCategory(), ScreenTimeCategory::social);
+}
+
+TEST_F(PageFixture, WhileTheHistoryLoadsThePageShowsItsEmptyStateAndFillsWhenItLands)
+{
+    fill();
+    const QByteArray stored = screentime::encode(tracker->days());
+    make();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path()).absolutePath()));
+    QFile f(path());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(stored);
+    f.close();
+    tracker->start();
+    open();
+    page->appear();   // a tick, already, while the days are read
+    EXPECT_TRUE(page->loading());
+    EXPECT_FALSE(page->hasData());
+    EXPECT_FALSE(page->canGoBack());
+    EXPECT_TRUE(page->mostUsedEmpty());
+    clock.runPending();
+    EXPECT_FALSE(page->loading());
+    EXPECT_TRUE(page->hasData());
+    EXPECT_TRUE(page->canGoBack());
+    EXPECT_EQ(page->headlineValue(), "20m");
 }
 
 TEST_F(PageFixture, TheTrackerSamplesFasterWhileThePageIsShown)

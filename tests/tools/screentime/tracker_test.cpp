@@ -3,6 +3,8 @@
 #include "ScreenTimeFixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 using namespace tindral;
 using namespace tindral::test;
@@ -352,19 +354,106 @@ TEST_F(TrackerFixture, TheLongestRunBelongsToTheDayAndEndsWithASwitch)
     EXPECT_DOUBLE_EQ(tracker->run(), 120);
 }
 
-TEST_F(TrackerFixture, TheHistoryIsReadAtStartAndPublished)
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
 {
-    ScreenTimeDay stored = screentime::emptyDay(now().addDays(-1), berlin());
-    stored.unlocks = 4;
-    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("ScreenTime"))));
-    QFile f(path());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(screentime::encode({stored}));
-    f.close();
+    f.write(bytes);
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST_F(TrackerFixture, TheHistoryIsReadByAWorkerAndPublishedOnALaterTurn)
+{
+    // A settled user's year: start returns before its days are in, and the loop turns first.
+    QList<ScreenTimeDay> stored = largeHistory(QDate(2026, 3, 3));
+    writeFile(path(), screentime::encode(stored));
     int published = 0;
     QObject::connect(tracker.get(), &ScreenTimeTracker::daysChanged, [&] { ++published; });
     tracker->start();
+    EXPECT_TRUE(tracker->isLoading());
+    EXPECT_TRUE(tracker->days().isEmpty());
+    EXPECT_EQ(published, 0);
+    clock.runPending();
+    EXPECT_FALSE(tracker->isLoading());
     EXPECT_GE(published, 1);
-    ASSERT_EQ(tracker->days().size(), 1);
-    EXPECT_EQ(tracker->firstDayStart(), stored.start);
+    ASSERT_EQ(tracker->days().size(), 400);
+    EXPECT_EQ(tracker->firstDayStart(), stored.first().start);
+}
+
+TEST_F(TrackerFixture, TimeRecordedWhileTheHistoryLoadsIsAddedToItAndSavedAfter)
+{
+    ScreenTimeDay yesterday = screentime::emptyDay(now().addDays(-1), berlin());
+    yesterday.unlocks = 4;
+    ScreenTimeDay today = screentime::emptyDay(now(), berlin());
+    ScreenTimeApp app;
+    app.bundleID = editor;
+    app.name = QStringLiteral("Text Editor");
+    app.category = ScreenTimeCategory::productivity;
+    app.hourly[9] = 100;
+    app.opens = 2;
+    today.apps.insert(editor, app);
+    today.unlocks = 1;
+    today.firstUse = QDateTime(QDate(2026, 3, 4), QTime(8, 0), berlin());
+    const QByteArray original = screentime::encode({yesterday, today});
+
+    for (const bool quitFirst : {false, true}) {
+        SCOPED_TRACE(quitFirst ? "quitting before the days land" : "the days land on the loop");
+        writeFile(path(), original);
+        setLocal(QDate(2026, 3, 4), QTime(9, 55));
+        make();
+        tracker->start();
+        ASSERT_TRUE(tracker->isLoading());
+        // A minute in the editor, an unlock and a lock (which saves) before the file is in.
+        clock.setWallNow(now().addSecs(60));
+        tracker->tick(now());
+        tracker->pause();
+        tracker->resume();
+        tracker->save();
+        tracker->history().waitForSaves();
+        EXPECT_EQ(fileBytes(path()), original);   // nothing written over the whole history
+        if (quitFirst) {
+            tracker->aboutToQuit();
+        } else {
+            clock.runPending();
+            tracker->history().waitForSaves();
+        }
+        EXPECT_FALSE(tracker->isLoading());
+        const auto saved = screentime::decode(fileBytes(path()));
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(saved->size(), 2);
+        EXPECT_EQ(saved->first().unlocks, 4);
+        const ScreenTimeDay& d = saved->last();
+        EXPECT_DOUBLE_EQ(d.apps.value(editor).hourly.at(9), 160);
+        EXPECT_EQ(d.apps.value(editor).opens, 2);
+        EXPECT_EQ(d.unlocks, 2);
+        EXPECT_EQ(d.firstUse, today.firstUse);
+        EXPECT_DOUBLE_EQ(d.longestRun, 60);
+        EXPECT_EQ(tracker->days(), *saved);
+    }
+}
+
+TEST_F(TrackerFixture, ADamagedHistoryReadByTheWorkerIsSetAsideWhole)
+{
+    const QByteArray damaged = screentime::encode(largeHistory(QDate(2026, 3, 3))).chopped(1);
+    writeFile(path(), damaged);
+    tracker->start();
+    clock.advance(60);   // the days land, then the ticks credit a minute
+    tracker->aboutToQuit();
+    const QString aside = tracker->history().setAsidePath();
+    ASSERT_TRUE(aside.contains(QStringLiteral(".corrupt-")));
+    EXPECT_EQ(fileBytes(aside), damaged);
+    const auto saved = screentime::decode(fileBytes(path()));
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->size(), 1);
+    EXPECT_DOUBLE_EQ(saved->first().apps.value(editor).total(), 60);
 }
