@@ -44,7 +44,9 @@ CalendarManager::CalendarManager(std::shared_ptr<CalendarService> service, Runne
     if (!m_runner) {
         m_runner = [this](std::function<void()> work, std::function<void()> done) {
             QPointer<CalendarManager> self(this);
-            QThreadPool::globalInstance()->start([self, work = std::move(work), done = std::move(done)]() mutable {
+            // The scheduler's workers: a long read never holds up Qt's shared pool, which the
+            // main thread waits on to scale a picture as it draws.
+            Scheduler::startOnWorker([self, work = std::move(work), done = std::move(done)]() mutable {
                 work();
                 if (self)
                     QMetaObject::invokeMethod(self.data(), [self, done] { if (self) done(); }, Qt::QueuedConnection);

@@ -59,13 +59,16 @@ QVariantMap declaredValues(const QObject* object, const QVariantMap& wanted, QSe
 // Builds the shown page over the window's frames; tells the host when it is done.
 class PageHost::Incubator : public QQmlIncubator {
 public:
-    Incubator(PageHost* host, QQmlContext* context, QUrl url)
-        : QQmlIncubator(Asynchronous), host(host), context(context), url(std::move(url))
+    Incubator(PageHost* host, QQmlContext* context, QUrl url, QQuickItem* holder, bool measuring = false)
+        : QQmlIncubator(Asynchronous), host(host), context(context), url(std::move(url)), holder(holder),
+          measuring(measuring)
     {
     }
     PageHost* host;
     QQmlContext* context;
     QUrl url;
+    QQuickItem* holder;
+    bool measuring;
     // For a page not built before: its starting values, of which it is given those it
     // declares as it is made (they are learnt then, for its later builds).
     std::optional<QVariantMap> startingValues;
@@ -83,7 +86,7 @@ protected:
         }
         // Held hidden until whole: the frames of the opening never show it half made.
         if (auto* item = qobject_cast<QQuickItem*>(object))
-            item->setParentItem(host->m_incubationHolder);
+            item->setParentItem(holder);
     }
     void statusChanged(Status status) override
     {
@@ -91,6 +94,8 @@ protected:
             QMetaObject::invokeMethod(host, [h = QPointer<PageHost>(host), self = this] {
                 if (h && h->m_incubator == self)
                     h->incubated();
+                else if (h && h->m_measureIncubator == self)
+                    h->measuringCopyIncubated();
             }, Qt::QueuedConnection);
     }
 };
@@ -104,6 +109,7 @@ PageHost::~PageHost()
     m_prepareWork.cancel();
     m_loadWork.cancel();
     cancelIncubation();
+    dropMeasuringCopy();
     if (m_pageItem)
         disconnect(m_pageItem, nullptr, this, nullptr);
     delete m_pageItem.data();
@@ -125,7 +131,8 @@ void PageHost::setPage(const QString& raw)
     const bool kept = raw.isEmpty() ? keepPage(left) : opening && showKeptPage();
     if (!kept) {
         releaseKeptPage(false);
-        rebuild(opening);
+        // Opening on a page, or changing to one: over the frames that follow where it can be.
+        rebuild(!raw.isEmpty());
     }
     scheduleComponentRelease();
     if (raw.isEmpty() && m_prepareWhenClosed)
@@ -164,6 +171,7 @@ bool PageHost::keepPage(const QString& left)
         return false;
     trace::mark("page-keep");
     releaseKeptPage(false);
+    dropMeasuringCopy();
     disconnect(m_pageItem, nullptr, this, nullptr);
     m_keptPage = left;
     m_keptItem = m_pageItem;
@@ -413,6 +421,7 @@ void PageHost::rebuild(bool overFrames)
         return;
     const bool had = m_pageItem;
     cancelIncubation();
+    dropMeasuringCopy();
     discardPage();
     m_isPlaceholder = false;
     if (auto view = DuvivViews::fromRawValue(m_page); view && overFrames && incubate(*view)) {
@@ -540,8 +549,11 @@ bool PageHost::incubate(DuvivViews view)
     const QQmlComponent* ahead = m_prepared.value(url);
     if (!builtBefore && (!ahead || !ahead->isReady()))
         return false;
-    // Built before, it is known; loaded ahead, it is made at once.
-    QQmlComponent* component = builtBefore ? m_components.value(url) : componentFor(route.module, route.component);
+    // Built before, it is known (unless its compiled view went since); loaded ahead, it is made
+    // at once.
+    QQmlComponent* component = m_components.value(url);
+    if (!component && (!builtBefore || (ahead && ahead->isReady())))
+        component = componentFor(route.module, route.component);
     if (!component || !component->isReady())
         return false;
     if (!engine->incubationController())
@@ -556,7 +568,7 @@ bool PageHost::incubate(DuvivViews view)
     const QVariantMap wanted = startingValues(view, route.component, false, width());
     auto* context = new QQmlContext(outer);
     context->setContextProperty(QStringLiteral("isDuvivMeasuring"), false);
-    m_incubator = new Incubator(this, context, url);
+    m_incubator = new Incubator(this, context, url, m_incubationHolder);
     if (builtBefore) {
         QVariantMap given;
         for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it)
@@ -621,15 +633,109 @@ std::optional<double> PageHost::measure(DuvivViews view, double width)
     // The page on its way is measured when it is in place (`pageArrived`), never by a copy.
     if (m_incubator && m_page == view.rawValue())
         return std::nullopt;
+    const bool shown = m_pageItem && !m_isPlaceholder && m_page == view.rawValue();
     // The page shown, at the width asked, reports what it needs as it stands: laid out now
     // (as it would be before its next frame), it is read without building anything.
-    if (m_pageItem && !m_isPlaceholder && m_page == view.rawValue() && std::abs(m_pageItem->width() - width) < 0.5 &&
-        m_pageItem->property("measuresInPlace").toBool()) {
+    if (shown && std::abs(m_pageItem->width() - width) < 0.5 && m_pageItem->property("measuresInPlace").toBool()) {
         polishTree(m_pageItem);
         polishTree(m_pageItem);
         return m_pageItem->implicitHeight();
     }
+    // A page that measures in place is measured from a copy only at another width (the rail
+    // sliding in): at once. Any other shown page has its copy made over frames.
+    if (shown && !m_measuring && !m_pageItem->property("measuresInPlace").toBool()) {
+        // Its copy made over frames: laid out at the width asked, read and dropped.
+        if (m_measureCopy.item && m_measureCopy.url == m_pageUrl) {
+            QScopedValueRollback guard(m_measuring, true);
+            m_measureHolder->setWidth(width);
+            if (m_declared.value(m_measureCopy.url).contains("width"))
+                m_measureCopy.item->setProperty("width", width);
+            polishTree(m_measureCopy.item);
+            polishTree(m_measureCopy.item);
+            const double h = m_measureCopy.item->implicitHeight();
+            dropMeasuringCopy();
+            return h;
+        }
+        // Still being made, or made from now on: `pageArrived` tells when it is ready.
+        if (m_measureIncubator || incubateMeasuringCopy(view, width))
+            return std::nullopt;
+    }
     return measureCopy(view, width);
+}
+
+bool PageHost::incubateMeasuringCopy(DuvivViews view, double width)
+{
+    QQuickWindow* win = window();
+    QQmlEngine* engine = qmlEngine(this);
+    QQmlContext* outer = qmlContext(this);
+    if (!win || !win->isExposed() || !engine || !outer || m_copyFailed.contains(m_pageUrl))
+        return false;
+    QQmlComponent* component = m_components.value(m_pageUrl);
+    const auto declared = m_declared.constFind(m_pageUrl);
+    if (!component || !component->isReady() || declared == m_declared.constEnd())
+        return false;
+    if (!engine->incubationController())
+        engine->setIncubationController(win->incubationController());
+    if (!m_measureHolder) {
+        m_measureHolder = new QQuickItem(this);
+        m_measureHolder->setVisible(false);
+        m_measureHolder->setEnabled(false);
+    }
+    m_measureHolder->setWidth(width);
+    const QVariantMap wanted = startingValues(view, pageRoute(view).component, true, width);
+    QVariantMap given;
+    for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it)
+        if (declared->contains(it.key().toUtf8()))
+            given.insert(it.key(), it.value());
+    auto* context = new QQmlContext(outer);
+    context->setContextProperty(QStringLiteral("isDuvivMeasuring"), true);
+    m_measureIncubator = new Incubator(this, context, m_pageUrl, m_measureHolder, true);
+    m_measureIncubator->setInitialProperties(given);
+    ++m_copiesBuilt;
+    trace::mark("measure-incubate");
+    component->create(*m_measureIncubator, context);
+    return true;
+}
+
+void PageHost::measuringCopyIncubated()
+{
+    Incubator* done = m_measureIncubator;
+    m_measureIncubator = nullptr;
+    QObject* object = done->isReady() ? done->object() : nullptr;
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (!item) {
+        // Measured at once from now on, the usual way.
+        m_copyFailed.insert(done->url);
+        delete object;
+    } else {
+        QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+        m_measureCopy = {item, done->context, false, done->url};
+    }
+    if (!item)
+        delete done->context;
+    delete done;
+    trace::mark("measure-incubated");
+    emit pageArrived();
+}
+
+void PageHost::dropMeasuringCopy()
+{
+    if (Incubator* pending = m_measureIncubator) {
+        m_measureIncubator = nullptr;
+        QObject* made = pending->isReady() ? pending->object() : nullptr;
+        pending->clear();
+        delete made;
+        delete pending->context;
+        delete pending;
+    }
+    if (QQuickItem* item = m_measureCopy.item) {
+        // Hidden first, as a copy measured at once is.
+        item->setVisible(false);
+        item->setParentItem(nullptr);
+        delete item;
+    }
+    delete m_measureCopy.context;
+    m_measureCopy = {};
 }
 
 std::optional<double> PageHost::measureCopy(DuvivViews view, double width)

@@ -32,10 +32,13 @@ namespace tindral {
 // out now, nothing built. Otherwise a second copy is built off screen (a hidden child, never
 // drawn and never touching the shown page) with `isDuvivMeasuring` true, and dropped.
 //
-// When the panel opens on a page built before, or on one whose type was loaded ahead (see
-// FeatureRegistry::loadAhead), the page is built over the frames of the opening (the window's
-// incubation), so the panel starts to grow at once; it is in place, and measured, when
-// `pageArrived` is emitted. Any other change of page builds at once.
+// When the panel opens on a page, or changes to one, that was built before or whose type was
+// loaded ahead (see FeatureRegistry::loadAhead), the page is built over the frames that follow
+// (the window's incubation), so the panel starts to grow, or the dock marks the page, at once;
+// `pageArrived` is emitted when it is in place. Any other page is built at once.
+// In a window, the shown page that does not measure in place is measured from a copy that is
+// itself made over frames: measure() answers none meanwhile, and `pageArrived` is emitted again
+// when the copy is ready, which the next measure() reads (laid out at the width asked) and drops.
 //
 // A page whose root declares `pageShown` (true as built, and never changed in a measuring
 // copy) is kept built when the panel closes on it: hidden, its open popups closed, then
@@ -100,6 +103,8 @@ public:
 
     // Whether the shown page is still being built over the coming frames.
     bool isIncubating() const { return m_incubator != nullptr; }
+    // Whether a copy of the shown page is being made, or is ready, to be measured.
+    bool isMeasuringOverFrames() const { return m_measureIncubator != nullptr || m_measureCopy.item; }
     // The page kept built while the panel is closed, if any.
     QQuickItem* keptItem() const { return m_keptItem; }
 
@@ -128,6 +133,9 @@ private:
     bool incubate(DuvivViews view);
     void incubated();
     void cancelIncubation();
+    bool incubateMeasuringCopy(DuvivViews view, double width);
+    void measuringCopyIncubated();
+    void dropMeasuringCopy();
     QQmlComponent* componentFor(const QString& module, const QString& typeName);
     void rebuild(bool overFrames = false);
     void discardPage();
@@ -173,6 +181,10 @@ private:
     class Incubator;
     Incubator* m_incubator = nullptr;
     QQuickItem* m_incubationHolder = nullptr;
+    // The copy of the shown page made over frames to be measured, and the copy once ready.
+    Incubator* m_measureIncubator = nullptr;
+    Built m_measureCopy;
+    QSet<QUrl> m_copyFailed;   // pages whose copy could not be made over frames
 };
 
 } // namespace tindral

@@ -22,10 +22,30 @@ bool ScheduledWork::isActive() const
     return m_state && !m_state->cancelled && !m_state->finished;
 }
 
+namespace {
+
+QThreadPool& backgroundPool()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
+} // namespace
+
+void Scheduler::startOnWorker(Work work)
+{
+    backgroundPool().start(std::move(work));
+}
+
+void Scheduler::waitForBackgroundWork()
+{
+    backgroundPool().waitForDone();
+}
+
 void Scheduler::background(Work work, Work done)
 {
     QObject* home = QCoreApplication::instance();
-    QThreadPool::globalInstance()->start([work = std::move(work), done = std::move(done), home]() mutable {
+    backgroundPool().start([work = std::move(work), done = std::move(done), home]() mutable {
         if (work)
             work();
         if (done && home)

@@ -60,7 +60,15 @@ public:
     // Runs `work` on a worker thread, then `done` on the scheduler's thread. `work` must not
     // touch main-thread state; it hands its result over through what both capture.
     // VirtualScheduler runs `work` at once and `done` as zero-delay work.
+    // The workers are the scheduler's own, not Qt's shared pool: the toolkit hands that pool
+    // the parts of work the main thread waits for (a picture scaled smoothly as it is drawn),
+    // which would otherwise queue behind a long read of the user's data.
     virtual void background(Work work, Work done);
+    // Runs `work` on one of those workers, whatever scheduler is installed (for work that is
+    // always threaded and tells its own end).
+    static void startOnWorker(Work work);
+    // Waits until the work handed to the workers so far has run (tests, before their stores go).
+    static void waitForBackgroundWork();
 
     // The scheduler every store and view model uses (shared()) is the real one made here.
     // Tests install a VirtualScheduler.

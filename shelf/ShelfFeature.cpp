@@ -54,6 +54,9 @@ void registerShelfFeature(FeatureRegistry& registry)
                       [] {
                           return QVariantMap{{QStringLiteral("spacing"), 8.0}};
                       }});
+    // The dock opens it: its type is loaded soon after start and its first build is made over
+    // the frames of its opening.
+    registry.loadAhead(DuvivViews::shelf);
 }
 
 } // namespace tindral

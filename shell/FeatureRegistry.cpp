@@ -86,6 +86,12 @@ void FeatureRegistry::loadAhead(const QString& module, const QString& component,
         m_typesToLoad.append(type);
 }
 
+void FeatureRegistry::loadAhead(DuvivViews view, bool load)
+{
+    if (const auto registered = page(view))
+        loadAhead(registered->module, registered->component, load);
+}
+
 std::optional<PageRegistration> FeatureRegistry::page(DuvivViews view) const
 {
     for (const PageRegistration& p : m_pages)

@@ -86,6 +86,9 @@ public:
     // as its cards): the page host has the engine's loader thread load it soon after start and
     // keeps it loaded, so the first build that uses it waits for no loading. Nothing is built.
     void loadAhead(const QString& module, const QString& component, bool load = true);
+    // The same for a registered page's own type (added after the page; nothing for a page
+    // not registered).
+    void loadAhead(DuvivViews view, bool load = true);
 
     std::optional<PageRegistration> page(DuvivViews view) const;
     const QList<PageRegistration>& pages() const { return m_pages; }

@@ -19,12 +19,13 @@ inline void PrintTo(const QString& s, std::ostream* os)
 
 namespace tindral::test {
 
-// Waits until the work handed to the shared thread pool has run. A test that installs a store
+// Waits until the work handed to the scheduler's workers and to the shared thread pool has run. A test that installs a store
 // of its own must call it before that store goes: the application's long-lived managers (the
 // calendar's among them) read the store in use from pooled threads, and a read still running
 // or still queued would reach a destroyed store.
 inline void waitForBackgroundWork()
 {
+    Scheduler::waitForBackgroundWork();
     QThreadPool::globalInstance()->waitForDone();
 }
 

@@ -32,6 +32,7 @@
 #include <QQmlPropertyMap>
 #include <QQuickImageProvider>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <cmath>
 #include <limits>
@@ -908,6 +909,83 @@ TEST_F(OpenPanelQmlTest, HostMakesAPageLoadedAheadOverFramesAtItsFirstOpening)
     EXPECT_FALSE(host->isIncubating());
     ASSERT_TRUE(host->pageItem());
     EXPECT_EQ(host->naturalHeight(), 80);
+}
+
+// Every page the dock offers has its type loaded soon after start, so its first opening from
+// the dock is built over frames.
+TEST(FeatureRegistry, EveryPageOfTheDockIsLoadedAhead)
+{
+    const FeatureRegistry& registry = FeatureRegistry::shared();
+    for (const DuvivViews view : DuvivViews::selectableCases()) {
+        SCOPED_TRACE(view.rawValue().toStdString());
+        const auto page = registry.page(view);
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(registry.typesToLoad().contains(qMakePair(page->module, page->component)));
+    }
+}
+
+// Changing from one page to another while the panel is open, as the dock does: a page loaded
+// ahead is made over the window's frames too (none in place meanwhile), with its starting
+// values. The page shown, which does not measure in place, is measured from a copy made over
+// frames as well: none meanwhile, then the copy's height once `pageArrived` says it is ready;
+// the copy is dropped once read.
+TEST_F(OpenPanelQmlTest, HostMakesAPageLoadedAheadOverFramesWhenThePanelChangesToIt)
+{
+    FeatureRegistry& registry = FeatureRegistry::shared();
+    const auto savedNotes = registry.page(DuvivViews::notes);
+    const auto savedUnits = registry.page(DuvivViews::units);
+    registry.addPage({DuvivViews::notes, QStringLiteral("TindralTest"), QStringLiteral("BoundPage"), false,
+                      [] { return QVariantMap{{QStringLiteral("label"), QStringLiteral("given")}}; }});
+    registry.addPage({DuvivViews::units, QStringLiteral("TindralTest"), QStringLiteral("FreshPage"), false, {}});
+    for (const char* type : {"BoundPage", "FreshPage"})
+        registry.loadAhead(QStringLiteral("TindralTest"), QString::fromLatin1(type));
+    auto restore = qScopeGuard([&] {
+        for (const char* type : {"BoundPage", "FreshPage"})
+            registry.loadAhead(QStringLiteral("TindralTest"), QString::fromLatin1(type), false);
+        if (savedNotes)
+            registry.addPage(*savedNotes);
+        if (savedUnits)
+            registry.addPage(*savedUnits);
+    });
+
+    auto root = make("import QtQuick\nimport Tindral.Duviv\n"
+                     "Item { property var vm\n"
+                     "  PageHost { objectName: 'host'; vm: parent.vm; width: 500; height: 300 } }");
+    ASSERT_TRUE(root);
+    QQuickWindow window;
+    window.resize(600, 400);
+    qobject_cast<QQuickItem*>(root.get())->setParentItem(window.contentItem());
+    auto unparent = qScopeGuard([&] { qobject_cast<QQuickItem*>(root.get())->setParentItem(nullptr); });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* host = root->findChild<PageHost*>(QStringLiteral("host"));
+    ASSERT_TRUE(host);
+    clock.advance(PageHost::kLoadAheadSeconds + 0.5);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QList<QUrl> ready = host->readyTypes();
+        return ready.contains(qmlTypeUrl(QStringLiteral("TindralTest"), QStringLiteral("BoundPage"))) &&
+               ready.contains(qmlTypeUrl(QStringLiteral("TindralTest"), QStringLiteral("FreshPage")));
+    }));
+
+    host->setPage(QStringLiteral("units"));
+    ASSERT_TRUE(test::waitUntil([&] { return host->pageItem() != nullptr; }));
+    EXPECT_EQ(host->naturalHeight(), 80);
+
+    host->setPage(QStringLiteral("notes"));
+    EXPECT_TRUE(host->isIncubating());
+    EXPECT_EQ(host->pageItem(), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return host->pageItem() != nullptr; }));
+    EXPECT_EQ(host->pageItem()->property("label").toString(), "given");
+    EXPECT_EQ(host->naturalHeight(), 90);
+
+    QSignalSpy arrived(host, &PageHost::pageArrived);
+    const int copies = host->copiesBuilt();
+    EXPECT_FALSE(host->measure(DuvivViews::notes, 480));
+    EXPECT_TRUE(host->isMeasuringOverFrames());
+    ASSERT_TRUE(test::waitUntil([&] { return arrived.count() > 0; }));
+    EXPECT_EQ(host->measure(DuvivViews::notes, 480), 90);
+    EXPECT_EQ(host->copiesBuilt(), copies + 1);
+    EXPECT_FALSE(host->isMeasuringOverFrames());
 }
 
 TEST_F(OpenPanelQmlTest, OpenPanelFitsTheShownPageFromItsNaturalHeight)

@@ -2,8 +2,14 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QImage>
 #include <QObject>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
+#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace tindral;
@@ -132,4 +138,34 @@ TEST(QtScheduler, RepeatingWorkRunsUntilCancelledAndLeavesNoTimer)
         for (QTimer* timer : home->findChildren<QTimer*>())
             EXPECT_TRUE(timersBefore.contains(timer));
     }
+}
+
+// The toolkit hands the shared thread pool the parts of some work the main thread waits for
+// (a large picture scaled smoothly as it is drawn): with every worker of the scheduler busy on
+// long reads, such a picture is still scaled at once, not after them.
+TEST(QtScheduler, APictureScaledOnTheMainThreadWaitsForNoBackgroundWork)
+{
+    QtScheduler s;
+    const int workers = QThreadPool::globalInstance()->maxThreadCount();
+    QSemaphore gate;
+    std::atomic<int> started{0};
+    std::atomic<bool> gaveUp{false};
+    for (int i = 0; i < workers; ++i)
+        s.background([&] {
+            ++started;
+            if (!gate.tryAcquire(1, 20000))
+                gaveUp = true;
+        }, {});
+    QDeadlineTimer deadline(10000);
+    while (started < workers && !deadline.hasExpired())
+        QThread::msleep(1);
+    ASSERT_EQ(started, workers);
+
+    QImage picture(1600, 1600, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::red);
+    const QImage scaled = picture.scaled(700, 700, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_FALSE(gaveUp);   // scaled while the long work still ran
+    EXPECT_EQ(scaled.size(), QSize(700, 700));
+    gate.release(workers);
+    Scheduler::waitForBackgroundWork();
 }

@@ -15,6 +15,9 @@ void registerAgentUsageFeature(FeatureRegistry& registry)
                               {QStringLiteral("bodyHeight"), 252.0},
                           };
                       }});
+    // The dock opens it: its type is loaded soon after start and its first build is made over
+    // the frames of its opening.
+    registry.loadAhead(DuvivViews::claude);
 }
 
 } // namespace tindral

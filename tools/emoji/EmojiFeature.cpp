@@ -9,6 +9,9 @@ void registerEmojiFeature(FeatureRegistry& registry)
 {
     registry.addPage({DuvivViews::emoji, QStringLiteral("Tindral/Emoji"), QStringLiteral("EmojiView"), false,
                       {}});
+    // The dock opens it: its type is loaded soon after start and its first build is made over
+    // the frames of its opening.
+    registry.loadAhead(DuvivViews::emoji);
     EmojiMotion::prepareInBackground();
 }
 

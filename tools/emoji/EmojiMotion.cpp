@@ -68,7 +68,7 @@ void EmojiMotion::prepareInBackground()
     };
     // Not while the application starts: the fitting would take a processor from the
     // notch's first frame.
-    Scheduler::shared().after(kPrepareDelay, [prepare] { QThreadPool::globalInstance()->start(prepare); });
+    Scheduler::shared().after(kPrepareDelay, [prepare] { Scheduler::startOnWorker(prepare); });
 }
 
 } // namespace tindral

@@ -14,6 +14,9 @@ void registerFilePressFeature(FeatureRegistry& registry)
 
     registry.addPage({DuvivViews::files, QStringLiteral("Tindral/FilePress"), QStringLiteral("FilesView"), false,
                       {}});
+    // The dock opens it: its type is loaded soon after start and its first build is made over
+    // the frames of its opening.
+    registry.loadAhead(DuvivViews::files);
 }
 
 } // namespace tindral

@@ -38,6 +38,9 @@ void MessageLiveActivityModel::refresh()
 void registerMessagesFeature(FeatureRegistry& registry)
 {
     registry.addPage({DuvivViews::message, QStringLiteral("Tindral/Messages"), QStringLiteral("MessageView"), false, {}});
+    // The dock opens it: its type is loaded soon after start and its first build is made over
+    // the frames of its opening.
+    registry.loadAhead(DuvivViews::message);
 
     ClosedActivityRegistration activity;
     activity.name = QStringLiteral("message");

@@ -10,6 +10,9 @@ void registerSoundsFeature(FeatureRegistry& registry)
 {
     registry.addPage({DuvivViews::sounds, QStringLiteral("Tindral/Sounds"), QStringLiteral("SoundsView"), false,
                       {}});
+    // The dock opens it: its type is loaded soon after start and its first build is made over
+    // the frames of its opening.
+    registry.loadAhead(DuvivViews::sounds);
 
     // Other pages click and mute through the shell; the first click makes the store.
     ShellServices& services = ShellServices::shared();

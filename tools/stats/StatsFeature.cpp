@@ -8,6 +8,9 @@ void registerStatsFeature(FeatureRegistry& registry)
                       [] {
                           return QVariantMap{{QStringLiteral("metric"), QStringLiteral("cpu")}};
                       }});
+    // The dock opens it: its type is loaded soon after start and its first build is made over
+    // the frames of its opening.
+    registry.loadAhead(DuvivViews::stats);
 }
 
 } // namespace tindral

@@ -148,6 +148,9 @@ void registerTimersFeature(FeatureRegistry& registry)
                           return QVariantMap{{QStringLiteral("appeared"), false},
                                              {QStringLiteral("bodyHeight"), 288.0}};
                       }});
+    // The dock opens it: its type is loaded soon after start and its first build is made over
+    // the frames of its opening.
+    registry.loadAhead(DuvivViews::timers);
 
     ClosedActivityRegistration activity;
     activity.name = QStringLiteral("timers");

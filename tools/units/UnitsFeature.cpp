@@ -8,6 +8,9 @@ void registerUnitsFeature(FeatureRegistry& registry)
 {
     registry.addPage({DuvivViews::units, QStringLiteral("Tindral/Units"), QStringLiteral("UnitsView"), false,
                       {}});
+    // The dock opens it: its type is loaded soon after start and its first build is made over
+    // the frames of its opening.
+    registry.loadAhead(DuvivViews::units);
 }
 
 } // namespace tindral
