@@ -1,6 +1,7 @@
 #include "AnimationLoader.h"
 
 #include "platform/Diagnostics.h"
+#include "platform/Scheduler.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -9,7 +10,7 @@
 #include <QNetworkCookie>
 #include <QNetworkReply>
 #include <QThread>
-#include <QThreadPool>
+
 #include <atomic>
 #include <rlottie.h>
 
@@ -18,7 +19,6 @@
 namespace tindral {
 
 namespace {
-
 
 // The address as it may appear in a log line: no user name, password, query or fragment.
 QString loggable(const QUrl& url)
@@ -141,7 +141,7 @@ void AnimationLoader::readLocal(const QUrl& url, const std::shared_ptr<Entry>& e
     const bool resource = url.scheme().compare(QLatin1String("qrc"), Qt::CaseInsensitive) == 0;
     const QString path = resource ? QLatin1Char(':') + url.path() : url.toLocalFile();
     QPointer<AnimationLoader> self(this);
-    QThreadPool::globalInstance()->start([self, url, entry, path, resource] {
+    Scheduler::startOnWorker([self, url, entry, path, resource] {
         QString reason;
         LottieCompositionPtr composition;
         QFile file(path);
@@ -200,7 +200,7 @@ void AnimationLoader::fetch(const QUrl& url, const std::shared_ptr<Entry>& entry
 void AnimationLoader::parseInBackground(const QUrl& url, const std::shared_ptr<Entry>& entry, QByteArray data)
 {
     QPointer<AnimationLoader> self(this);
-    QThreadPool::globalInstance()->start([self, url, entry, data = std::move(data)] {
+    Scheduler::startOnWorker([self, url, entry, data = std::move(data)] {
         LottieCompositionPtr composition = LottieComposition::parse(url, data);
         if (!self)
             return;

@@ -18,6 +18,15 @@ namespace tindral::artwork {
 
 namespace {
 
+// Covers are read on threads of their own, not on Qt's shared pool: the toolkit gives that pool
+// the parts of a smooth scale the main thread waits for while it draws. (The now-playing
+// adapter, a program of its own, builds this file without the application's scheduler.)
+QThreadPool& readers()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
 void deliver(const QPointer<QObject>& context, const Done& done, std::optional<QByteArray> bytes)
 {
     if (!context || !done)
@@ -143,7 +152,7 @@ void load(const QUrl& url, const LoadOptions& options, QObject* context, Done do
         // The answer goes through the application object, which outlives the read; `context`
         // is looked at only on the main thread, where it lives.
         QObject* home = QCoreApplication::instance();
-        QThreadPool::globalInstance()->start([path, limit, ctx, home, done = std::move(done)] {
+        readers().start([path, limit, ctx, home, done = std::move(done)] {
             std::optional<QByteArray> bytes = readRegularFile(path, limit);
             if (bytes && bytes->isEmpty())
                 bytes.reset();

@@ -14,13 +14,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
@@ -360,6 +363,29 @@ TEST(ArtworkLoader, OnlyRegularFilesWithinTheLimitAreRead)
     EXPECT_FALSE(answer.has_value());
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
     EXPECT_FALSE(answer->has_value());
+}
+
+// A cover is read on the scheduler's workers, not on Qt's shared pool: the toolkit gives that
+// pool the parts of a smooth scale the main thread waits for while it draws, which must not
+// queue behind reads of covers (nor a cover behind them).
+TEST(ArtworkLoader, ACoverIsReadWhileQtsSharedPoolIsBusy)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cover.png"));
+    QImage(8, 8, QImage::Format_RGB32).save(path);
+    QThreadPool* shared = QThreadPool::globalInstance();
+    QSemaphore release;
+    const int busy = shared->maxThreadCount();
+    for (int i = 0; i < busy; ++i)
+        shared->start([&release] { release.acquire(); });
+    QObject context;
+    std::optional<std::optional<QByteArray>> answer;
+    artwork::load(QUrl::fromLocalFile(path), {}, &context, [&](std::optional<QByteArray> b) { answer = b; });
+    const bool answered = QTest::qWaitFor([&] { return answer.has_value(); }, 10000);
+    release.release(busy);
+    shared->waitForDone();
+    ASSERT_TRUE(answered) << "the read waited for Qt's shared pool";
+    EXPECT_TRUE(answer->has_value());
 }
 
 // A download is given up past the limit, whatever the server announces.

@@ -10,7 +10,6 @@
 #include <QJsonDocument>
 #include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 
@@ -41,7 +40,7 @@ struct AsideRead {
 
 void readAside(const std::shared_ptr<AsideRead>& state, std::function<AnalyticsReport()> read, AnalyticsDone<AnalyticsReport> done)
 {
-    QThreadPool::globalInstance()->start([state, read = std::move(read), done = std::move(done)]() mutable {
+    Scheduler::startOnWorker([state, read = std::move(read), done = std::move(done)]() mutable {
         AnalyticsReport report = read();
         read = nullptr;   // the answers go here, off the main thread
         QMetaObject::invokeMethod(

@@ -1,6 +1,7 @@
 #include "AnalyticsHttp.h"
 
 #include "platform/NoCookieJar.h"
+#include "platform/Scheduler.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -11,7 +12,7 @@
 #include <QSharedPointer>
 #include <QSslSocket>
 #include <QTcpSocket>
-#include <QThreadPool>
+
 #include <QTimer>
 
 namespace tindral {
@@ -163,7 +164,7 @@ AnalyticsCall AnalyticsNetwork::send(QNetworkRequest request, const QByteArray& 
             // An HTTP answer, whatever its status.
             const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
             if (buffer && sharedBytes >= decodeAsideBytes) {
-                QThreadPool::globalInstance()->start([buffer, sharedBytes, status, done] {
+                Scheduler::startOnWorker([buffer, sharedBytes, status, done] {
                     const QByteArray bytes(buffer.data(), qsizetype(sharedBytes));
                     HttpAnswer answer{status, bytes, jsonObject(bytes)};
                     QMetaObject::invokeMethod(QCoreApplication::instance(), [answer = std::move(answer), done] { done(answer, {}); },
@@ -177,7 +178,7 @@ AnalyticsCall AnalyticsNetwork::send(QNetworkRequest request, const QByteArray& 
                 done(HttpAnswer{status, *received, jsonObject(*received)}, {});
                 return;
             }
-            QThreadPool::globalInstance()->start([received, status, done] {
+            Scheduler::startOnWorker([received, status, done] {
                 HttpAnswer answer{status, *received, jsonObject(*received)};
                 QMetaObject::invokeMethod(QCoreApplication::instance(), [answer = std::move(answer), done] { done(answer, {}); },
                                           Qt::QueuedConnection);
