@@ -108,9 +108,9 @@ bool canEncodeHeif()
     return heif_have_encoder_for_format(heif_compression_HEVC) != 0;
 }
 
-QByteArray encodeHeif(const QImage& source, double quality)
+QByteArray encodeHeif(QImage source, double quality)
 {
-    return encodeHeifWithMetadata(source, quality, {}, {});
+    return encodeHeifWithMetadata(std::move(source), quality, {}, {});
 }
 
 bool readHeifMetadata(const QString& path, QByteArray* exif, QByteArray* xmp)
@@ -164,12 +164,13 @@ bool readHeifMetadata(const QString& path, QByteArray* exif, QByteArray* xmp)
     return true;
 }
 
-QByteArray encodeHeifWithMetadata(const QImage& source, double quality, const QByteArray& exif, const QByteArray& xmp)
+QByteArray encodeHeifWithMetadata(QImage source, double quality, const QByteArray& exif, const QByteArray& xmp)
 {
     if (source.isNull() || !canEncodeHeif())
         return {};
     const bool alpha = source.hasAlphaChannel();
-    const QImage rgb = source.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    QImage rgb = std::move(source).convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    source = QImage();
     Context context(heif_context_alloc());
     heif_encoder* rawEncoder = nullptr;
     if (heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &rawEncoder).code != heif_error_Ok)
@@ -191,6 +192,8 @@ QByteArray encodeHeifWithMetadata(const QImage& source, double quality, const QB
     const int rowBytes = rgb.width() * (alpha ? 4 : 3);
     for (int y = 0; y < rgb.height(); ++y)
         memcpy(plane + qsizetype(y) * stride, rgb.constScanLine(y), rowBytes);
+    // The encoder works from its own copy: ours goes before x265 takes its frames.
+    rgb = QImage();
 
     // sRGB: BT.709 primaries, the sRGB transfer curve, full range.
     heif_color_profile_nclx* nclx = heif_nclx_color_profile_alloc();
