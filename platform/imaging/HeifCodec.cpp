@@ -3,6 +3,7 @@
 #include <QFile>
 #include <libheif/heif.h>
 
+#include <malloc.h>
 #include <memory>
 
 namespace tindral::imaging {
@@ -164,10 +165,10 @@ bool readHeifMetadata(const QString& path, QByteArray* exif, QByteArray* xmp)
     return true;
 }
 
-QByteArray encodeHeifWithMetadata(QImage source, double quality, const QByteArray& exif, const QByteArray& xmp)
+namespace {
+
+QByteArray encodeHevc(QImage source, double quality, const QByteArray& exif, const QByteArray& xmp)
 {
-    if (source.isNull() || !canEncodeHeif())
-        return {};
     const bool alpha = source.hasAlphaChannel();
     QImage rgb = std::move(source).convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
     source = QImage();
@@ -223,6 +224,20 @@ QByteArray encodeHeifWithMetadata(QImage source, double quality, const QByteArra
     };
     if (heif_context_write(context.get(), &writer, &out).code != heif_error_Ok)
         return {};
+    return out;
+}
+
+} // namespace
+
+QByteArray encodeHeifWithMetadata(QImage source, double quality, const QByteArray& exif, const QByteArray& xmp)
+{
+    if (source.isNull() || !canEncodeHeif())
+        return {};
+    QByteArray out = encodeHevc(std::move(source), quality, exif, xmp);
+    // x265 allocates a few hundred megabytes a photo from its worker threads' malloc arenas,
+    // which keep what is freed: handed back here, or the resident size grows with every
+    // photo of a batch converted several at once (past 1.7 GB over 50 photos of 12 MP).
+    malloc_trim(0);
     return out;
 }
 
