@@ -285,7 +285,7 @@ TEST_F(PressQueue, RemovingAndClearingStopWhatRuns)
 
 
 // Memory bounds how many run at once: HEVC's encoder takes several times the picture, so
-// HEIC converts three photos of 12 MP at a time where JPEG runs as many as the slots.
+// HEIC converts two photos of 12 MP at a time where JPEG runs as many as the slots.
 TEST_F(PressQueue, AFormatThatTakesMuchMemoryRunsFewerAtOnce)
 {
     const QString photo = dir.filePath(QStringLiteral("twelve.png"));
@@ -294,22 +294,22 @@ TEST_F(PressQueue, AFormatThatTakesMuchMemoryRunsFewerAtOnce)
     ASSERT_TRUE(twelve.save(photo, "png"));
     FilesStore& s = makeStore(true, 8);
     s.setFormat(PressFormat::heic);
-    s.addFiles(QList<QUrl>(5, QUrl::fromLocalFile(photo)));
-    EXPECT_EQ(pending.size(), 3u);
-    EXPECT_GT(4 * FilesStore::conversionMemory(12000000, PressFormat::heic), FilesStore::conversionMemoryBudget);
+    s.addFiles(QList<QUrl>(4, QUrl::fromLocalFile(photo)));
+    EXPECT_EQ(pending.size(), 2u);
+    EXPECT_GT(3 * FilesStore::conversionMemory(12000000, PressFormat::heic), FilesStore::conversionMemoryBudget);
     answer(0);
-    ASSERT_TRUE(settle([&] { return pending.size() == 4u; }));
-    EXPECT_EQ(s.conversionsInFlight(), 3);
+    ASSERT_TRUE(settle([&] { return pending.size() == 3u; }));
+    EXPECT_EQ(s.conversionsInFlight(), 2);
     answer(1);
-    ASSERT_TRUE(settle([&] { return pending.size() == 5u; }));
+    ASSERT_TRUE(settle([&] { return pending.size() == 4u; }));
 
     s.clearAll();
-    for (int i = 2; i < 5; ++i)
+    for (int i = 2; i < 4; ++i)
         answer(i, 0, QStringLiteral("Cancelled"));
     ASSERT_TRUE(settle([&] { return s.conversionsInFlight() == 0; }));
     s.setFormat(PressFormat::jpeg);
     s.addFiles(QList<QUrl>(10, QUrl::fromLocalFile(photo)));
-    EXPECT_EQ(pending.size(), 5u + 8u);
+    EXPECT_EQ(pending.size(), 4u + 8u);
     EXPECT_GE(FilesStore::conversionMemoryBudget, 8 * FilesStore::conversionMemory(12000000, PressFormat::jpeg));
 }
 
