@@ -33,18 +33,18 @@ bool canEncode()
     return module && module->canEncodeHeif();
 }
 
-QByteArray encode(const QImage& image, double quality)
+QByteArray encode(QImage image, double quality)
 {
     if (image.isNull() || !canEncode())
         return {};
-    return imaging::functions()->encodeHeif(image, quality);
+    return imaging::functions()->encodeHeif(std::move(image), quality);
 }
 
-QByteArray encode(const QImage& image, double quality, const QByteArray& exif, const QByteArray& xmp)
+QByteArray encode(QImage image, double quality, const QByteArray& exif, const QByteArray& xmp)
 {
     if (image.isNull() || !canEncode())
         return {};
-    return imaging::functions()->encodeHeifWithMetadata(image, quality, exif, xmp);
+    return imaging::functions()->encodeHeifWithMetadata(std::move(image), quality, exif, xmp);
 }
 
 bool readMetadata(const QString& path, QByteArray* exif, QByteArray* xmp)

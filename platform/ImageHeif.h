@@ -18,10 +18,11 @@ bool isHeifFile(const QString& path);
 QImage read(const QString& path, QSize fitting = {});
 // Whether this libheif can write HEVC (its x265 encoder is looked up at run time).
 bool canEncode();
-// 8-bit RGB(A) in the sRGB colour space, lossy at `quality` (0 to 1).
-QByteArray encode(const QImage& image, double quality);
+// 8-bit RGB(A) in the sRGB colour space, lossy at `quality` (0 to 1). A picture moved in is
+// let go once it is copied for the encoder, before the encoder's own memory is taken.
+QByteArray encode(QImage image, double quality);
 // The same with an Exif block and an XMP packet carried into the file (either may be empty).
-QByteArray encode(const QImage& image, double quality, const QByteArray& exif, const QByteArray& xmp);
+QByteArray encode(QImage image, double quality, const QByteArray& exif, const QByteArray& xmp);
 // The primary picture's Exif block (from its TIFF header) and XMP packet; false when `path` is
 // no HEIF file or cannot be read.
 bool readMetadata(const QString& path, QByteArray* exif, QByteArray* xmp);

@@ -17,10 +17,11 @@ struct PictureMetadata;
 struct Functions {
     // Whether the first 12 bytes of a file name a HEIF container libheif reads.
     bool (*isHeif)(const QByteArray& head);
-    // See heif::read and heif::encode (platform/ImageHeif.h).
+    // See heif::read and heif::encode (platform/ImageHeif.h). The encoder takes the picture
+    // by value: a caller that hands its only reference over lets it go before x265 runs.
     QImage (*readHeif)(const QString& path, QSize fitting);
     bool (*canEncodeHeif)();
-    QByteArray (*encodeHeif)(const QImage& image, double quality);
+    QByteArray (*encodeHeif)(QImage image, double quality);
     // GrabCut's foreground of `image` (see GrabCutForegroundMasker): the mask, or a null
     // mask with the library's message in `error` (empty when nothing was found).
     QImage (*grabCutMask)(const QImage& image, QString* error);
@@ -32,7 +33,7 @@ struct Functions {
     bool (*readHeifMetadata)(const QString& path, QByteArray* exif, QByteArray* xmp);
     // As encodeHeif, with an Exif block (from its TIFF header, or with an "Exif\0\0" head)
     // and an XMP packet attached to the picture when they are not empty.
-    QByteArray (*encodeHeifWithMetadata)(const QImage& image, double quality, const QByteArray& exif,
+    QByteArray (*encodeHeifWithMetadata)(QImage image, double quality, const QByteArray& exif,
                                          const QByteArray& xmp);
     // The metadata of the picture at `path` (a HEIF file or any format exiv2 reads): never
     // null, empty where the file has none or cannot be read. Given back with freeMetadata.
@@ -50,7 +51,7 @@ struct Functions {
 };
 
 // Raised when the table above changes, so that a stale module is refused.
-inline constexpr int kFunctionsVersion = 3;
+inline constexpr int kFunctionsVersion = 4;
 
 // The module's one exported symbol: its table, or nullptr for another version.
 inline constexpr const char* kEntryName = "tindral_imaging_functions";

@@ -8,7 +8,11 @@
 //   tindral-filepress-batch-bench [rounds] [photos] [formats]
 //       3 rounds of 50 photos by default; formats a comma-separated choice of jpeg, png, heic
 //
-// Run it on the cores the timing run does not keep: taskset -c 2-14.
+// Run it on the cores the timing run does not keep: taskset -c 2-14. `convert` is started from
+// here and inherits the same cores. Each row carries the one-minute load average before the
+// press's batch and after ImageMagick's (the machine may be shared). x265 sets its worker
+// threads to the whole of their NUMA node whatever the affinity they were started with, for
+// the press and for ImageMagick alike.
 #include "tools/filepress/FilesStore.h"
 #include "platform/ImageHeif.h"
 
@@ -30,6 +34,8 @@
 
 #include <algorithm>
 #include <cstdio>
+
+#include <sched.h>
 
 using namespace tindral;
 
@@ -84,8 +90,37 @@ struct Format {
 };
 
 struct Figures {
-    QList<double> press, magick, ratio, peakMiB;
+    QList<double> press, magick, ratio, peakMiB, load;
 };
+
+// The one-minute load average.
+QString load()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll().split(' ').value(0));
+}
+
+// The processors this process may run on, as a list ("2-14").
+QString cores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) != 0)
+        return QStringLiteral("?");
+    QStringList ranges;
+    for (int c = 0; c < CPU_SETSIZE; ++c) {
+        if (!CPU_ISSET(c, &set))
+            continue;
+        int last = c;
+        while (last + 1 < CPU_SETSIZE && CPU_ISSET(last + 1, &set))
+            ++last;
+        ranges << (last == c ? QString::number(c) : QStringLiteral("%1-%2").arg(c).arg(last));
+        c = last;
+    }
+    return ranges.join(QLatin1Char(','));
+}
 
 double median(QList<double> v)
 {
@@ -181,10 +216,11 @@ int main(int argc, char** argv)
     qint64 bytes = 0;
     for (const QString& p : photos)
         bytes += QFileInfo(p).size();
-    out << QStringLiteral("%1 MB of JPEG; the press converts %2 at once on %3 processors\n")
+    out << QStringLiteral("%1 MB of JPEG; the press converts up to %2 at once on %3 processors (cores %4, convert on the same)\n")
                .arg(bytes / 1e6, 0, 'f', 0)
                .arg(FilesStore::defaultMaxConversions())
-               .arg(QThread::idealThreadCount());
+               .arg(QThread::idealThreadCount())
+               .arg(cores());
 
     QList<Format> formats{
         {"JPEG q80", PressFormat::jpeg, QStringLiteral("jpg"), {QStringLiteral("-quality"), QStringLiteral("80")}, 0.33},
@@ -206,37 +242,43 @@ int main(int argc, char** argv)
         for (int i = 0; i < formats.size(); ++i) {
             const Format& f = formats.at(i);
             double peak = 0;
+            const QString loadBefore = load();
             const double ours = pressBatch(photos, f, root, &peak);
             const double magick = magickBatch(photos, f, theirs);
+            const QString loadAfter = load();
             if (magick <= 0)
                 return 1;
             figures[i].press << ours;
             figures[i].magick << magick;
             figures[i].ratio << ours / magick;
             figures[i].peakMiB << peak;
-            out << QStringLiteral("round %1  %2  press %3 s   ImageMagick %4 s   ratio %5 (target ≤ %6)   peak %7 MB\n")
+            figures[i].load << loadBefore.toDouble() << loadAfter.toDouble();
+            out << QStringLiteral("round %1  %2  press %3 s   ImageMagick %4 s   ratio %5 (target ≤ %6)   peak %7 MB   load %8 → %9\n")
                        .arg(round)
                        .arg(QLatin1String(f.label), -8)
                        .arg(ours, 0, 'f', 2)
                        .arg(magick, 0, 'f', 2)
                        .arg(ours / magick, 0, 'f', 3)
                        .arg(f.target, 0, 'f', 2)
-                       .arg(peak, 0, 'f', 0);
+                       .arg(peak, 0, 'f', 0)
+                       .arg(loadBefore, loadAfter);
             out.flush();
         }
     }
     out << "\n" << count << " photos of 12 MP, " << rounds << " rounds: median (min–max)\n";
-    out << "| measure | press | ImageMagick convert | ratio | target |\n|---|---|---|---|---|\n";
+    out << "| measure | press | ImageMagick convert | ratio | target | load (1 min) |\n|---|---|---|---|---|---|\n";
     QList<double> allPeaks;
     for (int i = 0; i < formats.size(); ++i) {
         const Figures& fig = figures.at(i);
         out << "| " << formats.at(i).label << ", wall time (s) | " << spread(fig.press, 2) << " | " << spread(fig.magick, 2)
-            << " | " << spread(fig.ratio, 3) << " | ≤ " << QString::number(formats.at(i).target, 'f', 2) << " |\n";
+            << " | " << spread(fig.ratio, 3) << " | ≤ " << QString::number(formats.at(i).target, 'f', 2) << " | "
+            << QString::number(*std::min_element(fig.load.begin(), fig.load.end()), 'f', 1) << "–"
+            << QString::number(*std::max_element(fig.load.begin(), fig.load.end()), 'f', 1) << " |\n";
         allPeaks += fig.peakMiB;
     }
     for (int i = 0; i < formats.size(); ++i)
         out << "| resident memory, " << formats.at(i).label << " batch (MB) | " << spread(figures.at(i).peakMiB, 0)
-            << " | | | ≤ 1000 |\n";
+            << " | | | ≤ 1000 | |\n";
     out.flush();
     return 0;
 }

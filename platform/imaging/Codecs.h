@@ -14,9 +14,9 @@ struct PictureMetadata;
 bool isHeif(const QByteArray& head);
 QImage readHeif(const QString& path, QSize fitting);
 bool canEncodeHeif();
-QByteArray encodeHeif(const QImage& image, double quality);
+QByteArray encodeHeif(QImage image, double quality);
 bool readHeifMetadata(const QString& path, QByteArray* exif, QByteArray* xmp);
-QByteArray encodeHeifWithMetadata(const QImage& image, double quality, const QByteArray& exif, const QByteArray& xmp);
+QByteArray encodeHeifWithMetadata(QImage image, double quality, const QByteArray& exif, const QByteArray& xmp);
 
 // exiv2 (PictureMetadata.cpp).
 PictureMetadata* readMetadata(const QString& path);

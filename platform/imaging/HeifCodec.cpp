@@ -3,6 +3,7 @@
 #include <QFile>
 #include <libheif/heif.h>
 
+#include <malloc.h>
 #include <memory>
 
 namespace tindral::imaging {
@@ -108,9 +109,9 @@ bool canEncodeHeif()
     return heif_have_encoder_for_format(heif_compression_HEVC) != 0;
 }
 
-QByteArray encodeHeif(const QImage& source, double quality)
+QByteArray encodeHeif(QImage source, double quality)
 {
-    return encodeHeifWithMetadata(source, quality, {}, {});
+    return encodeHeifWithMetadata(std::move(source), quality, {}, {});
 }
 
 bool readHeifMetadata(const QString& path, QByteArray* exif, QByteArray* xmp)
@@ -164,12 +165,13 @@ bool readHeifMetadata(const QString& path, QByteArray* exif, QByteArray* xmp)
     return true;
 }
 
-QByteArray encodeHeifWithMetadata(const QImage& source, double quality, const QByteArray& exif, const QByteArray& xmp)
+namespace {
+
+QByteArray encodeHevc(QImage source, double quality, const QByteArray& exif, const QByteArray& xmp)
 {
-    if (source.isNull() || !canEncodeHeif())
-        return {};
     const bool alpha = source.hasAlphaChannel();
-    const QImage rgb = source.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    QImage rgb = std::move(source).convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    source = QImage();
     Context context(heif_context_alloc());
     heif_encoder* rawEncoder = nullptr;
     if (heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &rawEncoder).code != heif_error_Ok)
@@ -191,6 +193,8 @@ QByteArray encodeHeifWithMetadata(const QImage& source, double quality, const QB
     const int rowBytes = rgb.width() * (alpha ? 4 : 3);
     for (int y = 0; y < rgb.height(); ++y)
         memcpy(plane + qsizetype(y) * stride, rgb.constScanLine(y), rowBytes);
+    // The encoder works from its own copy: ours goes before x265 takes its frames.
+    rgb = QImage();
 
     // sRGB: BT.709 primaries, the sRGB transfer curve, full range.
     heif_color_profile_nclx* nclx = heif_nclx_color_profile_alloc();
@@ -220,6 +224,20 @@ QByteArray encodeHeifWithMetadata(const QImage& source, double quality, const QB
     };
     if (heif_context_write(context.get(), &writer, &out).code != heif_error_Ok)
         return {};
+    return out;
+}
+
+} // namespace
+
+QByteArray encodeHeifWithMetadata(QImage source, double quality, const QByteArray& exif, const QByteArray& xmp)
+{
+    if (source.isNull() || !canEncodeHeif())
+        return {};
+    QByteArray out = encodeHevc(std::move(source), quality, exif, xmp);
+    // x265 allocates a few hundred megabytes a photo from its worker threads' malloc arenas,
+    // which keep what is freed: handed back here, or the resident size grows with every
+    // photo of a batch converted several at once (past 1.7 GB over 50 photos of 12 MP).
+    malloc_trim(0);
     return out;
 }
 

@@ -399,8 +399,11 @@ void FilesStore::fillSlots()
 qint64 FilesStore::conversionMemory(qint64 pixels, PressFormat format)
 {
     // Measured on photos of 12 MP: about 42 MB each for JPEG, 50 MB for PNG and PDF; for HEIC
-    // x265's frames and look-ahead take from 300 to 700 MB a photo.
-    const qint64 perPixel = format == PressFormat::heic ? 56 : 4;
+    // about 240 MB, x265's frames, look-ahead and analysis with the encoder's copy of the
+    // picture (the decode is let go before x265 starts), and up to 360 MB with what its
+    // threads' malloc arenas keep while others encode. One x265 encode keeps only a few cores
+    // busy: two photos of 12 MP at once (three went past a gigabyte over 50 photos).
+    const qint64 perPixel = format == PressFormat::heic ? 30 : 4;
     return std::max<qint64>(pixels, 1) * perPixel + 8LL * 1024 * 1024;
 }
 

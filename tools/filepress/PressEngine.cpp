@@ -313,14 +313,16 @@ PdfPage pdfPage(const QImage& image, QSizeF points, double quality)
     return page;
 }
 
-void writeImage(const QImage& image, PressFormat format, const Metadata* metadata, const QString& path, double quality)
+// A picture moved in is the encoder's to let go: HEVC's encoder takes several times the
+// picture, and the decode is not held beside it.
+void writeImage(QImage image, PressFormat format, const Metadata* metadata, const QString& path, double quality)
 {
     const QString label = pressFormatLabel(format);
     if (format == PressFormat::heic) {
         if (!heif::canEncode())
             throw PressFailure{label + QStringLiteral(" isn't supported here")};
-        const QByteArray bytes = metadata ? heif::encode(image, quality, metadata->exifBlock(), metadata->xmpPacket())
-                                          : heif::encode(image, quality);
+        const QByteArray bytes = metadata ? heif::encode(std::move(image), quality, metadata->exifBlock(), metadata->xmpPacket())
+                                          : heif::encode(std::move(image), quality);
         QFile f(path);
         if (bytes.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
             throw PressFailure{QStringLiteral("Couldn't write ") + label};
@@ -380,13 +382,13 @@ QStringList convertPdf(const ConvertRequest& r, const QString& base, const Progr
     for (int i = 0; i < count; ++i) {
         checkStop(r);
         const QSizeF points = document.pagePointSize(i);
-        const QImage image = renderPage(document, i, pageScale(points, r.options.resize, false));
+        QImage image = renderPage(document, i, pageScale(points, r.options.resize, false));
         if (image.isNull())
             continue;
         const QString name = count == 1 ? base + QLatin1Char('.') + ext
                                         : base + QLatin1Char('-') + QString::number(i + 1) + QLatin1Char('.') + ext;
         const QString path = out.filePath(name);
-        writeImage(image, r.options.format, nullptr, path, r.options.quality);
+        writeImage(std::move(image), r.options.format, nullptr, path, r.options.quality);
         urls << path;
         progress(0.05 + 0.9 * (i + 1) / count);
     }
@@ -424,10 +426,10 @@ QStringList convertImage(const ConvertRequest& r, const QString& base, const Pro
     if (r.options.format == PressFormat::pdf) {
         writePdfFile(path, {pdfPage(loaded.image, QSizeF(loaded.image.size()), r.options.quality)});
     } else if (r.options.stripMetadata) {
-        writeImage(loaded.image, r.options.format, nullptr, path, r.options.quality);
+        writeImage(std::move(loaded.image), r.options.format, nullptr, path, r.options.quality);
     } else {
         metadata.dropDescriptive();
-        writeImage(loaded.image, r.options.format, &metadata, path, r.options.quality);
+        writeImage(std::move(loaded.image), r.options.format, &metadata, path, r.options.quality);
     }
     progress(0.95);
     return {path};

@@ -4,6 +4,7 @@
 #include "platform/ImageHeif.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -466,6 +467,37 @@ TEST_F(PressEngine, SeveralAtOnceWriteTheBytesOfOneAtATime)
                        [](double) {});
     EXPECT_EQ(r.error, QStringLiteral("Cancelled"));
     EXPECT_TRUE(QDir(folder).isEmpty());
+}
+
+// What the press writes for a given picture and options stays the same bytes from release to
+// release (with Debian 12's codecs: libjpeg-turbo, zlib, libheif with x265): how many run at
+// once, the encoder's threads and when the decode is let go change nothing in the files.
+TEST_F(PressEngine, OutputsKeepTheirBytes)
+{
+    const QString source = dir.filePath(QStringLiteral("fixed.jpg"));
+    ASSERT_TRUE(photo(960, 720).save(source, "jpeg", 95));
+    struct Case {
+        PressOptions options;
+        const char* sha256;
+    };
+    QList<Case> cases{
+        {{PressFormat::jpeg, 0.8, PressResize::original, true},
+         "0e29337db518a6284e1b748fd7f38e47dc52de2e81eac88274ab0f8c2efc3ef9"},
+        {{PressFormat::png, 0.8, PressResize::original, true},
+         "88b72eb053c668b03bfed5230f17533370f0894c00c45bed247ad630cba5fb8d"},
+    };
+    if (heif::canEncode())
+        cases.append({{PressFormat::heic, 0.8, PressResize::original, true},
+         "51e38aa3f8e28b452d3be0d3b909589b9bb3fba4c7759cec7d55193edeae72fc"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.summary().toStdString());
+        const press::ConvertResult r = convert(source, c.options);
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        ASSERT_EQ(r.outputs.size(), 1);
+        QFile f(r.outputs.first());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex().toStdString(), c.sha256);
+    }
 }
 
 } // namespace tindral::test

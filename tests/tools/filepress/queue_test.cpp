@@ -285,7 +285,7 @@ TEST_F(PressQueue, RemovingAndClearingStopWhatRuns)
 
 
 // Memory bounds how many run at once: HEVC's encoder takes several times the picture, so
-// HEIC converts one photo of 12 MP at a time where JPEG runs as many as the slots.
+// HEIC converts two photos of 12 MP at a time where JPEG runs as many as the slots.
 TEST_F(PressQueue, AFormatThatTakesMuchMemoryRunsFewerAtOnce)
 {
     const QString photo = dir.filePath(QStringLiteral("twelve.png"));
@@ -295,20 +295,21 @@ TEST_F(PressQueue, AFormatThatTakesMuchMemoryRunsFewerAtOnce)
     FilesStore& s = makeStore(true, 8);
     s.setFormat(PressFormat::heic);
     s.addFiles(QList<QUrl>(4, QUrl::fromLocalFile(photo)));
-    EXPECT_EQ(pending.size(), 1u);
-    EXPECT_GT(2 * FilesStore::conversionMemory(12000000, PressFormat::heic), FilesStore::conversionMemoryBudget);
+    EXPECT_EQ(pending.size(), 2u);
+    EXPECT_GT(3 * FilesStore::conversionMemory(12000000, PressFormat::heic), FilesStore::conversionMemoryBudget);
     answer(0);
-    ASSERT_TRUE(settle([&] { return pending.size() == 2u; }));
-    EXPECT_EQ(s.conversionsInFlight(), 1);
-    answer(1);
     ASSERT_TRUE(settle([&] { return pending.size() == 3u; }));
+    EXPECT_EQ(s.conversionsInFlight(), 2);
+    answer(1);
+    ASSERT_TRUE(settle([&] { return pending.size() == 4u; }));
 
     s.clearAll();
-    answer(2, 0, QStringLiteral("Cancelled"));
+    for (int i = 2; i < 4; ++i)
+        answer(i, 0, QStringLiteral("Cancelled"));
     ASSERT_TRUE(settle([&] { return s.conversionsInFlight() == 0; }));
     s.setFormat(PressFormat::jpeg);
     s.addFiles(QList<QUrl>(10, QUrl::fromLocalFile(photo)));
-    EXPECT_EQ(pending.size(), 3u + 8u);
+    EXPECT_EQ(pending.size(), 4u + 8u);
     EXPECT_GE(FilesStore::conversionMemoryBudget, 8 * FilesStore::conversionMemory(12000000, PressFormat::jpeg));
 }
 
