@@ -23,7 +23,7 @@ TEST_F(NotesStripTest, ALargeWordCountNeverOverlapsTheHeading)
     notesStore->update(id, QStringLiteral("w ").repeated(739372));
     NotesPageModel& model = makePage();
     // A change this long is counted on the store's counting thread.
-    QTRY_VERIFY(model.readoutText() == QStringLiteral("739372 words · 14 days"));
+    QTRY_VERIFY(model.readoutText() == NotesPageModel::figureText(739372) + QStringLiteral(" words · 14 days"));
 
     registerBundledFonts();
     QQmlEngine engine;
@@ -56,6 +56,55 @@ TEST_F(NotesStripTest, ALargeWordCountNeverOverlapsTheHeading)
             QRectF(0, 0, readout->parentItem()->width(), readout->parentItem()->height()));
         EXPECT_GE(readoutBox.left(), card.left() - 0.5);
         EXPECT_GT(readout->width(), 0);
+    }
+}
+
+// The figure tiles with counts of a long note: each figure stays inside its tile, the tiles
+// and the chart card stand side by side without meeting, and the strip keeps its width.
+TEST_F(NotesStripTest, LargeFiguresStayInsideTheirTiles)
+{
+    makeStore();
+    const QString id = addNote(QStringLiteral("Long\n") + QStringLiteral("a b c d e f g h i j\n").repeated(175972));
+    NotesPageModel& model = makePage();
+    model.selectNote(id);
+    QTRY_VERIFY(model.words() > 1'000'000);
+
+    registerBundledFonts();
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+    QQuickWindow window;
+    for (double width : {520.0, 364.0}) {
+        SCOPED_TRACE(width);
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Tindral.Notes\nNotesStatsStrip { }", QUrl());
+        std::unique_ptr<QQuickItem> strip(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
+            {{QStringLiteral("model"), QVariant::fromValue(&model)}, {QStringLiteral("width"), width}})));
+        ASSERT_TRUE(strip) << component.errorString().toStdString();
+        strip->setParentItem(window.contentItem());
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        const auto box = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+        qreal right = box(strip.get()).left();
+        for (const char* label : {"Words", "Read", "Streak"}) {
+            SCOPED_TRACE(label);
+            QQuickItem* row = strip->findChild<QQuickItem*>(QStringLiteral("figureRow_") + QLatin1String(label));
+            ASSERT_TRUE(row);
+            QQuickItem* tile = row->parentItem()->parentItem();
+            const QRectF tileBox = box(tile);
+            EXPECT_GE(tileBox.left(), right) << "the tile starts after its neighbour";
+            const QRectF figureBox = box(row);
+            EXPECT_GE(figureBox.left(), tileBox.left());
+            EXPECT_LE(figureBox.right(), tileBox.right() + 0.5) << "the figure stays inside its tile";
+            right = tileBox.right();
+        }
+        QQuickItem* words = strip->findChild<QQuickItem*>(QStringLiteral("figure_Words"));
+        ASSERT_TRUE(words);
+        EXPECT_EQ(words->property("text").toString(), model.wordsText());
+        QQuickItem* card = strip->findChild<QQuickItem*>(QStringLiteral("chartCard"));
+        ASSERT_TRUE(card);
+        EXPECT_GE(box(card).left(), right);
+        EXPECT_LE(box(card).right(), box(strip.get()).left() + width + 0.5);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "NoteBodyEditor.h"
 
+#include "NoteBodyEditorAccessible.h"
+
 #include "NotesPageModel.h"
 
 #include "platform/Pasteboard.h"
@@ -50,6 +52,7 @@ NoteBodyEditor::NoteBodyEditor(QQuickItem* parent) : QQuickPaintedItem(parent)
     setCursor(Qt::IBeamCursor);
     setAntialiasing(true);
     setFillColor(Qt::transparent);
+    NoteBodyEditorAccessible::install();
 }
 
 NoteBodyEditor::~NoteBodyEditor()
@@ -212,6 +215,9 @@ bool NoteBodyEditor::replace(qsizetype from, qsizetype to, const QString& text, 
     Edit edit;
     if (record)
         edit = {from, body().mid(from, to - from).toString(), text, m_cursor, m_anchor, kind};
+    // A screen reader hears what went and what came.
+    const QString removedForReader =
+        QAccessible::isActive() ? (record ? edit.removed : body().mid(from, to - from).toString()) : QString();
     m_editing = true;
     const bool accepted = m_model->editBody(from, to - from, text);
     m_editing = false;
@@ -261,6 +267,10 @@ bool NoteBodyEditor::replace(qsizetype from, qsizetype to, const QString& text, 
     m_goalX = -1;
     clampScroll();
     emit textChanged();
+    if (QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent event(this, int(from), removedForReader, text);
+        QAccessible::updateAccessibility(&event);
+    }
     changedCursor();
     ensureCursorVisible();
     update();
@@ -371,6 +381,16 @@ void NoteBodyEditor::changedCursor()
     restartBlink();
     if (hasActiveFocus())
         updateInputMethod(Qt::ImCursorRectangle | Qt::ImCursorPosition | Qt::ImSurroundingText | Qt::ImAnchorPosition);
+    if (QAccessible::isActive()) {
+        if (m_cursor != m_anchor) {
+            QAccessibleTextSelectionEvent selection(this, selectionStart(), selectionEnd());
+            selection.setCursorPosition(cursorPosition());
+            QAccessible::updateAccessibility(&selection);
+        } else {
+            QAccessibleTextCursorEvent caret(this, cursorPosition());
+            QAccessible::updateAccessibility(&caret);
+        }
+    }
     emit cursorChanged();
 }
 

@@ -128,6 +128,7 @@ protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
+    friend class NoteBodyEditorAccessible;
     enum class EditKind { typing, deleting, other };
     struct Edit {
         qsizetype at = 0;

@@ -534,6 +534,13 @@ void NotesPageModel::leaveDay(int day)
         setHoveredDay(-1);
 }
 
+QString NotesPageModel::figureText(qint64 count, const QLocale& locale)
+{
+    QLocale grouped(locale);
+    grouped.setNumberOptions(grouped.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return grouped.toString(count);
+}
+
 QString NotesPageModel::readoutText() const
 {
     const QList<WritingDay> series = m_store->activitySeries(chartDays);
@@ -542,12 +549,12 @@ QString NotesPageModel::readoutText() const
         const QString name = m_hoveredDay == series.size() - 1
             ? QStringLiteral("Today")
             : datetemplates::format(day.date.startOfDay(), QStringLiteral("EEEd"), QTimeZone::systemTimeZone());
-        return name + QStringLiteral(" · ") + QString::number(day.words) + QStringLiteral(" words");
+        return name + QStringLiteral(" · ") + figureText(day.words) + QStringLiteral(" words");
     }
     qint64 total = 0;
     for (const WritingDay& d : series)
         total += d.words;
-    return QString::number(total) + QStringLiteral(" words · 14 days");
+    return figureText(total) + QStringLiteral(" words · 14 days");
 }
 
 // MARK: operations

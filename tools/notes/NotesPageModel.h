@@ -53,6 +53,10 @@ class NotesPageModel : public QObject {
     Q_PROPERTY(int readMinutes READ readMinutesOfSelection NOTIFY changed)
     Q_PROPERTY(int streak READ streak NOTIFY changed)
     Q_PROPERTY(QString streakUnit READ streakUnit NOTIFY changed)
+    // The figures as the tiles show them (figureText).
+    Q_PROPERTY(QString wordsText READ wordsText NOTIFY changed)
+    Q_PROPERTY(QString readMinutesText READ readMinutesText NOTIFY changed)
+    Q_PROPERTY(QString streakText READ streakText NOTIFY changed)
     Q_PROPERTY(QVariantList bars READ bars NOTIFY changed)
     Q_PROPERTY(int hoveredDay READ hoveredDay WRITE setHoveredDay NOTIFY changed)
     Q_PROPERTY(QString readoutText READ readoutText NOTIFY changed)
@@ -125,6 +129,9 @@ public:
     int readMinutesOfSelection() const { return readMinutes(words()); }
     int streak() const;
     QString streakUnit() const { return streak() == 1 ? QStringLiteral("day") : QStringLiteral("days"); }
+    QString wordsText() const { return figureText(words()); }
+    QString readMinutesText() const { return figureText(readMinutesOfSelection()); }
+    QString streakText() const { return figureText(streak()); }
     // One bar per day, oldest first: words, height, opacity (of the bar's colour), isToday,
     // hasWords.
     QVariantList bars() const;
@@ -180,6 +187,8 @@ public:
     static QString dateText(const QDateTime& date, const QDateTime& now, const QTimeZone& zone = QTimeZone::systemTimeZone(),
                             const QLocale& locale = QLocale());
     static int readMinutes(qint64 words);
+    // A count as the locale writes it, its digits always grouped ("1,759,720", "1.759.720").
+    static QString figureText(qint64 count, const QLocale& locale = QLocale());
     static qint64 scaleMax(const QList<WritingDay>& series);
     static double barHeight(qint64 words, qint64 scaleMax, bool appeared);
     // The editor's title: the text before the first line feed; its body: what follows it.

@@ -6,6 +6,7 @@
 #include "tools/notes/NoteBodyBlocks.h"
 #include "tools/notes/NoteBodyEditor.h"
 
+#include <QAccessible>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTest>
@@ -243,6 +244,84 @@ TEST_F(NoteBodyEditorTest, ARefusedPasteLeavesTheTextAsItWas)
     EXPECT_EQ(e.text(), QStringLiteral("keep this"));
     EXPECT_EQ(e.cursorPosition(), 9);
     EXPECT_FALSE(page->notice().isEmpty());
+}
+
+} // namespace tindral::test
+
+namespace tindral::test {
+
+// A screen reader reads the note's body as editable text: its role, name and focus, a range
+// of the text, the caret and the selection, all following edits and caret moves.
+TEST_F(NoteBodyEditorTest, AScreenReaderReadsTheTextCaretAndSelection)
+{
+    NoteBodyEditor& e = open(QStringLiteral("Title\nHello world.\nSecond line"));
+    QTRY_VERIFY(e.hasActiveFocus());
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(&e);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->role(), QAccessible::EditableText);
+    EXPECT_FALSE(reader->text(QAccessible::Name).isEmpty());
+    EXPECT_TRUE(reader->state().multiLine);
+    EXPECT_TRUE(reader->state().editable);
+    EXPECT_TRUE(reader->state().focused);
+    QAccessibleTextInterface* text = reader->textInterface();
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(reader->editableTextInterface(), nullptr);
+    EXPECT_EQ(text->characterCount(), 24);
+    EXPECT_EQ(text->text(0, 5), QStringLiteral("Hello"));
+    EXPECT_EQ(text->text(13, 24), QStringLiteral("Second line"));
+
+    // The caret and the selection follow keys.
+    key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(text->cursorPosition(), 24);
+    key(Qt::Key_Left, Qt::ShiftModifier);
+    key(Qt::Key_Left, Qt::ShiftModifier);
+    key(Qt::Key_Left, Qt::ShiftModifier);
+    key(Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(text->selectionCount(), 1);
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    EXPECT_EQ(start, 20);
+    EXPECT_EQ(end, 24);
+    EXPECT_EQ(text->cursorPosition(), 20);
+    type(QStringLiteral("word"));
+    EXPECT_EQ(text->selectionCount(), 0);
+    EXPECT_EQ(text->text(13, text->characterCount()), QStringLiteral("Second word"));
+    EXPECT_EQ(note(), QStringLiteral("Title\nHello world.\nSecond word"));
+
+    // Words and lines around an offset; the reader moves the caret and edits.
+    EXPECT_EQ(text->textAtOffset(8, QAccessible::WordBoundary, &start, &end), QStringLiteral("world"));
+    EXPECT_EQ(start, 6);
+    EXPECT_EQ(end, 11);
+    EXPECT_EQ(text->textAtOffset(15, QAccessible::LineBoundary, &start, &end), QStringLiteral("Second word"));
+    EXPECT_EQ(start, 13);
+    text->setCursorPosition(5);
+    EXPECT_EQ(e.cursorPosition(), 5);
+    reader->editableTextInterface()->insertText(5, QStringLiteral(","));
+    EXPECT_EQ(note(), QStringLiteral("Title\nHello, world.\nSecond word"));
+    text->setSelection(0, 0, 6);
+    EXPECT_EQ(e.selectionStart(), 0);
+    EXPECT_EQ(e.selectionEnd(), 6);
+
+    e.setFocus(false);
+    QTRY_VERIFY(!e.hasActiveFocus());
+    EXPECT_FALSE(reader->state().focused);
+}
+
+// In a note of megabytes the reader's questions read the lines they ask about.
+TEST_F(NoteBodyEditorTest, AScreenReaderReadsAHugeNoteARangeAtATime)
+{
+    const QString body = lines(110'000);
+    NoteBodyEditor& e = open(QStringLiteral("Long\n") + body);
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(&e)->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->characterCount(), body.size());
+    const int lastLine = int(body.size()) - 45;
+    int start = -1;
+    int end = -1;
+    EXPECT_EQ(text->textAtOffset(lastLine + 4, QAccessible::WordBoundary, &start, &end), QStringLiteral("quick"));
+    EXPECT_EQ(start, lastLine + 4);
+    EXPECT_EQ(text->text(lastLine, lastLine + 9), QStringLiteral("The quick"));
 }
 
 } // namespace tindral::test

@@ -250,6 +250,27 @@ TEST_F(NotesPageTest, TheCountChip)
     EXPECT_EQ(p.countText(), QStringLiteral("1 notes"));
 }
 
+// The strip's figures are written as the locale writes a count, digits grouped.
+TEST(NotesPageRules, FiguresAreGroupedAsTheLocaleWritesThem)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const struct {
+        qint64 count;
+        QLocale locale;
+        QString text;
+    } cases[] = {
+        {0, english, QStringLiteral("0")},
+        {999, english, QStringLiteral("999")},
+        {7651, english, QStringLiteral("7,651")},
+        {1759720, english, QStringLiteral("1,759,720")},
+        {1759720, german, QStringLiteral("1.759.720")},
+        {1759720, QLocale::c(), QStringLiteral("1,759,720")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NotesPageModel::figureText(c.count, c.locale), c.text) << c.count << " " << c.locale.name().toStdString();
+}
+
 TEST(NotesPageRules, ReadingMinutesAndBars)
 {
     const std::pair<qint64, int> minutes[] = {{0, 0}, {1, 1}, {100, 1}, {344, 1}, {345, 2}, {575, 3}};

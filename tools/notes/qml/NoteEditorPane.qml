@@ -191,6 +191,8 @@ Item {
                 NoteBodyEditor {
                     id: bodyArea
                     objectName: "bodyField"
+                    // In the screen reader's tree, as the note's text.
+                    Accessible.name: "Note"
                     anchors.fill: parent
                     clip: true
                     model: pane.model

@@ -22,13 +22,18 @@ Row {
         property string symbol
         property color tint
         property string label
-        property var value: 0
+        property string value: "0"
         property string unit
-        width: 72; height: 50
+        // Widens for a long figure, up to a third more; past that the figure shrinks to fit,
+        // so neighbouring tiles' figures never meet.
+        width: Math.min(96, Math.max(72, Math.ceil(figure.implicitWidth) + 20))
+        height: 50
         radius: 12
+        clip: true
         color: PanelPalette.faded(PanelPalette.primary, 0.045)
         Column {
             x: 10
+            width: parent.width - 20
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
             Row {
@@ -42,12 +47,16 @@ Row {
                 }
             }
             Row {
+                id: figure
+                objectName: "figureRow_" + tile.label
                 spacing: 2
+                scale: Math.min(1, parent.width / Math.max(1, implicitWidth))
+                transformOrigin: Item.Left
                 // The digits roll to a new value.
                 NumericText {
                     id: valueText
                     objectName: "figure_" + tile.label
-                    text: String(tile.value)
+                    text: tile.value
                     response: 0.5
                     dampingFraction: 0.85
                     font.family: "Geist Tabular"; font.weight: Font.Bold; font.pixelSize: 17
@@ -64,13 +73,14 @@ Row {
         }
     }
 
-    FigureTile { symbol: "text.alignleft"; tint: NotesColors.named("yellow", PanelPalette.dark); label: "Words"; value: strip.model ? strip.model.words : 0 }
-    FigureTile { symbol: "book.fill"; tint: NotesColors.named("blue", PanelPalette.dark); label: "Read"; value: strip.model ? strip.model.readMinutes : 0; unit: "min" }
-    FigureTile { symbol: "flame.fill"; tint: NotesColors.named("orange", PanelPalette.dark); label: "Streak"; value: strip.model ? strip.model.streak : 0; unit: strip.model ? strip.model.streakUnit : "days" }
+    FigureTile { id: wordsTile; symbol: "text.alignleft"; tint: NotesColors.named("yellow", PanelPalette.dark); label: "Words"; value: strip.model ? strip.model.wordsText : "0" }
+    FigureTile { id: readTile; symbol: "book.fill"; tint: NotesColors.named("blue", PanelPalette.dark); label: "Read"; value: strip.model ? strip.model.readMinutesText : "0"; unit: "min" }
+    FigureTile { id: streakTile; symbol: "flame.fill"; tint: NotesColors.named("orange", PanelPalette.dark); label: "Streak"; value: strip.model ? strip.model.streakText : "0"; unit: strip.model ? strip.model.streakUnit : "days" }
 
     // The chart card.
     Rectangle {
-        width: strip.width - 3 * (72 + 6)
+        objectName: "chartCard"
+        width: Math.max(0, strip.width - wordsTile.width - readTile.width - streakTile.width - 3 * strip.spacing)
         height: 50
         radius: 12
         color: PanelPalette.faded(PanelPalette.primary, 0.045)
