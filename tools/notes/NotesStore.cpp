@@ -351,9 +351,14 @@ void NotesStore::counted(const QString& id, const QString& text, qint64 words)
         return;
     // Edits made while the count ran are brought in from the lines they touched.
     const QString& current = m_notes.at(i).text;
-    const LineChange lines = changedLines(text, current);
-    if ((lines.oldEnd - lines.begin) + (lines.newEnd - lines.begin) <= countAtOnceLimit)
+    // Unchanged, the count stands as it is: the lines compared would be the whole last line,
+    // which may be longer than any edit counted here.
+    if (current.isSharedWith(text) || QStringView(current) == QStringView(text)) {
+        m_words.insert(id, {current, words});
+    } else if (const LineChange lines = changedLines(text, current);
+               (lines.oldEnd - lines.begin) + (lines.newEnd - lines.begin) <= countAtOnceLimit) {
         m_words.insert(id, {current, words + wordCountChange(text, current, lines)});
+    }
     // else a long edit came meanwhile: the next reading counts the note again, on a worker
     emit wordsChanged();
 }

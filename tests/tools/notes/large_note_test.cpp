@@ -293,4 +293,15 @@ TEST_F(LargeNoteTest, ALongPastesWordsAreCountedOnAWorker)
     QTRY_VERIFY(p.words() == 3 + pastedWords);
 }
 
+// A note of one line of megabytes, typed or pasted whole: its count comes in and stays.
+TEST_F(LargeNoteTest, ANoteOfOneLongLineIsCounted)
+{
+    NotesStore& store = makeStore();
+    const QString id = addNote(QString());
+    const QString text = QStringLiteral("w ").repeated(1'760'000);
+    ASSERT_TRUE(store.update(id, text));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.words(id).has_value(); }, 60000)) << "never counted";
+    EXPECT_EQ(*store.words(id), 1'760'000);
+}
+
 } // namespace tindral::test
