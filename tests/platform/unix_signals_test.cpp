@@ -1,15 +1,9 @@
 #include "TestSupport.h"
 #include "platform/SettingsStore.h"
-#include "platform/UnixSignals.h"
+#include "support/SignalledWhileBusy.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <chrono>
-#include <csignal>
 #include <cstdio>
-#include <future>
 
 using namespace tindral;
 
@@ -33,14 +27,10 @@ TEST(UnixSignalsChild, ChangeThenLongJob)
     if (path.isEmpty())
         GTEST_SKIP() << "started by UnixSignals.ASigtermWhileBusyEndsTheProgramWithItsWritesDone";
     SettingsStore store(path);
-    UnixSignals::quitOnTermination(QCoreApplication::instance());
-    store.setObject("rates", rates());
-    store.setObject("title", QStringLiteral("typed before the long job"));
-    std::printf("ready\n");
-    std::fflush(stdout);
-    std::promise<void> never;
-    never.get_future().wait_for(std::chrono::seconds(60));
-    std::printf("the long job ended\n");
+    test::busyAfterChange([&] {
+        store.setObject("rates", rates());
+        store.setObject("title", QStringLiteral("typed before the long job"));
+    });
 }
 
 // A SIGTERM while the main thread is held by a long job and a settings write is pending ends
@@ -49,33 +39,13 @@ TEST(UnixSignals, ASigtermWhileBusyEndsTheProgramWithItsWritesDone)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("settings.json");
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kChildFile, path);
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=UnixSignalsChild.ChangeThenLongJob"});
-    QByteArray out;
-    QElapsedTimer waited;
-    waited.start();
-    while (!out.contains("ready\n") && child.state() != QProcess::NotRunning && waited.elapsed() < 60000) {
-        child.waitForReadyRead(1000);
-        out += child.readAllStandardOutput();
-    }
-    ASSERT_TRUE(out.contains("ready\n")) << out.toStdString();
-    QElapsedTimer ending;
-    ending.start();
-    ::kill(pid_t(child.processId()), SIGTERM);
-    const bool ended = child.waitForFinished(30000);
-    const qint64 ms = ending.elapsed();
-    out += child.readAllStandardOutput();
-    if (!ended) {
-        child.kill();
-        child.waitForFinished();
-    }
-    ASSERT_TRUE(ended) << "still running 30 s after SIGTERM";
-    std::printf("ended %lld ms after SIGTERM\n", static_cast<long long>(ms));
-    EXPECT_FALSE(out.contains("the long job ended")) << out.toStdString();
-    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);   // ended by the signal
+    const test::SignalledEnd end = test::signalWhileBusy(QStringLiteral("UnixSignalsChild.ChangeThenLongJob"),
+                                                         {QLatin1String(kChildFile) + QLatin1Char('=') + path});
+    ASSERT_TRUE(end.ready) << end.output.toStdString();
+    ASSERT_TRUE(end.ended) << "still running 30 s after SIGTERM";
+    std::printf("ended %lld ms after SIGTERM\n", static_cast<long long>(end.milliseconds));
+    EXPECT_FALSE(end.jobFinished) << end.output.toStdString();
+    EXPECT_TRUE(end.endedBySignal);
     SettingsStore reopened(path);
     EXPECT_EQ(reopened.storedObject("title"), QVariant(QStringLiteral("typed before the long job")));
     EXPECT_EQ(reopened.storedObject("rates").toMap().size(), 60000);

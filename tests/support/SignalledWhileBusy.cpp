@@ -12,7 +12,8 @@
 
 namespace tindral::test {
 
-SignalledEnd signalWhileBusy(const QString& childTest, const QStringList& environment, const QList<int>& signalNumbers)
+SignalledEnd signalWhileBusy(const QString& childTest, const QStringList& environment, const QList<int>& signalNumbers,
+                             const std::function<void()>& beforeSignal)
 {
     SignalledEnd end;
     QProcess child;
@@ -30,6 +31,8 @@ SignalledEnd signalWhileBusy(const QString& childTest, const QStringList& enviro
     }
     end.ready = out.contains("ready\n");
     if (end.ready) {
+        if (beforeSignal)
+            beforeSignal();
         QElapsedTimer ending;
         ending.start();
         for (int number : signalNumbers)

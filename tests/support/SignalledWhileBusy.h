@@ -23,8 +23,10 @@ struct SignalledEnd {
 // once it is ready. A second signal skips the grace the application allows itself; it must
 // be another one (SIGTERM, then SIGINT), as a signal sent again before the first was taken
 // is one signal.
+// `beforeSignal`, when given, runs once the child is ready, just before the first signal.
 SignalledEnd signalWhileBusy(const QString& childTest, const QStringList& environment,
-                             const QList<int>& signalNumbers = {SIGTERM});
+                             const QList<int>& signalNumbers = {SIGTERM},
+                             const std::function<void()>& beforeSignal = {});
 
 // In the child: quits on termination signals as the application does, runs `change` (what is
 // to be kept), tells the parent and holds the main thread for a minute without turning the

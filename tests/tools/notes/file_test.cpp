@@ -2,6 +2,7 @@
 
 #include "platform/UnixSignals.h"
 #include "support/QtWaits.h"
+#include "support/SignalledWhileBusy.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -210,7 +211,6 @@ TEST(NotesSignalChild, SaveThenLongJob)
     if (folder.isEmpty())
         GTEST_SKIP() << "started by NotesFileSignal.ASigtermWhileANoteIsBeingSavedKeepsTheNote";
     NotesStore store(folder);
-    UnixSignals::quitOnTermination(QCoreApplication::instance());
     const QString sent = folder + QStringLiteral("/signal-sent");
     store.setWriter([sent](const QString& path, const QByteArray& bytes) {
         while (!QFileInfo::exists(sent))
@@ -218,15 +218,12 @@ TEST(NotesSignalChild, SaveThenLongJob)
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));   // the slow disk
         return json::writeAtomic(path, bytes);
     });
-    Note note = Note::make(QDateTime::currentDateTimeUtc());
-    note.text = QStringLiteral("Kept through the signal\nevery word");
-    store.insertNote(0, note);
-    store.save();
-    std::printf("ready\n");
-    std::fflush(stdout);
-    std::promise<void> never;
-    never.get_future().wait_for(std::chrono::seconds(60));
-    std::printf("the long job ended\n");
+    busyAfterChange([&] {
+        Note note = Note::make(QDateTime::currentDateTimeUtc());
+        note.text = QStringLiteral("Kept through the signal\nevery word");
+        store.insertNote(0, note);
+        store.save();
+    });
 }
 
 // A SIGTERM while a note is being written and the main thread is held: the application ends
@@ -235,35 +232,16 @@ TEST(NotesFileSignal, ASigtermWhileANoteIsBeingSavedKeepsTheNote)
 {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("Notes"));
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kSignalChildFolder, folder);
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=NotesSignalChild.SaveThenLongJob"});
-    QByteArray out;
-    QElapsedTimer waited;
-    waited.start();
-    while (!out.contains("ready\n") && child.state() != QProcess::NotRunning && waited.elapsed() < 60000) {
-        child.waitForReadyRead(1000);
-        out += child.readAllStandardOutput();
-    }
-    ASSERT_TRUE(out.contains("ready\n")) << out.toStdString();
-    QFile sent(folder + QStringLiteral("/signal-sent"));
-    ASSERT_TRUE(sent.open(QIODevice::WriteOnly));
-    sent.close();
-    QElapsedTimer ending;
-    ending.start();
-    ::kill(pid_t(child.processId()), SIGTERM);
-    const bool ended = child.waitForFinished(30000);
-    const qint64 ms = ending.elapsed();
-    out += child.readAllStandardOutput();
-    if (!ended) {
-        child.kill();
-        child.waitForFinished();
-    }
-    ASSERT_TRUE(ended) << "still running 30 s after SIGTERM";
-    std::printf("ended %lld ms after SIGTERM\n", static_cast<long long>(ms));
-    EXPECT_FALSE(out.contains("the long job ended")) << out.toStdString();
+    const SignalledEnd end = signalWhileBusy(
+        QStringLiteral("NotesSignalChild.SaveThenLongJob"), {QLatin1String(kSignalChildFolder) + QLatin1Char('=') + folder},
+        {SIGTERM}, [&] {
+            QFile sent(folder + QStringLiteral("/signal-sent"));
+            ASSERT_TRUE(sent.open(QIODevice::WriteOnly));
+        });
+    ASSERT_TRUE(end.ready) << end.output.toStdString();
+    ASSERT_TRUE(end.ended) << "still running 30 s after SIGTERM";
+    std::printf("ended %lld ms after SIGTERM\n", static_cast<long long>(end.milliseconds));
+    EXPECT_FALSE(end.jobFinished) << end.output.toStdString();
     QFile file(folder + QStringLiteral("/notes.json"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no notes file";
     EXPECT_TRUE(file.readAll().contains("Kept through the signal\\nevery word"));
