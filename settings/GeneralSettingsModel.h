@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/TypedSettings.h"
 #include "settings/LaunchAtLogin.h"
+#include "shell/DuvivStates.h"
 #include "settings/PaneModel.h"
 
 #include <QPointer>
@@ -56,10 +58,10 @@ public:
     bool gestureRowsShown() const;
     QString sensitivityText() const;
     static QString sensitivityLabel(double value);
-    // The stored values of the height modes.
-    static inline const QString kMatchMenuBar = QStringLiteral("Match menubar height");
-    static inline const QString kMatchRealNotch = QStringLiteral("Match real notch height");
-    static inline const QString kCustomHeight = QStringLiteral("Custom height");
+    // The stored values of the height modes, as the settings keep them.
+    static inline const QString kMatchMenuBar = rawValue(WindowHeightMode::matchMenuBar);
+    static inline const QString kMatchRealNotch = rawValue(WindowHeightMode::matchRealDuvivSize);
+    static inline const QString kCustomHeight = rawValue(WindowHeightMode::custom);
     // The height modes a picker offers, in its order: on displays with a camera housing
     // (`notchDisplays`) the real notch's height first, else the panel's. The titles use this
     // desktop's words; the stored values keep theirs.

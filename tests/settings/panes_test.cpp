@@ -457,9 +457,10 @@ TEST_F(PanesTest, MediaSourcesFollowTheSystemSource)
         return t;
     };
     // Stored by their raw names, shown by this desktop's: the library player's by its own name.
+    const QString libraryRaw = rawValue(MediaControllerType::appleMusic);
     const QString library = MediaSourcePicker().sourceTitle(MediaControllerType::appleMusic);
-    EXPECT_NE(library, "Apple Music");
-    EXPECT_EQ(field("raw"), QStringList({"Now Playing", "Apple Music", "Spotify", "YouTube Music"}));
+    EXPECT_NE(library, libraryRaw);
+    EXPECT_EQ(field("raw"), QStringList({"Now Playing", libraryRaw, "Spotify", "YouTube Music"}));
     EXPECT_EQ(field("title"), QStringList({"Now Playing", library, "Spotify", "YouTube Music"}));
     set("mediaController", "Now Playing");
     EXPECT_EQ(model.sourceIndex(), 0);

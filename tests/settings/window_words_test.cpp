@@ -143,8 +143,9 @@ TEST_F(SettingsWindowWords, NoPaneShowsAnotherPlatformsWords)
     // The stored height modes keep their values; the pickers name this desktop's panel.
     EXPECT_EQ(GeneralSettingsModel::heightModeTitles(false),
               QStringList({"Match panel height", "Match real notch height", "Custom height"}));
-    EXPECT_EQ(GeneralSettingsModel::heightModeValue(false, 0), "Match menubar height");
-    EXPECT_EQ(GeneralSettingsModel::heightModeIndex(true, "Match menubar height"), 1);
+    const QString panelHeight = rawValue(WindowHeightMode::matchMenuBar);
+    EXPECT_EQ(GeneralSettingsModel::heightModeValue(false, 0), panelHeight);
+    EXPECT_EQ(GeneralSettingsModel::heightModeIndex(true, panelHeight), 1);
 }
 
 TEST_F(SettingsWindowWords, SwitchesOfFacilitiesThisDesktopLacksAreDisabledAndSaySo)
