@@ -132,12 +132,22 @@ void PanGestureArea::dragEnded()
     m_drag->ended();
 }
 
+bool PanGestureArea::takesDragsItself(const QQuickItem* item) const
+{
+    for (const QQuickItem* i = item; i && i != this; i = i->parentItem()) {
+        if (dynamic_cast<const ConsumesPointerDrags*>(i) || i->inherits("QQuickScrollBar"))
+            return true;
+    }
+    return false;
+}
+
 bool PanGestureArea::childMouseEventFilter(QQuickItem* item, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* e = static_cast<QMouseEvent*>(event);
-        if (e->button() == Qt::LeftButton)
+        // A drag that a child takes itself (a selection, a scroll bar's handle) is no swipe.
+        if (e->button() == Qt::LeftButton && !takesDragsItself(item))
             dragBegan(e->scenePosition());
         break;
     }

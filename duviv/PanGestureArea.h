@@ -61,6 +61,8 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
+    // `item` or an item it is in (below this one) takes a drag itself.
+    bool takesDragsItself(const QQuickItem* item) const;
     void rebuild();
     void watchWindow(QQuickWindow* window);
     void report(double distance, PanPhase phase);

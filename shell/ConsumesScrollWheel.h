@@ -10,4 +10,11 @@ public:
     virtual ~ConsumesScrollWheel() = default;
 };
 
+// Marker for C++ items that take a click-drag themselves (a text selection, dragged text):
+// the notch's swipes leave drags that start on them alone, as they do drags of a scroll bar.
+class ConsumesPointerDrags {
+public:
+    virtual ~ConsumesPointerDrags() = default;
+};
+
 } // namespace tindral

@@ -321,3 +321,53 @@ TEST(PanGestureArea, DragsOnTheAreaAndOnItsChildrenReportWhileChildrenStillWork)
     QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(200, 150));
     EXPECT_EQ(phases, (QList<QPair<double, PanGestureArea::Phase>>{{0, PanGestureArea::Ended}}));
 }
+
+namespace tindral::test {
+
+// A drag that a child takes itself is no swipe: one on a scroll bar's handle, or on a C++
+// item that selects or moves text (ConsumesPointerDrags), also on what is inside them.
+TEST(PanGestureArea, DragsThatAChildTakesItselfAreNoSwipe)
+{
+    struct TextDragger : QQuickItem, ConsumesPointerDrags {
+        explicit TextDragger(QQuickItem* parent) : QQuickItem(parent) { setAcceptedMouseButtons(Qt::LeftButton); }
+        void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    };
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport QtQuick.Controls\nimport Tindral.Platform\nimport Tindral.Shell\nimport Tindral.Duviv\n"
+                      "Window { width: 400; height: 300; visible: true\n"
+                      "  PanGestureArea { objectName: 'area'; anchors.fill: parent; direction: PanGestureArea.Up\n"
+                      "    ScrollBar { x: 380; width: 20; height: 300; orientation: Qt.Vertical; size: 0.2; position: 0.5\n"
+                      "                policy: ScrollBar.AlwaysOn } } }",
+                      QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* area = root->findChild<PanGestureArea*>("area");
+    ASSERT_TRUE(area);
+    auto* text = new TextDragger(area);
+    text->setSize(QSizeF(200, 300));
+    auto* inText = new QQuickItem(text);
+    inText->setSize(QSizeF(50, 50));
+    QList<QPair<double, PanGestureArea::Phase>> phases;
+    QObject::connect(area, &PanGestureArea::panned,
+                     [&](double d, PanGestureArea::Phase p) { phases.append({d, p}); });
+    const auto dragUp = [&](QPoint from) {
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        QTest::mouseMove(window, from - QPoint(0, 5));
+        QTest::mouseMove(window, from - QPoint(0, 60));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, from - QPoint(0, 60));
+    };
+    dragUp(QPoint(100, 250));   // the text
+    dragUp(QPoint(20, 200));    // in the text
+    dragUp(QPoint(390, 200));   // the scroll bar's handle
+    EXPECT_TRUE(phases.isEmpty());
+    // Elsewhere the swipe is reported.
+    dragUp(QPoint(300, 250));
+    ASSERT_FALSE(phases.isEmpty());
+    EXPECT_EQ(phases.last(), qMakePair(0.0, PanGestureArea::Ended));
+}
+
+} // namespace tindral::test
