@@ -6,6 +6,7 @@
 
 #include "platform/Pasteboard.h"
 
+#include <QClipboard>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QStyleHints>
 #include <algorithm>
+#include <cmath>
 
 namespace tindral {
 
@@ -22,6 +24,16 @@ namespace {
 bool isWordChar(QChar c)
 {
     return c.isLetterOrNumber() || c.isMark() || c == QLatin1Char('_');
+}
+
+// Text from outside, line ends as the note keeps them.
+QString withLineFeeds(QString text)
+{
+    if (text.contains(QLatin1Char('\r'))) {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+    return text;
 }
 
 // The pasteboard's plain text, line ends as the note keeps them.
@@ -34,12 +46,14 @@ QString pasteboardText()
         format = QStringLiteral("text/plain");
     if (!formats.contains(format))
         return {};
-    QString text = QString::fromUtf8(board.data(format));
-    if (text.contains(QLatin1Char('\r'))) {
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    }
-    return text;
+    return withLineFeeds(QString::fromUtf8(board.data(format)));
+}
+
+// X11's primary selection (empty where the platform has none).
+QClipboard* primarySelection()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard && clipboard->supportsSelection() ? clipboard : nullptr;
 }
 
 } // namespace
@@ -48,7 +62,8 @@ NoteBodyEditor::NoteBodyEditor(QQuickItem* parent) : QQuickPaintedItem(parent)
 {
     setFlag(ItemAcceptsInputMethod, true);
     setFlag(ItemIsFocusScope, false);
-    setAcceptedMouseButtons(Qt::LeftButton);
+    setAcceptedMouseButtons(Qt::LeftButton | Qt::MiddleButton);
+    setFlag(ItemAcceptsDrops, true);
     setCursor(Qt::IBeamCursor);
     setAntialiasing(true);
     setFillColor(Qt::transparent);
@@ -267,6 +282,7 @@ bool NoteBodyEditor::replace(qsizetype from, qsizetype to, const QString& text, 
     m_goalX = -1;
     clampScroll();
     emit textChanged();
+    emit scrolled();   // the scroll bar's estimates changed with the text
     if (QAccessible::isActive()) {
         QAccessibleTextUpdateEvent event(this, int(from), removedForReader, text);
         QAccessible::updateAccessibility(&event);
@@ -345,14 +361,7 @@ void NoteBodyEditor::undo()
 {
     if (m_undo.isEmpty() || m_readOnly)
         return;
-    Edit edit = m_undo.takeLast();
-    if (!replace(edit.at, edit.at + edit.inserted.size(), edit.removed, EditKind::other, false)) {
-        m_undo.push_back(std::move(edit));
-        return;
-    }
-    m_cursor = std::min(edit.cursorBefore, bodySize());
-    m_anchor = std::min(edit.anchorBefore, bodySize());
-    m_redo.push_back(std::move(edit));
+    step(m_undo, m_redo, true);
     m_mergeOpen = false;
     emit textChanged();
     changedCursor();
@@ -364,14 +373,33 @@ void NoteBodyEditor::redo()
 {
     if (m_redo.isEmpty() || m_readOnly)
         return;
-    Edit edit = m_redo.takeLast();
-    if (!replace(edit.at, edit.at + edit.removed.size(), edit.inserted, EditKind::other, false)) {
-        m_redo.push_back(std::move(edit));
-        return;
-    }
-    m_undo.push_back(std::move(edit));
+    step(m_redo, m_undo, false);
     m_mergeOpen = false;
     emit textChanged();
+}
+
+void NoteBodyEditor::step(QList<Edit>& from, QList<Edit>& to, bool undoing)
+{
+    // Edits joined to the one before them go back together (a moved text's removal and
+    // insertion); undone last to first, redone first to last.
+    while (!from.isEmpty()) {
+        Edit edit = from.takeLast();
+        const bool applied = undoing
+            ? replace(edit.at, edit.at + edit.inserted.size(), edit.removed, EditKind::other, false)
+            : replace(edit.at, edit.at + edit.removed.size(), edit.inserted, EditKind::other, false);
+        if (!applied) {
+            from.push_back(std::move(edit));
+            return;
+        }
+        if (undoing) {
+            m_cursor = std::min(edit.cursorBefore, bodySize());
+            m_anchor = std::min(edit.anchorBefore, bodySize());
+        }
+        const bool more = undoing ? edit.withPrevious : (!from.isEmpty() && from.last().withPrevious);
+        to.push_back(std::move(edit));
+        if (!more)
+            return;
+    }
 }
 
 // MARK: caret
@@ -534,11 +562,172 @@ qsizetype NoteBodyEditor::wordEnd(qsizetype position)
     return position;
 }
 
+std::pair<qsizetype, qsizetype> NoteBodyEditor::lineRange(qsizetype position) const
+{
+    // A line is its blocks from one line feed to the next (a long line has many).
+    qsizetype first = m_blocks.blockAt(position);
+    while (first > 0 && !m_blocks.endsLine(first - 1))
+        --first;
+    qsizetype last = m_blocks.blockAt(position);
+    while (last + 1 < m_blocks.count() && !m_blocks.endsLine(last))
+        ++last;
+    return {m_blocks.start(first), m_blocks.end(last) + (m_blocks.endsLine(last) ? 1 : 0)};
+}
+
+std::pair<qsizetype, qsizetype> NoteBodyEditor::unitRange(Unit unit, qsizetype position)
+{
+    switch (unit) {
+    case Unit::character:
+        break;
+    case Unit::word: {
+        const qsizetype from = wordStart(position);
+        qsizetype to = wordEnd(position);
+        // Between words: the character there (a space, a mark) is the unit.
+        if (from == to && to < m_blocks.end(m_blocks.blockAt(position)))
+            ++to;
+        return {from, to};
+    }
+    case Unit::line:
+        return lineRange(position);
+    }
+    return {position, position};
+}
+
+void NoteBodyEditor::extendSelection(qsizetype position)
+{
+    m_goalX = -1;
+    if (m_unit == Unit::character) {
+        moveCursor(position, true);
+        return;
+    }
+    // By whole units: the first unit stays selected, the caret at the far side of the unit
+    // the pointer is over.
+    const auto [from, to] = unitRange(m_unit, position);
+    if (from < m_unitStart) {
+        m_anchor = m_unitEnd;
+        moveCursor(from, true);
+    } else {
+        m_anchor = m_unitStart;
+        moveCursor(std::max(to, m_unitEnd), true);
+    }
+}
+
+void NoteBodyEditor::moveText(qsizetype from, qsizetype to, qsizetype at)
+{
+    if (at >= from && at <= to)
+        return;
+    const QString text = body().mid(from, to - from).toString();
+    // Taken out first: the note is never longer than it was.
+    if (!replace(from, to, QString(), EditKind::other))
+        return;
+    const qsizetype into = at > to ? at - (to - from) : at;
+    if (!replace(into, into, text, EditKind::other)) {
+        undo();
+        return;
+    }
+    m_undo.last().withPrevious = true;
+    m_anchor = into;
+    moveCursor(into + text.size(), true);
+}
+
+void NoteBodyEditor::setDropPosition(qsizetype position)
+{
+    if (m_dropAt == position)
+        return;
+    m_dropAt = position;
+    update();
+    emit dropPositionChanged();
+}
+
+void NoteBodyEditor::offerPrimarySelection()
+{
+    QClipboard* selection = primarySelection();
+    if (!selection || m_cursor == m_anchor)
+        return;
+    selection->setText(body().mid(selectionStart(), selectionEnd() - selectionStart()).toString(), QClipboard::Selection);
+}
+
 // MARK: layout and scrolling
 
 void NoteBodyEditor::forgetLayouts()
 {
     m_layouts.clear();
+    m_estimatedTops.clear();
+}
+
+qreal NoteBodyEditor::estimatedHeight(qsizetype block) const
+{
+    // As many lines as the block's characters fill at the font's average width.
+    const qreal width = std::max<qreal>(1, this->width());
+    const qreal perLine = std::max<qreal>(1, width / std::max<qreal>(1, QFontMetricsF(m_font).averageCharWidth()));
+    const qreal chars = qreal(m_blocks.end(block) - m_blocks.start(block));
+    return lineHeight() * std::max<qreal>(1, std::ceil(chars / perLine));
+}
+
+void NoteBodyEditor::ensureEstimates()
+{
+    if (m_estimatedTops.size() == m_blocks.count() + 1 && m_estimatedWidth == width())
+        return;
+    m_estimatedWidth = width();
+    m_estimatedTops.resize(m_blocks.count() + 1);
+    const qreal width = std::max<qreal>(1, this->width());
+    const qreal perLine = std::max<qreal>(1, width / std::max<qreal>(1, QFontMetricsF(m_font).averageCharWidth()));
+    const qreal line = lineHeight();
+    qreal top = 0;
+    for (qsizetype b = 0; b < m_blocks.count(); ++b) {
+        m_estimatedTops[b] = top;
+        top += line * std::max<qreal>(1, std::ceil(qreal(m_blocks.end(b) - m_blocks.start(b)) / perLine));
+    }
+    m_estimatedTops[m_blocks.count()] = top;
+}
+
+qreal NoteBodyEditor::visibleFraction()
+{
+    if (width() <= 0 || height() <= 0)
+        return 1;
+    ensureEstimates();
+    const qreal total = m_estimatedTops.last();
+    return total <= viewHeight() ? 1 : viewHeight() / total;
+}
+
+qreal NoteBodyEditor::scrollPosition()
+{
+    const qreal size = visibleFraction();
+    if (size >= 1)
+        return 0;
+    // At the end (the last block's bottom in view) the bar is at its end, whatever the
+    // estimates say; only the blocks in view are measured to know it.
+    qreal y = -m_topOffset;
+    qsizetype b = m_top;
+    for (; b < m_blocks.count() && y <= viewHeight() + 0.5; ++b)
+        y += blockHeight(b);
+    if (b == m_blocks.count() && y <= viewHeight() + 0.5)
+        return 1 - size;
+    const qreal into = m_topOffset / std::max<qreal>(1, blockHeight(m_top)) * estimatedHeight(m_top);
+    return std::clamp<qreal>((m_estimatedTops.at(m_top) + into) / m_estimatedTops.last(), 0, 1 - size);
+}
+
+void NoteBodyEditor::scrollToPosition(qreal position)
+{
+    if (width() <= 0 || height() <= 0 || m_blocks.count() == 0)
+        return;
+    const qreal size = visibleFraction();
+    if (size >= 1)
+        return;
+    if (position >= 1 - size) {
+        // The end: the last lines fill the view.
+        m_top = m_blocks.count() - 1;
+        m_topOffset = blockHeight(m_top);
+    } else {
+        const qreal target = std::max<qreal>(0, position) * m_estimatedTops.last();
+        const auto it = std::upper_bound(m_estimatedTops.begin(), m_estimatedTops.end() - 1, target);
+        m_top = std::max<qsizetype>(0, (it - m_estimatedTops.begin()) - 1);
+        const qreal fraction = (target - m_estimatedTops.at(m_top)) / estimatedHeight(m_top);
+        m_topOffset = std::clamp<qreal>(fraction, 0, 1) * blockHeight(m_top);
+    }
+    clampScroll();
+    emit scrolled();
+    update();
 }
 
 NoteBodyEditor::Laid& NoteBodyEditor::laid(qsizetype block)
@@ -621,10 +810,24 @@ void NoteBodyEditor::clampScroll()
 
 void NoteBodyEditor::ensureCursorVisible()
 {
+    ensureVisible(m_cursor);
+}
+
+void NoteBodyEditor::scrollToRange(qsizetype start, qsizetype end)
+{
+    start = std::clamp<qsizetype>(start, 0, bodySize());
+    end = std::clamp<qsizetype>(end, start, bodySize());
+    if (end > start)
+        ensureVisible(end - 1);
+    ensureVisible(start);
+}
+
+void NoteBodyEditor::ensureVisible(qsizetype position)
+{
     if (width() <= 0 || height() <= 0)
         return;
     qsizetype b = 0;
-    const QTextLine line = lineOf(m_cursor, &b);
+    const QTextLine line = lineOf(position, &b);
     if (!line.isValid())
         return;
     const qreal ly = line.y();
@@ -658,6 +861,16 @@ void NoteBodyEditor::ensureCursorVisible()
 
 int NoteBodyEditor::positionAt(qreal x, qreal y)
 {
+    return pointed(x, y, QTextLine::CursorBetweenCharacters);
+}
+
+int NoteBodyEditor::characterAt(qreal x, qreal y)
+{
+    return pointed(x, y, QTextLine::CursorOnCharacter);
+}
+
+int NoteBodyEditor::pointed(qreal x, qreal y, QTextLine::CursorPosition mode)
+{
     qreal top = m_topPadding - m_topOffset;
     qsizetype b = m_top;
     while (b > 0 && y < top) {
@@ -671,7 +884,7 @@ int NoteBodyEditor::positionAt(qreal x, qreal y)
             for (int n = 0; n < layout.lineCount(); ++n) {
                 const QTextLine line = layout.lineAt(n);
                 if (y < top + line.y() + line.height() || n + 1 == layout.lineCount()) {
-                    const qsizetype local = line.xToCursor(x);
+                    const qsizetype local = line.xToCursor(x, mode);
                     return int(inBlock(b, std::min(m_blocks.start(b) + local, m_blocks.end(b))));
                 }
             }
@@ -679,6 +892,35 @@ int NoteBodyEditor::positionAt(qreal x, qreal y)
         top += l.height;
     }
     return int(bodySize());
+}
+
+QRectF NoteBodyEditor::characterRectangle(qsizetype position)
+{
+    if (width() <= 0 || height() <= 0 || position < 0 || position > bodySize())
+        return {};
+    const qsizetype b = m_blocks.blockAt(position);
+    if (b < m_top)
+        return {};
+    // Only the blocks from the view's top to the character's are measured: they are in view.
+    qreal y = m_topPadding - m_topOffset;
+    for (qsizetype k = m_top; k < b; ++k) {
+        y += blockHeight(k);
+        if (y >= height())
+            return {};
+    }
+    const QTextLayout& layout = *laid(b).layout;
+    const int local = int(position - m_blocks.start(b));
+    const QTextLine line = layout.lineForTextPosition(local);
+    if (!line.isValid() || y + line.y() >= height() || y + line.y() + line.height() <= 0)
+        return {};
+    const qreal x = line.cursorToX(local);
+    const int next = layout.nextCursorPosition(local);
+    qreal right = x;
+    if (next > local && next <= line.textStart() + line.textLength())
+        right = line.cursorToX(next);
+    if (right <= x)   // the line feed, or a cut: a space's width
+        right = x + QFontMetricsF(m_font).horizontalAdvance(QLatin1Char(' '));
+    return QRectF(std::min(x, right), y + line.y(), std::abs(right - x), line.height());
 }
 
 QRectF NoteBodyEditor::cursorRectangle()
@@ -718,6 +960,7 @@ void NoteBodyEditor::paint(QPainter* painter)
     const qsizetype selStart = selectionStart();
     const qsizetype selEnd = selectionEnd();
     const qsizetype cursorBlock = m_blocks.blockAt(m_cursor);
+    const qsizetype dropBlock = m_dropAt >= 0 ? m_blocks.blockAt(m_dropAt) : -1;
     const bool caret = hasActiveFocus() && m_blinkOn && !m_readOnly;
     const qreal sliver = QFontMetricsF(m_font).horizontalAdvance(QLatin1Char(' '));
     qreal y = m_topPadding - m_topOffset;
@@ -745,6 +988,9 @@ void NoteBodyEditor::paint(QPainter* painter)
         l.layout->draw(painter, QPointF(0, y), selections);
         if (caret && b == cursorBlock)
             l.layout->drawCursor(painter, QPointF(0, y), int(m_cursor - start) + (m_preedit.isEmpty() ? 0 : m_preeditCursor), 1);
+        // Where dragged text would go.
+        if (b == dropBlock)
+            l.layout->drawCursor(painter, QPointF(0, y), int(m_dropAt - start), 2);
         y += l.height;
     }
 }
@@ -797,11 +1043,14 @@ void NoteBodyEditor::keyPressEvent(QKeyEvent* event)
         else
             target = moved(m.move, m_cursor);
         moveCursor(target, m.select);
+        if (m.select)
+            offerPrimarySelection();
         event->accept();
         return;
     }
     if (event->matches(QKeySequence::SelectAll)) {
         selectAll();
+        offerPrimarySelection();
     } else if (event->matches(QKeySequence::Copy)) {
         copy();
     } else if (event->matches(QKeySequence::Cut)) {
@@ -900,35 +1149,114 @@ QVariant NoteBodyEditor::inputMethodQuery(Qt::InputMethodQuery query) const
 
 void NoteBodyEditor::mousePressEvent(QMouseEvent* event)
 {
+    const QPointF point = event->position();
+    if (event->button() == Qt::MiddleButton) {
+        // X11's primary selection goes in under the pointer, as in any text field there.
+        QClipboard* selection = primarySelection();
+        if (m_readOnly || !selection) {
+            event->ignore();
+            return;
+        }
+        forceActiveFocus(Qt::MouseFocusReason);
+        const qsizetype at = positionAt(point.x(), point.y());
+        const QString text = withLineFeeds(selection->text(QClipboard::Selection));
+        m_goalX = -1;
+        moveCursor(at, false);
+        if (!text.isEmpty())
+            replace(at, at, text, EditKind::other);
+        event->accept();
+        return;
+    }
     if (event->button() != Qt::LeftButton) {
         event->ignore();
         return;
     }
     forceActiveFocus(Qt::MouseFocusReason);
     m_goalX = -1;
-    moveCursor(positionAt(event->position().x(), event->position().y()), event->modifiers() & Qt::ShiftModifier);
+    const qsizetype at = positionAt(point.x(), point.y());
+    const QStyleHints* hints = QGuiApplication::styleHints();
+    // A third press soon after a double click, where it was: the line.
+    const bool triple = m_doubleClicked &&
+                        event->timestamp() - m_doubleClickTime < ulong(hints->mouseDoubleClickInterval()) &&
+                        (point - m_doubleClickPoint).manhattanLength() < hints->startDragDistance();
+    m_doubleClicked = false;
+    if (triple) {
+        m_unit = Unit::line;
+        std::tie(m_unitStart, m_unitEnd) = lineRange(at);
+        m_anchor = m_unitStart;
+        moveCursor(m_unitEnd, true);
+        m_selecting = true;
+        event->accept();
+        return;
+    }
+    m_unit = Unit::character;
+    // A press in the selection: a click puts the caret there at the release; a drag moves
+    // the selected text.
+    if (!m_readOnly && m_cursor != m_anchor && !(event->modifiers() & Qt::ShiftModifier) && at >= selectionStart() &&
+        at < selectionEnd()) {
+        m_pressInSelection = true;
+        m_draggingText = false;
+        m_pressPoint = point;
+        m_pressAt = at;
+        event->accept();
+        return;
+    }
+    moveCursor(at, event->modifiers() & Qt::ShiftModifier);
     m_selecting = true;
     event->accept();
 }
 
-void NoteBodyEditor::mouseMoveEvent(QMouseEvent* event)
+qsizetype NoteBodyEditor::positionFollowing(QPointF point)
 {
-    if (!m_selecting)
-        return;
-    qreal y = event->position().y();
+    qreal y = point.y();
     // Dragged past an edge: the view follows.
     if (y < 0)
         scrollBy(-lineHeight());
     else if (y > height())
         scrollBy(lineHeight());
     y = std::clamp<qreal>(y, 0, height() - 1);
-    m_goalX = -1;
-    moveCursor(positionAt(event->position().x(), y), true);
+    return positionAt(point.x(), y);
+}
+
+void NoteBodyEditor::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPointF point = event->position();
+    if (m_pressInSelection) {
+        if (!m_draggingText &&
+            (point - m_pressPoint).manhattanLength() < QGuiApplication::styleHints()->startDragDistance())
+            return;
+        m_draggingText = true;
+        setDropPosition(positionFollowing(point));
+        event->accept();
+        return;
+    }
+    if (!m_selecting)
+        return;
+    extendSelection(positionFollowing(point));
     event->accept();
 }
 
 void NoteBodyEditor::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    if (m_pressInSelection) {
+        m_pressInSelection = false;
+        if (m_draggingText) {
+            m_draggingText = false;
+            const qsizetype at = m_dropAt;
+            setDropPosition(-1);
+            if (at >= 0)
+                moveText(selectionStart(), selectionEnd(), at);
+        } else {
+            m_goalX = -1;
+            moveCursor(m_pressAt, false);
+        }
+    } else if (m_selecting) {
+        offerPrimarySelection();
+    }
     m_selecting = false;
     event->accept();
 }
@@ -940,15 +1268,75 @@ void NoteBodyEditor::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     const qsizetype at = positionAt(event->position().x(), event->position().y());
-    qsizetype from = wordStart(at);
-    qsizetype to = wordEnd(at);
-    if (from == to && to < m_blocks.end(m_blocks.blockAt(at)))
-        ++to;
-    m_anchor = from;
+    m_unit = Unit::word;
+    std::tie(m_unitStart, m_unitEnd) = unitRange(Unit::word, at);
+    m_anchor = m_unitStart;
     m_goalX = -1;
-    moveCursor(to, true);
-    m_selecting = false;
+    m_pressInSelection = false;
+    moveCursor(m_unitEnd, true);
+    // A drag from here goes by words; a third click soon after takes the line.
+    m_selecting = true;
+    m_doubleClicked = true;
+    m_doubleClickTime = event->timestamp();
+    m_doubleClickPoint = event->position();
     event->accept();
+}
+
+void NoteBodyEditor::mouseUngrabEvent()
+{
+    m_selecting = false;
+    m_pressInSelection = false;
+    m_draggingText = false;
+    setDropPosition(-1);
+}
+
+bool NoteBodyEditor::takesDrop(const QDropEvent* event) const
+{
+    return !m_readOnly && m_model && event->mimeData() && event->mimeData()->hasText();
+}
+
+void NoteBodyEditor::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!takesDrop(event)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    setDropPosition(positionAt(event->position().x(), event->position().y()));
+}
+
+void NoteBodyEditor::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!takesDrop(event)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    setDropPosition(positionFollowing(event->position()));
+}
+
+void NoteBodyEditor::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    setDropPosition(-1);
+    event->accept();
+}
+
+void NoteBodyEditor::dropEvent(QDropEvent* event)
+{
+    setDropPosition(-1);
+    if (!takesDrop(event)) {
+        event->ignore();
+        return;
+    }
+    // Text from another program goes in where it is dropped, and is selected.
+    const QString text = withLineFeeds(event->mimeData()->text());
+    const qsizetype at = positionAt(event->position().x(), event->position().y());
+    forceActiveFocus(Qt::OtherFocusReason);
+    if (!text.isEmpty() && replace(at, at, text, EditKind::other)) {
+        m_anchor = at;
+        moveCursor(at + text.size(), true);
+    }
+    event->acceptProposedAction();
 }
 
 void NoteBodyEditor::wheelEvent(QWheelEvent* event)

@@ -4,6 +4,7 @@
 #include "NotesPageModel.h"
 
 #include "platform/Scheduler.h"
+#include "shell/ConsumesScrollWheel.h"
 
 #include <QColor>
 #include <QFont>
@@ -20,7 +21,11 @@ namespace tindral {
 // into blocks (NoteBodyBlocks), and a block is laid out when it is drawn or the caret moves
 // through it, so a note of megabytes opens, scrolls and takes keys as fast as a short one.
 // It edits as a plain-text field does: caret and selection across lines (keys, pointer,
-// double click for a word), copy, cut, paste, undo and redo, typing through an input method.
+// double click for a word, triple click for a line, a drag after them going by words or
+// lines), copy, cut, paste, undo and redo, typing through an input method. As text fields do
+// on X11, a selection made with the pointer or the keys becomes the primary selection and a
+// middle click pastes the primary selection. Selected text dragged with the pointer moves
+// within the note; text dropped from another program goes in where it is dropped.
 // The text is the page model's: the editor reads the selected note's body from it and hands
 // each edit back as a replacement (NotesPageModel::editBody), sharing the note's text rather
 // than keeping a copy.
@@ -29,7 +34,8 @@ namespace tindral {
 // view and how far it is scrolled into it, so nothing above or below the view is laid out.
 // Positions (cursorPosition, selectionStart, selectionEnd) count UTF-16 units from the start
 // of the body.
-class NoteBodyEditor : public QQuickPaintedItem {
+// A drag on it selects or moves text: the notch's swipes leave it alone (ConsumesPointerDrags).
+class NoteBodyEditor : public QQuickPaintedItem, public ConsumesPointerDrags {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(tindral::NotesPageModel* model READ model WRITE setModel NOTIFY modelChanged)
@@ -52,6 +58,13 @@ class NoteBodyEditor : public QQuickPaintedItem {
     Q_PROPERTY(int firstBlockInView READ firstBlockInView NOTIFY scrolled)
     // How many blocks are laid out now, for tests.
     Q_PROPERTY(int laidOutBlocks READ laidOutBlocks NOTIFY scrolled)
+    // The scroll bar's place and size, as fractions of the body's height (0 at the top;
+    // position + visibleFraction is 1 at the end). The height of the blocks out of view is
+    // estimated from their length, so nothing out of view is laid out for them.
+    Q_PROPERTY(qreal scrollPosition READ scrollPosition NOTIFY scrolled)
+    Q_PROPERTY(qreal visibleFraction READ visibleFraction NOTIFY scrolled)
+    // Where dragged text would go in (-1 when nothing is dragged over the editor).
+    Q_PROPERTY(int dropPosition READ dropPosition NOTIFY dropPositionChanged)
 public:
     explicit NoteBodyEditor(QQuickItem* parent = nullptr);
     ~NoteBodyEditor() override;
@@ -86,6 +99,9 @@ public:
     const NoteBodyBlocks& blocks() const { return m_blocks; }
     // How many blocks are laid out now (the ones drawn and those the caret passed).
     int laidOutBlocks() const { return int(m_layouts.size()); }
+    qreal scrollPosition();
+    qreal visibleFraction();
+    int dropPosition() const { return int(m_dropAt); }
 
     Q_INVOKABLE void select(int start, int end);
     Q_INVOKABLE void selectAll();
@@ -99,8 +115,19 @@ public:
     Q_INVOKABLE void insert(const QString& text);
     // Scrolls by `dy` pixels (down when positive), within the body.
     Q_INVOKABLE void scrollBy(qreal dy);
+    // Scrolls the view's top to `position` (a fraction, as scrollPosition), as a dragged
+    // scroll bar does.
+    Q_INVOKABLE void scrollToPosition(qreal position);
+    // Scrolls, when needed, so that [start, end) of the body is in view (its start, when it
+    // is taller than the view). The caret stays.
+    void scrollToRange(qsizetype start, qsizetype end);
+    // The rectangle of the character at `position` in the item, when its block is in view
+    // (empty otherwise: nothing is laid out to answer).
+    QRectF characterRectangle(qsizetype position);
     // The position under a point of the item.
     Q_INVOKABLE int positionAt(qreal x, qreal y);
+    // The character under a point of the item (its position).
+    int characterAt(qreal x, qreal y);
     // The caret's rectangle in the item (empty when it is out of view).
     Q_INVOKABLE QRectF cursorRectangle();
 
@@ -114,6 +141,7 @@ signals:
     void cursorChanged();
     void textChanged();
     void scrolled();
+    void dropPositionChanged();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -123,6 +151,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void mouseUngrabEvent() override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
@@ -137,11 +170,15 @@ private:
         qsizetype cursorBefore = 0;
         qsizetype anchorBefore = 0;
         EditKind kind = EditKind::other;
+        bool withPrevious = false;   // undone and redone together with the edit before it
     };
     struct Laid {
         std::unique_ptr<QTextLayout> layout;
         qreal height = 0;
     };
+    // What a pointer drag selects by: characters after a press, words after a double
+    // click, lines after a triple click.
+    enum class Unit { character, word, line };
     enum class Move { previousChar, nextChar, previousWord, nextWord, previousLine, nextLine, lineStart, lineEnd,
                       previousPage, nextPage, start, end };
 
@@ -166,6 +203,7 @@ private:
     // Where the caret's line is, from the top of the view, when it is near it.
     std::optional<qreal> cursorY(qreal* height = nullptr);
     void ensureCursorVisible();
+    void ensureVisible(qsizetype position);
     void clampScroll();
     void restartBlink();
     void changedCursor();
@@ -173,6 +211,26 @@ private:
     qsizetype inBlock(qsizetype block, qsizetype position) const;
     qsizetype wordStart(qsizetype position);
     qsizetype wordEnd(qsizetype position);
+    int pointed(qreal x, qreal y, QTextLine::CursorPosition mode);
+    // The line (paragraph) of a position: from its start to after its line feed.
+    std::pair<qsizetype, qsizetype> lineRange(qsizetype position) const;
+    // The unit of `unit` around a position.
+    std::pair<qsizetype, qsizetype> unitRange(Unit unit, qsizetype position);
+    // The selection from the unit the drag began with to the unit at `position`.
+    void extendSelection(qsizetype position);
+    // The pointer's place in the body, the view following past an edge.
+    qsizetype positionFollowing(QPointF point);
+    // [from, to) moved to `at` (a position outside it), one step of undo.
+    void moveText(qsizetype from, qsizetype to, qsizetype at);
+    void setDropPosition(qsizetype position);
+    bool takesDrop(const QDropEvent* event) const;
+    // The selection offered to other programs as X11's primary selection.
+    void offerPrimarySelection();
+    // Undoes or redoes the last edit of `from` (and those joined to it) into `to`.
+    void step(QList<Edit>& from, QList<Edit>& to, bool undoing);
+    // The estimated height of a block and of the blocks before each (for the scroll bar).
+    qreal estimatedHeight(qsizetype block) const;
+    void ensureEstimates();
 
     QPointer<NotesPageModel> m_model;
     QString m_noteID;
@@ -201,6 +259,20 @@ private:
     QList<Edit> m_redo;
     bool m_mergeOpen = false;   // the next typing or deletion may join the last edit
     bool m_selecting = false;   // the pointer drags a selection
+    Unit m_unit = Unit::character;
+    qsizetype m_unitStart = 0;   // the unit the drag began with
+    qsizetype m_unitEnd = 0;
+    ulong m_doubleClickTime = 0;   // the last double click's time and place, for a triple one
+    QPointF m_doubleClickPoint;
+    bool m_doubleClicked = false;
+    bool m_pressInSelection = false;   // a press in the selection: a click, or a drag of it
+    bool m_draggingText = false;
+    QPointF m_pressPoint;
+    qsizetype m_pressAt = 0;
+    qsizetype m_dropAt = -1;
+    // The estimates' tops (estimated height of the blocks before each), for the scroll bar.
+    QList<qreal> m_estimatedTops;
+    qreal m_estimatedWidth = -1;
     bool m_editing = false;     // an edit is with the model
     bool m_blinkOn = true;
     ScheduledWork m_blink;

@@ -198,11 +198,8 @@ QString NoteBodyEditorAccessible::textAtOffset(int offset, QAccessible::TextBoun
 QRect NoteBodyEditorAccessible::characterRect(int offset) const
 {
     NoteBodyEditor* e = editor();
-    // The caret's place is known without laying out the note; other characters answer none.
-    if (offset != e->cursorPosition())
-        return {};
-    const QRectF r = e->cursorRectangle();
-    if (r.isEmpty() && r.height() <= 0)
+    const QRectF r = e->characterRectangle(offset);
+    if (r.isEmpty())
         return {};
     return e->mapRectToScene(r).translated(e->window() ? QPointF(e->window()->mapToGlobal(QPoint())) : QPointF())
         .toAlignedRect();
@@ -214,7 +211,12 @@ int NoteBodyEditorAccessible::offsetAtPoint(const QPoint& point) const
     const QPointF local = e->mapFromGlobal(QPointF(point));
     if (!e->contains(local))
         return -1;
-    return e->positionAt(local.x(), local.y());
+    return e->characterAt(local.x(), local.y());
+}
+
+void NoteBodyEditorAccessible::scrollToSubstring(int startIndex, int endIndex)
+{
+    editor()->scrollToRange(startIndex, endIndex);
 }
 
 void NoteBodyEditorAccessible::deleteText(int startOffset, int endOffset) { replaceText(startOffset, endOffset, {}); }

@@ -9,6 +9,8 @@ class NoteBodyEditor;
 // What a screen reader sees of the note's body editor: a multi-line editable text with the
 // caret, the selection and the text, read a range at a time (a note of megabytes is never
 // copied whole to answer a question about a word or a line).
+// Where a character is, and which is at a point, are answered from the blocks in view (a
+// character out of view has no rectangle); scrolling to a part lays out only the view there.
 // The item's place in the tree (parent, window, rectangle, the name set in QML) is Qt Quick's.
 class NoteBodyEditorAccessible : public QAccessibleQuickItem, public QAccessibleEditableTextInterface {
 public:
@@ -40,6 +42,7 @@ public:
     int characterCount() const override;
     QRect characterRect(int offset) const override;
     int offsetAtPoint(const QPoint& point) const override;
+    void scrollToSubstring(int startIndex, int endIndex) override;
 
     // QAccessibleEditableTextInterface
     void deleteText(int startOffset, int endOffset) override;

@@ -7,7 +7,12 @@
 #include "tools/notes/NoteBodyEditor.h"
 
 #include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QProcess>
 #include <QQuickWindow>
+#include <QStandardPaths>
 #include <QSGRendererInterface>
 #include <QTest>
 #include "support/QtWaits.h"
@@ -322,6 +327,233 @@ TEST_F(NoteBodyEditorTest, AScreenReaderReadsAHugeNoteARangeAtATime)
     EXPECT_EQ(text->textAtOffset(lastLine + 4, QAccessible::WordBoundary, &start, &end), QStringLiteral("quick"));
     EXPECT_EQ(start, lastLine + 4);
     EXPECT_EQ(text->text(lastLine, lastLine + 9), QStringLiteral("The quick"));
+}
+
+} // namespace tindral::test
+
+namespace tindral::test {
+
+namespace {
+
+// The x of a position of the first lines of a short note, for the pointer.
+qreal xOf(const NoteBodyEditor& e, const QString& line, qsizetype column)
+{
+    return QFontMetricsF(e.font()).horizontalAdvance(line.left(column));
+}
+
+} // namespace
+
+// Clicks as a person makes them: each press `clicks`-th of a quick run at one place (a
+// double click, a triple click), the button held after the last.
+class NoteBodyEditorPointerTest : public NoteBodyEditorTest {
+protected:
+    void pressAfterClicks(QPoint at, int clicks)
+    {
+        for (int i = 1; i < clicks; ++i) {
+            QTest::mouseClick(window.get(), Qt::LeftButton, {}, at);
+            // QTest keeps separate clicks apart in time; these are one run.
+            QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+        }
+        QTest::mousePress(window.get(), Qt::LeftButton, {}, at);
+    }
+    QPoint on(int line, const QString& text, qsizetype column) const
+    {
+        const qreal h = QFontMetricsF(editor->font()).height();
+        return QPoint(int(xOf(*editor, text, column)) + 1, int(h * line + h / 2));
+    }
+    QString selected() const { return editor->text().mid(editor->selectionStart(), editor->selectionEnd() - editor->selectionStart()); }
+};
+
+// A triple click takes the line with its line feed; a drag after a double click goes by
+// words, after a triple click by lines, either way from the first word or line.
+TEST_F(NoteBodyEditorPointerTest, TripleClickTakesTheLineAndDragsGoByWordsOrLines)
+{
+    const QString one = QStringLiteral("alpha beta gamma");
+    const QString two = QStringLiteral("second line here");
+    const QString three = QStringLiteral("third");
+    NoteBodyEditor& e = open(QStringLiteral("Title\n") + one + QLatin1Char('\n') + two + QLatin1Char('\n') + three);
+    QTRY_VERIFY(window->isExposed());
+
+    pressAfterClicks(on(1, two, 8), 3);
+    EXPECT_EQ(selected(), two + QLatin1Char('\n'));
+    QTest::mouseMove(window.get(), on(2, three, 2));
+    EXPECT_EQ(selected(), two + QLatin1Char('\n') + three);
+    QTest::mouseMove(window.get(), on(0, one, 3));
+    EXPECT_EQ(selected(), one + QLatin1Char('\n') + two + QLatin1Char('\n'));
+    QTest::mouseRelease(window.get(), Qt::LeftButton, {}, on(0, one, 3));
+
+    pressAfterClicks(on(0, one, 7), 2);
+    EXPECT_EQ(selected(), QStringLiteral("beta"));
+    QTest::mouseMove(window.get(), on(1, two, 9));
+    EXPECT_EQ(selected(), QStringLiteral("beta gamma\nsecond line"));
+    QTest::mouseMove(window.get(), on(0, one, 2));
+    EXPECT_EQ(selected(), QStringLiteral("alpha beta"));
+    EXPECT_EQ(e.cursorPosition(), 0);
+    QTest::mouseRelease(window.get(), Qt::LeftButton, {}, on(0, one, 2));
+
+    // A single press and drag still goes by characters.
+    pressAfterClicks(on(1, two, 1), 1);
+    QTest::mouseMove(window.get(), on(1, two, 4));
+    QTest::mouseRelease(window.get(), Qt::LeftButton, {}, on(1, two, 4));
+    EXPECT_EQ(selected().size(), 3);
+}
+
+// Selected text dragged with the pointer moves where it is let go, one step of undo; a
+// click in the selection puts the caret there. Text dropped from another program goes in
+// where it is dropped.
+TEST_F(NoteBodyEditorPointerTest, DraggedTextMovesAndDroppedTextGoesIn)
+{
+    const QString one = QStringLiteral("alpha beta gamma");
+    const QString two = QStringLiteral("second line");
+    NoteBodyEditor& e = open(QStringLiteral("Title\n") + one + QLatin1Char('\n') + two);
+    QTRY_VERIFY(window->isExposed());
+    e.select(6, 11);   // "beta "
+    QTest::mousePress(window.get(), Qt::LeftButton, {}, on(0, one, 7));
+    QTest::mouseMove(window.get(), on(1, two, 3));
+    QTest::mouseMove(window.get(), on(1, two, 7));
+    EXPECT_EQ(e.dropPosition(), 17 + 7);
+    QTest::mouseRelease(window.get(), Qt::LeftButton, {}, on(1, two, 7));
+    EXPECT_EQ(note(), QStringLiteral("Title\nalpha gamma\nsecond beta line"));
+    EXPECT_EQ(selected(), QStringLiteral("beta "));
+    EXPECT_EQ(e.dropPosition(), -1);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(note(), QStringLiteral("Title\nalpha beta gamma\nsecond line"));
+    key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(note(), QStringLiteral("Title\nalpha gamma\nsecond beta line"));
+    key(Qt::Key_Z, Qt::ControlModifier);
+
+    // A click in the selection, without a drag: the caret goes there.
+    e.select(6, 11);
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, on(0, one, 8));
+    EXPECT_EQ(e.selectionStart(), e.selectionEnd());
+    EXPECT_EQ(e.cursorPosition(), 8);
+    EXPECT_EQ(note(), QStringLiteral("Title\nalpha beta gamma\nsecond line"));
+
+    // From another program: over the editor, then let go.
+    QMimeData mime;
+    mime.setText(QStringLiteral("dropped "));
+    const QPoint at = on(1, two, 7);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &move);
+    EXPECT_TRUE(move.isAccepted());
+    EXPECT_EQ(e.dropPosition(), 17 + 7);
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(note(), QStringLiteral("Title\nalpha beta gamma\nsecond dropped line"));
+    EXPECT_EQ(e.dropPosition(), -1);
+}
+
+// The scroll bar of a note of five megabytes: its size and place follow the view, and
+// dragged to the middle it shows the middle. Nothing out of view is laid out for it.
+TEST_F(NoteBodyEditorTest, TheScrollBarFollowsAHugeNoteWithoutLayingItOut)
+{
+    const QString body = lines(110'000);
+    NoteBodyEditor& e = open(QStringLiteral("Long\n") + body);
+    QTRY_VERIFY(window->isExposed());
+    const qreal lineHeight = QFontMetricsF(e.font()).height();
+    EXPECT_NEAR(e.visibleFraction(), 300 / (lineHeight * 110'001), 0.2 * 300 / (lineHeight * 110'001));
+    EXPECT_EQ(e.scrollPosition(), 0);
+    e.scrollToPosition(0.5);
+    EXPECT_NEAR(e.firstBlockInView(), 55'000, 100);
+    EXPECT_NEAR(e.scrollPosition(), 0.5, 0.001);
+    EXPECT_LT(e.laidOutBlocks(), 60);
+    e.scrollBy(3 * lineHeight);
+    EXPECT_GT(e.scrollPosition(), 0.5);
+    e.scrollToPosition(1);
+    EXPECT_GT(e.firstBlockInView(), 109'900);
+    EXPECT_DOUBLE_EQ(e.scrollPosition() + e.visibleFraction(), 1);
+    EXPECT_LT(e.laidOutBlocks(), 120);
+    key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(e.scrollPosition(), 0);
+    // A short note has no bar.
+    editor.reset();
+    window.reset();
+    NoteBodyEditor& small = open(QStringLiteral("Short\none line"));
+    EXPECT_EQ(small.visibleFraction(), 1);
+}
+
+// A screen reader asks where a character is, which character is at a point, and to see a
+// part of a note of megabytes: answered from the blocks in view, the rest never laid out.
+TEST_F(NoteBodyEditorTest, AScreenReaderFindsCharactersAndScrollsToThemInAHugeNote)
+{
+    const QString body = lines(110'000);
+    NoteBodyEditor& e = open(QStringLiteral("Long\n") + body);
+    QTRY_VERIFY(window->isExposed());
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(&e)->textInterface();
+    ASSERT_NE(text, nullptr);
+    const qreal lineHeight = QFontMetricsF(e.font()).height();
+    // "quick" on the second line: its rectangle, where it is on screen, and back.
+    const int quick = 45 + 4;
+    const QRect r = text->characterRect(quick);
+    ASSERT_FALSE(r.isEmpty());
+    const QPoint origin = window->mapToGlobal(QPoint());
+    EXPECT_NEAR(r.top() - origin.y(), lineHeight, 1.5);
+    EXPECT_NEAR(r.left() - origin.x(), QFontMetricsF(e.font()).horizontalAdvance(QStringLiteral("The ")), 1.5);
+    EXPECT_EQ(text->offsetAtPoint(r.center()), quick);
+    EXPECT_EQ(text->offsetAtPoint(r.center() + QPoint(0, int(lineHeight))), quick + 45);
+    EXPECT_EQ(text->offsetAtPoint(origin + QPoint(-5, 5)), -1);
+
+    // Far below the view: no rectangle, and nothing laid out to say so.
+    const int far = 45 * 80'000 + 10;
+    e.scrollPosition();   // the blocks in view are laid out (drawn, or measured for the bar)
+    const int laid = e.laidOutBlocks();
+    EXPECT_TRUE(text->characterRect(far).isEmpty());
+    EXPECT_EQ(e.laidOutBlocks(), laid);
+
+    // Scrolled to it, it is on screen and the caret stayed.
+    text->scrollToSubstring(far, far + 5);
+    EXPECT_NEAR(e.firstBlockInView(), 80'000, 30);
+    EXPECT_EQ(e.cursorPosition(), 0);
+    const QRect seen = text->characterRect(far);
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(text->offsetAtPoint(seen.center()), far);
+    EXPECT_LT(e.laidOutBlocks(), 100);
+}
+
+// X11's primary selection: text selected with the pointer or the keys is offered to other
+// programs, and a middle click pastes what another program selected, where it is clicked.
+class X11NoteBodyEditor : public NoteBodyEditorPointerTest {};
+
+TEST_F(X11NoteBodyEditor, SelectionIsThePrimarySelectionAndAMiddleClickPastesIt)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+        QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
+        GTEST_SKIP() << "needs an X display and xclip";
+    const QString one = QStringLiteral("alpha beta gamma");
+    NoteBodyEditor& e = open(QStringLiteral("Title\n") + one + QStringLiteral("\nsecond"));
+    QTRY_VERIFY(window->isExposed());
+    const auto readPrimary = [] {
+        QProcess xclip;
+        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("primary")});
+        EXPECT_TRUE(xclip.waitForStarted(5000));
+        // xclip asks us: the loop runs while it reads.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 10000));
+        return QString::fromUtf8(xclip.readAllStandardOutput());
+    };
+
+    pressAfterClicks(on(0, one, 7), 2);
+    QTest::mouseRelease(window.get(), Qt::LeftButton, {}, on(0, one, 7));
+    EXPECT_EQ(readPrimary(), QStringLiteral("beta"));
+    key(Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(readPrimary(), QStringLiteral("beta gamma"));
+
+    // Another program selects; a middle click on the second line puts it there.
+    QProcess owner;
+    owner.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-i"), QStringLiteral("-selection"), QStringLiteral("primary")});
+    ASSERT_TRUE(owner.waitForStarted(5000));
+    owner.write("from elsewhere ");
+    owner.closeWriteChannel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QGuiApplication::clipboard()->ownsSelection(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::clipboard()->text(QClipboard::Selection) == QStringLiteral("from elsewhere "); }, 10000));
+    QTest::mouseClick(window.get(), Qt::MiddleButton, {}, on(1, QStringLiteral("second"), 0));
+    EXPECT_EQ(note(), QStringLiteral("Title\nalpha beta gamma\nfrom elsewhere second"));
+    EXPECT_EQ(e.cursorPosition(), 17 + 15);
+    owner.kill();
+    owner.waitForFinished(5000);
 }
 
 } // namespace tindral::test

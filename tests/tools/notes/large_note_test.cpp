@@ -305,3 +305,76 @@ TEST_F(LargeNoteTest, ANoteOfOneLongLineIsCounted)
 }
 
 } // namespace tindral::test
+
+namespace tindral::test {
+
+// The page over a note of megabytes: the body's scroll bar shows under the pointer, and its
+// handle dragged down the bar takes the view there; only the lines in view are laid out.
+TEST_F(LargeNoteTest, TheBodysScrollBarIsDraggedThroughAHugeNote)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    makeStore();
+    const QString id = addNote(QStringLiteral("Huge\n") + manyLines(60'000, 80));
+    NotesStore::setShared(notesStore.get());
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+    QQmlComponent component(&engine);
+    component.setData("import Tindral.Notes\nNotesView { width: 568; height: 320 }", QUrl(QStringLiteral("file:///page.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(568, 320);
+    auto* page = static_cast<QQuickItem*>(root.get());
+    page->setParentItem(window.contentItem());
+    window.show();
+    auto* model = qvariant_cast<NotesPageModel*>(page->property("model"));
+    ASSERT_TRUE(model);
+    model->selectNote(id);
+    QQuickItem* body = findItem(page, QStringLiteral("bodyField"));
+    QQuickItem* bar = findItem(page, QStringLiteral("bodyScrollBar"));
+    ASSERT_TRUE(body);
+    ASSERT_TRUE(bar);
+    QTRY_VERIFY(window.isExposed());
+    QTRY_VERIFY(bar->height() > 100);
+    EXPECT_GT(bar->width(), 0);
+    // Beside the text, not over it.
+    EXPECT_LE(body->mapToScene(QPointF(body->width(), 0)).x(), bar->mapToScene(QPointF(0, 0)).x() + 0.5);
+    EXPECT_LT(bar->property("size").toReal(), 0.01);
+    EXPECT_EQ(bar->property("position").toReal(), 0);
+
+    // The pointer comes over the body: the bar shows.
+    const QPoint inBody = body->mapToScene(QPointF(body->width() / 2, body->height() / 2)).toPoint();
+    QTest::mouseMove(&window, inBody);
+    QTRY_VERIFY(bar->property("active").toBool());
+    QTRY_VERIFY(bar->opacity() > 0.5);
+
+    // The handle, at the bar's top, dragged to its middle.
+    const QPointF top = bar->mapToScene(QPointF(bar->width() / 2, 2));
+    const QPointF middle = bar->mapToScene(QPointF(bar->width() / 2, bar->height() / 2 + 2));
+    auto* handle = qvariant_cast<QQuickItem*>(bar->property("contentItem"));
+    ASSERT_TRUE(handle);
+    const qreal handleTop = handle->y();
+    QTest::mousePress(&window, Qt::LeftButton, {}, top.toPoint());
+    for (int i = 1; i <= 10; ++i)
+        QTest::mouseMove(&window, (top + (middle - top) * (i / 10.0)).toPoint());
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, middle.toPoint());
+    // The handle followed the pointer (a handle of the style's least length travels less
+    // than the bar's height: the view is past the middle of the note), and the view is where
+    // the handle says.
+    EXPECT_NEAR(handle->y() - handleTop, middle.y() - top.y(), 3);
+    const qreal position = bar->property("position").toReal();
+    EXPECT_GT(position, 0.45);
+    EXPECT_LT(position, 0.65);
+    EXPECT_NEAR(body->property("firstBlockInView").toInt() / 60'001.0, position, 0.01);
+    EXPECT_LT(body->property("laidOutBlocks").toInt(), 100);
+
+    // Scrolled by keys, the bar follows.
+    body->forceActiveFocus();
+    QTest::keyClick(&window, Qt::Key_End, Qt::ControlModifier);
+    QTRY_COMPARE(bar->property("position").toReal() + bar->property("size").toReal(), 1.0);
+    root.reset();
+    NotesStore::setShared(nullptr);
+}
+
+} // namespace tindral::test

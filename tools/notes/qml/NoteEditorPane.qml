@@ -194,6 +194,8 @@ Item {
                     // In the screen reader's tree, as the note's text.
                     Accessible.name: "Note"
                     anchors.fill: parent
+                    // The scroll bar has its own strip at the right.
+                    anchors.rightMargin: bodyScrollBar.width
                     clip: true
                     model: pane.model
                     topPadding: 6; bottomPadding: 6
@@ -211,6 +213,20 @@ Item {
                         else if (pane.model && pane.model.focusField === "body")
                             pane.model.focusField = ""
                     }
+                }
+                // Where the view is in the note; dragged, it scrolls the body. It shows under
+                // the pointer, as the lists' bars do.
+                HoverHandler { id: bodyHover }
+                ScrollBar {
+                    id: bodyScrollBar
+                    objectName: "bodyScrollBar"
+                    anchors.top: parent.top; anchors.bottom: parent.bottom; anchors.right: parent.right
+                    orientation: Qt.Vertical
+                    size: bodyArea.visibleFraction
+                    position: bodyArea.scrollPosition
+                    active: bodyHover.hovered || pressed
+                    policy: bodyArea.visibleFraction < 1 ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+                    onPositionChanged: if (pressed) bodyArea.scrollToPosition(position)
                 }
                 // A refused edit, said where the writing is.
                 Rectangle {
