@@ -7,11 +7,13 @@
 #   line  one 5 MB line: no crash, no stall over 1 s;
 #   huge  a 200 MB note stored: opens in ≤ 150 ms, no crash.
 #   bench/notes-page.sh [build/bin] [runs] [keys] [cases]
+# The program runs on cores 0 and 1 (the timing cores), or on $BENCH_CORES.
 set -euo pipefail
 bin="${1:-build/bin}"
 runs="${2:-3}"
 keys="${3:-50}"
 cases="${4:-many line huge}"
+cores="${BENCH_CORES:-0,1}"
 program="$bin/tindral-notes-page-bench"
 [ -x "$program" ] || { echo "no program at $program (run make first)" >&2; exit 1; }
 out=$(mktemp)
@@ -19,7 +21,7 @@ trap 'rm -f "$out"' EXIT
 for case in $cases; do
     for _ in $(seq "$runs"); do
         echo "$case load $(cut -d' ' -f1 /proc/loadavg)" >>"$out"
-        if ! taskset -c 0,1 "$program" --case "$case" --keys "$keys" | sed "s/^/$case /" >>"$out"; then
+        if ! taskset -c "$cores" "$program" --case "$case" --keys "$keys" | sed "s/^/$case /" >>"$out"; then
             echo "$case crashed 1" >>"$out"
         fi
     done
