@@ -16,6 +16,7 @@
 #include <QStyleHints>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tindral {
 
@@ -655,13 +656,17 @@ void NoteBodyEditor::forgetLayouts()
     m_estimatedTops.clear();
 }
 
-qreal NoteBodyEditor::estimatedHeight(qsizetype block) const
+qsizetype NoteBodyEditor::charactersPerLine() const
+{
+    const qreal average = std::max<qreal>(1, QFontMetricsF(m_font).averageCharWidth());
+    return std::max<qsizetype>(1, qsizetype(std::max<qreal>(1, width()) / average));
+}
+
+qsizetype NoteBodyEditor::estimatedLines(qsizetype block, qsizetype perLine) const
 {
     // As many lines as the block's characters fill at the font's average width.
-    const qreal width = std::max<qreal>(1, this->width());
-    const qreal perLine = std::max<qreal>(1, width / std::max<qreal>(1, QFontMetricsF(m_font).averageCharWidth()));
-    const qreal chars = qreal(m_blocks.end(block) - m_blocks.start(block));
-    return lineHeight() * std::max<qreal>(1, std::ceil(chars / perLine));
+    const qsizetype chars = m_blocks.end(block) - m_blocks.start(block);
+    return std::max<qsizetype>(1, (chars + perLine - 1) / perLine);
 }
 
 void NoteBodyEditor::ensureEstimates()
@@ -670,15 +675,13 @@ void NoteBodyEditor::ensureEstimates()
         return;
     m_estimatedWidth = width();
     m_estimatedTops.resize(m_blocks.count() + 1);
-    const qreal width = std::max<qreal>(1, this->width());
-    const qreal perLine = std::max<qreal>(1, width / std::max<qreal>(1, QFontMetricsF(m_font).averageCharWidth()));
-    const qreal line = lineHeight();
-    qreal top = 0;
+    const qsizetype perLine = charactersPerLine();
+    qint64 top = 0;
     for (qsizetype b = 0; b < m_blocks.count(); ++b) {
-        m_estimatedTops[b] = top;
-        top += line * std::max<qreal>(1, std::ceil(qreal(m_blocks.end(b) - m_blocks.start(b)) / perLine));
+        m_estimatedTops[b] = qint32(std::min<qint64>(top, std::numeric_limits<qint32>::max()));
+        top += estimatedLines(b, perLine);
     }
-    m_estimatedTops[m_blocks.count()] = top;
+    m_estimatedTops[m_blocks.count()] = qint32(std::min<qint64>(top, std::numeric_limits<qint32>::max()));
 }
 
 qreal NoteBodyEditor::visibleFraction()
@@ -686,7 +689,7 @@ qreal NoteBodyEditor::visibleFraction()
     if (width() <= 0 || height() <= 0)
         return 1;
     ensureEstimates();
-    const qreal total = m_estimatedTops.last();
+    const qreal total = lineHeight() * m_estimatedTops.last();
     return total <= viewHeight() ? 1 : viewHeight() / total;
 }
 
@@ -703,7 +706,7 @@ qreal NoteBodyEditor::scrollPosition()
         y += blockHeight(b);
     if (b == m_blocks.count() && y <= viewHeight() + 0.5)
         return 1 - size;
-    const qreal into = m_topOffset / std::max<qreal>(1, blockHeight(m_top)) * estimatedHeight(m_top);
+    const qreal into = m_topOffset / std::max<qreal>(1, blockHeight(m_top)) * estimatedLines(m_top, charactersPerLine());
     return std::clamp<qreal>((m_estimatedTops.at(m_top) + into) / m_estimatedTops.last(), 0, 1 - size);
 }
 
@@ -722,7 +725,7 @@ void NoteBodyEditor::scrollToPosition(qreal position)
         const qreal target = std::max<qreal>(0, position) * m_estimatedTops.last();
         const auto it = std::upper_bound(m_estimatedTops.begin(), m_estimatedTops.end() - 1, target);
         m_top = std::max<qsizetype>(0, (it - m_estimatedTops.begin()) - 1);
-        const qreal fraction = (target - m_estimatedTops.at(m_top)) / estimatedHeight(m_top);
+        const qreal fraction = (target - m_estimatedTops.at(m_top)) / estimatedLines(m_top, charactersPerLine());
         m_topOffset = std::clamp<qreal>(fraction, 0, 1) * blockHeight(m_top);
     }
     clampScroll();

@@ -228,8 +228,10 @@ private:
     void offerPrimarySelection();
     // Undoes or redoes the last edit of `from` (and those joined to it) into `to`.
     void step(QList<Edit>& from, QList<Edit>& to, bool undoing);
-    // The estimated height of a block and of the blocks before each (for the scroll bar).
-    qreal estimatedHeight(qsizetype block) const;
+    // The scroll bar's estimates, in lines of the font's average width: a block's, and
+    // those of the blocks before each block.
+    qsizetype charactersPerLine() const;
+    qsizetype estimatedLines(qsizetype block, qsizetype perLine) const;
     void ensureEstimates();
 
     QPointer<NotesPageModel> m_model;
@@ -270,8 +272,8 @@ private:
     QPointF m_pressPoint;
     qsizetype m_pressAt = 0;
     qsizetype m_dropAt = -1;
-    // The estimates' tops (estimated height of the blocks before each), for the scroll bar.
-    QList<qreal> m_estimatedTops;
+    // The estimated lines of the blocks before each block (and of all, last), for the bar.
+    QList<qint32> m_estimatedTops;
     qreal m_estimatedWidth = -1;
     bool m_editing = false;     // an edit is with the model
     bool m_blinkOn = true;
