@@ -65,6 +65,7 @@ NoteBodyEditor::NoteBodyEditor(QQuickItem* parent) : QQuickPaintedItem(parent)
     setFlag(ItemIsFocusScope, false);
     setAcceptedMouseButtons(Qt::LeftButton | Qt::MiddleButton);
     setFlag(ItemAcceptsDrops, true);
+    setAcceptHoverEvents(true);
     setCursor(Qt::IBeamCursor);
     setAntialiasing(true);
     setFillColor(Qt::transparent);
@@ -1291,6 +1292,20 @@ void NoteBodyEditor::mouseUngrabEvent()
     m_pressInSelection = false;
     m_draggingText = false;
     setDropPosition(-1);
+}
+
+void NoteBodyEditor::hoverEnterEvent(QHoverEvent* event)
+{
+    m_hovered = true;
+    emit hoveredChanged();
+    event->ignore();
+}
+
+void NoteBodyEditor::hoverLeaveEvent(QHoverEvent* event)
+{
+    m_hovered = false;
+    emit hoveredChanged();
+    event->ignore();
 }
 
 bool NoteBodyEditor::takesDrop(const QDropEvent* event) const

@@ -63,6 +63,8 @@ class NoteBodyEditor : public QQuickPaintedItem, public ConsumesPointerDrags {
     // estimated from their length, so nothing out of view is laid out for them.
     Q_PROPERTY(qreal scrollPosition READ scrollPosition NOTIFY scrolled)
     Q_PROPERTY(qreal visibleFraction READ visibleFraction NOTIFY scrolled)
+    // The pointer is over the editor (the scroll bar shows then).
+    Q_PROPERTY(bool hovered READ isHovered NOTIFY hoveredChanged)
     // Where dragged text would go in (-1 when nothing is dragged over the editor).
     Q_PROPERTY(int dropPosition READ dropPosition NOTIFY dropPositionChanged)
 public:
@@ -102,6 +104,7 @@ public:
     qreal scrollPosition();
     qreal visibleFraction();
     int dropPosition() const { return int(m_dropAt); }
+    bool isHovered() const { return m_hovered; }
 
     Q_INVOKABLE void select(int start, int end);
     Q_INVOKABLE void selectAll();
@@ -142,6 +145,7 @@ signals:
     void textChanged();
     void scrolled();
     void dropPositionChanged();
+    void hoveredChanged();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -156,6 +160,8 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void mouseUngrabEvent() override;
+    void hoverEnterEvent(QHoverEvent* event) override;
+    void hoverLeaveEvent(QHoverEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
@@ -272,6 +278,7 @@ private:
     QPointF m_pressPoint;
     qsizetype m_pressAt = 0;
     qsizetype m_dropAt = -1;
+    bool m_hovered = false;
     // The estimated lines of the blocks before each block (and of all, last), for the bar.
     QList<qint32> m_estimatedTops;
     qreal m_estimatedWidth = -1;

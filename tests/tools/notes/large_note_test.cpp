@@ -367,6 +367,14 @@ TEST_F(LargeNoteTest, TheBodysScrollBarIsDraggedThroughAHugeNote)
     EXPECT_GT(position, 0.45);
     EXPECT_LT(position, 0.65);
     EXPECT_NEAR(body->property("firstBlockInView").toInt() / 60'001.0, position, 0.01);
+    // Back over the text after the drag, the bar shows again.
+    QTest::mouseMove(&window, inBody + QPoint(0, 20));
+    QTest::mouseMove(&window, inBody);
+    QTRY_VERIFY(bar->property("active").toBool());
+    // Away from it, it hides.
+    QTest::mouseMove(&window, QPoint(20, 200));
+    QTRY_VERIFY(!body->property("hovered").toBool());
+    QTRY_VERIFY(!bar->property("active").toBool());
     EXPECT_LT(body->property("laidOutBlocks").toInt(), 100);
 
     // Scrolled by keys, the bar follows.

@@ -216,7 +216,6 @@ Item {
                 }
                 // Where the view is in the note; dragged, it scrolls the body. It shows under
                 // the pointer, as the lists' bars do.
-                HoverHandler { id: bodyHover }
                 ScrollBar {
                     id: bodyScrollBar
                     objectName: "bodyScrollBar"
@@ -224,7 +223,7 @@ Item {
                     orientation: Qt.Vertical
                     size: bodyArea.visibleFraction
                     position: bodyArea.scrollPosition
-                    active: bodyHover.hovered || pressed
+                    active: bodyArea.hovered || hovered || pressed
                     policy: bodyArea.visibleFraction < 1 ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
                     onPositionChanged: if (pressed) bodyArea.scrollToPosition(position)
                 }
