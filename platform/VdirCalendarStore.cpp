@@ -918,6 +918,32 @@ int VdirCalendarStore::expansionCount() const
     return d->expansions.load();
 }
 
+qsizetype VdirCalendarStore::keptOccurrences() const
+{
+    QMutexLocker lock(&d->expandMutex);
+    qsizetype n = 0;
+    for (const std::weak_ptr<Impl::WindowCache>& w : std::as_const(d->caches))
+        if (std::shared_ptr<Impl::WindowCache> c = w.lock())
+            n += c->itemCount;
+    return n;
+}
+
+void VdirCalendarStore::releaseKeptReads()
+{
+    // A read under way uses the spans: they stay until the next release.
+    if (!d->expandMutex.tryLock())
+        return;
+    for (const std::weak_ptr<Impl::WindowCache>& w : std::as_const(d->caches))
+        if (std::shared_ptr<Impl::WindowCache> c = w.lock()) {
+            while (!c->windows.isEmpty())
+                c->drop(c->windows.size() - 1);
+            c->windows.squeeze();
+            c->registered = false;
+        }
+    d->caches.clear();
+    d->expandMutex.unlock();
+}
+
 QList<StoredItem> VdirCalendarStore::events(const QDateTime& from, const QDateTime& to, const QStringList& calendarIds)
 {
     calendars();
