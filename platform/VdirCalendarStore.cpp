@@ -152,6 +152,10 @@ struct VdirCalendarStore::Impl {
         qint64 size = -1;
         size_t contentHash = 0;   // of the text indexed, to tell an outside change at an edit
         bool readable = false;    // parsed, with events or reminders
+        // Its items, series and zones are at hand; false once let go of while no view showed
+        // the calendar (`releaseKeptReads`), read again from the file when a read needs them.
+        // What tells the file (its calendar, times, span, UIDs) stays either way.
+        bool held = true;
         // The file's VTIMEZONEs, shared with every file that carries the same ones.
         std::shared_ptr<icalcomponent> zones;
         // The components of the series that repeat (none: null).
@@ -335,6 +339,44 @@ struct VdirCalendarStore::Impl {
     // indexes them in order.
     void parseAll(QList<PendingParse>& pending)
     {
+        parseFiles(pending);
+        for (PendingParse& p : pending)
+            index(p);
+    }
+
+    // Reads again, under `mutex`, the items of indexed files that were let go of. A file
+    // changed since it was indexed is taken as it reads now, and the folders are read again
+    // at the next read of the calendars.
+    void hold(const QStringList& paths)
+    {
+        QList<PendingParse> pending;
+        for (const QString& path : paths) {
+            const auto it = files.constFind(path);
+            if (it == files.cend() || it->held)
+                continue;
+            PendingParse p;
+            p.path = path;
+            p.calendarId = it->calendarId;
+            p.info = QFileInfo(path);
+            pending.append(std::move(p));
+        }
+        if (pending.isEmpty())
+            return;
+        parseFiles(pending);
+        for (PendingParse& p : pending) {
+            const auto it = files.find(p.path);
+            ParsedFile& now = p.file;
+            if (now.mtime != it->mtime || now.size != it->size || now.contentHash != it->contentHash ||
+                now.uids != it->uids)
+                dirty = true;
+            ++parses;
+            *it = std::move(now);
+        }
+    }
+
+    // Reads the files in parallel (each thread sharing zones among the files it reads).
+    void parseFiles(QList<PendingParse>& pending)
+    {
         const int workers = pending.size() < 64 ? 1 : std::clamp(QThread::idealThreadCount(), 1, 4);
         auto read = [](PendingParse& p, ZoneSets& zoneSets) {
             parseText(p);
@@ -357,8 +399,6 @@ struct VdirCalendarStore::Impl {
             for (std::thread& t : threads)
                 t.join();
         }
-        for (PendingParse& p : pending)
-            index(p);
 #ifdef __GLIBC__
         // The parsing threads' arenas hold the freed trees: handed back to the system.
         if (workers > 1)
@@ -928,9 +968,18 @@ qsizetype VdirCalendarStore::keptOccurrences() const
     return n;
 }
 
+int VdirCalendarStore::heldFiles() const
+{
+    QMutexLocker lock(&d->mutex);
+    int n = 0;
+    for (const Impl::ParsedFile& pf : std::as_const(d->files))
+        n += pf.readable && pf.held;
+    return n;
+}
+
 void VdirCalendarStore::releaseKeptReads()
 {
-    // A read under way uses the spans: they stay until the next release.
+    // A read under way uses the spans and the items: they stay until the next release.
     if (!d->expandMutex.tryLock())
         return;
     for (const std::weak_ptr<Impl::WindowCache>& w : std::as_const(d->caches))
@@ -941,6 +990,26 @@ void VdirCalendarStore::releaseKeptReads()
             c->registered = false;
         }
     d->caches.clear();
+    // The files' items, series and zones; what tells the files stays, so that the calendars
+    // and a file's changes are known without reading them. Freed outside the index's lock,
+    // under the expansions' one, as the components are only ever used under it.
+    struct Items {
+        QList<Series> series;
+        std::shared_ptr<icalcomponent> zones, rules;
+        QList<Impl::ParsedFile::Todo> todos;
+    };
+    std::vector<Items> gone;
+    if (d->mutex.tryLock()) {
+        for (auto it = d->files.begin(); it != d->files.end(); ++it) {
+            if (!it->readable || !it->held)
+                continue;
+            gone.push_back({std::exchange(it->series, {}), std::exchange(it->zones, {}), std::exchange(it->rules, {}),
+                            std::exchange(it->todoItems, {})});
+            it->held = false;
+        }
+        d->mutex.unlock();
+    }
+    gone.clear();
     d->expandMutex.unlock();
 }
 
@@ -964,11 +1033,18 @@ QList<StoredItem> VdirCalendarStore::events(const QDateTime& from, const QDateTi
     QList<StoredItem> birthdays;
     {
         QMutexLocker lock(&d->mutex);
+        // A day of slack either side covers local dates of all-day items.
+        const auto inSpan = [&](const Impl::ParsedFile& pf) {
+            return pf.readable && pf.hasEvents && wanted.contains(pf.calendarId) &&
+                   (pf.unbounded || (pf.spanEnd >= f - 86400 && pf.spanStart <= t + 86400));
+        };
+        QStringList letGo;
+        for (auto it = d->files.cbegin(); it != d->files.cend(); ++it)
+            if (!it->held && inSpan(*it))
+                letGo.append(it.key());
+        d->hold(letGo);
         for (auto it = d->files.cbegin(); it != d->files.cend(); ++it) {
-            if (!it->readable || !it->hasEvents || !wanted.contains(it->calendarId))
-                continue;
-            // A day of slack either side covers local dates of all-day items.
-            if (!it->unbounded && (it->spanEnd < f - 86400 || it->spanStart > t + 86400))
+            if (!inSpan(*it))
                 continue;
             candidates.append({it->calendarId, it->series, it->zones, it->rules, it->cache});
         }
@@ -1043,6 +1119,7 @@ QList<StoredItem> VdirCalendarStore::todos(const QStringList& calendarIds)
             if (it->readable && it->hasTodos && it->calendarId == folder.calendar.id)
                 paths.append(it.key());
         paths.sort();
+        d->hold(paths);
         for (const QString& path : paths)
             for (const Impl::ParsedFile::Todo& t : d->files.value(path).todoItems)
                 if (!t.changedOccurrence && !t.item.uid.isEmpty())
@@ -1060,6 +1137,7 @@ std::optional<StoredItem> VdirCalendarStore::item(const QString& uid, const std:
         const QString path = d->fileOfUid.value(uid);
         if (path.isEmpty())
             return std::nullopt;
+        d->hold({path});
         pf = d->files.value(path);
     }
     if (!pf.readable)

@@ -99,7 +99,7 @@ TEST_F(ExpansionCacheTest, ASpanAskedTwiceIsExpandedOnce)
         EXPECT_EQ(i.calendarId, "home");
 }
 
-TEST_F(ExpansionCacheTest, TheSpansKeptGoOnceThePanelsHaveStayedClosedAndAreReadAgainAlike)
+TEST_F(ExpansionCacheTest, TheSpansAndItemsKeptGoOnceThePanelsHaveStayedClosedAndAreReadAgainAlike)
 {
     HeapTrimmer trimmer;
     HeapTrimmer::setShared(&trimmer);
@@ -125,6 +125,7 @@ TEST_F(ExpansionCacheTest, TheSpansKeptGoOnceThePanelsHaveStayedClosedAndAreRead
     trimmer.panelClosed(&panel);
     clock.advance(HeapTrimmer::kClosedDelay + 0.1);
     EXPECT_EQ(vdir->keptOccurrences(), 0);
+    EXPECT_EQ(vdir->heldFiles(), 0);
     EXPECT_EQ(manager->events().size(), shown);
 
     // Read again, they are worked out anew, alike, and kept again.
