@@ -152,9 +152,9 @@ struct VdirCalendarStore::Impl {
         qint64 size = -1;
         size_t contentHash = 0;   // of the text indexed, to tell an outside change at an edit
         bool readable = false;    // parsed, with events or reminders
-        // Its items, series and zones are at hand; false once let go of while no view showed
+        // Its events' series and zones are at hand; false once let go of while no view showed
         // the calendar (`releaseKeptReads`), read again from the file when a read needs them.
-        // What tells the file (its calendar, times, span, UIDs) stays either way.
+        // What tells the file (its calendar, times, span, UIDs) and its reminders stay.
         bool held = true;
         // The file's VTIMEZONEs, shared with every file that carries the same ones.
         std::shared_ptr<icalcomponent> zones;
@@ -342,6 +342,48 @@ struct VdirCalendarStore::Impl {
         parseFiles(pending);
         for (PendingParse& p : pending)
             index(p);
+    }
+
+    // What tells the files, made anew on this thread, under `mutex`. It was made beside the
+    // items (by the threads that indexed the files, then those that read them again): once
+    // the items are let go of, it would hold a little of each page of those threads' memory,
+    // which could then not go back to the system. Same contents, same order.
+    void compactIndex()
+    {
+        const auto copy = [](const QString& s) { return s.isNull() ? QString() : QString(s.constData(), s.size()); };
+        QHash<QString, QString> strings;   // each path, UID and calendar id once, made anew
+        const auto fresh = [&](const QString& s) {
+            auto it = strings.constFind(s);
+            if (it == strings.cend())
+                it = strings.insert(s, copy(s));
+            return *it;
+        };
+        QHash<QString, ParsedFile> compact;
+        compact.reserve(files.size());
+        for (auto it = files.begin(); it != files.end(); ++it) {
+            ParsedFile pf = std::move(*it);
+            pf.calendarId = fresh(pf.calendarId);
+            QStringList uids;
+            uids.reserve(pf.uids.size());
+            for (const QString& uid : std::as_const(pf.uids))
+                uids.append(fresh(uid));
+            pf.uids = std::move(uids);
+            pf.cache = std::make_shared<WindowCache>();
+            compact.insert(fresh(it.key()), std::move(pf));
+        }
+        files = std::move(compact);
+        QHash<QString, QString> byUid;
+        byUid.reserve(fileOfUid.size());
+        for (auto it = fileOfUid.cbegin(); it != fileOfUid.cend(); ++it)
+            byUid.insert(fresh(it.key()), fresh(it.value()));
+        fileOfUid = std::move(byUid);
+        for (Folder& f : folders) {
+            QStringList paths;
+            paths.reserve(f.files.size());
+            for (const QString& path : std::as_const(f.files))
+                paths.append(fresh(path));
+            f.files = std::move(paths);
+        }
     }
 
     // Reads again, under `mutex`, the items of indexed files that were let go of. A file
@@ -990,23 +1032,24 @@ void VdirCalendarStore::releaseKeptReads()
             c->registered = false;
         }
     d->caches.clear();
-    // The files' items, series and zones; what tells the files stays, so that the calendars
-    // and a file's changes are known without reading them. Freed outside the index's lock,
-    // under the expansions' one, as the components are only ever used under it.
+    // The files' events, series and zones; what tells the files stays, so that the calendars
+    // and a file's changes are known without reading them, and the reminders, which the tasks
+    // read on the main thread. Freed outside the index's lock, under the expansions' one, as
+    // the components are only ever used under it.
     struct Items {
         QList<Series> series;
         std::shared_ptr<icalcomponent> zones, rules;
-        QList<Impl::ParsedFile::Todo> todos;
     };
     std::vector<Items> gone;
     if (d->mutex.tryLock()) {
         for (auto it = d->files.begin(); it != d->files.end(); ++it) {
             if (!it->readable || !it->held)
                 continue;
-            gone.push_back({std::exchange(it->series, {}), std::exchange(it->zones, {}), std::exchange(it->rules, {}),
-                            std::exchange(it->todoItems, {})});
+            gone.push_back({std::exchange(it->series, {}), std::exchange(it->zones, {}), std::exchange(it->rules, {})});
             it->held = false;
         }
+        if (!gone.empty())
+            d->compactIndex();
         d->mutex.unlock();
     }
     gone.clear();
@@ -1119,7 +1162,6 @@ QList<StoredItem> VdirCalendarStore::todos(const QStringList& calendarIds)
             if (it->readable && it->hasTodos && it->calendarId == folder.calendar.id)
                 paths.append(it.key());
         paths.sort();
-        d->hold(paths);
         for (const QString& path : paths)
             for (const Impl::ParsedFile::Todo& t : d->files.value(path).todoItems)
                 if (!t.changedOccurrence && !t.item.uid.isEmpty())
@@ -1137,7 +1179,9 @@ std::optional<StoredItem> VdirCalendarStore::item(const QString& uid, const std:
         const QString path = d->fileOfUid.value(uid);
         if (path.isEmpty())
             return std::nullopt;
-        d->hold({path});
+        // A reminder is at hand either way; an event may need its file read again.
+        if (d->files.value(path).hasEvents)
+            d->hold({path});
         pf = d->files.value(path);
     }
     if (!pf.readable)

@@ -158,9 +158,10 @@ TEST_F(KeptItemsTest, IndexedFilesKeepNoTreeAndTheirZonesOnce)
     EXPECT_EQ(vdir->todos({QStringLiteral("work")}).size(), 2);
 }
 
-// Once no view shows the calendar, the store lets go of its files' items and keeps what tells
-// the files: the calendars read without reading a file, and a read that needs the items reads
-// those files again, answering as before, or as a file changed meanwhile now reads.
+// Once no view shows the calendar, the store lets go of its files' events and keeps what tells
+// the files and the reminders: the calendars and reminders read without reading a file, and a
+// read that needs the events reads those files again, answering as before, or as a file changed
+// meanwhile now reads.
 TEST_F(KeptItemsTest, ItemsLetGoOfAreReadAgainFromTheirFilesWhenAReadNeedsThem)
 {
     makeCalendar(QStringLiteral("home"), QStringLiteral("Home"));
@@ -204,8 +205,10 @@ TEST_F(KeptItemsTest, ItemsLetGoOfAreReadAgainFromTheirFilesWhenAReadNeedsThem)
     EXPECT_EQ(rows(vdir->events(from, to, ids)), events);
     EXPECT_EQ(vdir->parseCount(), parsed + 1);
     EXPECT_EQ(vdir->heldFiles(), 1);
+    // The reminders stay at hand (the tasks read them on the main thread): no file is read.
     vdir->releaseKeptReads();
     EXPECT_EQ(rows(vdir->todos(ids)), todos);
+    EXPECT_EQ(vdir->parseCount(), parsed + 1);
     vdir->releaseKeptReads();
     const std::optional<StoredItem> again = vdir->item(QStringLiteral("weekly"), utc(2026, 1, 13, 15, 30));
     ASSERT_TRUE(again);
@@ -220,6 +223,14 @@ TEST_F(KeptItemsTest, ItemsLetGoOfAreReadAgainFromTheirFilesWhenAReadNeedsThem)
     writeItem(QStringLiteral("work"), QStringLiteral("mixed.ics"), changed);
     EXPECT_TRUE(rows(vdir->events(from, to, ids)).contains("added|Added elsewhere|2026-03-20T10:00:00Z||0"));
     ASSERT_TRUE(vdir->item(QStringLiteral("added")));
+
+    // An edit once the items were let go of again: its file is found, read and written.
+    vdir->calendars();
+    vdir->releaseKeptReads();
+    ASSERT_TRUE(vdir->saveEvent(renamedDentist()).ok);
+    ASSERT_TRUE(vdir->item(QStringLiteral("single")));
+    EXPECT_EQ(vdir->item(QStringLiteral("single"))->title, "Dentist, renamed");
+    EXPECT_TRUE(vdir->item(QStringLiteral("added")));
 }
 
 } // namespace
