@@ -104,7 +104,7 @@ int main(int argc, char** argv)
     }
     // An opening once the panels have stayed closed: the kept spans and the files' items were let
     // go of, what tells the files stays.
-    std::printf("  kept before the release: %lld occurrences, %d files' items\n", qlonglong(store.keptOccurrences()),
+    std::printf("  kept before the release: %lld occurrences, %d files' events\n", qlonglong(store.keptOccurrences()),
                 store.heldFiles());
     store.releaseKeptReads();
     {
