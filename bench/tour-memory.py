@@ -103,6 +103,26 @@ def rss_mb(pid):
     return 0
 
 
+def rollup(pid):
+    """kB by how the pages count: resident anonymous memory (the heap, the JavaScript heap: the
+    process's own), resident file pages (libraries, fonts: clean, shared with every process that
+    maps them, and given back by the system under pressure), shared memory, the proportional
+    share (each shared page divided among the processes mapping it) and the private pages."""
+    out = {}
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            key = line.split(":")[0]
+            if key in ("RssAnon", "RssFile", "RssShmem"):
+                out[key] = int(line.split()[1])
+    with open("/proc/%d/smaps_rollup" % pid) as f:
+        for line in f:
+            parts = line.split()
+            if parts and parts[0] in ("Pss:", "Private_Clean:", "Private_Dirty:"):
+                out[parts[0][:-1]] = int(parts[1])
+    out["Private"] = out.pop("Private_Clean", 0) + out.pop("Private_Dirty", 0)
+    return out
+
+
 def kinds(pid):
     """Resident kB of the memory map by kind: the heap (the main arena and the anonymous maps,
     which the other threads' arenas are), the JavaScript engine's heap, and mapped files
@@ -171,6 +191,7 @@ def main():
             print("  settled %.0f s after start: %.1f MB" % (time.monotonic() - started, rss_mb(pid)), flush=True)
         rest = rss_mb(pid)
         before = kinds(pid)
+        before_rollup = rollup(pid)
         if args.maps:
             os.makedirs(args.maps, exist_ok=True)
             shutil.copy("/proc/%d/smaps" % pid, os.path.join(args.maps, "before.smaps"))
@@ -206,6 +227,7 @@ def main():
         time.sleep(args.after)
         after = rss_mb(pid)
         now = kinds(pid)
+        now_rollup = rollup(pid)
         if args.maps:
             shutil.copy("/proc/%d/smaps" % pid, os.path.join(args.maps, "after.smaps"))
         load = open("/proc/loadavg").read().split()[0]
@@ -214,6 +236,11 @@ def main():
             ("; pages not reached: " + ",".join(missed)) if missed else ""))
         print("  by kind (resident, MB, after − before): " + ", ".join(
             "%s %+.1f" % (k, (now[k] - before[k]) / 1024) for k in now), flush=True)
+        # The figure above is the resident set (VmRSS), which counts every file page mapped
+        # whole; the same difference without them, and shared ones divided among their users:
+        print("  anonymous %+.1f MB (files %+.1f, shared memory %+.1f); proportional %+.1f, private %+.1f" % tuple(
+            (now_rollup[k] - before_rollup[k]) / 1024 for k in ("RssAnon", "RssFile", "RssShmem", "Pss", "Private")),
+            flush=True)
         if args.probe_trim:
             # What the allocator would give back now: malloc_trim called from outside.
             out = subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "call (int) malloc_trim(0)",

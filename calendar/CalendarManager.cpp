@@ -4,6 +4,7 @@
 #include "calendar/CalendarSettings.h"
 #include "platform/BenchTrace.h"
 #include "platform/Diagnostics.h"
+#include "platform/HeapTrimmer.h"
 #include "platform/Scheduler.h"
 
 #include <QPointer>
@@ -58,6 +59,9 @@ CalendarManager::CalendarManager(std::shared_ptr<CalendarService> service, Runne
         ++m_storeChanges;
         reloadCalendars([this] { loadWeekEvents([this] { loadUpcomingEvents([this] { loadEventMarkers(); }); }); });
     });
+    // What the store keeps only to answer the same spans again sooner goes once every panel
+    // has stayed closed a while; what was published stays, and the next read works it out anew.
+    HeapTrimmer::shared().addReleaser(this, [service = m_service] { service->store().releaseKeptReads(); });
     if (start) {
         Scheduler::shared().soon([this, alive = std::weak_ptr<bool>(m_alive)] {
             if (alive.expired())

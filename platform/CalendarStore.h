@@ -158,6 +158,11 @@ public:
     virtual StoreResult saveTodo(const StoredTodoChange& change) = 0;
     // A new calendar or reminders list in the account (the folder) of `besideCalendarId`.
     virtual StoreResult createCalendar(const QString& title, bool reminders, const QString& besideCalendarId) = 0;
+    // Lets go of what is kept only to answer reads sooner (the occurrences of spans read
+    // before, items read from files that can be read again), once no view shows the
+    // calendar; the next read that needs them works them out anew. Never waits for a read
+    // under way: it then keeps them. Any thread.
+    virtual void releaseKeptReads() {}
 
 signals:
     void changed();

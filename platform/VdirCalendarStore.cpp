@@ -152,6 +152,10 @@ struct VdirCalendarStore::Impl {
         qint64 size = -1;
         size_t contentHash = 0;   // of the text indexed, to tell an outside change at an edit
         bool readable = false;    // parsed, with events or reminders
+        // Its events' series and zones are at hand; false once let go of while no view showed
+        // the calendar (`releaseKeptReads`), read again from the file when a read needs them.
+        // What tells the file (its calendar, times, span, UIDs) and its reminders stay.
+        bool held = true;
         // The file's VTIMEZONEs, shared with every file that carries the same ones.
         std::shared_ptr<icalcomponent> zones;
         // The components of the series that repeat (none: null).
@@ -335,6 +339,86 @@ struct VdirCalendarStore::Impl {
     // indexes them in order.
     void parseAll(QList<PendingParse>& pending)
     {
+        parseFiles(pending);
+        for (PendingParse& p : pending)
+            index(p);
+    }
+
+    // What tells the files, made anew on this thread, under `mutex`. It was made beside the
+    // items (by the threads that indexed the files, then those that read them again): once
+    // the items are let go of, it would hold a little of each page of those threads' memory,
+    // which could then not go back to the system. Same contents, same order.
+    void compactIndex()
+    {
+        const auto copy = [](const QString& s) { return s.isNull() ? QString() : QString(s.constData(), s.size()); };
+        QHash<QString, QString> strings;   // each path, UID and calendar id once, made anew
+        const auto fresh = [&](const QString& s) {
+            auto it = strings.constFind(s);
+            if (it == strings.cend())
+                it = strings.insert(s, copy(s));
+            return *it;
+        };
+        QHash<QString, ParsedFile> compact;
+        compact.reserve(files.size());
+        for (auto it = files.begin(); it != files.end(); ++it) {
+            ParsedFile pf = std::move(*it);
+            pf.calendarId = fresh(pf.calendarId);
+            QStringList uids;
+            uids.reserve(pf.uids.size());
+            for (const QString& uid : std::as_const(pf.uids))
+                uids.append(fresh(uid));
+            pf.uids = std::move(uids);
+            pf.cache = std::make_shared<WindowCache>();
+            compact.insert(fresh(it.key()), std::move(pf));
+        }
+        files = std::move(compact);
+        QHash<QString, QString> byUid;
+        byUid.reserve(fileOfUid.size());
+        for (auto it = fileOfUid.cbegin(); it != fileOfUid.cend(); ++it)
+            byUid.insert(fresh(it.key()), fresh(it.value()));
+        fileOfUid = std::move(byUid);
+        for (Folder& f : folders) {
+            QStringList paths;
+            paths.reserve(f.files.size());
+            for (const QString& path : std::as_const(f.files))
+                paths.append(fresh(path));
+            f.files = std::move(paths);
+        }
+    }
+
+    // Reads again, under `mutex`, the items of indexed files that were let go of. A file
+    // changed since it was indexed is taken as it reads now, and the folders are read again
+    // at the next read of the calendars.
+    void hold(const QStringList& paths)
+    {
+        QList<PendingParse> pending;
+        for (const QString& path : paths) {
+            const auto it = files.constFind(path);
+            if (it == files.cend() || it->held)
+                continue;
+            PendingParse p;
+            p.path = path;
+            p.calendarId = it->calendarId;
+            p.info = QFileInfo(path);
+            pending.append(std::move(p));
+        }
+        if (pending.isEmpty())
+            return;
+        parseFiles(pending);
+        for (PendingParse& p : pending) {
+            const auto it = files.find(p.path);
+            ParsedFile& now = p.file;
+            if (now.mtime != it->mtime || now.size != it->size || now.contentHash != it->contentHash ||
+                now.uids != it->uids)
+                dirty = true;
+            ++parses;
+            *it = std::move(now);
+        }
+    }
+
+    // Reads the files in parallel (each thread sharing zones among the files it reads).
+    void parseFiles(QList<PendingParse>& pending)
+    {
         const int workers = pending.size() < 64 ? 1 : std::clamp(QThread::idealThreadCount(), 1, 4);
         auto read = [](PendingParse& p, ZoneSets& zoneSets) {
             parseText(p);
@@ -357,8 +441,6 @@ struct VdirCalendarStore::Impl {
             for (std::thread& t : threads)
                 t.join();
         }
-        for (PendingParse& p : pending)
-            index(p);
 #ifdef __GLIBC__
         // The parsing threads' arenas hold the freed trees: handed back to the system.
         if (workers > 1)
@@ -918,6 +1000,62 @@ int VdirCalendarStore::expansionCount() const
     return d->expansions.load();
 }
 
+qsizetype VdirCalendarStore::keptOccurrences() const
+{
+    QMutexLocker lock(&d->expandMutex);
+    qsizetype n = 0;
+    for (const std::weak_ptr<Impl::WindowCache>& w : std::as_const(d->caches))
+        if (std::shared_ptr<Impl::WindowCache> c = w.lock())
+            n += c->itemCount;
+    return n;
+}
+
+int VdirCalendarStore::heldFiles() const
+{
+    QMutexLocker lock(&d->mutex);
+    int n = 0;
+    for (const Impl::ParsedFile& pf : std::as_const(d->files))
+        n += pf.readable && pf.held;
+    return n;
+}
+
+void VdirCalendarStore::releaseKeptReads()
+{
+    // A read under way uses the spans and the items: they stay until the next release.
+    if (!d->expandMutex.tryLock())
+        return;
+    for (const std::weak_ptr<Impl::WindowCache>& w : std::as_const(d->caches))
+        if (std::shared_ptr<Impl::WindowCache> c = w.lock()) {
+            while (!c->windows.isEmpty())
+                c->drop(c->windows.size() - 1);
+            c->windows.squeeze();
+            c->registered = false;
+        }
+    d->caches.clear();
+    // The files' events, series and zones; what tells the files stays, so that the calendars
+    // and a file's changes are known without reading them, and the reminders, which the tasks
+    // read on the main thread. Freed outside the index's lock, under the expansions' one, as
+    // the components are only ever used under it.
+    struct Items {
+        QList<Series> series;
+        std::shared_ptr<icalcomponent> zones, rules;
+    };
+    std::vector<Items> gone;
+    if (d->mutex.tryLock()) {
+        for (auto it = d->files.begin(); it != d->files.end(); ++it) {
+            if (!it->readable || !it->held)
+                continue;
+            gone.push_back({std::exchange(it->series, {}), std::exchange(it->zones, {}), std::exchange(it->rules, {})});
+            it->held = false;
+        }
+        if (!gone.empty())
+            d->compactIndex();
+        d->mutex.unlock();
+    }
+    gone.clear();
+    d->expandMutex.unlock();
+}
+
 QList<StoredItem> VdirCalendarStore::events(const QDateTime& from, const QDateTime& to, const QStringList& calendarIds)
 {
     calendars();
@@ -938,11 +1076,18 @@ QList<StoredItem> VdirCalendarStore::events(const QDateTime& from, const QDateTi
     QList<StoredItem> birthdays;
     {
         QMutexLocker lock(&d->mutex);
+        // A day of slack either side covers local dates of all-day items.
+        const auto inSpan = [&](const Impl::ParsedFile& pf) {
+            return pf.readable && pf.hasEvents && wanted.contains(pf.calendarId) &&
+                   (pf.unbounded || (pf.spanEnd >= f - 86400 && pf.spanStart <= t + 86400));
+        };
+        QStringList letGo;
+        for (auto it = d->files.cbegin(); it != d->files.cend(); ++it)
+            if (!it->held && inSpan(*it))
+                letGo.append(it.key());
+        d->hold(letGo);
         for (auto it = d->files.cbegin(); it != d->files.cend(); ++it) {
-            if (!it->readable || !it->hasEvents || !wanted.contains(it->calendarId))
-                continue;
-            // A day of slack either side covers local dates of all-day items.
-            if (!it->unbounded && (it->spanEnd < f - 86400 || it->spanStart > t + 86400))
+            if (!inSpan(*it))
                 continue;
             candidates.append({it->calendarId, it->series, it->zones, it->rules, it->cache});
         }
@@ -1034,6 +1179,9 @@ std::optional<StoredItem> VdirCalendarStore::item(const QString& uid, const std:
         const QString path = d->fileOfUid.value(uid);
         if (path.isEmpty())
             return std::nullopt;
+        // A reminder is at hand either way; an event may need its file read again.
+        if (d->files.value(path).hasEvents)
+            d->hold({path});
         pf = d->files.value(path);
     }
     if (!pf.readable)

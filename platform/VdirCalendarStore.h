@@ -21,7 +21,9 @@ namespace tindral {
 // read, the components of its repeating series and its zones (shared by every file that
 // writes the same VTIMEZONEs), never its whole tree: an edit reads the file again, and one
 // whose file was changed since it was indexed is refused (the file is indexed again). A read expands only the span it asks for,
-// and each file's occurrences are kept per span until the file changes: a span asked again,
+// and each file's occurrences are kept per span until the file changes or no view shows the
+// calendar (`releaseKeptReads`, which lets go of the files' events too, keeping what tells the
+// files and the reminders: a read needing them reads those files again): a span asked again,
 // or one inside a span read whole, is answered without expanding; a changed file is
 // expanded again alone. Reads of the calendars and of access never wait for an expansion.
 // Outside files over 4 MiB or that do not parse are skipped and never written. Calendar ids are looked up among the enumerated
@@ -79,6 +81,12 @@ public:
     int keptZoneSets() const;
     // How many times a file's events have been expanded for a span (a kept span not counted).
     int expansionCount() const;
+    // The occurrences kept of the spans read, over all files.
+    qsizetype keptOccurrences() const;
+    // The files whose events are at hand (the others' were let go of, and are read again when
+    // a read needs them).
+    int heldFiles() const;
+    void releaseKeptReads() override;
 
 private:
     struct Impl;

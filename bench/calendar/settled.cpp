@@ -3,7 +3,8 @@
 // series, and the tasks list): what opening the calendar page or home asks of it. Prints the
 // first index, then for the spans a page opening reads (the day, the coming week, the month
 // grid's six weeks) the wall and processor time of a first read, of the same reads again (an
-// opening after the first), of a day inside the grid (another day picked), and of reads by a
+// opening after the first), of a day inside the grid (another day picked), of the reads once the
+// kept spans and items were let go of (the panels stayed closed), and of reads by a
 // store that keeps nothing (each span expanded anew), with the files expanded.
 //   build/bin/tindral-calendar-settled-bench [scale, default 1]
 #include "platform/VdirCalendarStore.h"
@@ -101,6 +102,23 @@ int main(int argc, char** argv)
         std::printf("  %-34s %7.1f ms, processor %7.1f ms, %5d files expanded (%d items)\n", "another day of the grid:",
                     t.nsecsElapsed() / 1e6, processorMs() - c0, store.expansionCount() - before, n);
     }
+    // An opening once the panels have stayed closed: the kept spans and the files' items were let
+    // go of, what tells the files stays.
+    std::printf("  kept before the release: %lld occurrences, %d files' events\n", qlonglong(store.keptOccurrences()),
+                store.heldFiles());
+    store.releaseKeptReads();
+    {
+        QElapsedTimer t;
+        t.start();
+        const double c0 = processorMs();
+        const int parsed = store.parseCount();
+        store.calendars();
+        std::printf("  %-34s %7.1f ms, processor %7.1f ms, %5d files read\n", "calendars after the release:",
+                    t.nsecsElapsed() / 1e6, processorMs() - c0, store.parseCount() - parsed);
+    }
+    const int parsedBefore = store.parseCount();
+    readAll(store, "opening after the release:");
+    std::printf("  %-34s %d files read again\n", "", store.parseCount() - parsedBefore);
     // Without kept spans: a store indexed alone, each read expanding anew.
     for (int i = 0; i < 2; ++i) {
         VdirCalendarStore fresh(root);

@@ -3,6 +3,8 @@
 // that file alone again, and what comes from the kept spans is what a store that keeps
 // nothing answers, across the changes of summer time.
 #include "CalendarFixture.h"
+#include "calendar/CalendarManager.h"
+#include "platform/HeapTrimmer.h"
 
 #include <QCoreApplication>
 #include <QSaveFile>
@@ -95,6 +97,44 @@ TEST_F(ExpansionCacheTest, ASpanAskedTwiceIsExpandedOnce)
     // A calendar left out leaves its files out, kept spans or not.
     for (const StoredItem& i : vdir->events(from, to, {QStringLiteral("home")}))
         EXPECT_EQ(i.calendarId, "home");
+}
+
+TEST_F(ExpansionCacheTest, TheSpansAndItemsKeptGoOnceThePanelsHaveStayedClosedAndAreReadAgainAlike)
+{
+    HeapTrimmer trimmer;
+    HeapTrimmer::setShared(&trimmer);
+    trimmer.setTrim({});
+    auto manager = std::make_unique<CalendarManager>(
+        std::make_shared<CalendarService>(vdir.get()),
+        [](std::function<void()> work, std::function<void()> done) { work(); done(); }, false);
+    manager->now = [] { return QDateTime(QDate(2026, 3, 10), QTime(9, 0)); };
+    const QDateTime from = utc(2026, 3, 1), to = utc(2026, 4, 1);
+    const QList<StoredItem> first = vdir->events(from, to, ids);
+    // A page showing the calendar appears on a day.
+    manager->appear(local(2026, 3, 12));
+    ASSERT_FALSE(manager->events().isEmpty());
+    const qsizetype shown = manager->events().size();
+    ASSERT_GT(vdir->keptOccurrences(), 0);
+
+    // The panel is open, then closed: a while later the spans' occurrences go, what the
+    // manager published stays.
+    int panel = 0;
+    trimmer.panelOpened(&panel);
+    clock.advance(60);
+    EXPECT_GT(vdir->keptOccurrences(), 0);
+    trimmer.panelClosed(&panel);
+    clock.advance(HeapTrimmer::kClosedDelay + 0.1);
+    EXPECT_EQ(vdir->keptOccurrences(), 0);
+    EXPECT_EQ(vdir->heldFiles(), 0);
+    EXPECT_EQ(manager->events().size(), shown);
+
+    // Read again, they are worked out anew, alike, and kept again.
+    const int expanded = vdir->expansionCount();
+    EXPECT_EQ(rows(vdir->events(from, to, ids)), rows(first));
+    EXPECT_GT(vdir->expansionCount(), expanded);
+    EXPECT_GT(vdir->keptOccurrences(), 0);
+    manager.reset();
+    HeapTrimmer::setShared(nullptr);
 }
 
 TEST_F(ExpansionCacheTest, AnEditToOneFileExpandsThatFileAloneAgain)

@@ -158,5 +158,80 @@ TEST_F(KeptItemsTest, IndexedFilesKeepNoTreeAndTheirZonesOnce)
     EXPECT_EQ(vdir->todos({QStringLiteral("work")}).size(), 2);
 }
 
+// Once no view shows the calendar, the store lets go of its files' events and keeps what tells
+// the files and the reminders: the calendars and reminders read without reading a file, and a
+// read that needs the events reads those files again, answering as before, or as a file changed
+// meanwhile now reads.
+TEST_F(KeptItemsTest, ItemsLetGoOfAreReadAgainFromTheirFilesWhenAReadNeedsThem)
+{
+    makeCalendar(QStringLiteral("home"), QStringLiteral("Home"));
+    writeItem(QStringLiteral("work"), QStringLiteral("mixed.ics"), mixedFile());
+    writeItem(QStringLiteral("home"), QStringLiteral("far.ics"),
+              {"BEGIN:VEVENT", "UID:far", "SUMMARY:Long ago", "DTSTART:20100105T100000Z", "DTEND:20100105T110000Z",
+               "END:VEVENT"});
+    open();
+    const QStringList ids{QStringLiteral("work"), QStringLiteral("home")};
+    const auto rows = [](const QList<StoredItem>& items) {
+        QStringList out;
+        for (const StoredItem& i : items)
+            out << i.uid + QLatin1Char('|') + i.title + QLatin1Char('|') + i.start.toUTC().toString(Qt::ISODate) +
+                       QLatin1Char('|') + i.timeZone + QLatin1Char('|') + QString::number(i.recurring);
+        return out;
+    };
+    const QDateTime from = utc(2026, 1, 1), to = utc(2026, 4, 1);
+    const QStringList events = rows(vdir->events(from, to, ids));
+    const QStringList todos = rows(vdir->todos(ids));
+    const std::optional<StoredItem> late = vdir->item(QStringLiteral("weekly"), utc(2026, 1, 13, 15, 30));
+    ASSERT_TRUE(late);
+    ASSERT_EQ(late->title, "Review (late)");
+    ASSERT_FALSE(events.isEmpty());
+    ASSERT_EQ(todos.size(), 1);
+    const QList<StoredCalendar> calendars = vdir->calendars();
+    EXPECT_EQ(vdir->heldFiles(), 2);
+    EXPECT_EQ(vdir->keptSeriesComponents(), 2);
+    const int parsed = vdir->parseCount();
+
+    vdir->releaseKeptReads();
+    EXPECT_EQ(vdir->heldFiles(), 0);
+    EXPECT_EQ(vdir->keptSeriesComponents(), 0);
+    EXPECT_EQ(vdir->keptZoneSets(), 0);
+    EXPECT_EQ(vdir->keptOccurrences(), 0);
+    // The calendars, and which file holds an item, are known without reading a file.
+    EXPECT_EQ(vdir->calendars().size(), calendars.size());
+    EXPECT_EQ(vdir->calendars().first().hasTodos, calendars.first().hasTodos);
+    EXPECT_EQ(vdir->parseCount(), parsed);
+
+    // A read of the span reads again only the file with events in it.
+    EXPECT_EQ(rows(vdir->events(from, to, ids)), events);
+    EXPECT_EQ(vdir->parseCount(), parsed + 1);
+    EXPECT_EQ(vdir->heldFiles(), 1);
+    // The reminders stay at hand (the tasks read them on the main thread): no file is read.
+    vdir->releaseKeptReads();
+    EXPECT_EQ(rows(vdir->todos(ids)), todos);
+    EXPECT_EQ(vdir->parseCount(), parsed + 1);
+    vdir->releaseKeptReads();
+    const std::optional<StoredItem> again = vdir->item(QStringLiteral("weekly"), utc(2026, 1, 13, 15, 30));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->title, "Review (late)");
+    EXPECT_EQ(again->start, late->start);
+
+    // Changed on disk before the store heard of it: read as it stands now.
+    vdir->releaseKeptReads();
+    QStringList changed = mixedFile();
+    changed += {"BEGIN:VEVENT", "UID:added", "SUMMARY:Added elsewhere", "DTSTART:20260320T100000Z",
+                "DTEND:20260320T110000Z", "END:VEVENT"};
+    writeItem(QStringLiteral("work"), QStringLiteral("mixed.ics"), changed);
+    EXPECT_TRUE(rows(vdir->events(from, to, ids)).contains("added|Added elsewhere|2026-03-20T10:00:00Z||0"));
+    ASSERT_TRUE(vdir->item(QStringLiteral("added")));
+
+    // An edit once the items were let go of again: its file is found, read and written.
+    vdir->calendars();
+    vdir->releaseKeptReads();
+    ASSERT_TRUE(vdir->saveEvent(renamedDentist()).ok);
+    ASSERT_TRUE(vdir->item(QStringLiteral("single")));
+    EXPECT_EQ(vdir->item(QStringLiteral("single"))->title, "Dentist, renamed");
+    EXPECT_TRUE(vdir->item(QStringLiteral("added")));
+}
+
 } // namespace
 } // namespace tindral::test
