@@ -48,6 +48,40 @@ QString rowValue(NotesPageModel& p, int row, const char* key)
     return p.rows()->data(p.rows()->index(row), NotesRowList::RowRole).toMap().value(QLatin1String(key)).toString();
 }
 
+// The notes page as the notch builds it, shown in a window of its own over `store`.
+struct NotesPageWindow {
+    explicit NotesPageWindow(NotesStore& store)
+    {
+        NotesStore::setShared(&store);
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+        QQmlComponent component(&engine);
+        component.setData("import Tindral.Notes\nNotesView { width: 568; height: 320 }", QUrl(QStringLiteral("file:///page.qml")));
+        root.reset(component.create());
+        error = component.errorString().toStdString();
+        if (!root)
+            return;
+        window.setColor(Qt::black);
+        window.resize(568, 320);
+        page = static_cast<QQuickItem*>(root.get());
+        page->setParentItem(window.contentItem());
+        window.show();
+        model = qvariant_cast<NotesPageModel*>(page->property("model"));
+    }
+    ~NotesPageWindow()
+    {
+        root.reset();
+        NotesStore::setShared(nullptr);
+    }
+
+    QQmlEngine engine;
+    std::unique_ptr<QObject> root;
+    std::string error;
+    QQuickWindow window;
+    QQuickItem* page = nullptr;
+    NotesPageModel* model = nullptr;
+};
+
 } // namespace
 
 // The rows show at most a label's worth of a note's title and lines, cut and elided; the
@@ -79,21 +113,10 @@ TEST_F(LargeNoteTest, ThePageBuildsOverAHugeNote)
     makeStore();
     const QString title = QString(3'000'000, QLatin1Char('t'));
     addNote(title + QLatin1Char('\n') + manyLines(1000, 80));
-    NotesStore::setShared(notesStore.get());
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
-    QQmlComponent component(&engine);
-    component.setData("import Tindral.Notes\nNotesView { width: 568; height: 320 }", QUrl(QStringLiteral("file:///page.qml")));
-    std::unique_ptr<QObject> root(component.create());
-    ASSERT_TRUE(root) << component.errorString().toStdString();
-    QQuickWindow window;
-    window.setColor(Qt::black);
-    window.resize(568, 320);
-    static_cast<QQuickItem*>(root.get())->setParentItem(window.contentItem());
-    window.show();
-
-    QQuickItem* page = static_cast<QQuickItem*>(root.get());
+    NotesPageWindow shown(*notesStore);
+    ASSERT_TRUE(shown.root) << shown.error;
+    QQuickWindow& window = shown.window;
+    QQuickItem* page = shown.page;
     QTRY_VERIFY(findItem(page, QStringLiteral("rowTitle")));
     QQuickItem* rowTitle = findItem(page, QStringLiteral("rowTitle"));
     EXPECT_LE(rowTitle->property("text").toString().size(), labelTextLimit + 1);
@@ -106,7 +129,7 @@ TEST_F(LargeNoteTest, ThePageBuildsOverAHugeNote)
     EXPECT_TRUE(body->property("text").toString().startsWith(QStringLiteral("words words")));
 
     // A paste over the limit: the page says so where the writing is.
-    auto* model = qvariant_cast<NotesPageModel*>(page->property("model"));
+    NotesPageModel* model = shown.model;
     ASSERT_TRUE(model);
     pasteboard.copyText(QString(NotesStore::noteSizeLimit, QLatin1Char('x')));
     EXPECT_FALSE(model->allowPaste(0));
@@ -120,8 +143,6 @@ TEST_F(LargeNoteTest, ThePageBuildsOverAHugeNote)
         QTest::qWait(600);
         window.grabWindow().save(QString::fromLocal8Bit(folder) + QStringLiteral("/notes-huge.png"));
     }
-    root.reset();
-    NotesStore::setShared(nullptr);
 }
 
 // A paste that would take the note past its limit is refused with a line in the page; the
@@ -237,20 +258,11 @@ TEST_F(LargeNoteTest, KeysTypedInAHugeNoteReachIt)
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     makeStore();
     const QString id = addNote(QStringLiteral("Huge\n") + manyLines(60'000, 80));
-    NotesStore::setShared(notesStore.get());
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
-    QQmlComponent component(&engine);
-    component.setData("import Tindral.Notes\nNotesView { width: 568; height: 320 }", QUrl(QStringLiteral("file:///page.qml")));
-    std::unique_ptr<QObject> root(component.create());
-    ASSERT_TRUE(root) << component.errorString().toStdString();
-    QQuickWindow window;
-    window.resize(568, 320);
-    auto* page = static_cast<QQuickItem*>(root.get());
-    page->setParentItem(window.contentItem());
-    window.show();
-    auto* model = qvariant_cast<NotesPageModel*>(page->property("model"));
+    NotesPageWindow shown(*notesStore);
+    ASSERT_TRUE(shown.root) << shown.error;
+    QQuickWindow& window = shown.window;
+    QQuickItem* page = shown.page;
+    NotesPageModel* model = shown.model;
     ASSERT_TRUE(model);
     model->selectNote(id);
     QQuickItem* body = findItem(page, QStringLiteral("bodyField"));
@@ -270,8 +282,6 @@ TEST_F(LargeNoteTest, KeysTypedInAHugeNoteReachIt)
     const QVariant laidOut = body->property("laidOutBlocks");
     ASSERT_TRUE(laidOut.isValid());
     EXPECT_LT(laidOut.toInt(), 100);
-    root.reset();
-    NotesStore::setShared(nullptr);
 }
 
 // A long paste: its words are counted on a worker, and the day's record and the note's
@@ -304,10 +314,6 @@ TEST_F(LargeNoteTest, ANoteOfOneLongLineIsCounted)
     EXPECT_EQ(*store.words(id), 1'760'000);
 }
 
-} // namespace tindral::test
-
-namespace tindral::test {
-
 // The page over a note of megabytes: the body's scroll bar shows under the pointer, and its
 // handle dragged down the bar takes the view there; only the lines in view are laid out.
 TEST_F(LargeNoteTest, TheBodysScrollBarIsDraggedThroughAHugeNote)
@@ -315,20 +321,11 @@ TEST_F(LargeNoteTest, TheBodysScrollBarIsDraggedThroughAHugeNote)
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     makeStore();
     const QString id = addNote(QStringLiteral("Huge\n") + manyLines(60'000, 80));
-    NotesStore::setShared(notesStore.get());
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
-    QQmlComponent component(&engine);
-    component.setData("import Tindral.Notes\nNotesView { width: 568; height: 320 }", QUrl(QStringLiteral("file:///page.qml")));
-    std::unique_ptr<QObject> root(component.create());
-    ASSERT_TRUE(root) << component.errorString().toStdString();
-    QQuickWindow window;
-    window.resize(568, 320);
-    auto* page = static_cast<QQuickItem*>(root.get());
-    page->setParentItem(window.contentItem());
-    window.show();
-    auto* model = qvariant_cast<NotesPageModel*>(page->property("model"));
+    NotesPageWindow shown(*notesStore);
+    ASSERT_TRUE(shown.root) << shown.error;
+    QQuickWindow& window = shown.window;
+    QQuickItem* page = shown.page;
+    NotesPageModel* model = shown.model;
     ASSERT_TRUE(model);
     model->selectNote(id);
     QQuickItem* body = findItem(page, QStringLiteral("bodyField"));
@@ -381,8 +378,6 @@ TEST_F(LargeNoteTest, TheBodysScrollBarIsDraggedThroughAHugeNote)
     body->forceActiveFocus();
     QTest::keyClick(&window, Qt::Key_End, Qt::ControlModifier);
     QTRY_COMPARE(bar->property("position").toReal() + bar->property("size").toReal(), 1.0);
-    root.reset();
-    NotesStore::setShared(nullptr);
 }
 
 } // namespace tindral::test
