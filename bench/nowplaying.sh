@@ -8,7 +8,10 @@
 # graph's timing log, which costs a little itself). With PERF_RECORD=file.data it also
 # records the app's call graphs with perf over the measured time (PERF_FREQUENCY samples a
 # second, 997 unless given; PERF_CALLS=" " records no call graphs). With TITLE_CHARS=n the
-# track's title is n characters of words (a player may send a title of any size).
+# track's title is n characters of words (a player may send a title of any size). With
+# BENCH_CORES=list (taskset's form) the app and its adapter run on those cores and the rest
+# of the benchmark (the X server, the player, the bus) on the others, so that nothing else
+# of it shares the measured cores.
 set -euo pipefail
 app="${1:-build/bin/Tindral}"
 seconds="${2:-60}"
@@ -25,17 +28,37 @@ sox -n -r 44100 -c 2 --comment "" --add-comment "TITLE=$title" --add-comment "AR
     "$work/tone.ogg" synth 600 sine 440 vol 0.1
 
 [ "${COUNT_FRAMES:-0}" = 1 ] && export QT_LOGGING_RULES="qt.scenegraph.time.renderloop=true"
-xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" dbus-run-session -- bash -c '
+pin=()
+if [ -n "${BENCH_CORES:-}" ]; then
+    # The cores this benchmark may use, less the measured ones, for everything but the app.
+    others=$(python3 -c 'import os, sys
+def cpus(text):
+    out = set()
+    for part in text.split(","):
+        a, _, b = part.partition("-")
+        out.update(range(int(a), int(b or a) + 1))
+    return out
+rest = sorted(os.sched_getaffinity(0) - cpus(sys.argv[1]))
+print(",".join(map(str, rest)))' "$BENCH_CORES")
+    [ -n "$others" ] || { echo "no cores left beside BENCH_CORES=$BENCH_CORES for the X server" >&2; exit 1; }
+    pin=(taskset -c "$others")
+    export BENCH_APP_PIN="taskset -c $BENCH_CORES"
+fi
+"${pin[@]}" xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" dbus-run-session -- bash -c '
     app="$1"; seconds="$2"; tone="$3"; shot="$4"
     mpv --no-video --ao=null --no-terminal --loop=inf "$tone" >/dev/null 2>&1 &
     player=$!
     sleep 2
-    "$app" >/dev/null 2>"$(dirname "$tone")/log" &
+    ${BENCH_APP_PIN:-} "$app" >/dev/null 2>"$(dirname "$tone")/log" &
     pid=$!
     sleep 8    # start-up, the self-test and the first lines
     adapter=$(pgrep -P $pid -f "tindral-nowplaying-adapter stream" || true)
     [ -n "$adapter" ] || echo "warning: no adapter process found" >&2
-    if [ -n "$shot" ]; then xwd -root -silent > "$shot.xwd" && ffmpeg -loglevel error -y -i "$shot.xwd" "$shot"; rm -f "$shot.xwd"; fi
+    if [ -n "$shot" ]; then
+        xwd -root -silent > "$shot.xwd"
+        if command -v ffmpeg >/dev/null; then ffmpeg -loglevel error -y -i "$shot.xwd" "$shot"; else convert "xwd:$shot.xwd" "$shot"; fi
+        rm -f "$shot.xwd"
+    fi
     # Processor time in nanoseconds of every thread of the given processes (the
     # scheduler'"'"'s own count, finer than the clock ticks of /proc/<pid>/stat).
     ticks() { local t=0 f; for p in "$@"; do for f in /proc/$p/task/*/schedstat; do t=$((t + $(cut -d" " -f1 "$f" 2>/dev/null || echo 0))); done; done; echo $t; }

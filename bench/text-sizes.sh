@@ -15,8 +15,12 @@
 #     event loop from the change until the file holds it, and of the same loop with nothing
 #     written (tindral-settings-bench); ≤ 5 ms.
 #   bench/text-sizes.sh [build/bin] [runs] [cases…]   (cases: pages notch sounds settings)
+# The programs run on cores 0 and 1 (the timing cores), or on $BENCH_CORES; with it, the
+# closed notch's case runs the app and its adapter there and the X server and the player
+# on the other cores (bench/nowplaying.sh).
 set -euo pipefail
 bin="$(realpath "${1:-build/bin}")"
+cores="${BENCH_CORES:-0,1}"
 runs="${2:-3}"
 shift 2 || true
 cases=("$@")
@@ -36,7 +40,7 @@ if has pages; then
         for bytes in 200000000 3900000 20; do
             for _ in $(seq "$runs"); do
                 echo "load $(load)" | record "$page-$bytes"
-                if ! taskset -c 0,1 "$program" --page "$page" --bytes "$bytes" 2>/dev/null | record "$page-$bytes"; then
+                if ! taskset -c "$cores" "$program" --page "$page" --bytes "$bytes" 2>/dev/null | record "$page-$bytes"; then
                     echo "crashed 1" | record "$page-$bytes"
                 fi
             done
@@ -48,7 +52,11 @@ if has notch; then
     for _ in $(seq "$runs"); do
         for chars in 100000 60; do
             echo "load $(load)" | record "notch-title-$chars"
-            TITLE_CHARS=$chars taskset -c 0,1 "$here/nowplaying.sh" "$bin/Tindral" 30 |
+            if [ -n "${BENCH_CORES:-}" ]; then
+                TITLE_CHARS=$chars "$here/nowplaying.sh" "$bin/Tindral" 30
+            else
+                TITLE_CHARS=$chars taskset -c 0,1 "$here/nowplaying.sh" "$bin/Tindral" 30
+            fi |
                 sed -n 's/^cpu (Tindral + adapter): \([0-9.]*\) %.*/cpu_percent \1/p' | record "notch-title-$chars"
         done
     done
@@ -61,7 +69,7 @@ if has sounds; then
             . "$here/private-pulse.sh"
             trap 'kill $pulse 2>/dev/null; wait $pulse 2>/dev/null' EXIT
             xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" env -u QT_QPA_PLATFORM \
-                taskset -c 0,1 "$program" --page sounds --play 2 --seconds 20 2>/dev/null
+                taskset -c "$cores" "$program" --page sounds --play 2 --seconds 20 2>/dev/null
         ) | record sounds-2-playing
         rm -rf "$work"
     done
@@ -69,7 +77,7 @@ fi
 if has settings; then
     for _ in $(seq "$runs"); do
         echo "load $(load)" | record settings-10MB
-        taskset -c 0,1 "$bin/tindral-settings-bench" --runs 5 --megabytes 10 |
+        taskset -c "$cores" "$bin/tindral-settings-bench" --runs 5 --megabytes 10 |
             sed -n -e 's/^longest main-thread stall, change to file written *median *\([0-9.]*\) ms.*/stall_ms \1/p' \
                 -e 's/^the same, the loop alone with nothing written (the machine) *median *\([0-9.]*\) ms.*/stall_nothing_written_ms \1/p' |
             record settings-10MB

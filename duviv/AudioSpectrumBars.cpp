@@ -5,40 +5,136 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QQuickWindow>
-#include <QSGImageNode>
+#include <QSGGeometryNode>
+#include <QSGRenderNode>
+#include <QSGRendererInterface>
 #include <QSGTexture>
+#include <QSGTextureMaterial>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 
 namespace tindral {
 
 namespace {
 
-// The bars' node: the strip, and one image node showing the four bars copied from it
-// side by side. Released with the node tree, on the thread that renders it.
-class BarsNode : public QSGNode {
-public:
-    QImage strip;
-    QColor color;
-    double dpr = 0;
-    double height = 0;
-    QList<int> cells;   // the cells the image shows
-    QSGImageNode* bars = nullptr;
-    std::unique_ptr<QSGTexture> texture;
-};
-
 int columnPixels(double dpr)
 {
     return std::max(1, int(std::lround(AudioSpectrum::kBarWidth * dpr)));
 }
 
-// Where bar `index` starts in the bars' image, in device pixels.
+// Where bar `index` starts in the item, in device pixels.
 int barPixels(int index, double dpr)
 {
     return int(std::lround(index * AudioSpectrum::kBarPitch * dpr));
 }
+
+// What both kinds of node keep: the strip they were made for and the cells they show.
+struct StripState {
+    QColor color;
+    double dpr = 0;
+    double height = 0;
+    QList<int> cells;
+    bool madeFor(const QColor& c, double d, double h) const { return color == c && dpr == d && height == h; }
+};
+
+// The software renderer's node: paints the four cells straight from the strip with the
+// renderer's painter, inside the region the window redraws and within its bounds.
+class PaintedBarsNode : public QSGRenderNode {
+public:
+    explicit PaintedBarsNode(QQuickWindow* window) : m_window(window) {}
+
+    StripState state;
+    QImage strip;
+    QRectF bounds;
+
+    void render(const RenderState* renderState) override
+    {
+        auto* painter = static_cast<QPainter*>(
+            m_window->rendererInterface()->getResource(m_window, QSGRendererInterface::PainterResource));
+        if (!painter || strip.isNull())
+            return;
+        // The clip is in window coordinates: set it before the node's transform.
+        if (const QRegion* clip = renderState->clipRegion(); clip && !clip->isEmpty())
+            painter->setClipRegion(*clip, Qt::ReplaceClip);
+        painter->setTransform(matrix()->toTransform());
+        painter->setOpacity(inheritedOpacity());
+        const double dpr = state.dpr;
+        for (qsizetype i = 0; i < state.cells.size(); ++i) {
+            const QRect source = AudioSpectrumBars::cellRect(state.cells.at(i), state.height, dpr);
+            const QRectF target(barPixels(int(i), dpr) / dpr, 0, source.width() / dpr, source.height() / dpr);
+            painter->drawImage(target, strip, source);
+        }
+    }
+    StateFlags changedStates() const override { return {}; }
+    RenderingFlags flags() const override { return BoundedRectRendering; }
+    QRectF rect() const override { return bounds; }
+
+private:
+    QQuickWindow* m_window;
+};
+
+// The other renderers' node: the strip as one texture, and the four cells as four textured
+// rectangles of one geometry; a frame changes where they sample it.
+class TexturedBarsNode : public QSGGeometryNode {
+public:
+    TexturedBarsNode() : m_geometry(QSGGeometry::defaultAttributes_TexturedPoint2D(), 6 * AudioSpectrum::kBarCount)
+    {
+        m_geometry.setDrawingMode(QSGGeometry::DrawTriangles);
+        setGeometry(&m_geometry);
+        m_material.setFiltering(QSGTexture::Linear);
+        m_opaque.setFiltering(QSGTexture::Linear);
+        setMaterial(&m_material);
+        setOpaqueMaterial(&m_opaque);
+    }
+
+    StripState state;
+
+    void setStrip(std::unique_ptr<QSGTexture> texture)
+    {
+        m_texture = std::move(texture);
+        m_material.setTexture(m_texture.get());
+        m_opaque.setTexture(m_texture.get());
+        markDirty(QSGNode::DirtyMaterial);
+    }
+
+    void placeCells()
+    {
+        const double dpr = state.dpr;
+        const QRectF whole = m_texture ? m_texture->normalizedTextureSubRect() : QRectF(0, 0, 1, 1);
+        const QSizeF size = m_texture ? QSizeF(m_texture->textureSize()) : QSizeF(1, 1);
+        const int count = std::min<int>(int(state.cells.size()), AudioSpectrum::kBarCount);
+        QSGGeometry::TexturedPoint2D* v = m_geometry.vertexDataAsTexturedPoint2D();
+        for (int i = 0; i < AudioSpectrum::kBarCount; ++i, v += 6) {
+            if (i >= count) {
+                for (int k = 0; k < 6; ++k)
+                    v[k].set(0, 0, 0, 0);
+                continue;
+            }
+            const QRect source = AudioSpectrumBars::cellRect(state.cells.at(i), state.height, dpr);
+            const QRectF target(barPixels(i, dpr) / dpr, 0, source.width() / dpr, source.height() / dpr);
+            const double u0 = whole.x() + whole.width() * source.x() / size.width();
+            const double u1 = whole.x() + whole.width() * (source.x() + source.width()) / size.width();
+            const double v0 = whole.y();
+            const double v1 = whole.y() + whole.height() * source.height() / size.height();
+            const float x0 = float(target.left()), x1 = float(target.right());
+            const float y0 = float(target.top()), y1 = float(target.bottom());
+            v[0].set(x0, y0, float(u0), float(v0));
+            v[1].set(x1, y0, float(u1), float(v0));
+            v[2].set(x0, y1, float(u0), float(v1));
+            v[3].set(x1, y0, float(u1), float(v0));
+            v[4].set(x1, y1, float(u1), float(v1));
+            v[5].set(x0, y1, float(u0), float(v1));
+        }
+        markDirty(QSGNode::DirtyGeometry);
+    }
+
+private:
+    QSGGeometry m_geometry;
+    QSGTextureMaterial m_material;
+    QSGOpaqueTextureMaterial m_opaque;
+    std::unique_ptr<QSGTexture> m_texture;
+};
 
 } // namespace
 
@@ -176,57 +272,47 @@ void AudioSpectrumBars::geometryChange(const QRectF& newGeometry, const QRectF& 
 
 QSGNode* AudioSpectrumBars::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 {
-    auto* root = static_cast<BarsNode*>(old);
     QQuickWindow* w = window();
     if (!m_spectrum || !w || height() <= 0 || m_cells.isEmpty()) {
-        delete root;
+        delete old;
         return nullptr;
     }
+    // One node draws the four bars from the strip, made again only when the colour, the
+    // height or the pixel ratio changes: a frame makes no image and uploads nothing.
     const double dpr = devicePixelRatio();
     const QColor color = m_spectrum->color();
-    if (!root)
-        root = new BarsNode;
-    if (m_stripDirty || root->strip.isNull() || root->color != color || root->dpr != dpr || root->height != height()) {
-        root->strip = strip(color, height(), dpr);
-        root->color = color;
-        root->dpr = dpr;
-        root->height = height();
-        root->cells.clear();
-        m_stripDirty = false;
+    const bool remake = m_stripDirty;
+    m_stripDirty = false;
+    if (w->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
+        auto* node = static_cast<PaintedBarsNode*>(old);
+        if (!node)
+            node = new PaintedBarsNode(w);
+        if (remake || node->strip.isNull() || !node->state.madeFor(color, dpr, height())) {
+            node->strip = strip(color, height(), dpr);
+            ++m_imagesMade;
+            node->state = {color, dpr, height(), {}};
+        }
+        if (node->state.cells == m_cells)
+            return node;
+        node->state.cells = m_cells;
+        const QRect cell = cellRect(0, height(), dpr);
+        node->bounds = QRectF(0, 0, (barPixels(int(m_cells.size()) - 1, dpr) + cell.width()) / dpr, cell.height() / dpr);
+        node->markDirty(QSGNode::DirtyMaterial);
+        return node;
     }
-    if (root->cells == m_cells)
-        return root;
-    // One image of all the bars, so that a frame changes one rectangle of the window.
-    const QRect cell = cellRect(0, height(), dpr);
-    QImage image(barPixels(int(m_cells.size()) - 1, dpr) + cell.width(), cell.height(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    const int rowBytes = cell.width() * 4;
-    for (qsizetype i = 0; i < m_cells.size(); ++i) {
-        const int from = cellRect(m_cells.at(i), height(), dpr).x();
-        const int to = barPixels(int(i), dpr);
-        for (int y = 0; y < image.height(); ++y)
-            std::memcpy(image.scanLine(y) + to * 4, root->strip.constScanLine(y) + from * 4, size_t(rowBytes));
+    auto* node = static_cast<TexturedBarsNode*>(old);
+    if (!node)
+        node = new TexturedBarsNode;
+    if (remake || !node->state.madeFor(color, dpr, height())) {
+        node->setStrip(std::unique_ptr<QSGTexture>(w->createTextureFromImage(strip(color, height(), dpr))));
+        ++m_imagesMade;
+        node->state = {color, dpr, height(), {}};
     }
-    std::unique_ptr<QSGTexture> texture(w->createTextureFromImage(image));
-    if (!root->bars) {
-        root->bars = w->createImageNode();
-        root->bars->setFiltering(QSGTexture::Linear);
-        root->appendChildNode(root->bars);
-    }
-    root->bars->setTexture(texture.get());
-    root->texture = std::move(texture);
-    const QRectF target(0, 0, image.width() / dpr, image.height() / dpr);
-    if (root->bars->rect() != target)
-        root->bars->setRect(target);
-    const QRectF source(QPointF(0, 0), QSizeF(image.size()));
-    if (root->bars->sourceRect() != source)
-        root->bars->setSourceRect(source);
-    // Marked as a change of its area as well: the software renderer's image node does not
-    // do so for every change of what it shows (a new source rectangle, for one), and would
-    // then not draw it.
-    root->bars->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
-    root->cells = m_cells;
-    return root;
+    if (node->state.cells == m_cells)
+        return node;
+    node->state.cells = m_cells;
+    node->placeCells();
+    return node;
 }
 
 } // namespace tindral

@@ -16,9 +16,10 @@ namespace tindral {
 //
 // Nothing is painted per frame: the bar is drawn once per colour and pixel ratio at every
 // height in steps of 1/kStepsPerPixel of a device pixel, side by side in one image (the
-// strip), and a frame copies the four cells of its heights into one small image, shown by
-// one scene-graph image node, so the window has one rectangle to redraw. A frame whose
-// heights all fall in the cells already shown draws nothing.
+// strip), and one scene-graph node draws the four cells of the shown heights straight from
+// it (the software renderer's painter copies them; the others sample one texture of it), so
+// a frame makes no image and the window has one rectangle to redraw. A frame whose heights
+// all fall in the cells already shown draws nothing.
 class AudioSpectrumBars : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -47,6 +48,9 @@ public:
 
     // The cells shown now, left to right (tests).
     QList<int> shownCells() const { return m_cells; }
+    // How many images were made for the scene graph so far: the strip, once per colour,
+    // height and pixel ratio, and none per frame (tests).
+    int imagesMade() const { return m_imagesMade; }
 
 signals:
     void spectrumChanged();
@@ -62,6 +66,7 @@ private:
     QPointer<AudioSpectrum> m_spectrum;
     QList<int> m_cells;
     bool m_stripDirty = true;
+    int m_imagesMade = 0;
 };
 
 } // namespace tindral

@@ -5,6 +5,7 @@
 #include "duviv/AudioSpectrumBars.h"
 
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
@@ -350,4 +351,61 @@ TEST_F(AudioSpectrumTest, BarsDrawnInAWindowFollowTheirHeights)
     EXPECT_NEAR(litRows(window.grabWindow()), 14, 1.5);
     spectrum.setPlaying(false);
     EXPECT_NEAR(litRows(window.grabWindow()), 14 * 0.35, 1.5);
+}
+
+TEST_F(AudioSpectrumTest, BarsMakeNoImagePerFrameAndMoveOnScreen)
+{
+    QQuickWindow window;
+    window.setColor(Qt::black);
+    window.resize(40, 30);
+    AudioSpectrum spectrum;
+    spectrum.setTint(Qt::white);
+    spectrum.setPlaying(false);   // at rest: 35 %
+    auto* bars = new AudioSpectrumBars(window.contentItem());
+    bars->setPosition(QPointF(4, 8));
+    bars->setSize(QSizeF(AudioSpectrum::kWidth, AudioSpectrum::kHeight));
+    bars->setSpectrum(&spectrum);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // Rows (in points) where the middle of the first bar is lit, as the window shows it on
+    // the screen (its own frames, not a picture rendered anew).
+    auto litRowsOnScreen = [&window] {
+        const QImage image = window.screen()->grabWindow(window.winId()).toImage();
+        const double dpr = image.width() / 40.0;
+        int lit = 0;
+        for (int y = 0; y < image.height(); ++y)
+            lit += qGray(image.pixel(int((4 + 1) * dpr), y)) > 127 ? 1 : 0;
+        return lit / dpr;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(litRowsOnScreen() - 14 * 0.35) <= 1.5; }));
+    const int madeAtRest = bars->imagesMade();
+    EXPECT_EQ(madeAtRest, 1);
+
+    // Frame after frame up to full height and back down: every frame shows other cells,
+    // and none makes an image.
+    spectrum.setRandomSource(sequence({1.0, 0.0}));
+    spectrum.setPlaying(true);
+    QList<int> seen;
+    for (int frame = 0; frame < 20; ++frame) {
+        clock.advance(1.0 / AudioSpectrum::kFrameRate);
+        window.grabWindow();
+        if (seen.isEmpty() || seen.last() != bars->shownCells().value(0))
+            seen.append(bars->shownCells().value(0));
+    }
+    EXPECT_GE(seen.size(), 10);
+    EXPECT_EQ(bars->imagesMade(), madeAtRest);
+
+    // The window's own frames follow: full height, then rest again.
+    spectrum.setRandomSource([] { return 1.0; });
+    clock.advance(0.6);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(litRowsOnScreen() - 14) <= 1.5; }));
+    spectrum.setPlaying(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(litRowsOnScreen() - 14 * 0.35) <= 1.5; }));
+    EXPECT_EQ(bars->imagesMade(), madeAtRest);
+
+    // A new colour is a new strip, once.
+    spectrum.setTint(Qt::red);
+    window.grabWindow();
+    EXPECT_EQ(bars->imagesMade(), madeAtRest + 1);
 }
