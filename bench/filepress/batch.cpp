@@ -5,8 +5,13 @@
 // press's peak resident memory during the batch; the closing table gives median, min and max
 // over the rounds.
 //
-//   tindral-filepress-batch-bench [rounds] [photos] [formats]
-//       3 rounds of 50 photos by default; formats a comma-separated choice of jpeg, png, heic
+//   tindral-filepress-batch-bench [rounds] [photos] [formats] [at once]
+//       3 rounds of 50 photos by default; formats a comma-separated choice of jpeg, png, heic;
+//       `at once` holds the press to that many conversions at a time, past its memory budget
+//       (to measure what one conversion takes: 1)
+//
+// The heap is set up as the application sets it (app/main.cpp): what the encoders take and
+// give back is then what they take in the application.
 //
 // Run it on the cores the timing run does not keep: taskset -c 2-14. `convert` is started from
 // here and inherits the same cores. Each row carries the one-minute load average before the
@@ -34,7 +39,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
+#include <malloc.h>
 #include <sched.h>
 
 using namespace tindral;
@@ -70,16 +77,18 @@ void resetPeak()
         f.write("5");
 }
 
-long peakKiB()
+long statusKiB(const char* field)
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLong();
     return 0;
 }
+long peakKiB() { return statusKiB("VmHWM:"); }
+long residentKiB() { return statusKiB("VmRSS:"); }
 
 struct Format {
     const char* label;
@@ -90,7 +99,7 @@ struct Format {
 };
 
 struct Figures {
-    QList<double> press, magick, ratio, peakMiB, load;
+    QList<double> press, magick, ratio, peakMiB, beforeMiB, load;
 };
 
 // The one-minute load average.
@@ -138,11 +147,14 @@ QString spread(const QList<double>& v, int decimals)
 }
 
 // One batch through the store: from adding the files to the last outcome published. The
-// press's peak resident memory goes to `peakMiB`.
-double pressBatch(const QStringList& photos, const Format& f, const QString& root, double* peakMiB)
+// press's peak resident memory goes to `peakMiB`, what was resident before it to `beforeMiB`;
+// `atOnce` above 0 holds the press to that many conversions at a time, whatever its budget.
+double pressBatch(const QStringList& photos, const Format& f, const QString& root, int atOnce, double* peakMiB,
+                  double* beforeMiB)
 {
     QDir(root).removeRecursively();
     resetPeak();
+    *beforeMiB = residentKiB() / 1024.0;
     QElapsedTimer timer;
     timer.start();
     double seconds = 0;
@@ -152,6 +164,10 @@ double pressBatch(const QStringList& photos, const Format& f, const QString& roo
         store.setQuality(0.8);
         store.setResize(PressResize::original);
         store.setStripMetadata(true);
+        if (atOnce > 0) {
+            store.setMaxConversions(atOnce);
+            store.setMemoryBudget(std::numeric_limits<qint64>::max());
+        }
         QList<QUrl> urls;
         for (const QString& p : photos)
             urls << QUrl::fromLocalFile(p);
@@ -191,6 +207,7 @@ double magickBatch(const QStringList& photos, const Format& f, const QString& fo
 
 int main(int argc, char** argv)
 {
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);   // as the application has it (app/main.cpp)
     // The store reads and writes its settings and working folder: all in a folder of this run.
     QTemporaryDir home;
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
@@ -200,6 +217,7 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     const int rounds = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 3;
     const int count = args.size() > 2 ? std::max(1, args.at(2).toInt()) : 50;
+    const int atOnce = args.size() > 4 ? std::max(0, args.at(4).toInt()) : 0;
     QTextStream out(stdout);
 
     const QString in = home.filePath(QStringLiteral("photos"));
@@ -216,11 +234,15 @@ int main(int argc, char** argv)
     qint64 bytes = 0;
     for (const QString& p : photos)
         bytes += QFileInfo(p).size();
-    out << QStringLiteral("%1 MB of JPEG; the press converts up to %2 at once on %3 processors (cores %4, convert on the same)\n")
+    out << QStringLiteral("%1 MB of JPEG; the press converts up to %2 at once on %3 processors (cores %4, convert on the same), "
+                          "within %5 MB\n")
                .arg(bytes / 1e6, 0, 'f', 0)
                .arg(FilesStore::defaultMaxConversions())
                .arg(QThread::idealThreadCount())
-               .arg(cores());
+               .arg(cores())
+               .arg(FilesStore::defaultMemoryBudget() / 1e6, 0, 'f', 0);
+    if (atOnce > 0)
+        out << "held to " << atOnce << " at once, past the memory budget\n";
 
     QList<Format> formats{
         {"JPEG q80", PressFormat::jpeg, QStringLiteral("jpg"), {QStringLiteral("-quality"), QStringLiteral("80")}, 0.33},
@@ -238,12 +260,18 @@ int main(int argc, char** argv)
     QList<Figures> figures(formats.size());
     const QString root = home.filePath(QStringLiteral("press/FilePress"));
     const QString theirs = home.filePath(QStringLiteral("magick"));
+    for (const Format& f : std::as_const(formats))
+        out << QStringLiteral("%1: %2 at once for photos of 12 MP\n")
+                   .arg(QLatin1String(f.label))
+                   .arg(atOnce > 0 ? atOnce
+                                   : FilesStore::conversionsAtOnce(FilesStore::defaultMemoryBudget(), 12000000, f.format,
+                                                                   FilesStore::defaultMaxConversions()));
     for (int round = 1; round <= rounds; ++round) {
         for (int i = 0; i < formats.size(); ++i) {
             const Format& f = formats.at(i);
-            double peak = 0;
+            double peak = 0, before = 0;
             const QString loadBefore = load();
-            const double ours = pressBatch(photos, f, root, &peak);
+            const double ours = pressBatch(photos, f, root, atOnce, &peak, &before);
             const double magick = magickBatch(photos, f, theirs);
             const QString loadAfter = load();
             if (magick <= 0)
@@ -252,8 +280,9 @@ int main(int argc, char** argv)
             figures[i].magick << magick;
             figures[i].ratio << ours / magick;
             figures[i].peakMiB << peak;
+            figures[i].beforeMiB << before;
             figures[i].load << loadBefore.toDouble() << loadAfter.toDouble();
-            out << QStringLiteral("round %1  %2  press %3 s   ImageMagick %4 s   ratio %5 (target ≤ %6)   peak %7 MB   load %8 → %9\n")
+            out << QStringLiteral("round %1  %2  press %3 s   ImageMagick %4 s   ratio %5 (target ≤ %6)   peak %7 MB (%10 before)   load %8 → %9\n")
                        .arg(round)
                        .arg(QLatin1String(f.label), -8)
                        .arg(ours, 0, 'f', 2)
@@ -261,7 +290,8 @@ int main(int argc, char** argv)
                        .arg(ours / magick, 0, 'f', 3)
                        .arg(f.target, 0, 'f', 2)
                        .arg(peak, 0, 'f', 0)
-                       .arg(loadBefore, loadAfter);
+                       .arg(loadBefore, loadAfter)
+                       .arg(before, 0, 'f', 0);
             out.flush();
         }
     }

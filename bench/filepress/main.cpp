@@ -18,6 +18,8 @@
 
 #include <cstdio>
 
+#include <malloc.h>
+
 using namespace tindral;
 
 namespace {
@@ -65,6 +67,7 @@ int memoryRun(const QString& resize, const QString& path, const QString& out)
 
 int main(int argc, char** argv)
 {
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);   // as the application has it (app/main.cpp)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 5 && args.at(1) == QLatin1String("--memory"))

@@ -27,6 +27,8 @@
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,7 +157,8 @@ FilesStore::FilesStore(QObject* parent, const QString& root)
       m_quality(read(keys::filesQuality)),
       m_resize(read(keys::filesResize)),
       m_stripMetadata(read(keys::filesStripMetadata)),
-      m_maxConversions(defaultMaxConversions())
+      m_maxConversions(defaultMaxConversions()),
+      m_memoryBudget(defaultMemoryBudget())
 {
     m_pool.setMaxThreadCount(m_maxConversions);
     m_converter = [this](const press::ConvertRequest& request, press::Progress progress) {
@@ -190,6 +193,30 @@ void FilesStore::setMaxConversions(int count)
     m_maxConversions = std::max(1, count);
     m_pool.setMaxThreadCount(m_maxConversions);
     fillSlots();
+}
+
+qint64 FilesStore::defaultMemoryBudget()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    return memoryBudgetFor(pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : 0);
+}
+
+qint64 FilesStore::memoryBudgetFor(qint64 ram)
+{
+    // A computer whose size is not known is taken for one of 8 GiB.
+    return std::min((ram > 0 ? ram : 8LL << 30) / 16, maxMemoryBudget);
+}
+
+void FilesStore::setMemoryBudget(qint64 bytes)
+{
+    m_memoryBudget = std::max<qint64>(0, bytes);
+    fillSlots();
+}
+
+int FilesStore::conversionsAtOnce(qint64 budget, qint64 pixels, PressFormat format, int most)
+{
+    const qint64 fit = std::max<qint64>(budget, 0) / conversionMemory(pixels, format);
+    return int(std::clamp<qint64>(fit, 1, std::max(1, most)));
 }
 
 FilesStore* FilesStore::createShared() { return new FilesStore(QCoreApplication::instance()); }
@@ -386,7 +413,7 @@ void FilesStore::fillSlots()
         if (next < 0)
             break;
         const qint64 memory = expectedMemory(m_jobs.at(next));
-        if (m_inFlight > 0 && m_memoryInUse + memory > conversionMemoryBudget)
+        if (m_inFlight > 0 && memory > m_memoryBudget - m_memoryInUse)
             break;
         runJob(next, memory);
     }
@@ -398,12 +425,12 @@ void FilesStore::fillSlots()
 
 qint64 FilesStore::conversionMemory(qint64 pixels, PressFormat format)
 {
-    // Measured on photos of 12 MP: about 42 MB each for JPEG, 50 MB for PNG and PDF; for HEIC
-    // about 240 MB, x265's frames, look-ahead and analysis with the encoder's copy of the
-    // picture (the decode is let go before x265 starts), and up to 360 MB with what its
-    // threads' malloc arenas keep while others encode. One x265 encode keeps only a few cores
-    // busy: two photos of 12 MP at once (three went past a gigabyte over 50 photos).
-    const qint64 perPixel = format == PressFormat::heic ? 30 : 4;
+    // Measured on photos of 12 MP with the heap set up as the application sets it (blocks of
+    // a megabyte and more go back to the system when freed): about 42 MB each for JPEG, 50 MB
+    // for PNG and PDF; for HEIC about 235 MiB, x265's frames, look-ahead and analysis with the
+    // encoder's copy of the picture (the decode is let go before x265 starts). One x265
+    // encode keeps only a few cores busy: three photos of 12 MP at once within 800 MB.
+    const qint64 perPixel = format == PressFormat::heic ? 20 : 4;
     return std::max<qint64>(pixels, 1) * perPixel + 8LL * 1024 * 1024;
 }
 

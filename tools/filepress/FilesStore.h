@@ -94,11 +94,20 @@ public:
     void setMaxConversions(int count);
     static int defaultMaxConversions();
     // The memory the conversions running at once may take together, in bytes; one always
-    // runs, whatever it takes.
-    static constexpr qint64 conversionMemoryBudget = 768LL * 1024 * 1024;
+    // runs, whatever it takes. By default a sixteenth of the computer's memory, at most
+    // 800 MB (a batch then stays under a gigabyte with the rest of the application).
+    qint64 memoryBudget() const { return m_memoryBudget; }
+    void setMemoryBudget(qint64 bytes);
+    static qint64 defaultMemoryBudget();
+    // The budget on a computer of `ram` bytes.
+    static qint64 memoryBudgetFor(qint64 ram);
+    static constexpr qint64 maxMemoryBudget = 800LL * 1000 * 1000;
     // What converting a picture of `pixels` to `format` takes at its height, in bytes: the
     // decoded picture and the encoder's own (HEVC's is several times the picture).
     static qint64 conversionMemory(qint64 pixels, PressFormat format);
+    // How many pictures of `pixels` convert to `format` at once within `budget` bytes and
+    // `most` conversions (the slots): at least one, at most the slots.
+    static int conversionsAtOnce(qint64 budget, qint64 pixels, PressFormat format, int most);
     void setPanelPresenter(PanelPresenter presenter) { m_presenter = std::move(presenter); }
 
     const QList<FileJob>& jobs() const { return m_jobs; }
@@ -234,6 +243,7 @@ private:
     int m_inFlight = 0;
     int m_ended = 0;
     int m_maxConversions;
+    qint64 m_memoryBudget;
     QList<Conversion> m_order;
     // The expected memory of each conversion not yet returned (stopped ones too), by its stop
     // flag, and their sum.

@@ -66,6 +66,7 @@ protected:
         FilesStore::setShared(nullptr);
         press = std::make_unique<FilesStore>(nullptr, root());
         press->setMaxConversions(conversions);
+        press->setMemoryBudget(FilesStore::maxMemoryBudget);   // whatever the computer's memory
         if (fakeConverter)
             press->setConverter([this](const press::ConvertRequest& r, press::Progress progress) {
                 auto promise = std::make_shared<QPromise<press::ConvertResult>>();

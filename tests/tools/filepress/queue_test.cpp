@@ -2,9 +2,11 @@
 
 #include "tools/filepress/FilesPageText.h"
 
+#include <QMap>
 #include <QThread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tindral::test {
 
@@ -285,7 +287,8 @@ TEST_F(PressQueue, RemovingAndClearingStopWhatRuns)
 
 
 // Memory bounds how many run at once: HEVC's encoder takes several times the picture, so
-// HEIC converts two photos of 12 MP at a time where JPEG runs as many as the slots.
+// HEIC converts three photos of 12 MP at a time within the largest budget, where JPEG runs as
+// many as the slots.
 TEST_F(PressQueue, AFormatThatTakesMuchMemoryRunsFewerAtOnce)
 {
     const QString photo = dir.filePath(QStringLiteral("twelve.png"));
@@ -293,24 +296,89 @@ TEST_F(PressQueue, AFormatThatTakesMuchMemoryRunsFewerAtOnce)
     twelve.fill(Qt::black);
     ASSERT_TRUE(twelve.save(photo, "png"));
     FilesStore& s = makeStore(true, 8);
+    s.setMemoryBudget(FilesStore::maxMemoryBudget);
     s.setFormat(PressFormat::heic);
-    s.addFiles(QList<QUrl>(4, QUrl::fromLocalFile(photo)));
-    EXPECT_EQ(pending.size(), 2u);
-    EXPECT_GT(3 * FilesStore::conversionMemory(12000000, PressFormat::heic), FilesStore::conversionMemoryBudget);
+    s.addFiles(QList<QUrl>(5, QUrl::fromLocalFile(photo)));
+    EXPECT_EQ(pending.size(), 3u);
+    EXPECT_GT(4 * FilesStore::conversionMemory(12000000, PressFormat::heic), s.memoryBudget());
     answer(0);
-    ASSERT_TRUE(settle([&] { return pending.size() == 3u; }));
-    EXPECT_EQ(s.conversionsInFlight(), 2);
-    answer(1);
     ASSERT_TRUE(settle([&] { return pending.size() == 4u; }));
+    EXPECT_EQ(s.conversionsInFlight(), 3);
+    answer(1);
+    ASSERT_TRUE(settle([&] { return pending.size() == 5u; }));
 
     s.clearAll();
-    for (int i = 2; i < 4; ++i)
+    for (int i = 2; i < 5; ++i)
         answer(i, 0, QStringLiteral("Cancelled"));
     ASSERT_TRUE(settle([&] { return s.conversionsInFlight() == 0; }));
     s.setFormat(PressFormat::jpeg);
     s.addFiles(QList<QUrl>(10, QUrl::fromLocalFile(photo)));
-    EXPECT_EQ(pending.size(), 4u + 8u);
-    EXPECT_GE(FilesStore::conversionMemoryBudget, 8 * FilesStore::conversionMemory(12000000, PressFormat::jpeg));
+    EXPECT_EQ(pending.size(), 5u + 8u);
+    EXPECT_GE(s.memoryBudget(), 8 * FilesStore::conversionMemory(12000000, PressFormat::jpeg));
+}
+
+// How many convert at once: the budget is a sixteenth of the computer's memory, at most
+// 800 MB; as many pictures as fit in it (what each takes measured with the heap set up as the
+// application sets it), at least one, at most the slots (the processors less one).
+TEST_F(PressQueue, ConversionsAtOnceFollowTheMemoryBudget)
+{
+    constexpr qint64 GiB = 1LL << 30;
+    struct Case {
+        qint64 ram;
+        int width, height;
+        PressFormat format;
+        int slotCount;
+        int atOnce;
+    };
+    const Case cases[] = {
+        {24 * GiB, 4000, 3000, PressFormat::heic, 9, 3},   // 800 MB
+        {64 * GiB, 4000, 3000, PressFormat::heic, 14, 3},  // still 800 MB
+        {8 * GiB, 4000, 3000, PressFormat::heic, 7, 2},    // 512 MiB
+        {4 * GiB, 4000, 3000, PressFormat::heic, 3, 1},    // 256 MiB
+        {24 * GiB, 6000, 4000, PressFormat::heic, 9, 1},   // 24 MP
+        {24 * GiB, 2000, 1500, PressFormat::heic, 9, 9},   // 3 MP: the slots
+        {24 * GiB, 4000, 3000, PressFormat::jpeg, 9, 9},
+        {4 * GiB, 4000, 3000, PressFormat::jpeg, 9, 4},
+        {2 * GiB, 4000, 3000, PressFormat::png, 9, 2},
+        {1 * GiB, 6000, 4000, PressFormat::png, 3, 1},
+        {24 * GiB, 4000, 3000, PressFormat::png, 1, 1},    // one processor
+    };
+    EXPECT_EQ(FilesStore::memoryBudgetFor(24 * GiB), FilesStore::maxMemoryBudget);
+    EXPECT_EQ(FilesStore::memoryBudgetFor(8 * GiB), 512LL << 20);
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    EXPECT_EQ(FilesStore::defaultMemoryBudget(), FilesStore::memoryBudgetFor(qint64(pages) * pageSize));
+    EXPECT_EQ(FilesStore(nullptr, dir.filePath(QStringLiteral("other/FilePress"))).memoryBudget(),
+              FilesStore::defaultMemoryBudget());
+
+    QMap<QString, QString> pictures;   // "w×h" → a picture of that size
+    for (const Case& c : cases) {
+        const QString size = QStringLiteral("%1x%2").arg(c.width).arg(c.height);
+        SCOPED_TRACE(QStringLiteral("%1 GiB, %2, %3, %4 slots").arg(c.ram / GiB).arg(size, pressFormatExtension(c.format)).arg(c.slotCount).toStdString());
+        const qint64 budget = FilesStore::memoryBudgetFor(c.ram);
+        EXPECT_EQ(FilesStore::conversionsAtOnce(budget, qint64(c.width) * c.height, c.format, c.slotCount), c.atOnce);
+
+        // The queue starts as many.
+        if (!pictures.contains(size)) {
+            pictures[size] = dir.filePath(size + QStringLiteral(".png"));
+            QImage picture(c.width, c.height, QImage::Format_RGB32);
+            picture.fill(Qt::black);
+            ASSERT_TRUE(picture.save(pictures[size], "png"));
+        }
+        pending.clear();
+        FilesStore& s = makeStore(true, c.slotCount);
+        s.setMemoryBudget(budget);
+        s.setFormat(c.format);
+        s.addFiles(QList<QUrl>(c.slotCount + 2, QUrl::fromLocalFile(pictures[size])));
+        EXPECT_EQ(int(pending.size()), c.atOnce);
+        EXPECT_EQ(s.conversionsInFlight(), c.atOnce);
+        s.clearAll();
+        for (Pending& p : pending)
+            if (!p.promise->future().isFinished()) {
+                p.promise->addResult(press::ConvertResult{});
+                p.promise->finish();
+            }
+        ASSERT_TRUE(settle([&] { return s.conversionsInFlight() == 0; }));
+    }
 }
 
 } // namespace tindral::test
