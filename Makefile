@@ -39,7 +39,8 @@ test: build
 		tools/run-tests.sh $(BUILD_DIR) $(TEST_JOBS)
 
 # The same suite in a second build folder under AddressSanitizer and UndefinedBehaviorSanitizer
-# (build-asan/, Clang): any fault the sanitizers find fails its test. The sanitizers' options
+# (build-asan/, Clang): any fault the sanitizers find, in a test program or in a process it
+# started, fails the run and is printed at its end. The sanitizers' options
 # and the checks left out of code inside the system's libraries are in tools/sanitizers/.
 ASAN_DIR ?= build-asan
 SANITIZE = -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined \
