@@ -18,6 +18,10 @@ is taken N times more (later openings, the same figures).
 
 Run inside an X server and a session bus (bench/page-tour.sh does both):
   bench/page-tour.py APP --scale 1 [--later 1] [--pages timers,stats] [--hold 1.5]
+With --profile DIR, each page's opening (from just before the click until the main thread waits
+again) is recorded with `perf record -g` into DIR/<first|later>-<page>.data, and the main
+thread's hottest stacks within the longest stall are written beside it (.txt): the stall's own
+window is cut out of the recording by its time (perf script --time).
 """
 
 import argparse
@@ -68,8 +72,11 @@ def rss_mb(pid):
 
 
 class Tour:
-    def __init__(self, app, log, screen, sampler, hold):
+    def __init__(self, app, log, screen, sampler, hold, profile=""):
         self.app, self.log, self.screen, self.sampler, self.hold = app, log, screen, sampler, hold
+        self.profile = profile
+        self.recording = None
+        self.kind = "first"
         self.closed = None
         self.dock_y = None
         self.dock_x0 = None
@@ -113,6 +120,43 @@ class Tour:
                 return y - 42
         return None
 
+    def record(self, page):
+        """Starts `perf record` on the app for the opening of `page` (with --profile)."""
+        if not self.profile:
+            return
+        out = os.path.join(self.profile, "%s-%s.data" % (self.kind, page))
+        # The clock perf stamps samples with is the one time.monotonic() reads, so that the
+        # stall's window can be cut out of the recording afterwards.
+        self.recording = (out, subprocess.Popen(
+            ["perf", "record", "-q", "-g", "--call-graph", "dwarf,16384", "-k", "CLOCK_MONOTONIC",
+             "-F", "2000", "-p", str(self.app.pid), "-o", out],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        time.sleep(0.5)     # perf attached before the click
+
+    def stop_recording(self, t0, stall, at):
+        if not self.recording:
+            return
+        out, perf = self.recording
+        self.recording = None
+        perf.send_signal(2)
+        perf.wait(60)
+        if at is None:
+            return
+        start, end = t0 + at, t0 + at + stall
+        with open(out[:-5] + ".txt", "w") as f:
+            f.write("longest stall %.0f ms, %.3f to %.3f (monotonic)\n" % (stall * 1000, start, end))
+            f.flush()
+            # What the main thread ran in the stall, by function, then the stacks.
+            subprocess.run(["perf", "report", "-i", out, "--tid", str(self.app.pid), "--no-children",
+                            "--stdio", "-g", "none", "--sort", "dso,sym", "--percent-limit", "1",
+                            "--time", "%.6f,%.6f" % (start, end)],
+                           stdout=f, stderr=subprocess.DEVNULL)
+            f.flush()
+            subprocess.run(["perf", "report", "-i", out, "--tid", str(self.app.pid), "--no-children",
+                            "--stdio", "-G", "--percent-limit", "2",
+                            "--time", "%.6f,%.6f" % (start, end)],
+                           stdout=f, stderr=subprocess.DEVNULL)
+
     def measure(self, t0, c0, page_built_since):
         # Until the main thread waits again (a page that ticks, such as the statistics, is
         # busy now and then: at most 4 s more).
@@ -120,6 +164,7 @@ class Tour:
         t1 = time.monotonic()
         cpu = (so.cpu_ns(self.app.pid) - c0) / 1e6
         stall, at = self.sampler.longest_at(t0, t1, self.frames())
+        self.stop_recording(t0, stall, at)
         built = [m[0] for m in so.marks(self.log, "page-built") if m[0] >= page_built_since]
         return stall * 1000, at, cpu, (built[0] - t0) * 1000 if built else None
 
@@ -146,6 +191,7 @@ class Tour:
         so.xdotool("mousemove", x, self.dock_y)
         time.sleep(0.9)     # the icon's tooltip, shown and still
         self.sampler.wait_idle()
+        self.record(page)
         before = self.panel()
         c0 = so.cpu_ns(self.app.pid)
         t0 = time.monotonic()
@@ -167,6 +213,7 @@ def main():
     parser.add_argument("--hold", type=float, default=1.5, help="seconds each page is held open")
     parser.add_argument("--label", default="")
     parser.add_argument("--log", default="", help="keep the app's output (its timing marks) here")
+    parser.add_argument("--profile", default="", help="record each opening with perf into this folder")
     parser.add_argument("--cores", default="", help="cores the app runs on (taskset -c); the bench's own work stays off them")
     args = parser.parse_args()
     pages = [p for p in args.pages.split(",") if p] or DOCK
@@ -197,7 +244,9 @@ def main():
         so.xdotool("mousemove", 960, 900)
         time.sleep(6)       # past what start-up does ahead (types loaded, pages prepared)
         so.settle(app.pid)
-        tour = Tour(app, log, screen, sampler, args.hold)
+        if args.profile:
+            os.makedirs(args.profile, exist_ok=True)
+        tour = Tour(app, log, screen, sampler, args.hold, args.profile)
         tour.closed = tour.panel()
         rest = rss_mb(app.pid)
 
@@ -209,6 +258,7 @@ def main():
         rows = {}
         for n in range(1 + args.later):
             kind = "first" if n == 0 else "later"
+            tour.kind = kind
             for page in pages:
                 if page != "home" and tour.dock_y is None:
                     tour.visit("home")      # the dock is found on the open home page

@@ -9,7 +9,9 @@
 #   ROUNDS=1 LATER=0 PAGES=stats,units bench/page-tour.sh build/bin/Tindral 1
 # CORES=a-b runs the app on those cores and the bench's own work (X server, sampler) on the
 # others; LOAD=n runs `stress-ng --cpu n` for the whole run on the app's cores (half of them:
-# CORES=0,1 LOAD=1).
+# CORES=0,1 LOAD=1). PROFILE=1 records each page's opening with `perf record -g` (PROFILE=dir
+# keeps them there, bench/profiles/ otherwise): per round and scale, <first|later>-<page>.data
+# and the main thread's hottest stacks within the longest stall in the .txt beside it.
 set -euo pipefail
 app="$(realpath "${1:-build/bin/Tindral}")"
 shift || true
@@ -33,11 +35,16 @@ if [ -n "${LOAD:-}" ]; then
     trap 'kill "$load_pid" 2>/dev/null || true; wait "$load_pid" 2>/dev/null || true' EXIT
     sleep 2
 fi
+profile_dir() {
+    local base="$PROFILE"
+    [ "$base" = 1 ] && base="$here/profiles"
+    echo "$base/round$1-x$2"
+}
 for round in $(seq 1 "${ROUNDS:-3}"); do
     for scale in "${scales[@]}"; do
         echo "== round $round, x$scale, load $(cut -d' ' -f1-3 /proc/loadavg)${LOAD:+, stress-ng --cpu $LOAD}"
         "${rest[@]}" xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" dbus-run-session -- \
             python3 "$here/page-tour.py" "$app" --scale "$scale" --later "${LATER:-1}" \
-            ${PAGES:+--pages "$PAGES"} --label "round $round x$scale" ${CORES:+--cores "$CORES"}
+            ${PAGES:+--pages "$PAGES"} ${PROFILE:+--profile "$(profile_dir "$round" "$scale")"} --label "round $round x$scale" ${CORES:+--cores "$CORES"}
     done
 done

@@ -1,6 +1,25 @@
 #include "EmojiGlyphs.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QQmlEngine>
+#include <cmath>
+
 namespace tindral {
+
+namespace {
+
+const QString kProvider = QStringLiteral("emoji");
+const QString kFamily = QStringLiteral("Noto Color Emoji");
+
+} // namespace
+
+EmojiGlyphs::EmojiGlyphs(QQmlEngine* engine)
+{
+    if (engine && !engine->imageProvider(kProvider))
+        engine->addImageProvider(kProvider, new EmojiGlyphProvider);
+}
 
 QString EmojiGlyphs::drawn(const QString& text)
 {
@@ -10,6 +29,66 @@ QString EmojiGlyphs::drawn(const QString& text)
     out.remove(QChar(0xFE0F));
     out.remove(QChar(0xFE0E));
     return out;
+}
+
+QString EmojiGlyphs::sourceOf(const QString& text, int pixelSize)
+{
+    const QString glyph = drawn(text);
+    if (glyph.isEmpty() || pixelSize <= 0)
+        return {};
+    // The code points in hexadecimal: an emoji such as #️⃣ holds characters an address
+    // would read as its own parts.
+    QStringList points;
+    for (const char32_t point : glyph.toUcs4())
+        points.append(QString::number(quint32(point), 16));
+    return QStringLiteral("image://emoji/%1/%2").arg(pixelSize * kOversample).arg(points.join(QLatin1Char('-')));
+}
+
+QImage EmojiGlyphs::render(const QString& id)
+{
+    const qsizetype slash = id.indexOf(QLatin1Char('/'));
+    if (slash <= 0)
+        return {};
+    bool ok = false;
+    const int pixelSize = id.left(slash).toInt(&ok);
+    if (!ok || pixelSize <= 0 || pixelSize > 512)
+        return {};
+    QList<char32_t> points;
+    for (const QStringView part : QStringView(id).mid(slash + 1).split(QLatin1Char('-'))) {
+        const uint point = part.toUInt(&ok, 16);
+        if (!ok || point == 0 || point > 0x10FFFF)
+            return {};
+        points.append(char32_t(point));
+    }
+    if (points.isEmpty() || points.size() > 16)
+        return {};
+    const QString text = QString::fromUcs4(points.constData(), points.size());
+    QFont font(kFamily);
+    font.setPixelSize(pixelSize);
+    const QFontMetricsF metrics(font);
+    const QSize size(std::max(1, int(std::ceil(metrics.horizontalAdvance(text)))),
+                     std::max(1, int(std::ceil(metrics.height()))));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setFont(font);
+    painter.drawText(QPointF(0, metrics.ascent()), text);
+    painter.end();
+    return image;
+}
+
+EmojiGlyphProvider::EmojiGlyphProvider()
+    : QQuickImageProvider(QQuickImageProvider::Image, QQmlImageProviderBase::ForceAsynchronousImageLoading)
+{
+}
+
+QImage EmojiGlyphProvider::requestImage(const QString& id, QSize* size, const QSize&)
+{
+    QImage image = EmojiGlyphs::render(id);
+    if (size)
+        *size = image.size();
+    return image;
 }
 
 } // namespace tindral

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
+#include <QQuickImageProvider>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -17,16 +19,48 @@ namespace tindral {
 // without its selectors each emoji is shaped as one grapheme in that font. What is copied and
 // stored keeps the selectors.
 //   Text { text: EmojiGlyphs.drawn(cell.emoji); font.family: "Noto Color Emoji" }
+//
+// The grid's cells show their emoji as a picture instead, drawn on the image loader's thread:
+// a colour glyph is a compressed bitmap that the font engine unpacks each time the glyph is
+// measured and drawn (some milliseconds for a screenful), which a Text would do on the main
+// thread in the frame the cells come in.
+//   Image { source: EmojiGlyphs.source(cell.emoji, 19); asynchronous: true
+//           width: implicitWidth / EmojiGlyphs.oversample; height: implicitHeight / EmojiGlyphs.oversample }
 class EmojiGlyphs : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    Q_PROPERTY(int oversample READ oversample CONSTANT)
 public:
-    explicit EmojiGlyphs(QObject* parent = nullptr) : QObject(parent) {}
-    static EmojiGlyphs* create(QQmlEngine*, QJSEngine*) { return new EmojiGlyphs; }
+    // Gives `engine` the pictures' provider ("image://emoji/…"). Not default-constructible,
+    // so that QML makes the singleton through create() and hands it its engine.
+    explicit EmojiGlyphs(QQmlEngine* engine);
+    static EmojiGlyphs* create(QQmlEngine* engine, QJSEngine*) { return new EmojiGlyphs(engine); }
 
     // `text` without its emoji and text presentation selectors (U+FE0F, U+FE0E).
     Q_INVOKABLE static QString drawn(const QString& text);
+    // The address of the picture of `text` (as drawn()) in the colour font at `pixelSize`,
+    // drawn `oversample` times larger so that it stays sharp when a cell swells under the
+    // pointer.
+    // (Not static: QML then makes the singleton, and with it the provider, before the
+    // first address is read.)
+    Q_INVOKABLE QString source(const QString& text, int pixelSize) const { return sourceOf(text, pixelSize); }
+    static QString sourceOf(const QString& text, int pixelSize);
+    static constexpr int kOversample = 2;
+    int oversample() const { return kOversample; }
+
+    // The picture an address from source() names (after "image://emoji/"): the emoji in the
+    // colour font, as wide as its advance and as high as the font's line, the baseline at the
+    // font's ascent, so that it sits in its cell as the text would. Null for an address it
+    // cannot read. Safe off the main thread.
+    static QImage render(const QString& id);
+};
+
+// The pictures of source(), made on the engine's image loader thread.
+class EmojiGlyphProvider : public QQuickImageProvider {
+public:
+    EmojiGlyphProvider();
+    QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
 };
 
 } // namespace tindral

@@ -3,6 +3,7 @@
 
 #include "platform/Haptics.h"
 #include "shell/ShellServices.h"
+#include "tools/emoji/EmojiGlyphs.h"
 #include "tools/emoji/EmojiPageModel.h"
 #include "tools/emoji/EmojiSettings.h"
 #include "tools/emoji/EmojiStore.h"
@@ -13,6 +14,7 @@
 #include <QQmlEngine>
 #include <QQmlProperty>
 #include <QSignalSpy>
+#include <QtTest/QTest>
 #include <memory>
 
 namespace tindral::test {
@@ -337,6 +339,52 @@ TEST_F(EmojiPageTest, TheMenusCopyItemReadsLikeTheOtherItems)
               QQmlProperty::read(other, QStringLiteral("palette.windowText")).value<QColor>());
     EXPECT_EQ(glyph->property("font").value<QFont>().family(), QStringLiteral("Noto Color Emoji"));
     EXPECT_EQ(glyph->property("text").toString(), u(U"\u2764\u200D\U0001F525"));
+}
+
+} // namespace tindral::test
+
+namespace tindral::test {
+
+// A grid cell's emoji is a picture the image loader's thread draws, not a text in the colour
+// font: measuring and drawing a colour glyph unpacks its compressed bitmap, and a screenful
+// of cells doing so on the main thread held the page's frames back as the cells came in.
+TEST_F(EmojiPageTest, ACellsEmojiIsAPictureDrawnOffTheMainThread)
+{
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Tindral.Emoji\n"
+                      "EmojiCell { width: 40; height: 32; index: 0; emoji: '#\uFE0F\u20E3'; launches: 1 }",
+                      QUrl());
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> cell(component.create());
+    ASSERT_TRUE(cell);
+    QObject* glyph = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        glyph = cell->findChild<QObject*>(QStringLiteral("emojiGlyph"));
+        return glyph && glyph->property("status").toInt() == 1;     // Image.Ready
+    }, 10000)) << "the cell has no picture of its emoji";
+    EXPECT_EQ(glyph->property("source").toUrl(), QUrl(QStringLiteral("image://emoji/38/23-20e3")));
+    EXPECT_TRUE(glyph->property("asynchronous").toBool());
+    QQmlImageProviderBase* provider = engine.imageProvider(QStringLiteral("emoji"));
+    ASSERT_TRUE(provider);
+    EXPECT_TRUE(provider->flags() & QQmlImageProviderBase::ForceAsynchronousImageLoading);
+    // Neither the cell nor its launch lays out a text in the colour font.
+    for (QObject* o : cell->findChildren<QObject*>())
+        if (o->inherits("QQuickText"))
+            EXPECT_NE(o->property("font").value<QFont>().family(), QStringLiteral("Noto Color Emoji"))
+                << o->property("text").toString().toStdString();
+}
+
+// The picture's address names the code points (selectors left out); addresses it cannot read
+// give no picture.
+TEST(EmojiGlyphs, AddressesNameTheCodePoints)
+{
+    EXPECT_EQ(EmojiGlyphs::sourceOf(QString::fromUcs4(U"\u2764\uFE0F\u200D\U0001F525"), 19),
+              QStringLiteral("image://emoji/38/2764-200d-1f525"));
+    EXPECT_EQ(EmojiGlyphs::sourceOf(QString(), 19), QString());
+    for (const char* id : {"", "38", "38/", "x/1f600", "0/1f600", "38/zz", "38/110000", "38/1f600--1f600"})
+        EXPECT_TRUE(EmojiGlyphs::render(QString::fromLatin1(id)).isNull()) << id;
 }
 
 } // namespace tindral::test

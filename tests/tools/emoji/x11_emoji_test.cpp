@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "platform/Pasteboard.h"
+#include "tools/emoji/EmojiGlyphs.h"
 #include "tools/emoji/EmojiSettings.h"
 #include "tools/emoji/EmojiStore.h"
 
@@ -14,7 +15,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
+#include <QFontMetricsF>
+#include <cmath>
 #include <memory>
+#include <thread>
 
 namespace tindral::test {
 
@@ -182,6 +186,32 @@ Rectangle {
         EXPECT_LE(columns.second - columns.first, 26) << "two glyphs side by side";
     }
     SettingsStore::setShared(nullptr);
+}
+
+} // namespace tindral::test
+
+namespace tindral::test {
+
+// The cells' pictures are drawn on another thread than the main one: 😀 in colour, twice the
+// font's size, as high as the font's line.
+TEST(X11EmojiCell, APictureIsDrawnInColourOnAnotherThread)
+{
+    if (!haveX11())
+        GTEST_SKIP() << "needs an X display";
+    QImage image;
+    std::thread worker([&] { image = EmojiGlyphs::render(EmojiGlyphs::sourceOf(QString::fromUcs4(U"\U0001F600"), 19).mid(14)); });
+    worker.join();
+    ASSERT_FALSE(image.isNull());
+    QFont font(QStringLiteral("Noto Color Emoji"));
+    font.setPixelSize(38);
+    EXPECT_EQ(image.height(), int(std::ceil(QFontMetricsF(font).height())));
+    int colourful = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            colourful += c.alpha() > 200 && c.hsvSaturation() > 120 && c.value() > 120;
+        }
+    EXPECT_GT(colourful, 200);
 }
 
 } // namespace tindral::test

@@ -49,24 +49,23 @@ Item {
         border.color: Qt.rgba(cell.primary.r, cell.primary.g, cell.primary.b, 0.35)
     }
 
-    // The emoji is laid out when the cell's entrance starts: a page's first frame then waits
-    // for no colour glyph of the grid, and the cells' glyphs come in with their fade.
-    Loader {
-        id: glyphLoader
+    // The emoji is a picture drawn on the image loader's thread (EmojiGlyphs), asked for when
+    // the cell's entrance starts: neither the page's first frame nor the frames the cells
+    // come in unpack a colour glyph on the main thread, and each glyph comes in with its fade.
+    Image {
+        id: glyph
+        objectName: "emojiGlyph"
         anchors.centerIn: parent
-        active: cell.shown
-        sourceComponent: Text {
-            id: glyph
-            text: EmojiGlyphs.drawn(cell.emoji)
-            textFormat: Text.PlainText
-            font.family: "Noto Color Emoji"
-            font.pixelSize: 19
-            scale: cell.pressed ? 0.78 : cell.hovering ? 1.22 : 1
-            Behavior on scale {
-                NumberAnimation {
-                    duration: cell.pressed ? EmojiMotion.pressMs : EmojiMotion.hoverMs
-                    easing: cell.pressed ? EmojiMotion.pressEasing : EmojiMotion.hoverEasing
-                }
+        source: cell.shown ? EmojiGlyphs.source(cell.emoji, 19) : ""
+        asynchronous: true
+        smooth: true
+        width: implicitWidth / EmojiGlyphs.oversample
+        height: implicitHeight / EmojiGlyphs.oversample
+        scale: cell.pressed ? 0.78 : cell.hovering ? 1.22 : 1
+        Behavior on scale {
+            NumberAnimation {
+                duration: cell.pressed ? EmojiMotion.pressMs : EmojiMotion.hoverMs
+                easing: cell.pressed ? EmojiMotion.pressEasing : EmojiMotion.hoverEasing
             }
         }
     }
@@ -85,12 +84,14 @@ Item {
         id: launchLoader
         anchors.centerIn: parent
         active: cell.launches > 0
-        sourceComponent: Text {
+        sourceComponent: Image {
             id: launch
-            text: EmojiGlyphs.drawn(cell.emoji)
-            textFormat: Text.PlainText
-            font.family: "Noto Color Emoji"
-            font.pixelSize: 19
+            // The cell's own picture, already drawn.
+            source: glyph.source
+            asynchronous: true
+            smooth: true
+            width: implicitWidth / EmojiGlyphs.oversample
+            height: implicitHeight / EmojiGlyphs.oversample
             opacity: 0
             visible: opacity > 0
             transform: Translate { id: rise; y: 0 }
