@@ -2,7 +2,7 @@
 # Now playing against its floor, alternated in one run: the processor share of one core taken
 # by Tindral and its now-playing adapter while mpv plays a tone on a private session bus (as
 # bench/nowplaying.sh measures it), then that of tindral-scroll-floor-bench (one line of text
-# moved a pixel 30 times a second, drawn as the app draws), then the app again …, `pairs`
+# moved 24 times a second at 30 points a second, drawn as the app draws), then the app again …, `pairs`
 # times under one virtual X server, so that both see the same machine. Prints each pair, the
 # medians and their ratio (want at most 1.2).
 #   bench/nowplaying-floor.sh [path/to/Tindral] [seconds per run, default 30] [pairs, default 3]

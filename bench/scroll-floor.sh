@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What the toolkit alone costs for the closed notch's scrolling title, to read beside
-# bench/nowplaying.sh: tindral-scroll-floor-bench (a window with one line of text moved a
-# pixel 30 times a second, drawn as the application draws) under a virtual X server, its
-# processor share of one core measured the same way.
+# bench/nowplaying.sh: tindral-scroll-floor-bench (a window with one line of text moved
+# 24 times a second at 30 points a second, drawn as the application draws) under a virtual
+# X server, its processor share of one core measured the same way.
 #   bench/scroll-floor.sh [path/to/tindral-scroll-floor-bench] [seconds]
 set -euo pipefail
 program="${1:-build/bin/tindral-scroll-floor-bench}"

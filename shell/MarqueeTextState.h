@@ -54,8 +54,10 @@ public:
     static constexpr double kGap = 20;             // between the two copies
     static constexpr double kScrollSpeed = 30;     // points per second
     static constexpr double kDecisionDelay = 0.01; // seconds after a measurement
-    // Frames per second of a pass: one point per frame at the scroll speed.
-    static constexpr double kFrameRate = 30;
+    // Frames per second of a pass: the level meter's rate, so that a title scrolling
+    // beside the meter moves in the meter's frames and the window draws 24 frames a
+    // second, not 30 (a step is 1.25 points on average, placed in whole points).
+    static constexpr double kFrameRate = 24;
 
     explicit MarqueeTextState(QObject* parent = nullptr);
 

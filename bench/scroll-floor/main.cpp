@@ -1,6 +1,7 @@
 // The least a window of this toolkit costs for the closed notch's scrolling title: a
 // transparent window the notch's size with a black rounded strip and one line of text in it,
-// the text moved one pixel 30 times a second, drawn the way the application draws (the
+// the text moved 24 times a second at 30 points a second in whole pixels, as the title
+// scrolls, drawn the way the application draws (the
 // software renderer, the same environment defaults). Nothing else runs: no stores, no
 // models, no other animation. bench/scroll-floor.sh measures it beside the application.
 //   tindral-scroll-floor-bench
@@ -10,6 +11,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
+#include <cmath>
 
 int main(int argc, char** argv)
 {
@@ -37,7 +39,11 @@ int main(int argc, char** argv)
     auto* title = window->findChild<QQuickItem*>(QStringLiteral("title"));
     QTimer step;
     step.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&step, &QTimer::timeout, [title] { title->setX(title->x() <= -100 ? 0 : title->x() - 1); });
-    step.start(33);
+    int frame = 0;
+    QObject::connect(&step, &QTimer::timeout, [title, &frame] {
+        frame = (frame + 1) % 80;   // 100 points a loop
+        title->setX(-std::round(frame * 30.0 / 24.0));
+    });
+    step.start(1000 / 24);
     return app.exec();
 }

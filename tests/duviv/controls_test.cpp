@@ -204,7 +204,7 @@ TEST_F(MarqueeTextTest, PassStepsInWholePointsAtItsFrameRateAndPausesWithoutFram
     EXPECT_EQ(state.scrollX(), 0);
     EXPECT_EQ(steps.count(), 0);
 
-    // The pass: one frame every 1/30 s, each in whole points, steadily left. (The clock
+    // The pass: one frame every 1/kFrameRate s, each in whole points, steadily left. (The clock
     // is read half a frame after each one.)
     clock.advance(0.01);
     clock.advance(0.5 / MarqueeTextState::kFrameRate);
