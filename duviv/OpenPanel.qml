@@ -207,10 +207,15 @@ Item {
     // `outlineOpening`): meanwhile the picture stands upright and uncut, its fading cover gone.
     DuvivOutlineFrame {
         id: entranceFrame
+        objectName: "pageEntranceFrame"
         z: 1
         outline: panel.stillPanel && pageEntrance.entering ? panel.outline : null
         clip: panel.stillPanel && pageEntrance.entering
         visible: pageEntrance.active
+
+        // Where the page area stands, whatever the frame's place (kept so by the frame).
+        holds: pageEntrance
+        holdsAt: Qt.point(pageArea.x, pageArea.y)
 
         Item {
             id: pageEntrance
@@ -218,8 +223,6 @@ Item {
             readonly property bool active: pageArea.onScreen
                                            && ((panel.transitioning && (!panel.stillPanel || panel.outlineOpening))
                                                || entering)
-            x: pageArea.x - entranceFrame.x
-            y: pageArea.y - entranceFrame.y
             width: pageArea.width
             height: pageArea.height
             opacity: panel.stillPanel ? 1 : pageArea.shown   // (see fadeCover)
