@@ -226,12 +226,9 @@ Item {
             width: pageArea.width
             height: pageArea.height
             opacity: panel.stillPanel ? 1 : pageArea.shown   // (see fadeCover)
-            transform: Scale {
-                origin.x: pageEntrance.width / 2
-                origin.y: 0
-                xScale: pageEntrance.entering ? 0.8 + 0.2 * pageArea.shown : 1
-                yScale: xScale
-            }
+            // About its top centre.
+            transformOrigin: Item.Top
+            scale: pageEntrance.entering ? 0.8 + 0.2 * pageArea.shown : 1
             Loader {
                 anchors.fill: parent
                 active: pageEntrance.active
