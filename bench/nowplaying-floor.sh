@@ -6,6 +6,8 @@
 # times under one virtual X server, so that both see the same machine. Prints each pair, the
 # medians and their ratio (want at most 1.2).
 #   bench/nowplaying-floor.sh [path/to/Tindral] [seconds per run, default 30] [pairs, default 3]
+# The virtual X server, the player and the programs run on the cores of $BENCH_CORES when set
+# (a list for taskset), else wherever the system puts them.
 set -euo pipefail
 app="${1:-build/bin/Tindral}"
 seconds="${2:-30}"
@@ -19,7 +21,9 @@ for tool in mpv sox; do command -v "$tool" >/dev/null || { echo "$tool is not in
 sox -n -r 44100 -c 2 --comment "" --add-comment "TITLE=Benchmark Tone" --add-comment "ARTIST=Tindral" \
     "$work/tone.ogg" synth 3600 sine 440 vol 0.1
 
-xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" dbus-run-session -- bash -c '
+pin=()
+[ -n "${BENCH_CORES:-}" ] && pin=(taskset -c "$BENCH_CORES")
+"${pin[@]}" xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" dbus-run-session -- bash -c '
     app="$1"; seconds="$2"; pairs="$3"; floor="$4"; tone="$5"
     mpv --no-video --ao=null --no-terminal --loop=inf "$tone" >/dev/null 2>&1 &
     player=$!

@@ -13,7 +13,8 @@
 # (QT_XCB_NO_MITSHM=1 …) is compared by running it with and without.
 #   bench/opening.sh [path/to/Tindral] [cycles, default 10] [pairs, default 3]
 # With SCALE=n (0.25 to 4) the user has the data of bench/fixtures/settled_user.py at that
-# size; without, a settled user with no data.
+# size; without, a settled user with no data. The virtual X server and the programs run on the
+# cores of $BENCH_CORES when set (a list for taskset), else wherever the system puts them.
 set -euo pipefail
 app="${1:-build/bin/Tindral}"
 cycles="${2:-10}"
@@ -28,7 +29,9 @@ if [ -n "${SCALE:-}" ]; then
     python3 "$(dirname "$0")/fixtures/settled_user.py" --scale "$SCALE" >/dev/null
 fi
 
-xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" dbus-run-session -- bash -c '
+pin=()
+[ -n "${BENCH_CORES:-}" ] && pin=(taskset -c "$BENCH_CORES")
+"${pin[@]}" xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" dbus-run-session -- bash -c '
     app="$1"; cycles="$2"; floor="$3"; pairs="$4"
     # Processor time in nanoseconds of every thread of a process.
     ticks() { local t=0 f; for f in /proc/$1/task/*/schedstat; do t=$((t + $(cut -d" " -f1 "$f" 2>/dev/null || echo 0))); done; echo $t; }

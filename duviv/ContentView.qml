@@ -117,13 +117,11 @@ Item {
             }
 
             // The notch's rectangle, centred at the top: the outline, with the hidden notch's
-            // padding under it. Holds the outline, its shadow and its mask.
+            // padding under it (placed by outlineSpring as it moves the outline). Holds the
+            // outline, its shadow and its mask.
             Item {
                 id: notch
-                anchors.horizontalCenter: parent.horizontalCenter
                 y: 0
-                width: shape.width
-                height: shape.height + controller.hiddenBottomPadding
 
                 DuvivShadowItem {
                     id: shadow
@@ -149,27 +147,27 @@ Item {
 
                 DuvivShapeItem {
                     id: shape
+                    objectName: "outline"
                     // Where the window is cut to the outline, the trace below draws the body.
                     visible: !controller.outlineCutsContent
+                    color: controller.backgroundColor
+                    // Its size and radii are the spring's (outlineSpring).
+                    readonly property bool resizing: outlineSpring.running
+                    onResizingChanged: controller.setOutlineResizing(resizing)
+                }
+                // The outline's size and radii spring together, on one animation, and what
+                // follows the outline hears of each step once.
+                DuvivOutlineSpring {
+                    id: outlineSpring
+                    outline: shape
                     width: container.targetWidth
                     height: container.targetHeight
-                    color: controller.backgroundColor
                     topCornerRadius: controller.topCornerRadius
                     bottomCornerRadius: controller.bottomCornerRadius
-                    Behavior on width {
-                        NumberAnimation { id: widthSpring; duration: controller.sizeSpringDuration; easing: controller.sizeSpringEasing }
-                    }
-                    Behavior on height {
-                        NumberAnimation { id: heightSpring; duration: controller.sizeSpringDuration; easing: controller.sizeSpringEasing }
-                    }
-                    readonly property bool resizing: widthSpring.running || heightSpring.running
-                    onResizingChanged: controller.setOutlineResizing(resizing)
-                    Behavior on topCornerRadius {
-                        NumberAnimation { duration: controller.sizeSpringDuration; easing: controller.sizeSpringEasing }
-                    }
-                    Behavior on bottomCornerRadius {
-                        NumberAnimation { duration: controller.sizeSpringDuration; easing: controller.sizeSpringEasing }
-                    }
+                    duration: controller.sizeSpringDuration
+                    easing: controller.sizeSpringEasing
+                    box: notch
+                    boxBottomPadding: controller.hiddenBottomPadding
                 }
 
                 // The outline as a mask for the content (drawn only into the mask texture); with

@@ -844,8 +844,10 @@ void ContentViewController::reportOutline()
     const QRectF pad = notch && padding > 0
                            ? notch->mapRectToScene(QRectF(0, shape->height(), notch->width(), padding))
                            : QRectF();
-    const double top = shape->property("topCornerRadius").toDouble();
-    const double bottom = shape->property("bottomCornerRadius").toDouble();
+    const auto* outlineShape = qobject_cast<const DuvivShapeItem*>(shape);
+    const double top = outlineShape ? outlineShape->topCornerRadius() : shape->property("topCornerRadius").toDouble();
+    const double bottom =
+        outlineShape ? outlineShape->bottomCornerRadius() : shape->property("bottomCornerRadius").toDouble();
     setNotchGeometry(outline, top * scale, bottom * scale, stripRect, pad);
 }
 

@@ -147,8 +147,24 @@ void DuvivShapeItem::changed()
 void DuvivShapeItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size())
+    if (newGeometry.size() != oldGeometry.size()) {
         update();
+        if (!m_settingOutline)
+            emit outlineMoved();
+    }
+}
+
+void DuvivShapeItem::setOutline(const QSizeF& size, double topCornerRadius, double bottomCornerRadius)
+{
+    const bool moves = size != QSizeF(width(), height()) || topCornerRadius != m_top || bottomCornerRadius != m_bottom;
+    if (!moves)
+        return;
+    m_settingOutline = true;
+    setSize(size);
+    setTopCornerRadius(topCornerRadius);
+    setBottomCornerRadius(bottomCornerRadius);
+    m_settingOutline = false;
+    emit outlineMoved();
 }
 
 void DuvivShapeItem::itemChange(ItemChange change, const ItemChangeData& value)
@@ -166,6 +182,8 @@ void DuvivShapeItem::setTopCornerRadius(double r)
     m_top = r;
     emit topCornerRadiusChanged();
     changed();
+    if (!m_settingOutline)
+        emit outlineMoved();
 }
 
 void DuvivShapeItem::setBottomCornerRadius(double r)
@@ -175,6 +193,8 @@ void DuvivShapeItem::setBottomCornerRadius(double r)
     m_bottom = r;
     emit bottomCornerRadiusChanged();
     changed();
+    if (!m_settingOutline)
+        emit outlineMoved();
 }
 
 void DuvivShapeItem::setColor(const QColor& c)
@@ -483,8 +503,12 @@ QList<QMetaObject::Connection> followGeometry(QQuickItem* outline, QObject* rece
         connections << QObject::connect(item, &QQuickItem::xChanged, receiver, changed)
                     << QObject::connect(item, &QQuickItem::yChanged, receiver, changed);
     }
-    connections << QObject::connect(outline, &QQuickItem::widthChanged, receiver, changed)
-                << QObject::connect(outline, &QQuickItem::heightChanged, receiver, changed);
+    // An outline's size and radii, heard once however many of them a step changes.
+    if (auto* shape = qobject_cast<DuvivShapeItem*>(outline))
+        connections << QObject::connect(shape, &DuvivShapeItem::outlineMoved, receiver, changed);
+    else
+        connections << QObject::connect(outline, &QQuickItem::widthChanged, receiver, changed)
+                    << QObject::connect(outline, &QQuickItem::heightChanged, receiver, changed);
     return connections;
 }
 
@@ -506,11 +530,8 @@ void DuvivOutlineTrace::setOutline(QQuickItem* outline)
     m_outline = outline;
     m_drawn = {};
     if (outline) {
-        // Where it stands and its size, and its radii.
+        // Where it stands, its size and its radii.
         m_connections = followGeometry(outline, this, [this] { update(); });
-        if (auto* shape = qobject_cast<DuvivShapeItem*>(outline))
-            m_connections << connect(shape, &DuvivShapeItem::topCornerRadiusChanged, this, &QQuickItem::update)
-                          << connect(shape, &DuvivShapeItem::bottomCornerRadiusChanged, this, &QQuickItem::update);
     }
     update();
     emit outlineChanged();
@@ -591,7 +612,13 @@ void DuvivOutlineFrame::watch()
     for (const auto& c : std::as_const(m_connections))
         disconnect(c);
     m_connections.clear();
-    auto follows = [this] { follow(); };
+    // Once a frame however many of the outline's values a step changes: before it is drawn.
+    auto follows = [this] {
+        if (window())
+            polish();
+        else
+            follow();
+    };
     if (m_outline) {
         m_connections = followGeometry(m_outline, this, follows);
     } else if (QQuickItem* p = parentItem()) {
@@ -609,6 +636,30 @@ void DuvivOutlineFrame::follow()
                                   : QRectF(0, 0, p->width(), p->height());
     setPosition(area.topLeft());
     setSize(area.size());
+    place();
+}
+
+void DuvivOutlineFrame::setHolds(QQuickItem* item)
+{
+    if (item == m_holds)
+        return;
+    m_holds = item;
+    place();
+    emit holdsChanged();
+}
+
+void DuvivOutlineFrame::setHoldsAt(const QPointF& at)
+{
+    if (at == m_holdsAt)
+        return;
+    m_holdsAt = at;
+    place();
+    emit holdsChanged();
+}
+
+void DuvivOutlineFrame::updatePolish()
+{
+    follow();
 }
 
 void DuvivOutlineFrame::itemChange(ItemChange change, const ItemChangeData& value)
@@ -620,4 +671,210 @@ void DuvivOutlineFrame::itemChange(ItemChange change, const ItemChangeData& valu
     }
 }
 
+void DuvivOutlineFrame::place()
+{
+    if (m_holds)
+        m_holds->setPosition(m_holdsAt - position());
+}
+
+namespace {
+
+// Drives a DuvivOutlineSpring: one step a frame of the animation driver, until it stops it.
+class OutlineSpringAnimation : public QAbstractAnimation {
+public:
+    explicit OutlineSpringAnimation(DuvivOutlineSpring* spring)
+        : QAbstractAnimation(spring), m_spring(spring)
+    {
+    }
+    int duration() const override { return -1; }
+
+protected:
+    void updateCurrentTime(int ms) override { m_spring->step(ms); }
+
+private:
+    DuvivOutlineSpring* m_spring;
+};
+
+} // namespace
+
+DuvivOutlineSpring::DuvivOutlineSpring(QObject* parent)
+    : QObject(parent)
+{
+    m_animation = new OutlineSpringAnimation(this);
+    connect(m_animation, &QAbstractAnimation::stateChanged, this, &DuvivOutlineSpring::runningChanged);
+}
+
+DuvivOutlineSpring::~DuvivOutlineSpring()
+{
+    m_animation->disconnect(this);
+    m_animation->stop();
+}
+
+bool DuvivOutlineSpring::running() const
+{
+    return m_animation->state() == QAbstractAnimation::Running;
+}
+
+void DuvivOutlineSpring::setOutline(DuvivShapeItem* outline)
+{
+    if (outline == m_outline)
+        return;
+    m_outline = outline;
+    m_animation->stop();
+    for (Track& track : m_tracks)
+        track.running = false;
+    if (outline)
+        apply(targets());
+    emit outlineChanged();
+}
+
+#define TINDRAL_OUTLINE_TARGET(setter, index)                                                                       \
+    void DuvivOutlineSpring::setter(double v)                                                                       \
+    {                                                                                                               \
+        if (m_tracks[index].to == v)                                                                                \
+            return;                                                                                                 \
+        retarget(index, v);                                                                                         \
+        emit targetChanged();                                                                                       \
+    }
+TINDRAL_OUTLINE_TARGET(setWidth, 0)
+TINDRAL_OUTLINE_TARGET(setHeight, 1)
+TINDRAL_OUTLINE_TARGET(setTopCornerRadius, 2)
+TINDRAL_OUTLINE_TARGET(setBottomCornerRadius, 3)
+#undef TINDRAL_OUTLINE_TARGET
+
+void DuvivOutlineSpring::setDuration(int ms)
+{
+    if (ms == m_duration)
+        return;
+    m_duration = ms;
+    emit durationChanged();
+}
+
+void DuvivOutlineSpring::setEasing(const QEasingCurve& curve)
+{
+    if (curve == m_easing)
+        return;
+    m_easing = curve;
+    emit easingChanged();
+}
+
+void DuvivOutlineSpring::componentComplete()
+{
+    m_complete = true;
+    if (m_outline)
+        apply(targets());
+}
+
+std::array<double, 4> DuvivOutlineSpring::current() const
+{
+    if (!m_outline)
+        return {};
+    return {m_outline->width(), m_outline->height(), m_outline->topCornerRadius(), m_outline->bottomCornerRadius()};
+}
+
+std::array<double, 4> DuvivOutlineSpring::targets() const
+{
+    return {m_tracks[0].to, m_tracks[1].to, m_tracks[2].to, m_tracks[3].to};
+}
+
+void DuvivOutlineSpring::apply(const std::array<double, 4>& v)
+{
+    if (m_outline)
+        m_outline->setOutline(QSizeF(v[0], v[1]), v[2], v[3]);
+    placeBox();
+}
+
+void DuvivOutlineSpring::setBox(QQuickItem* box)
+{
+    if (box == m_box)
+        return;
+    disconnect(m_boxConnection);
+    disconnect(m_boxParentConnection);
+    m_box = box;
+    if (box)
+        m_boxConnection = connect(box, &QQuickItem::parentChanged, this, &DuvivOutlineSpring::followBoxParent);
+    followBoxParent();
+    emit boxChanged();
+}
+
+void DuvivOutlineSpring::setBoxBottomPadding(double padding)
+{
+    if (padding == m_boxBottomPadding)
+        return;
+    m_boxBottomPadding = padding;
+    placeBox();
+    emit boxChanged();
+}
+
+void DuvivOutlineSpring::followBoxParent()
+{
+    disconnect(m_boxParentConnection);
+    if (m_box && m_box->parentItem())
+        m_boxParentConnection =
+            connect(m_box->parentItem(), &QQuickItem::widthChanged, this, &DuvivOutlineSpring::placeBox);
+    placeBox();
+}
+
+void DuvivOutlineSpring::placeBox()
+{
+    if (!m_box || !m_outline)
+        return;
+    const double w = m_outline->width();
+    const double parentWidth = m_box->parentItem() ? m_box->parentItem()->width() : w;
+    m_box->setSize(QSizeF(w, m_outline->height() + m_boxBottomPadding));
+    m_box->setX((parentWidth - w) / 2);
+}
+
+void DuvivOutlineSpring::retarget(int index, double to)
+{
+    Track& track = m_tracks[index];
+    track.to = to;
+    if (!m_outline)
+        return;
+    std::array<double, 4> now = current();
+    if (!m_complete || m_duration <= 0) {
+        // At once; the others keep their own course.
+        track.running = false;
+        now[index] = to;
+        apply(now);
+        return;
+    }
+    if (now[index] == to) {
+        track.running = false;
+        return;
+    }
+    // From where it stands, with the duration and curve of this change, as far as this value
+    // goes; the others go on as they were.
+    const bool idle = !running();
+    track.from = now[index];
+    track.start = idle ? 0 : m_animation->currentTime();
+    track.duration = m_duration;
+    track.easing = m_easing;
+    track.running = true;
+    if (idle)
+        m_animation->start();
+}
+
+void DuvivOutlineSpring::step(int ms)
+{
+    std::array<double, 4> v = current();
+    bool moving = false;
+    for (int i = 0; i < 4; ++i) {
+        Track& track = m_tracks[i];
+        if (!track.running)
+            continue;
+        const int t = ms - track.start;
+        if (t >= track.duration) {
+            v[i] = track.to;
+            track.running = false;
+            continue;
+        }
+        const double p = track.easing.valueForProgress(std::max(0, t) / double(track.duration));
+        v[i] = track.from + (track.to - track.from) * p;
+        moving = true;
+    }
+    apply(v);
+    if (!moving)
+        m_animation->stop();
+}
 } // namespace tindral

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAbstractAnimation>
 #include <QColor>
+#include <QEasingCurve>
 #include <QImage>
 #include <QPainterPath>
 #include <QPointer>
@@ -9,6 +11,7 @@
 #include <QRegion>
 #include <QVariantList>
 #include <array>
+#include <QtQml/qqmlparserstatus.h>
 #include <QtQml/qqmlregistration.h>
 
 namespace tindral {
@@ -61,6 +64,9 @@ public:
     QVariantList strokeGradient() const { return m_strokeGradient; }
     void setStrokeGradient(const QVariantList& colors);
 
+    // Its size and both radii at once: one change of geometry, and `outlineMoved` once.
+    void setOutline(const QSizeF& size, double topCornerRadius, double bottomCornerRadius);
+
     // The outline in the item's own coordinates.
     QPainterPath outline() const;
     // The item's contents in item coordinates (tests and hit tests).
@@ -83,6 +89,8 @@ signals:
     void bottomCornerRadiusChanged();
     void colorChanged();
     void strokeChanged();
+    // Its size or a radius changed (once for a change made by setOutline).
+    void outlineMoved();
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
@@ -99,6 +107,99 @@ private:
     double m_strokeWidth = 0;
     QVariantList m_strokeGradient;
     bool m_cornersDirty = true;   // the radii or the colour changed since the corners were drawn
+    bool m_settingOutline = false;   // within setOutline
+};
+
+// The one animation an outline (a DuvivShapeItem) changes size and radii on: the four values
+// given here are the outline's targets. A change of one moves it from where it stands to its
+// target with the duration and curve given at the change, the others going on as they were
+// (as a behaviour on each would), and all four are set together at each step, so that the
+// outline changes geometry once a step and what follows it hears of it once. Before the
+// component is complete, and with no duration, a value is taken at once. `running` while
+// any moves.
+//   DuvivOutlineSpring { outline: shape; width: w; height: h; topCornerRadius: t
+//                        bottomCornerRadius: b; duration: ms; easing: curve }
+class DuvivOutlineSpring : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(tindral::DuvivShapeItem* outline READ outline WRITE setOutline NOTIFY outlineChanged)
+    Q_PROPERTY(double width READ width WRITE setWidth NOTIFY targetChanged)
+    Q_PROPERTY(double height READ height WRITE setHeight NOTIFY targetChanged)
+    Q_PROPERTY(double topCornerRadius READ topCornerRadius WRITE setTopCornerRadius NOTIFY targetChanged)
+    Q_PROPERTY(double bottomCornerRadius READ bottomCornerRadius WRITE setBottomCornerRadius NOTIFY targetChanged)
+    Q_PROPERTY(int duration READ duration WRITE setDuration NOTIFY durationChanged)
+    Q_PROPERTY(QEasingCurve easing READ easing WRITE setEasing NOTIFY easingChanged)
+    Q_PROPERTY(bool running READ running NOTIFY runningChanged)
+    // The box the outline stands in (its parent, say): as wide as the outline, centred in
+    // its own parent, `boxBottomPadding` higher than the outline; placed at each step too.
+    Q_PROPERTY(QQuickItem* box READ box WRITE setBox NOTIFY boxChanged)
+    Q_PROPERTY(double boxBottomPadding READ boxBottomPadding WRITE setBoxBottomPadding NOTIFY boxChanged)
+public:
+    explicit DuvivOutlineSpring(QObject* parent = nullptr);
+    ~DuvivOutlineSpring() override;
+
+    DuvivShapeItem* outline() const { return m_outline; }
+    void setOutline(DuvivShapeItem* outline);
+    double width() const { return m_tracks[0].to; }
+    void setWidth(double v);
+    double height() const { return m_tracks[1].to; }
+    void setHeight(double v);
+    double topCornerRadius() const { return m_tracks[2].to; }
+    void setTopCornerRadius(double v);
+    double bottomCornerRadius() const { return m_tracks[3].to; }
+    void setBottomCornerRadius(double v);
+    int duration() const { return m_duration; }
+    void setDuration(int ms);
+    QEasingCurve easing() const { return m_easing; }
+    void setEasing(const QEasingCurve& curve);
+    bool running() const;
+    QQuickItem* box() const { return m_box; }
+    void setBox(QQuickItem* box);
+    double boxBottomPadding() const { return m_boxBottomPadding; }
+    void setBoxBottomPadding(double padding);
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+    // One step of the animation, `ms` after its start (its driver calls it).
+    void step(int ms);
+
+signals:
+    void outlineChanged();
+    void targetChanged();
+    void durationChanged();
+    void easingChanged();
+    void runningChanged();
+    void boxChanged();
+
+private:
+    // One value's course: from where it stood at its last change, to its target.
+    struct Track {
+        double from = 0;
+        double to = 0;
+        int start = 0;      // the animation's time at the change
+        int duration = 0;
+        QEasingCurve easing;
+        bool running = false;
+    };
+    std::array<double, 4> current() const;
+    std::array<double, 4> targets() const;
+    void apply(const std::array<double, 4>& v);
+    void retarget(int index, double to);
+    void followBoxParent();
+    void placeBox();
+
+    QPointer<DuvivShapeItem> m_outline;
+    QPointer<QQuickItem> m_box;
+    double m_boxBottomPadding = 0;
+    QMetaObject::Connection m_boxConnection;
+    QMetaObject::Connection m_boxParentConnection;
+    std::array<Track, 4> m_tracks;   // width, height, top and bottom radius
+    int m_duration = 0;
+    QEasingCurve m_easing;
+    bool m_complete = false;
+    QAbstractAnimation* m_animation = nullptr;
 };
 
 // An outline as it stands: its rectangle and radii (see duvivShapePath).
@@ -155,24 +256,37 @@ class DuvivOutlineFrame : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QQuickItem* outline READ outline WRITE setOutline NOTIFY outlineChanged)
+    // An item it holds that stays still, at `holdsAt` in the frame's parent's coordinates,
+    // wherever the frame stands (placed as the frame moves, not by a binding of its own).
+    Q_PROPERTY(QQuickItem* holds READ holds WRITE setHolds NOTIFY holdsChanged)
+    Q_PROPERTY(QPointF holdsAt READ holdsAt WRITE setHoldsAt NOTIFY holdsChanged)
 public:
     explicit DuvivOutlineFrame(QQuickItem* parent = nullptr);
 
     QQuickItem* outline() const { return m_outline; }
     void setOutline(QQuickItem* outline);
+    QQuickItem* holds() const { return m_holds; }
+    void setHolds(QQuickItem* item);
+    QPointF holdsAt() const { return m_holdsAt; }
+    void setHoldsAt(const QPointF& at);
     // Takes up the outline's rectangle (or the parent's) now.
     void follow();
 
 signals:
     void outlineChanged();
+    void holdsChanged();
 
 protected:
+    void updatePolish() override;
     void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
     void watch();
+    void place();
 
     QPointer<QQuickItem> m_outline;
+    QPointer<QQuickItem> m_holds;
+    QPointF m_holdsAt;
     QList<QMetaObject::Connection> m_connections;
 };
 

@@ -207,10 +207,15 @@ Item {
     // `outlineOpening`): meanwhile the picture stands upright and uncut, its fading cover gone.
     DuvivOutlineFrame {
         id: entranceFrame
+        objectName: "pageEntranceFrame"
         z: 1
         outline: panel.stillPanel && pageEntrance.entering ? panel.outline : null
         clip: panel.stillPanel && pageEntrance.entering
         visible: pageEntrance.active
+
+        // Where the page area stands, whatever the frame's place (kept so by the frame).
+        holds: pageEntrance
+        holdsAt: Qt.point(pageArea.x, pageArea.y)
 
         Item {
             id: pageEntrance
@@ -218,17 +223,12 @@ Item {
             readonly property bool active: pageArea.onScreen
                                            && ((panel.transitioning && (!panel.stillPanel || panel.outlineOpening))
                                                || entering)
-            x: pageArea.x - entranceFrame.x
-            y: pageArea.y - entranceFrame.y
             width: pageArea.width
             height: pageArea.height
             opacity: panel.stillPanel ? 1 : pageArea.shown   // (see fadeCover)
-            transform: Scale {
-                origin.x: pageEntrance.width / 2
-                origin.y: 0
-                xScale: pageEntrance.entering ? 0.8 + 0.2 * pageArea.shown : 1
-                yScale: xScale
-            }
+            // About its top centre.
+            transformOrigin: Item.Top
+            scale: pageEntrance.entering ? 0.8 + 0.2 * pageArea.shown : 1
             Loader {
                 anchors.fill: parent
                 active: pageEntrance.active

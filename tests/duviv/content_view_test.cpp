@@ -19,6 +19,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QAbstractAnimation>
+#include <private/qquickitem_p.h>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -763,6 +765,109 @@ TEST_F(X11ContentView, ThePagesPictureStaysUntilTheOpeningsOutlineIsStill)
         },
         5000));
     EXPECT_FALSE(picturedWhileSpringing);
+}
+
+namespace {
+// Counts an item's changes of place or size between two steps of the animations, and the
+// most seen in one.
+class GeometryChangesPerStep : public QQuickItemChangeListener {
+public:
+    explicit GeometryChangesPerStep(QQuickItem* item) : m_item(item)
+    {
+        QQuickItemPrivate::get(item)->addItemChangeListener(this, QQuickItemPrivate::Geometry);
+    }
+    ~GeometryChangesPerStep() override
+    {
+        if (m_item)
+            QQuickItemPrivate::get(m_item)->removeItemChangeListener(this, QQuickItemPrivate::Geometry);
+    }
+    void itemGeometryChanged(QQuickItem*, QQuickGeometryChange, const QRectF&) override { ++m_now; }
+    void step()
+    {
+        most = std::max(most, m_now);
+        if (m_now > 0)
+            ++stepsMoved;
+        m_now = 0;
+    }
+    int most = 0;
+    int stepsMoved = 0;
+
+private:
+    QPointer<QQuickItem> m_item;
+    int m_now = 0;
+};
+
+// Calls `stepped` at each step of the animations, before the animations started after it.
+class StepProbe : public QAbstractAnimation {
+public:
+    explicit StepProbe(std::function<void()> stepped) : m_stepped(std::move(stepped)) {}
+    int duration() const override { return -1; }
+
+protected:
+    void updateCurrentTime(int) override { m_stepped(); }
+
+private:
+    std::function<void()> m_stepped;
+};
+} // namespace
+
+// The first item named `name` in the tree of items under `item`.
+static QQuickItem* findItem(QQuickItem* item, const char* name)
+{
+    if (!item || item->objectName() == QLatin1String(name))
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+// While the panel opens and closes, the outline's size and radii move on one animation: at
+// each step the outline changes geometry once, and the frame the page's picture stands in,
+// which follows it, takes its new place and size once (each of them set once), before the
+// window draws.
+TEST_F(X11ContentView, TheOutlineAndWhatFollowsItMoveOnceAStep)
+{
+    RenderedNotch notch(controller, vm.get());
+    ASSERT_TRUE(notch.root);
+    ContentViewController* c = notch.controller();
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(notch.window.get()));
+    if (!c->outlineCutsContent())
+        GTEST_SKIP() << "the picture follows the outline only where the window is cut to it";
+    QSignalSpy frames(notch.window.get(), &QQuickWindow::frameSwapped);
+    notch.window->update();
+    ASSERT_TRUE(frames.wait(5000));
+    // The panel made and kept (a moment after start), and opened and closed once.
+    clock.advance(ContentViewController::kPrepareOpenPanelSeconds + 0.1);
+    for (const bool open : {true, false}) {
+        open ? vm->open() : vm->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !c->outlineResizing(); }, 5000));
+    }
+    QQuickItem* frame = findItem(notch.window->contentItem(), "pageEntranceFrame");
+    ASSERT_TRUE(frame);
+    QQuickItem* shape = findItem(notch.window->contentItem(), "outline");
+    ASSERT_TRUE(shape);
+    GeometryChangesPerStep outline(shape);
+    GeometryChangesPerStep following(frame);
+    StepProbe probe([&] {
+        outline.step();
+        following.step();
+    });
+    probe.start();
+
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "opening" : "closing");
+        open ? vm->open() : vm->close();
+        ASSERT_TRUE(c->outlineResizing());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !c->outlineResizing(); }, 5000));
+        ASSERT_TRUE(frames.wait(5000));
+    }
+    probe.stop();
+    EXPECT_GT(outline.stepsMoved, 4);
+    EXPECT_GT(following.stepsMoved, 4);
+    EXPECT_EQ(outline.most, 1);
+    EXPECT_LE(following.most, 2);
 }
 
 TEST_F(ContentViewTest, TheWindowTakesInputOnlyWhereTheNotchIsDrawn)
