@@ -4,6 +4,8 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHash>
+#include <utility>
 
 namespace tindral {
 
@@ -21,11 +23,56 @@ constexpr const char* kFontFiles[] = {
     ":/resources/fonts/GeistTabular-Bold.ttf",
 };
 
+struct FeatureFonts {
+    QStringList waiting;                 // before the bundled fonts are registered
+    QHash<QString, QString> families;    // by path, once registered
+    bool registered = false;
+};
+
+FeatureFonts& featureFonts()
+{
+    static FeatureFonts fonts;
+    return fonts;
+}
+
+void registerFeatureFont(const QString& path)
+{
+    FeatureFonts& fonts = featureFonts();
+    if (fonts.families.contains(path))
+        return;
+    const int id = QFontDatabase::addApplicationFont(path);
+    const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+    if (families.isEmpty()) {
+        diag::failure(QStringLiteral("Can't load the font ") + path);
+        fonts.families.insert(path, QString());
+        return;
+    }
+    fonts.families.insert(path, families.first());
+}
+
 } // namespace
+
+void addBundledFontFile(const QString& path)
+{
+    FeatureFonts& fonts = featureFonts();
+    if (fonts.registered)
+        registerFeatureFont(path);
+    else if (!fonts.waiting.contains(path))
+        fonts.waiting.append(path);
+}
+
+QString bundledFontFileFamily(const QString& path)
+{
+    return featureFonts().families.value(path);
+}
 
 QStringList registerBundledFonts()
 {
     static const QStringList families = [] {
+        FeatureFonts& fonts = featureFonts();
+        fonts.registered = true;
+        for (const QString& path : std::exchange(fonts.waiting, {}))
+            registerFeatureFont(path);
         QStringList found;
         for (const char* file : kFontFiles) {
             const QString path = QString::fromLatin1(file);

@@ -14,6 +14,15 @@ namespace tindral {
 // fails to load is reported as a diagnostic line and left out. Needs a QGuiApplication.
 QStringList registerBundledFonts();
 
+// A font file a feature brings along (a resource path), registered with the bundled fonts,
+// so that it joins the font database before any text is laid out: a face added once texts
+// exist has every text laid out anew and the glyph caches emptied. Call it when the feature
+// registers; once the bundled fonts are in, it is registered at once.
+void addBundledFontFile(const QString& path);
+// The family a file given to addBundledFontFile() was registered under; empty before it is
+// registered or when it failed to load.
+QString bundledFontFileFamily(const QString& path);
+
 // The bundled font known by its PostScript name ("Geist-Regular", "Geist-Medium",
 // "Geist-SemiBold", "Geist-Bold") at `pointSize`: the Geist family with that weight.
 // An unknown name gives the regular weight.

@@ -1,5 +1,7 @@
 #include "DotMatrixBitmap.h"
 
+#include "shell/Fonts.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -16,11 +18,16 @@ QHash<QString, DotMatrixBitmap>& cache()
     return c;
 }
 
-// The lettering's face, bundled so that the dots are the same on every machine.
+// The lettering's face, bundled so that the dots are the same on every machine. It is
+// registered with the application's fonts (prepareLettering()); a program that registers
+// none, such as a test, has it added at the first lettering drawn.
 QString letteringFamily()
 {
+    const QString registered = bundledFontFileFamily(DotMatrixBitmap::kLetteringFont);
+    if (!registered.isEmpty())
+        return registered;
     static const QString family = [] {
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/resources/fonts/Geist-ExtraBold.ttf"));
+        const int id = QFontDatabase::addApplicationFont(DotMatrixBitmap::kLetteringFont);
         const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
         return families.isEmpty() ? QStringLiteral("Geist") : families.first();
     }();
@@ -45,6 +52,11 @@ QFont letteringFont(int rows)
 }
 
 } // namespace
+
+void DotMatrixBitmap::prepareLettering()
+{
+    addBundledFontFile(kLetteringFont);
+}
 
 QImage DotMatrixBitmap::render(const QString& text, int rows)
 {

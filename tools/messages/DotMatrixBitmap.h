@@ -29,6 +29,13 @@ struct DotMatrixBitmap {
     // The text drawn as the dots are read from it (RGBA, premultiplied, `rows` high).
     static QImage render(const QString& text, int rows);
 
+    // The lettering's face, handed to the application's fonts (addBundledFontFile) when the
+    // feature registers: it is then in the font database before any text is laid out. Added
+    // at the banner's first preview instead, it had every text of the open panel laid out
+    // anew and the glyph caches emptied, in the message page's first opening.
+    static void prepareLettering();
+    static inline const QString kLetteringFont = QStringLiteral(":/resources/fonts/Geist-ExtraBold.ttf");
+
     static int cacheSize();
     static void clearCache();
 };

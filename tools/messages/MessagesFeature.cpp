@@ -3,6 +3,7 @@
 #include "platform/OutsideText.h"
 #include "shell/LabelText.h"
 #include "shell/FeatureRegistry.h"
+#include "tools/messages/DotMatrixBitmap.h"
 #include "tools/messages/DotMatrixFrame.h"
 // Its keys are known by name from the start (QML bindings, the settings window).
 #include "tools/messages/MessagesSettings.h"
@@ -41,6 +42,7 @@ void registerMessagesFeature(FeatureRegistry& registry)
     // The dock opens it: its type is loaded soon after start and its first build is made over
     // the frames of its opening.
     registry.loadAhead(DuvivViews::message);
+    DotMatrixBitmap::prepareLettering();
 
     ClosedActivityRegistration activity;
     activity.name = QStringLiteral("message");

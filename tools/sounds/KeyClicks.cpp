@@ -2,6 +2,8 @@
 
 #include "ClickSound.h"
 
+#include "platform/Scheduler.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -13,17 +15,28 @@ namespace tindral {
 
 SoundEffectClickPlayer::SoundEffectClickPlayer(const QString& folder)
 {
-    QDir().mkpath(folder);
-    for (int i = 0; i < kClickVariants; ++i) {
-        const QString path = QDir(folder).filePath(QStringLiteral("click-%1.wav").arg(i));
-        if (!writeIfChanged(path, makeClickSound(i, kClickSampleRate))) {
-            qWarning().noquote() << "SoundStore: cannot write the key click" << path;
-            continue;
-        }
-        auto* effect = new QSoundEffect;
-        effect->setSource(QUrl::fromLocalFile(path));
-        m_effects.append(effect);
-    }
+    auto written = std::make_shared<QStringList>();
+    Scheduler::shared().background(
+        [folder, written] {
+            QDir().mkpath(folder);
+            for (int i = 0; i < kClickVariants; ++i) {
+                const QString path = QDir(folder).filePath(QStringLiteral("click-%1.wav").arg(i));
+                if (!writeIfChanged(path, makeClickSound(i, kClickSampleRate))) {
+                    qWarning().noquote() << "SoundStore: cannot write the key click" << path;
+                    continue;
+                }
+                written->append(path);
+            }
+        },
+        [this, alive = std::weak_ptr<bool>(m_alive), written] {
+            if (alive.expired())
+                return;
+            for (const QString& path : *written) {
+                auto* effect = new QSoundEffect;
+                effect->setSource(QUrl::fromLocalFile(path));
+                m_effects.append(effect);
+            }
+        });
 }
 
 SoundEffectClickPlayer::~SoundEffectClickPlayer()

@@ -21,7 +21,9 @@ public:
 // The real player: the six clicks written once as WAV files to the cache folder
 // ($XDG_CACHE_HOME/Tindral/Sounds/click-<n>.wav, replaced atomically and only when their bytes
 // differ) and played by one sound effect each. A click whose file cannot be written is left
-// out.
+// out. The clicks are made and the files written on a worker (the scheduler's background
+// work): the player is made with the sounds' store, at the first opening of a page that uses
+// it, and that opening waits for no file. Until they are written it has no clicks (count 0).
 class SoundEffectClickPlayer : public KeyClickPlayer {
 public:
     explicit SoundEffectClickPlayer(const QString& folder);
@@ -35,6 +37,7 @@ public:
 
 private:
     QList<QSoundEffect*> m_effects;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace tindral

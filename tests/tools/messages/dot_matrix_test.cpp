@@ -1,9 +1,15 @@
 #include "tools/messages/DotMatrixBitmap.h"
 #include "tools/messages/DotMatrixFrame.h"
+#include "tools/messages/MessagesFeature.h"
+#include "shell/FeatureRegistry.h"
+#include "shell/Fonts.h"
 
 #include "TestSupport.h"
 
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QImage>
+#include <QSignalSpy>
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -331,4 +337,21 @@ TEST(DotMatrixFrame, BannerPitchAndRows)
     EXPECT_EQ(l.rowOffset, 1);
     EXPECT_EQ(bannerPitch(30), 2);
     EXPECT_EQ(bannerPitch(12), 2);
+}
+
+// The lettering's face joins the application's fonts with the bundled ones, before any text is
+// laid out: the banner's first lettering adds no font (a face added then had every text of the
+// open panel laid out anew and the glyph caches emptied, in the message page's first opening).
+TEST(DotMatrixBitmap, TheLetteringFaceIsRegisteredWithTheApplicationsFonts)
+{
+    FeatureRegistry registry;
+    registerMessagesFeature(registry);
+    registerBundledFonts();
+    const QString family = bundledFontFileFamily(DotMatrixBitmap::kLetteringFont);
+    EXPECT_FALSE(family.isEmpty()) << "the lettering's face is left to the first lettering drawn";
+    EXPECT_TRUE(QFontDatabase::styles(family).contains(QStringLiteral("ExtraBold")));
+    QSignalSpy added(qApp, &QGuiApplication::fontDatabaseChanged);
+    DotMatrixBitmap::clearCache();
+    EXPECT_GT(DotMatrixBitmap::make(QStringLiteral("Hi"), 11).columns, 0);
+    EXPECT_EQ(added.count(), 0);
 }

@@ -1,6 +1,8 @@
 #include "tools/sounds/ClickSound.h"
 #include "tools/sounds/KeyClicks.h"
+#include "support/VirtualScheduler.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -9,7 +11,10 @@
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 
 using namespace tindral;
@@ -118,3 +123,47 @@ TEST(KeyClicks, WrittenFilesAreReadBySoxAndRewrittenOnlyWhenChanged)
     EXPECT_EQ(soxi("-r"), QStringLiteral("44100"));
     EXPECT_EQ(soxi("-s"), QStringLiteral("1984"));
 }
+
+namespace tindral {
+
+namespace {
+
+// Holds the background work back, as a busy worker would, until the test runs it.
+class HeldBackground : public VirtualScheduler::Installed {
+public:
+    void background(Work work, Work done) override { held.emplace_back(std::move(work), std::move(done)); }
+    void runHeld()
+    {
+        for (auto& [work, done] : std::exchange(held, {})) {
+            work();
+            done();
+        }
+    }
+    std::vector<std::pair<Work, Work>> held;
+};
+
+} // namespace
+
+// The player is made at the first opening of a page that plays clicks (with the sounds'
+// store): it makes the clicks and writes their files on a worker, not in that opening's
+// frame, and has its clicks once they are written. Gone before then, it leaves them.
+TEST(KeyClicks, ThePlayersFilesAreWrittenOnAWorker)
+{
+    HeldBackground scheduler;
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Sounds"));
+    SoundEffectClickPlayer player(folder);
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("click-0.wav"))))
+        << "the clicks were written on the thread that made the player";
+    EXPECT_EQ(player.count(), 0);
+    ASSERT_EQ(scheduler.held.size(), 1u);
+    scheduler.runHeld();
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("click-*.wav")}, QDir::Files).size(), kClickVariants);
+    EXPECT_EQ(player.count(), kClickVariants);
+
+    auto gone = std::make_unique<SoundEffectClickPlayer>(folder);
+    gone.reset();
+    scheduler.runHeld();
+}
+
+} // namespace tindral
