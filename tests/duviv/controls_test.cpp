@@ -2,9 +2,11 @@
 
 #include "duviv/DuvivSettings.h"
 #include "duviv/AnimationLoader.h"
+#include "duviv/AudioSpectrum.h"
 #include "duviv/LottieAnimationItem.h"
 #include "shell/MarqueeTextState.h"
 #include "shell/MeasureSizeModifier.h"
+#include "platform/AnimationBeat.h"
 #include "duviv/VisualizerAnimationContainer.h"
 
 #include <cmath>
@@ -240,6 +242,41 @@ TEST_F(MarqueeTextTest, PassStepsInWholePointsAtItsFrameRateAndPausesWithoutFram
     EXPECT_EQ(steps.count(), stepsAtEnd);
     clock.advance(1.0 / MarqueeTextState::kFrameRate);
     EXPECT_EQ(state.scrollX(), -1);   // the first frame of the next pass
+}
+
+TEST_F(MarqueeTextTest, ScrollingTitleBesideTheMeterDrawsInTheMetersFrames)
+{
+    // The closed notch playing a long title: the meter moves and the title scrolls. Both
+    // change on the same ticks of the beat, at the meter's rate, and never between them.
+    AudioSpectrum meter;
+    auto draws = std::make_shared<int>(0);   // every move from one end to the other
+    meter.setRandomSource([draws] { return (*draws)++ / AudioSpectrum::kBarCount % 2 ? 0.0 : 1.0; });
+    meter.setPlaying(true);
+    MarqueeTextState title;
+    QQuickItem row;
+    title.setRow(&row);
+    title.setFrameWidth(100);
+    title.setMinDuration(1.0);
+    title.setText(QStringLiteral("A long title"));
+    title.measure(2 * 2000 + 20);   // a pass of over a minute
+    clock.advance(1.5);             // the pause is over, and the first move of the meter
+    ASSERT_TRUE(title.animate());
+    ASSERT_TRUE(meter.isRunning());
+    EXPECT_EQ(AnimationBeat::shared().rate(), AudioSpectrum::kFrameRate);
+
+    // Over two seconds: the turns of the loop in which either changed.
+    int titleSteps = 0, meterSteps = 0, frames = 0;
+    bool changed = false;
+    QObject::connect(&title, &MarqueeTextState::scrollXChanged, &title, [&] { ++titleSteps; changed = true; });
+    QObject::connect(&meter, &AudioSpectrum::scalesChanged, &meter, [&] { ++meterSteps; changed = true; });
+    const double step = 1.0 / 240;
+    for (int i = 0; i < 480; ++i) {
+        clock.advance(step);
+        frames += std::exchange(changed, false) ? 1 : 0;
+    }
+    EXPECT_NEAR(frames, 2 * AudioSpectrum::kFrameRate, 2);
+    EXPECT_NEAR(titleSteps, 2 * AudioSpectrum::kFrameRate, 2);
+    EXPECT_NEAR(meterSteps, 2 * AudioSpectrum::kFrameRate, 2);
 }
 
 TEST_F(MarqueeTextTest, HiddenLabelTakesNoFramesAndStartsOverWhenShown)
