@@ -330,9 +330,16 @@ Item {
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     y: 0
                                     width: container.openContentWidth
+                                    // Whether it is on screen (1) or gone (0): it comes at once
+                                    // and goes once its page has faded out; nothing reads the
+                                    // values between, so none are set at each step.
                                     property real presence: controller.isOpen ? 1 : 0
                                     Behavior on presence {
-                                        NumberAnimation { duration: Spring.durationMs(0.35, 1.0) }
+                                        enabled: openPanel.presence > 0.5
+                                        SequentialAnimation {
+                                            PauseAnimation { duration: Spring.durationMs(0.35, 1.0) }
+                                            PropertyAction {}
+                                        }
                                     }
                                     visible: presence > 0
                                     onLoaded: {
