@@ -461,7 +461,8 @@ Item {
             z: 1
             visible: controller.closedTopOffset > 0
             anchors.horizontalCenter: parent.horizontalCenter
-            y: notch.height
+            // Not following the outline's every step while hidden.
+            y: visible ? notch.height : 0
             width: controller.closedActivityWidth
             height: controller.closedTopOffset
             color: Qt.rgba(0, 0, 0, 0.01)
