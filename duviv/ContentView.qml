@@ -330,9 +330,16 @@ Item {
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     y: 0
                                     width: container.openContentWidth
+                                    // Whether it is on screen (1) or gone (0): it comes at once
+                                    // and goes once its page has faded out; nothing reads the
+                                    // values between, so none are set at each step.
                                     property real presence: controller.isOpen ? 1 : 0
                                     Behavior on presence {
-                                        NumberAnimation { duration: Spring.durationMs(0.35, 1.0) }
+                                        enabled: openPanel.presence > 0.5
+                                        SequentialAnimation {
+                                            PauseAnimation { duration: Spring.durationMs(0.35, 1.0) }
+                                            PropertyAction {}
+                                        }
                                     }
                                     visible: presence > 0
                                     onLoaded: {
@@ -454,7 +461,8 @@ Item {
             z: 1
             visible: controller.closedTopOffset > 0
             anchors.horizontalCenter: parent.horizontalCenter
-            y: notch.height
+            // Not following the outline's every step while hidden.
+            y: visible ? notch.height : 0
             width: controller.closedActivityWidth
             height: controller.closedTopOffset
             color: Qt.rgba(0, 0, 0, 0.01)
