@@ -44,6 +44,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include "support/OpenboxReady.h"
+#include "support/EndsWithTheTest.h"
 
 using namespace tindral;
 
@@ -233,6 +234,7 @@ protected:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
             return false;
+        test::endWithTheTest(wm);
         wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         return wm.waitForStarted() && waitFor([this] { return windowManagerRunning() && test::openboxReady(client); }, 15000);
     }

@@ -8,6 +8,7 @@
 // its process id.
 
 #include "platform/SettingsStore.h"
+#include "support/EndsWithTheTest.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -64,6 +65,7 @@ public:
     bool startServer(const QSize& size = QSize(3840, 1080))
     {
         // The server writes its display number to standard output once it listens.
+        endWithTheTest(m_xvfb);
         m_xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                              QStringLiteral("0"),
                                              QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
@@ -100,6 +102,7 @@ public:
         if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
             return false;
         m_wm.setProcessEnvironment(environment());
+        endWithTheTest(m_wm);
         m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         return waitFor([&] { return openboxReady(m_x); });
     }
@@ -126,6 +129,7 @@ public:
         env.remove(QStringLiteral("TINDRAL_TESTING"));
         // A session bus of its own: nothing of the tests' bus leaks in or out.
         if (m_bus.state() == QProcess::NotRunning) {
+            endWithTheTest(m_bus);
             m_bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
                                                         QStringLiteral("--print-address=1")});
             waitFor([&] { return m_bus.canReadLine() || m_bus.state() == QProcess::NotRunning; });
@@ -134,6 +138,7 @@ public:
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
+        endWithTheTest(p);
         p.start(appPath(), {});
     }
     QProcess& app() { return m_app; }
@@ -143,6 +148,7 @@ public:
     {
         p.setProcessEnvironment(environment());
         p.setProcessChannelMode(QProcess::MergedChannels);
+        endWithTheTest(p);
         p.start(program, args);
     }
 

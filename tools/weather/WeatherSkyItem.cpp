@@ -310,6 +310,20 @@ QSGNode* WeatherSkyItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     return m_root;
 }
 
+QImage WeatherSkyItem::tilePicture(const QImage& frame, const QRect& r, bool opaque)
+{
+    // The texture keeps the picture it is given and copies it only when it uploads, on the
+    // render thread, after the window has synchronized: by then later steps may have drawn
+    // into this buffer again (the two swap) or let it go. The tile reads the frame's pixels in
+    // place and holds a reference to them until the texture lets it go, so that drawing into
+    // the buffer meanwhile takes a copy of its own (a detach) and nothing the tile reads is
+    // changed or freed; once uploaded, the buffer is the step's alone again.
+    auto* held = new QImage(frame);
+    return QImage(held->constBits() + qsizetype(r.y()) * held->bytesPerLine() + r.x() * 4, r.width(), r.height(),
+                  held->bytesPerLine(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied,
+                  [](void* kept) { delete static_cast<QImage*>(kept); }, held);
+}
+
 QSGNode* WeatherSkyItem::updateTiles(QSGNode* old)
 {
     const double dpr = m_frame.devicePixelRatio();
@@ -325,10 +339,7 @@ QSGNode* WeatherSkyItem::updateTiles(QSGNode* old)
         bool opaque = true;
         for (const QRect& square : corners)
             opaque = opaque && (corner <= 0 || !r.intersects(square));
-        // Read in place: the texture takes its own copy.
-        return QImage(m_frame.constBits() + qsizetype(r.y()) * m_frame.bytesPerLine() + r.x() * 4, r.width(),
-                      r.height(), m_frame.bytesPerLine(),
-                      opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+        return tilePicture(m_frame, r, opaque);
     };
     auto place = [&](QSGImageNode* node, const QRect& r) {
         node->setTexture(window()->createTextureFromImage(tileImage(r)));

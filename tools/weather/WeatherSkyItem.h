@@ -59,6 +59,9 @@ public:
     void paint(QPainter* painter);
     // Draws the picture of now into the kept image and marks the tiles that changed.
     void step();
+    // The piece `r` (device pixels) of `frame` as the scene graph takes it: the frame's own
+    // pixels, kept whole and unchanged for as long as the piece lives.
+    static QImage tilePicture(const QImage& frame, const QRect& r, bool opaque);
 
 signals:
     void sceneChanged();

@@ -13,6 +13,8 @@
 #include <QQuickWindow>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace tindral;
 using namespace tindral::weathersky;
 
@@ -372,4 +374,25 @@ TEST(WeatherPlaceholderPulse, TheLoadingMotionsRestWhileMotionIsReduced)
     spinner.setRunning(false);
     EXPECT_FALSE(pulse.ticking());
     EXPECT_FALSE(spinner.ticking());
+}
+
+TEST(WeatherSky, ATileHandedToTheDisplayKeepsItsStepsPixels)
+{
+    // The display copies a tile's picture later, on its render thread: by then the next steps
+    // may have drawn into the same buffer and let it go.
+    const int side = WeatherSkyItem::kTile;
+    const QRect right(side, 0, side, side);
+    for (bool opaque : {true, false}) {
+        QImage frame(2 * side, side, QImage::Format_ARGB32_Premultiplied);
+        frame.fill(Qt::red);
+        const QImage tile = WeatherSkyItem::tilePicture(frame, right, opaque);
+        EXPECT_EQ(tile.size(), right.size());
+        EXPECT_EQ(tile.format(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+        // Read here rather than in Qt, so that the sanitizers see the reads.
+        auto at = [&](int x, int y) { return reinterpret_cast<const QRgb*>(tile.constScanLine(y))[x] | 0xff000000u; };
+        std::memset(frame.bits(), 0, size_t(frame.sizeInBytes()));   // a later step draws into it
+        EXPECT_EQ(at(0, 0), qRgb(255, 0, 0)) << opaque;
+        frame = QImage();   // and a new size lets it go
+        EXPECT_EQ(at(side - 1, side - 1), qRgb(255, 0, 0)) << opaque;
+    }
 }
