@@ -429,7 +429,8 @@ qint64 FilesStore::conversionMemory(qint64 pixels, PressFormat format)
     // a megabyte and more go back to the system when freed): about 42 MB each for JPEG, 50 MB
     // for PNG and PDF; for HEIC about 235 MiB, x265's frames, look-ahead and analysis with the
     // encoder's copy of the picture (the decode is let go before x265 starts). One x265
-    // encode keeps only a few cores busy: three photos of 12 MP at once within 800 MB.
+    // encode keeps only a few cores busy: three photos of 12 MP at once within 800 MB (a
+    // batch of 50 peaks at about 710 MB, the rest of the process included).
     const qint64 perPixel = format == PressFormat::heic ? 20 : 4;
     return std::max<qint64>(pixels, 1) * perPixel + 8LL * 1024 * 1024;
 }
