@@ -26,6 +26,25 @@ protected:
     }
 };
 
+// A meter at rest (35 %) in white, its bars drawn at (4, 8) in a black window of 40 × 30.
+struct BarsInAWindow {
+    BarsInAWindow()
+    {
+        window.setColor(Qt::black);
+        window.resize(40, 30);
+        spectrum.setTint(Qt::white);
+        spectrum.setPlaying(false);
+        bars = new AudioSpectrumBars(window.contentItem());
+        bars->setPosition(QPointF(4, 8));
+        bars->setSize(QSizeF(AudioSpectrum::kWidth, AudioSpectrum::kHeight));
+        bars->setSpectrum(&spectrum);
+        window.show();
+    }
+    QQuickWindow window;
+    AudioSpectrum spectrum;
+    AudioSpectrumBars* bars = nullptr;
+};
+
 } // namespace
 
 TEST_F(AudioSpectrumTest, CreatedPausedRestsAtAThirdWithoutATimer)
@@ -321,17 +340,10 @@ TEST_F(AudioSpectrumTest, BarsShowTheCellsOfTheMetersHeights)
 
 TEST_F(AudioSpectrumTest, BarsDrawnInAWindowFollowTheirHeights)
 {
-    QQuickWindow window;
-    window.setColor(Qt::black);
-    window.resize(40, 30);
-    AudioSpectrum spectrum;
-    spectrum.setTint(Qt::white);
-    spectrum.setPlaying(false);   // at rest: 35 %
-    auto* bars = new AudioSpectrumBars(window.contentItem());
-    bars->setPosition(QPointF(4, 8));
-    bars->setSize(QSizeF(AudioSpectrum::kWidth, AudioSpectrum::kHeight));
-    bars->setSpectrum(&spectrum);
-    window.show();
+    BarsInAWindow shown;
+    QQuickWindow& window = shown.window;
+    AudioSpectrum& spectrum = shown.spectrum;
+    AudioSpectrumBars* bars = shown.bars;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     // Rows (in points) where the middle of the first bar is lit.
@@ -355,17 +367,10 @@ TEST_F(AudioSpectrumTest, BarsDrawnInAWindowFollowTheirHeights)
 
 TEST_F(AudioSpectrumTest, BarsMakeNoImagePerFrameAndMoveOnScreen)
 {
-    QQuickWindow window;
-    window.setColor(Qt::black);
-    window.resize(40, 30);
-    AudioSpectrum spectrum;
-    spectrum.setTint(Qt::white);
-    spectrum.setPlaying(false);   // at rest: 35 %
-    auto* bars = new AudioSpectrumBars(window.contentItem());
-    bars->setPosition(QPointF(4, 8));
-    bars->setSize(QSizeF(AudioSpectrum::kWidth, AudioSpectrum::kHeight));
-    bars->setSpectrum(&spectrum);
-    window.show();
+    BarsInAWindow shown;
+    QQuickWindow& window = shown.window;
+    AudioSpectrum& spectrum = shown.spectrum;
+    AudioSpectrumBars* bars = shown.bars;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     // Rows (in points) where the middle of the first bar is lit, as the window shows it on
