@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QQmlEngine>
 #include <cmath>
@@ -42,6 +43,20 @@ QString EmojiGlyphs::sourceOf(const QString& text, int pixelSize)
     for (const char32_t point : glyph.toUcs4())
         points.append(QString::number(quint32(point), 16));
     return QStringLiteral("image://emoji/%1/%2").arg(pixelSize * kOversample).arg(points.join(QLatin1Char('-')));
+}
+
+qreal EmojiGlyphs::lineHeight(int pixelSize)
+{
+    static QHash<int, qreal> heights;
+    if (pixelSize <= 0)
+        return 0;
+    auto it = heights.constFind(pixelSize);
+    if (it == heights.cend()) {
+        QFont font(kFamily);
+        font.setPixelSize(pixelSize * kOversample);
+        it = heights.insert(pixelSize, std::ceil(QFontMetricsF(font).height()) / kOversample);
+    }
+    return *it;
 }
 
 QImage EmojiGlyphs::render(const QString& id)

@@ -25,7 +25,9 @@ namespace tindral {
 // measured and drawn (some milliseconds for a screenful), which a Text would do on the main
 // thread in the frame the cells come in.
 //   Image { source: EmojiGlyphs.source(cell.emoji, 19); asynchronous: true
-//           width: implicitWidth / EmojiGlyphs.oversample; height: implicitHeight / EmojiGlyphs.oversample }
+//           height: EmojiGlyphs.lineHeight(19); width: height * implicitWidth / implicitHeight }
+// (The picture's implicit size is its pixels over the window's device pixel ratio, which Qt
+// assumes a provider drew at: a size taken from it would halve on a display of ratio 2.)
 class EmojiGlyphs : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -48,6 +50,9 @@ public:
     static QString sourceOf(const QString& text, int pixelSize);
     static constexpr int kOversample = 2;
     int oversample() const { return kOversample; }
+    // How high, in points, the picture of any emoji at `pixelSize` stands: the colour font's
+    // line at that size (worked out once per size).
+    Q_INVOKABLE static qreal lineHeight(int pixelSize);
 
     // The picture an address from source() names (after "image://emoji/"): the emoji in the
     // colour font, as wide as its advance and as high as the font's line, the baseline at the

@@ -13,6 +13,9 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickRenderTarget>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QtTest/QTest>
 #include <memory>
@@ -374,6 +377,45 @@ TEST_F(EmojiPageTest, ACellsEmojiIsAPictureDrawnOffTheMainThread)
         if (o->inherits("QQuickText"))
             EXPECT_NE(o->property("font").value<QFont>().family(), QStringLiteral("Noto Color Emoji"))
                 << o->property("text").toString().toStdString();
+}
+
+// On a display of device pixel ratio 2 a cell's emoji stands as large as on one of ratio 1:
+// Qt takes a provider's picture as drawn for the window's ratio, so a size read from the
+// picture's own would halve there.
+TEST_F(EmojiPageTest, ACellsEmojiIsAsLargeAtAnyPixelRatio)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Tindral.Emoji\n"
+                      "EmojiCell { width: 40; height: 32; index: 0; emoji: '\U0001F600'; launches: 1 }",
+                      QUrl());
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    const auto glyphSizeAt = [&](qreal ratio) {
+        QImage target((QSizeF(80, 64) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        target.setDevicePixelRatio(ratio);
+        QQuickRenderTarget renderTarget = QQuickRenderTarget::fromPaintDevice(&target);
+        renderTarget.setDevicePixelRatio(ratio);
+        QQuickWindow window;
+        window.setRenderTarget(renderTarget);
+        EXPECT_EQ(window.effectiveDevicePixelRatio(), ratio);
+        std::unique_ptr<QQuickItem> cell(qobject_cast<QQuickItem*>(component.beginCreate(engine.rootContext())));
+        if (!cell)
+            return QSizeF();
+        cell->setParentItem(window.contentItem());
+        component.completeCreate();
+        auto* glyph = cell->findChild<QQuickItem*>(QStringLiteral("emojiGlyph"));
+        if (!glyph || !QTest::qWaitFor([&] { return glyph->property("status").toInt() == 1; }, 10000))
+            return QSizeF();
+        return glyph->size();
+    };
+    const QSizeF atOne = glyphSizeAt(1);
+    const QSizeF atTwo = glyphSizeAt(2);
+    ASSERT_FALSE(atOne.isEmpty()) << "the cell has no picture of its emoji";
+    EXPECT_NEAR(atOne.height(), EmojiGlyphs::lineHeight(19), 0.01);
+    EXPECT_GE(atOne.height(), 19);
+    EXPECT_EQ(atTwo, atOne);
 }
 
 // The picture's address names the code points (selectors left out); addresses it cannot read

@@ -59,8 +59,8 @@ Item {
         source: cell.shown ? EmojiGlyphs.source(cell.emoji, 19) : ""
         asynchronous: true
         smooth: true
-        width: implicitWidth / EmojiGlyphs.oversample
-        height: implicitHeight / EmojiGlyphs.oversample
+        height: EmojiGlyphs.lineHeight(19)
+        width: implicitHeight > 0 ? height * implicitWidth / implicitHeight : 0
         scale: cell.pressed ? 0.78 : cell.hovering ? 1.22 : 1
         Behavior on scale {
             NumberAnimation {
@@ -90,8 +90,8 @@ Item {
             source: glyph.source
             asynchronous: true
             smooth: true
-            width: implicitWidth / EmojiGlyphs.oversample
-            height: implicitHeight / EmojiGlyphs.oversample
+            width: glyph.width
+            height: glyph.height
             opacity: 0
             visible: opacity > 0
             transform: Translate { id: rise; y: 0 }
