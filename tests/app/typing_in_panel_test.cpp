@@ -681,7 +681,9 @@ TEST_F(X11TypingInPanelTest, AWheelBurstOverAListScrollsItAndOnlyOutsideAnyListC
         QCoreApplication::processEvents();
         ASSERT_TRUE(vm->isOpen()) << "the panel closed under the list";
     }
-    EXPECT_GT(list->property("contentY").toDouble(), list->property("originY").toDouble()) << "the list did not scroll";
+    // The last burst's scroll may still be moving the list down from the top.
+    EXPECT_TRUE(waitFor([&] { return list->property("contentY").toDouble() > list->property("originY").toDouble(); }))
+        << "the list did not scroll: " << list->property("contentY").toDouble();
 
     // Over the page's header, outside any list: the burst closes the panel.
     QQuickItem* header = findNamed(window->contentItem(), QStringLiteral("headerTitle"));
