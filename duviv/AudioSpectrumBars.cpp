@@ -29,6 +29,12 @@ int barPixels(int index, double dpr)
     return int(std::lround(index * AudioSpectrum::kBarPitch * dpr));
 }
 
+// Where bar `index`, showing the strip's cell `source`, stands in the item, in points.
+QRectF barTarget(int index, const QRect& source, double dpr)
+{
+    return QRectF(barPixels(index, dpr) / dpr, 0, source.width() / dpr, source.height() / dpr);
+}
+
 // What both kinds of node keep: the strip they were made for and the cells they show.
 struct StripState {
     QColor color;
@@ -62,7 +68,7 @@ public:
         const double dpr = state.dpr;
         for (qsizetype i = 0; i < state.cells.size(); ++i) {
             const QRect source = AudioSpectrumBars::cellRect(state.cells.at(i), state.height, dpr);
-            const QRectF target(barPixels(int(i), dpr) / dpr, 0, source.width() / dpr, source.height() / dpr);
+            const QRectF target = barTarget(int(i), source, dpr);
             painter->drawImage(target, strip, source);
         }
     }
@@ -112,7 +118,7 @@ public:
                 continue;
             }
             const QRect source = AudioSpectrumBars::cellRect(state.cells.at(i), state.height, dpr);
-            const QRectF target(barPixels(i, dpr) / dpr, 0, source.width() / dpr, source.height() / dpr);
+            const QRectF target = barTarget(i, source, dpr);
             const double u0 = whole.x() + whole.width() * source.x() / size.width();
             const double u1 = whole.x() + whole.width() * (source.x() + source.width()) / size.width();
             const double v0 = whole.y();

@@ -14,6 +14,14 @@ namespace {
 const QString kProvider = QStringLiteral("emoji");
 const QString kFamily = QStringLiteral("Noto Color Emoji");
 
+// The colour font at `pixelSize` pixels.
+QFont colourFont(int pixelSize)
+{
+    QFont font(kFamily);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
 } // namespace
 
 EmojiGlyphs::EmojiGlyphs(QQmlEngine* engine)
@@ -52,9 +60,9 @@ qreal EmojiGlyphs::lineHeight(int pixelSize)
         return 0;
     auto it = heights.constFind(pixelSize);
     if (it == heights.cend()) {
-        QFont font(kFamily);
-        font.setPixelSize(pixelSize * kOversample);
-        it = heights.insert(pixelSize, std::ceil(QFontMetricsF(font).height()) / kOversample);
+        // As high as render() draws the picture, in points.
+        const QFontMetricsF metrics(colourFont(pixelSize * kOversample));
+        it = heights.insert(pixelSize, std::ceil(metrics.height()) / kOversample);
     }
     return *it;
 }
@@ -78,8 +86,7 @@ QImage EmojiGlyphs::render(const QString& id)
     if (points.isEmpty() || points.size() > 16)
         return {};
     const QString text = QString::fromUcs4(points.constData(), points.size());
-    QFont font(kFamily);
-    font.setPixelSize(pixelSize);
+    const QFont font = colourFont(pixelSize);
     const QFontMetricsF metrics(font);
     const QSize size(std::max(1, int(std::ceil(metrics.horizontalAdvance(text)))),
                      std::max(1, int(std::ceil(metrics.height()))));

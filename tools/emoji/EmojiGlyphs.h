@@ -32,7 +32,6 @@ class EmojiGlyphs : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(int oversample READ oversample CONSTANT)
 public:
     // Gives `engine` the pictures' provider ("image://emoji/…"). Not default-constructible,
     // so that QML makes the singleton through create() and hands it its engine.
@@ -42,14 +41,13 @@ public:
     // `text` without its emoji and text presentation selectors (U+FE0F, U+FE0E).
     Q_INVOKABLE static QString drawn(const QString& text);
     // The address of the picture of `text` (as drawn()) in the colour font at `pixelSize`,
-    // drawn `oversample` times larger so that it stays sharp when a cell swells under the
+    // drawn `kOversample` times larger so that it stays sharp when a cell swells under the
     // pointer.
     // (Not static: QML then makes the singleton, and with it the provider, before the
     // first address is read.)
     Q_INVOKABLE QString source(const QString& text, int pixelSize) const { return sourceOf(text, pixelSize); }
     static QString sourceOf(const QString& text, int pixelSize);
     static constexpr int kOversample = 2;
-    int oversample() const { return kOversample; }
     // How high, in points, the picture of any emoji at `pixelSize` stands: the colour font's
     // line at that size (worked out once per size).
     Q_INVOKABLE static qreal lineHeight(int pixelSize);
