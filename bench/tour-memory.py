@@ -6,7 +6,7 @@ and the resident memory again `--after` seconds later. Prints both, the differen
 memory map holds then against before (the heap, the JavaScript heap, mapped files).
 
 Run inside an X server and a session bus (bench/tour-memory.sh does both, three rounds):
-  bench/tour-memory.py APP --scale 1 [--after 45] [--hold 3] [--pages a,b|none] [--maps DIR]
+  bench/tour-memory.py APP --scale 1 [--after 45] [--hold 3] [--pages a,b|none] [--maps DIR] [--cores 0]
 For finding what holds the memory:
   --maps DIR      copies /proc/PID/smaps there before the tour and after it;
   --wrap CMD      starts the app under CMD ('heaptrack -o FILE'), with --kill to end it at once
@@ -153,6 +153,7 @@ def main():
     parser.add_argument("--wrap", default="", help="a command the app is started under (heaptrack -o F)")
     parser.add_argument("--probe-trim", action="store_true", help="calls malloc_trim from a debugger after the reading")
     parser.add_argument("--kill", action="store_true", help="ends the app at once after the last reading")
+    parser.add_argument("--cores", default="", help="the processors the app runs on (0 or 0,1), as taskset takes them")
     parser.add_argument("--pages", default=",".join(TOOLS[1:]), help="the pages visited after home (none: the panel is not opened)")
     args = parser.parse_args()
 
@@ -170,7 +171,9 @@ def main():
         subprocess.run(["xsetroot", "-solid", "#%06x" % ROOT_COLOUR], check=False)
         wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         command = shlex.split(args.wrap) + [args.app]
-        app = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=open(work + "/app.log", "w"))
+        cores = {int(c) for c in args.cores.split(",") if c}
+        app = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=open(work + "/app.log", "w"),
+                               preexec_fn=(lambda: os.sched_setaffinity(0, cores)) if cores else None)
         pid = app.pid
         started = time.monotonic()
         if args.wrap:

@@ -5,6 +5,8 @@
 # differences with their minimum and maximum, and the load beside it. Want at most +15 MB. The
 # figure is the resident set (VmRSS); the same without file pages is printed beside it.
 #   bench/tour-memory.sh [path/to/Tindral] [rounds, default 3] [scale …, default 1 2]
+# CORES=0 runs the app on those processors (as taskset takes them); TOUR_ARGS adds options of
+# tour-memory.py to every round.
 set -euo pipefail
 app="$(realpath "${1:-build/bin/Tindral}")"
 rounds="${2:-3}"
@@ -19,7 +21,8 @@ for scale in "${scales[@]}"; do
     anon=()
     for round in $(seq "$rounds"); do
         out=$(xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" dbus-run-session -- \
-            python3 "$here/tour-memory.py" "$app" --scale "$scale" ${AFTER:+--after "$AFTER"} 2>/dev/null || true)
+            python3 "$here/tour-memory.py" "$app" --scale "$scale" ${AFTER:+--after "$AFTER"} \
+            ${CORES:+--cores "$CORES"} ${TOUR_ARGS:-} 2>/dev/null || true)
         echo "$out"
         diff=$(sed -n 's/.*: \([+-][0-9.]*\) MB (load.*/\1/p' <<<"$out" | head -1)
         [ -n "$diff" ] && diffs+=("$diff") || echo "round $round at scale $scale gave no figure" >&2
