@@ -2,6 +2,7 @@
 
 #include "tools/units/UnitsSettings.h"
 
+#include "platform/HostLookup.h"
 #include "platform/NoCookieJar.h"
 #include "platform/Pasteboard.h"
 #include "platform/ServiceAddress.h"
@@ -311,6 +312,18 @@ void UnitsStore::refreshRates()
         QMetaObject::invokeMethod(this, [this] { finishFetch(false, {}); }, Qt::QueuedConnection);
         return;
     }
+    ++m_requestCount;
+    // The request goes out once the service's name resolves: one that does not is a failed
+    // fetch, with nothing sent.
+    whenHostResolves(url, this, [this, url](bool resolved) {
+        if (!resolved)
+            return finishFetch(false, {});
+        send(url);
+    });
+}
+
+void UnitsStore::send(const QUrl& url)
+{
     if (!m_network) {
         m_network = new QNetworkAccessManager(this);
         m_network->setCookieJar(new NoCookieJar(m_network));
@@ -321,7 +334,6 @@ void UnitsStore::refreshRates()
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    ++m_requestCount;
     QNetworkReply* reply = m_network->get(request);
     m_reply = reply;
     // A body over the limit is refused as soon as it is announced or arrives.

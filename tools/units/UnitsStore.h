@@ -87,7 +87,8 @@ public:
 
     // Tests shorten the transfer time-out.
     void setTransferTimeoutMs(int ms) { m_transferTimeoutMs = ms; }
-    // Requests sent since the store was made.
+    // Requests started since the store was made (a refused address not counted; one whose
+    // host's name does not resolve is counted, though nothing is sent).
     int requestCount() const { return m_requestCount; }
 
 signals:
@@ -97,6 +98,7 @@ signals:
 private:
     void runCategoryHook();
     void finishFetch(bool ok, const QMap<QString, double>& rates);
+    void send(const QUrl& url);
     void onReplyFinished(QNetworkReply* reply);
 
     UnitCategory m_category = UnitCategory::length;

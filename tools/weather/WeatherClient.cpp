@@ -1,5 +1,6 @@
 #include "WeatherClient.h"
 
+#include "platform/HostLookup.h"
 #include "platform/NoCookieJar.h"
 #include "platform/Scheduler.h"
 #include "platform/ServiceAddress.h"
@@ -331,40 +332,48 @@ bool WeatherClient::meansOffline(int networkError)
     }
 }
 
-WeatherRequest WeatherClient::get(const QUrl& url, std::function<void(QNetworkReply*)> done)
+WeatherRequest WeatherClient::get(const QUrl& url, std::function<void(QNetworkReply*, int)> done)
 {
     auto cancelled = std::make_shared<bool>(false);
     if (!url.isValid()) {
         // A refused host preference: fail on the next turn, never inside the call.
         QTimer::singleShot(0, this, [cancelled, done] {
             if (!*cancelled)
-                done(nullptr);
+                done(nullptr, QNetworkReply::ProtocolUnknownError);
         });
         return WeatherRequest([cancelled] { *cancelled = true; });
     }
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    QNetworkReply* reply = m_network->get(request);
-    QPointer<QNetworkReply> guard = reply;
-    connect(reply, &QNetworkReply::finished, this, [reply, cancelled, done = std::move(done)] {
-        reply->deleteLater();
-        if (!*cancelled)
-            done(reply);
+    auto reply = std::make_shared<QPointer<QNetworkReply>>();
+    whenHostResolves(url, this, [this, url, cancelled, reply, done = std::move(done)](bool resolved) {
+        if (*cancelled)
+            return;
+        if (!resolved)
+            return done(nullptr, QNetworkReply::HostNotFoundError);
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+        QNetworkReply* sent = m_network->get(request);
+        *reply = sent;
+        connect(sent, &QNetworkReply::finished, this, [sent, cancelled, done] {
+            sent->deleteLater();
+            if (!*cancelled)
+                done(sent, sent->error());
+        });
     });
-    return WeatherRequest([cancelled, guard] {
+    return WeatherRequest([cancelled, reply] {
         *cancelled = true;
-        if (guard)
-            guard->abort();
+        if (*reply)
+            (*reply)->abort();
     });
 }
 
 WeatherRequest WeatherClient::fetchForecast(const WeatherPlace& place, ForecastDone done)
 {
     const QUrl url = weatherapi::forecastUrl(serviceBaseUrl(m_hosts.forecast), place);
-    return get(url, [place, done = std::move(done)](QNetworkReply* reply) {
+    return get(url, [place, done = std::move(done)](QNetworkReply* reply, int error) {
         if (!reply)
-            return done(std::nullopt, Failure::other);
+            return done(std::nullopt, error == QNetworkReply::HostNotFoundError && meansOffline(error) ? Failure::offline
+                                                                                            : Failure::other);
         if (reply->error() != QNetworkReply::NoError &&
             reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull())
             return done(std::nullopt, meansOffline(reply->error()) ? Failure::offline : Failure::other);
@@ -379,7 +388,7 @@ WeatherRequest WeatherClient::search(const QString& text, SearchDone done)
 {
     const QUrl url =
         weatherapi::searchUrl(serviceBaseUrl(m_hosts.geocoding), text, weatherapi::searchLanguage(m_locale));
-    return get(url, [done = std::move(done)](QNetworkReply* reply) {
+    return get(url, [done = std::move(done)](QNetworkReply* reply, int) {
         // A refused request or an HTTP error is a failed search, never "no matches".
         const QVariant status = reply ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute) : QVariant();
         if (!reply || status.isNull() || status.toInt() < 200 || status.toInt() > 299)
@@ -391,9 +400,10 @@ WeatherRequest WeatherClient::search(const QString& text, SearchDone done)
 WeatherRequest WeatherClient::placeFromIP(PlaceDone done)
 {
     const QUrl url = weatherapi::ipLocationUrl(serviceBaseUrl(m_hosts.ipLocation));
-    return get(url, [done = std::move(done)](QNetworkReply* reply) {
+    return get(url, [done = std::move(done)](QNetworkReply* reply, int error) {
         if (!reply)
-            return done(std::nullopt, Failure::other);
+            return done(std::nullopt, error == QNetworkReply::HostNotFoundError && meansOffline(error) ? Failure::offline
+                                                                                            : Failure::other);
         if (reply->error() != QNetworkReply::NoError &&
             reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull())
             return done(std::nullopt, meansOffline(reply->error()) ? Failure::offline : Failure::other);

@@ -68,7 +68,8 @@ public:
     virtual WeatherRequest placeFromIP(PlaceDone done) = 0;
 };
 
-// Over one QNetworkAccessManager: 12 s transfer limit, always from the network, no cookies.
+// Over one QNetworkAccessManager: 12 s transfer limit, always from the network, no cookies; a
+// request goes out once its host's name resolves (one that does not fails as offline).
 // Hosts are preferences ("weatherForecastHost", "weatherGeocodingHost", "weatherIPLocationHost");
 // a bare host means HTTPS and plain HTTP is allowed only to this machine.
 class WeatherClient : public QObject, public WeatherService {
@@ -94,7 +95,9 @@ public:
     static bool meansOffline(int networkError);
 
 private:
-    WeatherRequest get(const QUrl& url, std::function<void(QNetworkReply*)> done);
+    // `done` gets the finished reply, or none with the error that kept the request from being
+    // sent: a refused address, or a host name that does not resolve (no request is made then).
+    WeatherRequest get(const QUrl& url, std::function<void(QNetworkReply*, int error)> done);
 
     Hosts m_hosts;
     QLocale m_locale;

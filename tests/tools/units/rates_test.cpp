@@ -3,9 +3,11 @@
 #include "tools/units/UnitsSettings.h"
 #include "tools/units/UnitsStore.h"
 
+#include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include "support/LoadedLibraries.h"
 #include "support/QtWaits.h"
 #include <gtest/gtest.h>
 
@@ -212,4 +214,21 @@ TEST_F(UnitsRatesTest, NeverSendsTheRequestInTheClear)
     EXPECT_EQ(UnitsStore::ratesUrl(), QUrl("https://rates.example.org/v6/latest/USD"));
     store->removeObject(QStringLiteral("unitsRatesHost"));
     EXPECT_EQ(UnitsStore::ratesUrl(), QUrl("https://open.er-api.com/v6/latest/USD"));
+}
+
+// A service whose name does not resolve (no resolver, no connection): the fetch fails with
+// nothing sent, so the secure transport is not loaded for it.
+TEST_F(UnitsRatesTest, ANameThatDoesNotResolveFailsWithoutARequest)
+{
+    const bool transportBefore = test::secureTransportLoaded();
+    write(keys::unitsRates, oldRates);
+    store->setObject(QStringLiteral("unitsRatesHost"), QStringLiteral("rates.invalid"));
+    UnitsStore units;
+    units.refreshRates();
+    waitForFetch(units);
+    EXPECT_TRUE(units.ratesError());
+    EXPECT_EQ(units.rates(), oldRates);
+    EXPECT_FALSE(units.findChild<QNetworkAccessManager*>());
+    if (!transportBefore)
+        EXPECT_FALSE(test::secureTransportLoaded());
 }

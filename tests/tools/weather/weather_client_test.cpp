@@ -1,10 +1,13 @@
 #include "tools/weather/WeatherClient.h"
 
 #include "platform/ServiceAddress.h"
+#include "support/LoadedLibraries.h"
 
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -379,4 +382,35 @@ TEST(WeatherClient, AFailedIPLookupSaysSo)
         EXPECT_FALSE(answer->first);
         EXPECT_EQ(answer->second, c.failure);
     }
+}
+
+// A service whose name does not resolve (no resolver, no connection): each request fails as
+// one that reached no server would, without being made, so the secure transport is not loaded.
+TEST(WeatherClient, ANameThatDoesNotResolveFailsWithoutARequest)
+{
+    const bool transportBefore = test::secureTransportLoaded();
+    WeatherClient client(WeatherClient::Hosts{"forecast.invalid", "geocoding.invalid", "place.invalid"}, QLocale::c());
+    auto* network = client.findChild<QNetworkAccessManager*>();
+    ASSERT_TRUE(network);
+    int made = 0;
+    QObject::connect(network, &QNetworkAccessManager::finished, [&made] { ++made; });
+
+    const auto forecast =
+        await<Forecast>([&](auto done) { client.fetchForecast({}, [done](auto s, auto f) { done(Forecast{s, f}); }); });
+    using Answer = std::pair<std::optional<WeatherPlace>, WeatherService::Failure>;
+    const auto place =
+        await<Answer>([&](auto done) { client.placeFromIP([done](auto p, auto f) { done(Answer{p, f}); }); });
+    const auto search = await<std::optional<QVector<WeatherSearchResult>>>(
+        [&](auto done) { client.search(QStringLiteral("Paris"), [done](auto r) { done(r); }); });
+    ASSERT_TRUE(forecast && place && search);
+    EXPECT_FALSE(forecast->first);
+    EXPECT_EQ(forecast->second, WeatherClient::meansOffline(QNetworkReply::HostNotFoundError)
+                                    ? WeatherService::Failure::offline
+                                    : WeatherService::Failure::other);
+    EXPECT_FALSE(place->first);
+    EXPECT_EQ(place->second, forecast->second);
+    EXPECT_FALSE(*search);
+    EXPECT_EQ(made, 0);
+    if (!transportBefore)
+        EXPECT_FALSE(test::secureTransportLoaded());
 }
