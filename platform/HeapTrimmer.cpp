@@ -1,15 +1,54 @@
 #include "HeapTrimmer.h"
 
+#include "FilePageRecord.h"
+
 #include <QPointer>
 #include <algorithm>
+#include <cstdlib>
 #include <malloc.h>
 
 namespace tindral {
 
-HeapTrimmer::HeapTrimmer(QObject* parent) : QObject(parent), m_trim([] { malloc_trim(0); }) {}
+HeapTrimmer::HeapTrimmer(QObject* parent)
+    : QObject(parent), m_trim([] {
+          releaseThreadCache();
+          malloc_trim(0);
+      })
+{
+}
+
+HeapTrimmer::~HeapTrimmer() = default;
+
+// The allocator keeps a few freed blocks of each small size for this thread to hand out
+// again (its thread cache). To the rest of the heap those blocks are still in use, so each
+// holds on to the page it lies in through a trim: after a window has gone, hundreds of pages
+// all over the heap. Taking them out and giving them back once the cache has been filled
+// with as many fresh blocks returns them to the free heap, which the trim can hand back.
+void HeapTrimmer::releaseThreadCache()
+{
+#ifdef __GLIBC__
+    constexpr int kSizes = 64;      // cached sizes: 24 bytes and up in steps of 16
+    constexpr int kPerSize = 7;     // blocks kept of each
+    for (int i = 0; i < kSizes; ++i) {
+        const std::size_t size = 24 + 16 * std::size_t(i);
+        void* blocks[2 * kPerSize];
+        for (void*& block : blocks) {
+            block = std::malloc(size);
+            asm volatile("" : : "r"(block) : "memory");   // so the compiler keeps each malloc and free
+        }
+        // The fresh ones go back first and fill the cache; those that were in it go past it.
+        for (int k = 2 * kPerSize - 1; k >= 0; --k)
+            std::free(blocks[k]);
+    }
+#endif
+}
 
 void HeapTrimmer::panelOpened(const void* panel)
 {
+    // What is in memory at rest, before any panel built anything: what comes in later is
+    // let go once they have all closed.
+    if (!m_filePages)
+        m_filePages = std::make_unique<FilePageRecord>(FilePageRecord::take());
     if (std::find(m_open.begin(), m_open.end(), panel) == m_open.end())
         m_open.push_back(panel);
     m_work.cancel();
@@ -45,6 +84,7 @@ void HeapTrimmer::trimNow()
     }
     if (m_trim)
         m_trim();
+    m_releasedFilePages = m_filePages && m_open.empty() ? m_filePages->releaseNewPages() : 0;
     ++m_trims;
 }
 

@@ -2,7 +2,7 @@
 
 #include "settings/ActivationPolicy.h"
 #include "settings/AdvancedPaneModel.h"
-#include "settings/FilePageRecord.h"
+#include "platform/FilePageRecord.h"
 #include "settings/SettingsViewState.h"
 #include "platform/Diagnostics.h"
 #include "platform/HeapTrimmer.h"
@@ -226,31 +226,6 @@ void SettingsWindowController::release()
     engine->deleteLater();
 }
 
-namespace {
-// The allocator keeps a few freed blocks of each small size for this thread to hand out
-// again (its thread cache). To the rest of the heap those blocks are still in use, so each
-// holds on to the page it lies in through a trim: after a window has gone, hundreds of pages
-// all over the heap. Taking them out and giving them back once the cache has been filled
-// with as many fresh blocks returns them to the free heap, which the trim can hand back.
-void releaseThreadCache()
-{
-#ifdef __GLIBC__
-    constexpr int kSizes = 64;      // cached sizes: 24 bytes and up in steps of 16
-    constexpr int kPerSize = 7;     // blocks kept of each
-    for (int i = 0; i < kSizes; ++i) {
-        const std::size_t size = 24 + 16 * std::size_t(i);
-        void* blocks[2 * kPerSize];
-        for (void*& block : blocks) {
-            block = std::malloc(size);
-            asm volatile("" : : "r"(block) : "memory");   // so the compiler keeps each malloc and free
-        }
-        // The fresh ones go back first and fill the cache; those that were in it go past it.
-        for (int k = 2 * kPerSize - 1; k >= 0; --k)
-            std::free(blocks[k]);
-    }
-#endif
-}
-} // namespace
 
 void SettingsWindowController::releaseCaches()
 {
@@ -282,7 +257,6 @@ void SettingsWindowController::giveBack()
 {
     if (HeapTrimmer::shared().anyOpen())
         return;
-    releaseThreadCache();   // the blocks this thread keeps for reuse would hold pages
     HeapTrimmer::shared().trimNow();
     // What the notch still uses of those pages comes back from the file cache on its next touch.
     if (const std::shared_ptr<const FilePageRecord> filePages = std::exchange(m_filePages, nullptr))

@@ -1,7 +1,10 @@
 // The file pages a window brought in are let go once it has gone: pages mapped before the
 // record stay, pages the process wrote stay with what it wrote, and every page still reads
 // as before.
-#include "settings/FilePageRecord.h"
+#include "platform/FilePageRecord.h"
+#include "platform/HeapTrimmer.h"
+
+#include "support/VirtualScheduler.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -123,4 +126,32 @@ TEST(FilePageRecord, AnEmptyRecordLetsNothingGo)
 {
     EXPECT_TRUE(FilePageRecord().isEmpty());
     EXPECT_EQ(FilePageRecord().releaseNewPages(), 0);
+}
+
+// The panels' trim lets go of the file pages that came in after the first panel opened, once
+// every panel has closed; those in memory at rest stay, and none goes while a panel is open.
+TEST_F(FilePages, PagesThatCameInWithThePanelsGoOnceTheyHaveAllClosed)
+{
+    VirtualScheduler::Installed clock;
+    HeapTrimmer trimmer;
+    trimmer.setTrim([] {});
+    char* atRest = map(PROT_READ);
+    touch(atRest, size);
+    int panel = 0;
+    trimmer.panelOpened(&panel);
+    char* withPanel = map(PROT_READ);
+    touch(withPanel, size);
+    trimmer.trimNow();
+    EXPECT_TRUE(inMemory(withPanel));
+    EXPECT_EQ(trimmer.releasedFilePages(), 0);
+
+    trimmer.panelClosed(&panel);
+    clock.advance(HeapTrimmer::kClosedDelay + 0.1);
+    EXPECT_EQ(trimmer.trims(), 2);
+    EXPECT_GE(trimmer.releasedFilePages(), kPages * page / 1024);
+    for (int p = 0; p < kPages; ++p) {
+        EXPECT_TRUE(inMemory(atRest + p * page)) << "page " << p << " was there at rest";
+        EXPECT_FALSE(inMemory(withPanel + p * page)) << "page " << p << " came in with the panel";
+    }
+    EXPECT_TRUE(readsAsFile(withPanel));
 }
