@@ -14,6 +14,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlIncubator>
+#include <QPixmapCache>
 #include <QQmlProperty>
 #include <QQuickWindow>
 #include <QScopedValueRollback>
@@ -273,6 +274,9 @@ void PageHost::releaseComponents()
     // picture cache for a reuse that a page built anew would not make soon: they go with the
     // views. Pictures still shown are not in it.
     QQuickPixmap::purgeCache();
+    // And the icons' pixmaps: an icon keeps each size it drew in the pixmap cache (program
+    // icons, the shelf's file icons), where nothing asks for them again once the page is gone.
+    QPixmapCache::clear();
     // What the compiled views held goes back to the system too, unless a panel is open.
     if (!HeapTrimmer::shared().anyOpen())
         HeapTrimmer::shared().trimNow();

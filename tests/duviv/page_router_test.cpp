@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QScopeGuard>
@@ -710,8 +711,8 @@ public:
 } // namespace
 
 // A page left behind gives back what it built: its items go at once, and the pictures it
-// drew stay in the engine's picture cache only while its compiled view is kept (coming
-// straight back draws them from there), then go with it.
+// drew stay in the engine's picture cache (its icons' in the pixmap cache) only while its
+// compiled view is kept (coming straight back draws them from there), then go with it.
 TEST_F(OpenPanelQmlTest, APageLeftBehindGivesBackItsItemsAndPictures)
 {
     int requests = 0;
@@ -736,6 +737,11 @@ TEST_F(OpenPanelQmlTest, APageLeftBehindGivesBackItsItemsAndPictures)
     EXPECT_EQ(requests, 1);
     ASSERT_EQ(page->childItems().size(), 1);
     QPointer<QQuickItem> picture = page->childItems().first();
+    // What the page's icons left in the pixmap cache (an icon keeps each size drawn there).
+    const QString iconKey = QStringLiteral("test-icon-drawn-by-the-page");
+    QPixmap icon(16, 16);
+    icon.fill(Qt::blue);
+    ASSERT_TRUE(QPixmapCache::insert(iconKey, icon));
 
     // Left and opened again soon: the items went, the picture is drawn from the cache.
     host->setPage(QString());
@@ -747,12 +753,16 @@ TEST_F(OpenPanelQmlTest, APageLeftBehindGivesBackItsItemsAndPictures)
     page = host->pageItem();
     ASSERT_TRUE(page);
     EXPECT_EQ(requests, 1);
+    QPixmap found;
+    EXPECT_TRUE(QPixmapCache::find(iconKey, &found));
 
-    // Left for longer than its compiled view is kept: the picture went with it.
+    // Left for longer than its compiled view is kept: the picture went with it, and the icons'
+    // pixmaps.
     host->setPage(QString());
     flush();
     clock.advance(PageHost::kComponentKeepSeconds + 1);
     flush();
+    EXPECT_FALSE(QPixmapCache::find(iconKey, &found));
     host->setPage(QStringLiteral("units"));
     ASSERT_TRUE(host->pageItem());
     EXPECT_EQ(requests, 2);
