@@ -33,26 +33,27 @@ KeyWindowFocus* KeyWindowFocus::createShared()
 void KeyWindowFocus::activateWindowUnderMouse()
 {
     Q_UNUSED(hooksInstalled);
-    const QPoint pointer = pointerPosition();
-    TindralSkyLightWindow* chosen = nullptr;
-    TindralSkyLightWindow* firstVisible = nullptr;
-    // In the application's order: the first visible panel under the pointer, else the first
-    // visible panel.
+    QList<TindralSkyLightWindow*> visible;
     const auto windows = QGuiApplication::topLevelWindows();
-    for (QWindow* w : windows) {
-        auto* panel = qobject_cast<TindralSkyLightWindow*>(w);
-        if (!panel || !panel->isVisible())
-            continue;
-        if (!firstVisible)
-            firstVisible = panel;
-        if (panel->geometry().contains(pointer)) {
-            chosen = panel;
-            break;
+    for (QWindow* w : windows)
+        if (auto* panel = qobject_cast<TindralSkyLightWindow*>(w); panel && panel->isVisible())
+            visible.append(panel);
+    if (visible.isEmpty())
+        return;
+    // In the application's order: the first visible panel under the pointer, else the first
+    // visible panel. With one panel (one display) the pointer is not asked for: that is a
+    // wait for the server's answer.
+    TindralSkyLightWindow* chosen = visible.first();
+    if (visible.size() > 1) {
+        const QPoint pointer = pointerPosition();
+        for (TindralSkyLightWindow* panel : std::as_const(visible)) {
+            if (panel->geometry().contains(pointer)) {
+                chosen = panel;
+                break;
+            }
         }
     }
-    if (!chosen)
-        chosen = firstVisible;
-    if (!chosen || !chosen->canBecomeKeyWindow())
+    if (!chosen->canBecomeKeyWindow())
         return;
     const WId active = activeWindow();
     if (active && !isOwnWindow(active))

@@ -40,7 +40,7 @@ public:
     // another window of the application (the settings window) is key.
     void resignKeyWindow();
 
-    // The pointer's place on the screen.
+    // The pointer's place on the screen (asked only while more than one panel is shown).
     virtual QPoint pointerPosition() const;
     // Makes `panel` (a notch panel) the key window.
     virtual void makeKey(QWindow* panel);

@@ -175,11 +175,11 @@ void focusWindow(WId window)
     if (!d || window == 0)
         return;
     // Unmanaged windows are never activated by a window manager: the window takes the focus
-    // itself. Should it go away, the keyboard returns to the window under the pointer.
+    // itself. Should it go away, the keyboard returns to the window under the pointer. The
+    // request is sent on and nothing waits for the server's answer (a window not shown yet
+    // refuses the focus: nobody is told).
     x11::ErrorTrap trap(d);
     XSetInputFocus(d, Window(window), RevertToPointerRoot, CurrentTime);
-    trap.sync();
-    XFlush(d);
 }
 
 namespace {
@@ -200,11 +200,11 @@ bool windowManagerRunning(Display* d)
     if (check == None)
         return false;
     // A window manager that has gone may leave the property behind, naming a window that no
-    // longer exists: then nobody would answer an activation request.
+    // longer exists: then nobody would answer an activation request. (The answer tells: no
+    // wait for the server beyond it.)
     x11::ErrorTrap trap(d);
     XWindowAttributes attributes;
-    const bool exists = XGetWindowAttributes(d, check, &attributes) != 0;
-    return trap.sync().isEmpty() && exists;
+    return XGetWindowAttributes(d, check, &attributes) != 0;
 }
 } // namespace
 
@@ -221,7 +221,6 @@ void activateWindow(WId window)
         // keyboard returns to the window under the pointer, never to nothing.
         x11::ErrorTrap trap(d);
         XSetInputFocus(d, Window(window), RevertToPointerRoot, CurrentTime);
-        trap.sync();
     }
     XFlush(d);
 }
@@ -245,7 +244,7 @@ bool isViewable(WId window)
     x11::ErrorTrap trap(d);
     XWindowAttributes attributes;
     const bool known = XGetWindowAttributes(d, Window(window), &attributes) != 0;
-    return trap.sync().isEmpty() && known && attributes.map_state == IsViewable;
+    return known && attributes.map_state == IsViewable;
 }
 
 void focusPointerRoot()

@@ -222,12 +222,18 @@ QQuickItem* deepestItemAt(QQuickItem* root, const QPointF& scenePos)
 
 void TindralSkyLightWindow::makeKey()
 {
-    setFlag(Qt::WindowDoesNotAcceptFocus, false);
-    requestActivate();
-    // The panel is not managed, so no window manager activates it: it takes the focus
-    // itself, at once (a request stamped with an older event's time may be refused).
-    if (handle())
+    if (handle() && x11::available()) {
+        // The panel is not managed, so no window manager activates it: it takes the focus
+        // itself, at once (a request stamped with an older event's time may be refused), and
+        // becomes the key window when the server's focus change comes back. Nothing here
+        // waits for the server: Qt's activation would (it syncs), and so would clearing the
+        // flag that keeps the panel from taking the focus (the window's hints are read back).
+        // The server never reads those hints for a window no window manager handles.
         x11::focusWindow(winId());
+    } else {
+        setFlag(Qt::WindowDoesNotAcceptFocus, false);
+        requestActivate();
+    }
     emit becameKey();
 }
 

@@ -17,7 +17,11 @@ namespace {
 // The real keyboard handling with the pointer placed by the test.
 class PlacedPointerFocus : public KeyWindowFocus {
 public:
-    QPoint pointerPosition() const override { return pointer; }
+    QPoint pointerPosition() const override
+    {
+        ++pointerAsked;
+        return pointer;
+    }
     void makeKey(QWindow* panel) override
     {
         ++keyed;
@@ -25,6 +29,7 @@ public:
     }
     QPoint pointer;
     int keyed = 0;
+    mutable int pointerAsked = 0;
 };
 
 class X11KeyWindow : public test::ShellFixture {
@@ -78,6 +83,18 @@ TEST_F(X11KeyWindow, ThePanelUnderThePointerElseTheFirstVisibleTakesTheKeyboard)
         EXPECT_TRUE(becomesKey(r.key));
     }
     EXPECT_EQ(focus.keyed, 3);
+}
+
+// The pointer's place is a question to the X server, waited for: with one panel shown (one
+// display) it is never asked, wherever the pointer is.
+TEST_F(X11KeyWindow, WithOnePanelShownThePointerIsNotAskedFor)
+{
+    TindralSkyLightWindow a;
+    present(a, QPoint(0, 0));
+    focus.pointer = QPoint(1700, 900);   // over no panel
+    focus.activateWindowUnderMouse();
+    EXPECT_TRUE(becomesKey(&a));
+    EXPECT_EQ(focus.pointerAsked, 0);
 }
 
 TEST_F(X11KeyWindow, NoVisiblePanelOrAPanelOverTheLockScreenChangesNothing)

@@ -1,0 +1,65 @@
+// The notch panel taking the keyboard on a real X server: it answers at once, without waiting
+// on the server, and the server's focus and the application's key window follow.
+
+#include "TestSupport.h"
+#include "shell/TindralSkyLightWindow.h"
+#include "platform/X11Panel.h"
+#include "support/ServerWaits.h"
+
+#include <QGuiApplication>
+#include <QRasterWindow>
+#include <QTest>
+#include "support/QtWaits.h"
+#include <gtest/gtest.h>
+
+using namespace tindral;
+
+namespace {
+
+class X11PanelKeyboard : public test::ShellFixture {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11::available())
+            GTEST_SKIP() << "needs the xcb platform and an X server";
+        test::ShellFixture::SetUp();
+    }
+};
+
+} // namespace
+
+// Taking the keyboard is one request sent on: the panel (and whatever it was reached from, a
+// field gaining the focus as a page appears) never waits for the server's answer, however
+// busy the server is. Again after the panel gave the keyboard away.
+TEST_F(X11PanelKeyboard, TakingTheKeyboardWaitsOnNoAnswerFromTheServer)
+{
+    QRasterWindow elsewhere;
+    elsewhere.setFlags(Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+    elsewhere.setGeometry(0, 700, 200, 200);
+    elsewhere.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
+
+    TindralSkyLightWindow panel;
+    panel.setNotchRegion(QRegion(227, 0, 186, 32));
+    panel.present();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+
+    for (const char* round : {"first", "after giving the keyboard away"}) {
+        SCOPED_TRACE(round);
+        ASSERT_FALSE(panel.isActive());
+        int waits = 0;
+        {
+            test::ServerWaits counting;
+            panel.makeKey();
+            waits = counting.count();
+        }
+        EXPECT_EQ(waits, 0);
+        QTRY_VERIFY(x11::inputFocus() == panel.winId());
+        QTRY_VERIFY(QGuiApplication::focusWindow() == &panel);
+
+        // The keyboard goes to another window of the application.
+        x11::focusWindow(elsewhere.winId());
+        QTRY_VERIFY(QGuiApplication::focusWindow() == &elsewhere);
+        QTRY_VERIFY(!panel.isActive());
+    }
+}
