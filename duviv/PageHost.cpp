@@ -1,5 +1,6 @@
 #include "PageHost.h"
 
+#include <private/qfont_p.h>
 #include <private/qquickitem_p.h>
 #include <private/qquickpixmapcache_p.h>
 
@@ -277,6 +278,9 @@ void PageHost::releaseComponents()
     // And the icons' pixmaps: an icon keeps each size it drew in the pixmap cache (program
     // icons, the shelf's file icons), where nothing asks for them again once the page is gone.
     QPixmapCache::clear();
+    // And the fonts the pages drew with, with the glyphs rendered for them: a font still in
+    // use stays, and what the panel draws next renders its glyphs again.
+    QFontCache::instance()->clear();
     // What the compiled views held goes back to the system too, unless a panel is open.
     if (!HeapTrimmer::shared().anyOpen())
         HeapTrimmer::shared().trimNow();

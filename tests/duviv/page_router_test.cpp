@@ -1,5 +1,7 @@
 #include "app/ShellStateFixture.h"
 
+#include <private/qfont_p.h>
+
 #include "shell/VessaViewModel.h"
 #include "duviv/PageHost.h"
 #include "duviv/PageRouter.h"
@@ -711,8 +713,8 @@ public:
 } // namespace
 
 // A page left behind gives back what it built: its items go at once, and the pictures it
-// drew stay in the engine's picture cache (its icons' in the pixmap cache) only while its
-// compiled view is kept (coming straight back draws them from there), then go with it.
+// drew stay in the engine's picture cache (its icons' in the pixmap cache, its fonts' glyphs
+// in the font cache) only while its compiled view is kept (coming straight back draws them from there), then go with it.
 TEST_F(OpenPanelQmlTest, APageLeftBehindGivesBackItsItemsAndPictures)
 {
     int requests = 0;
@@ -742,6 +744,19 @@ TEST_F(OpenPanelQmlTest, APageLeftBehindGivesBackItsItemsAndPictures)
     QPixmap icon(16, 16);
     icon.fill(Qt::blue);
     ASSERT_TRUE(QPixmapCache::insert(iconKey, icon));
+    // And a font it drew with, at a size nothing else uses.
+    const auto fontKept = [] {
+        for (auto it = QFontCache::instance()->engineCache.cbegin(); it != QFontCache::instance()->engineCache.cend(); ++it)
+            if (it.key().def.pixelSize == 93)
+                return true;
+        return false;
+    };
+    {
+        QFont font;
+        font.setPixelSize(93);
+        ASSERT_GT(QFontMetrics(font).height(), 0);
+    }
+    ASSERT_TRUE(fontKept());
 
     // Left and opened again soon: the items went, the picture is drawn from the cache.
     host->setPage(QString());
@@ -763,6 +778,7 @@ TEST_F(OpenPanelQmlTest, APageLeftBehindGivesBackItsItemsAndPictures)
     clock.advance(PageHost::kComponentKeepSeconds + 1);
     flush();
     EXPECT_FALSE(QPixmapCache::find(iconKey, &found));
+    EXPECT_FALSE(fontKept());
     host->setPage(QStringLiteral("units"));
     ASSERT_TRUE(host->pageItem());
     EXPECT_EQ(requests, 2);
