@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QVector>
+#include <cstdlib>
 
 #include "X11ErrorTrap.h"
 #include <X11/Xatom.h>
@@ -122,51 +123,51 @@ bool compositorRunning()
 
 namespace {
 
-// The window manager's own check window (_NET_SUPPORTING_WM_CHECK). A window manager parks
-// the keyboard there when no window of its clients has it (openbox does): that is nobody's.
-Window wmCheckWindow(Display* d)
+// A window named by a property of the root window (format 32, type WINDOW), once its answer
+// has come; None without it.
+xcb_window_t windowProperty(xcb_connection_t* c, xcb_get_property_cookie_t cookie)
 {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    Window check = None;
-    if (XGetWindowProperty(d, DefaultRootWindow(d), atom(d, "_NET_SUPPORTING_WM_CHECK"), 0, 1, False, XA_WINDOW, &type,
-                           &format, &count, &after, &data) == Success &&
-        data && count == 1 && format == 32)
-        check = Window(*reinterpret_cast<unsigned long*>(data));
-    if (data)
-        XFree(data);
-    return check;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    xcb_window_t window = XCB_NONE;
+    if (reply && reply->format == 32 && reply->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(reply) >= 4)
+        window = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    free(reply);
+    return window;
 }
 
 } // namespace
 
 WId activeWindow()
 {
-    Display* d = display();
-    if (!d)
+    auto* app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    Display* d = app ? app->display() : nullptr;
+    xcb_connection_t* c = app ? app->connection() : nullptr;
+    if (!d || !c)
         return 0;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    WId result = 0;
-    if (XGetWindowProperty(d, DefaultRootWindow(d), atom(d, "_NET_ACTIVE_WINDOW"), 0, 1, False, XA_WINDOW, &type,
-                           &format, &count, &after, &data) == Success &&
-        data && count == 1 && format == 32)
-        result = WId(*reinterpret_cast<unsigned long*>(data));
-    if (data)
-        XFree(data);
-    if (result == 0) {
-        // No window manager keeps the property: the server's own focus tells who types.
-        Window focus = None;
-        int revert = 0;
-        XGetInputFocus(d, &focus, &revert);
-        if (focus != None && focus != PointerRoot && focus != DefaultRootWindow(d) && focus != wmCheckWindow(d))
-            result = WId(focus);
-    }
-    return result;
+    const xcb_window_t root = DefaultRootWindow(d);
+    // Asked of the server once (the application keeps its one connection).
+    static const Atom activeProperty = atom(d, "_NET_ACTIVE_WINDOW");
+    static const Atom checkProperty = atom(d, "_NET_SUPPORTING_WM_CHECK");
+    // The three questions go out together, so the answers come in one round trip to the
+    // server: the window manager's active window; the server's own focus, which tells who
+    // types where no window manager keeps the property; and the window manager's check
+    // window, where a window manager parks the keyboard when no window of its clients has it
+    // (openbox does): that is nobody's.
+    const xcb_get_property_cookie_t activeAsked =
+        xcb_get_property(c, 0, root, xcb_atom_t(activeProperty), XCB_ATOM_WINDOW, 0, 1);
+    const xcb_get_input_focus_cookie_t focusAsked = xcb_get_input_focus(c);
+    const xcb_get_property_cookie_t checkAsked =
+        xcb_get_property(c, 0, root, xcb_atom_t(checkProperty), XCB_ATOM_WINDOW, 0, 1);
+    const xcb_window_t active = windowProperty(c, activeAsked);
+    xcb_get_input_focus_reply_t* focusReply = xcb_get_input_focus_reply(c, focusAsked, nullptr);
+    const xcb_window_t focus = focusReply ? focusReply->focus : xcb_window_t(XCB_NONE);
+    free(focusReply);
+    const xcb_window_t check = windowProperty(c, checkAsked);
+    if (active != XCB_NONE)
+        return WId(active);
+    if (focus != XCB_NONE && focus != XCB_INPUT_FOCUS_POINTER_ROOT && focus != root && focus != check)
+        return WId(focus);
+    return 0;
 }
 
 void focusWindow(WId window)

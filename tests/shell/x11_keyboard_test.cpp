@@ -12,6 +12,9 @@
 #include "support/QtWaits.h"
 #include <gtest/gtest.h>
 
+// Xlib last: its macros clash with Qt's headers.
+#include <X11/Xlib.h>
+
 using namespace tindral;
 
 namespace {
@@ -62,4 +65,34 @@ TEST_F(X11PanelKeyboard, TakingTheKeyboardWaitsOnNoAnswerFromTheServer)
         QTRY_VERIFY(QGuiApplication::focusWindow() == &elsewhere);
         QTRY_VERIFY(!panel.isActive());
     }
+}
+
+// Who has the keyboard, read before the panel takes it (so that it gets it back): the
+// questions go out together and are answered in one round trip. Here without a window
+// manager, where the server's own focus tells.
+TEST_F(X11PanelKeyboard, WhoHasTheKeyboardIsOneRoundTripToTheServer)
+{
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    const Window typing = XCreateWindow(other, DefaultRootWindow(other), 0, 700, 100, 100, 0, CopyFromParent,
+                                        InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+    XMapWindow(other, typing);
+    XSync(other, False);
+    XSetInputFocus(other, typing, RevertToPointerRoot, CurrentTime);
+    XSync(other, False);
+
+    x11::activeWindow();   // the names of the properties are asked once
+    int trips = 0;
+    WId active = 0;
+    {
+        test::ServerWaits counting;
+        active = x11::activeWindow();
+        trips = counting.count();
+    }
+    EXPECT_EQ(active, WId(typing));
+    EXPECT_EQ(trips, 1);
+    XDestroyWindow(other, typing);
+    XCloseDisplay(other);
 }
