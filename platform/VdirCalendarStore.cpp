@@ -174,7 +174,9 @@ struct VdirCalendarStore::Impl {
         bool unbounded = false;
         QList<Series> series;   // the file's events by UID (into `rules`, or fixed)
         QStringList uids;       // its events' and reminders' UIDs, in file order
-        std::shared_ptr<WindowCache> cache = std::make_shared<WindowCache>();
+        // Made at the file's first read of a span (most files of a settled calendar lie outside
+        // every span read).
+        std::shared_ptr<WindowCache> cache;
     };
     // What the files' window caches keep in all, and the caches, for dropping the windows
     // used longest ago store-wide (under `expandMutex`). Before `files`: it outlives them.
@@ -368,7 +370,7 @@ struct VdirCalendarStore::Impl {
             for (const QString& uid : std::as_const(pf.uids))
                 uids.append(fresh(uid));
             pf.uids = std::move(uids);
-            pf.cache = std::make_shared<WindowCache>();
+            pf.cache = nullptr;   // the spans went; a read makes one again
             compact.insert(fresh(it.key()), std::move(pf));
         }
         files = std::move(compact);
@@ -1010,6 +1012,15 @@ qsizetype VdirCalendarStore::keptOccurrences() const
     return n;
 }
 
+int VdirCalendarStore::spanCaches() const
+{
+    QMutexLocker lock(&d->mutex);
+    int n = 0;
+    for (const Impl::ParsedFile& pf : std::as_const(d->files))
+        n += pf.cache != nullptr;
+    return n;
+}
+
 int VdirCalendarStore::heldFiles() const
 {
     QMutexLocker lock(&d->mutex);
@@ -1086,9 +1097,11 @@ QList<StoredItem> VdirCalendarStore::events(const QDateTime& from, const QDateTi
             if (!it->held && inSpan(*it))
                 letGo.append(it.key());
         d->hold(letGo);
-        for (auto it = d->files.cbegin(); it != d->files.cend(); ++it) {
+        for (auto it = d->files.begin(); it != d->files.end(); ++it) {
             if (!inSpan(*it))
                 continue;
+            if (!it->cache)
+                it->cache = std::make_shared<Impl::WindowCache>();
             candidates.append({it->calendarId, it->series, it->zones, it->rules, it->cache});
         }
         if (wanted.contains(kBirthdaysId))

@@ -86,6 +86,9 @@ public:
     // The files whose events are at hand (the others' were let go of, and are read again when
     // a read needs them).
     int heldFiles() const;
+    // The files that keep spans read of them (or a place for them): those a read reached since
+    // they were indexed or the spans let go of.
+    int spanCaches() const;
     void releaseKeptReads() override;
 
 private:

@@ -191,11 +191,13 @@ TEST_F(KeptItemsTest, ItemsLetGoOfAreReadAgainFromTheirFilesWhenAReadNeedsThem)
     EXPECT_EQ(vdir->keptSeriesComponents(), 2);
     const int parsed = vdir->parseCount();
 
+    EXPECT_EQ(vdir->spanCaches(), 1);   // the file read for the span
     vdir->releaseKeptReads();
     EXPECT_EQ(vdir->heldFiles(), 0);
     EXPECT_EQ(vdir->keptSeriesComponents(), 0);
     EXPECT_EQ(vdir->keptZoneSets(), 0);
     EXPECT_EQ(vdir->keptOccurrences(), 0);
+    EXPECT_EQ(vdir->spanCaches(), 0);   // nor a place for spans
     // The calendars, and which file holds an item, are known without reading a file.
     EXPECT_EQ(vdir->calendars().size(), calendars.size());
     EXPECT_EQ(vdir->calendars().first().hasTodos, calendars.first().hasTodos);
@@ -205,6 +207,7 @@ TEST_F(KeptItemsTest, ItemsLetGoOfAreReadAgainFromTheirFilesWhenAReadNeedsThem)
     EXPECT_EQ(rows(vdir->events(from, to, ids)), events);
     EXPECT_EQ(vdir->parseCount(), parsed + 1);
     EXPECT_EQ(vdir->heldFiles(), 1);
+    EXPECT_EQ(vdir->spanCaches(), 1);
     // The reminders stay at hand (the tasks read them on the main thread): no file is read.
     vdir->releaseKeptReads();
     EXPECT_EQ(rows(vdir->todos(ids)), todos);

@@ -1,10 +1,15 @@
 #include "EmojiGlyphs.h"
 
+#include "platform/HeapTrimmer.h"
+
+#include <private/qfont_p.h>
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 #include <QQmlEngine>
+#include <QThread>
 #include <cmath>
 
 namespace tindral {
@@ -103,10 +108,29 @@ QImage EmojiGlyphs::render(const QString& id)
 EmojiGlyphProvider::EmojiGlyphProvider()
     : QQuickImageProvider(QQuickImageProvider::Image, QQmlImageProviderBase::ForceAsynchronousImageLoading)
 {
+    HeapTrimmer::shared().addReleaser(this, [drawing = m_drawing] {
+        QMutexLocker lock(&drawing->mutex);
+        if (drawing->object)
+            QMetaObject::invokeMethod(drawing->object, [] { QFontCache::instance()->clear(); });
+    });
 }
 
 QImage EmojiGlyphProvider::requestImage(const QString& id, QSize* size, const QSize&)
 {
+    {
+        QMutexLocker lock(&m_drawing->mutex);
+        if (!m_drawing->object) {
+            auto* object = new QObject;   // on this thread
+            m_drawing->object = object;
+            QObject::connect(QThread::currentThread(), &QThread::finished, object,
+                             [drawing = m_drawing, object] {
+                                 QMutexLocker lock(&drawing->mutex);
+                                 drawing->object = nullptr;
+                                 delete object;
+                             },
+                             Qt::DirectConnection);
+        }
+    }
     QImage image = EmojiGlyphs::render(id);
     if (size)
         *size = image.size();

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QImage>
+#include <QMutex>
 #include <QObject>
 #include <QQuickImageProvider>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
 
 class QQmlEngine;
 class QJSEngine;
@@ -59,11 +61,21 @@ public:
     static QImage render(const QString& id);
 };
 
-// The pictures of source(), made on the engine's image loader thread.
+// The pictures of source(), made on the engine's image loader thread. That thread keeps the
+// colour font and the glyphs it unpacked in a font cache of its own; once the panels have
+// closed and the heap is trimmed, it lets go of them (the next picture opens the font again).
 class EmojiGlyphProvider : public QQuickImageProvider {
 public:
     EmojiGlyphProvider();
     QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
+
+private:
+    // An object on the thread that draws the pictures, to hand it work; gone with the thread.
+    struct DrawingThread {
+        QMutex mutex;
+        QObject* object = nullptr;
+    };
+    std::shared_ptr<DrawingThread> m_drawing = std::make_shared<DrawingThread>();
 };
 
 } // namespace tindral

@@ -1,12 +1,16 @@
 #include "TestSupport.h"
 #include "support/FakePasteboard.h"
+#include "support/PrivateServices.h"
 
 #include "platform/Haptics.h"
+#include "platform/HeapTrimmer.h"
 #include "shell/ShellServices.h"
 #include "tools/emoji/EmojiGlyphs.h"
 #include "tools/emoji/EmojiPageModel.h"
 #include "tools/emoji/EmojiSettings.h"
 #include "tools/emoji/EmojiStore.h"
+
+#include <private/qfont_p.h>
 
 #include <QColor>
 #include <QFont>
@@ -16,7 +20,9 @@
 #include <QQuickItem>
 #include <QQuickRenderTarget>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest/QTest>
 #include <memory>
 
@@ -427,6 +433,42 @@ TEST(EmojiGlyphs, AddressesNameTheCodePoints)
     EXPECT_EQ(EmojiGlyphs::sourceOf(QString(), 19), QString());
     for (const char* id : {"", "38", "38/", "x/1f600", "0/1f600", "38/zz", "38/110000", "38/1f600--1f600"})
         EXPECT_TRUE(EmojiGlyphs::render(QString::fromLatin1(id)).isNull()) << id;
+}
+
+// The thread that draws the pictures keeps the colour font and its glyphs in a font cache of
+// its own: once the panels have closed and the heap is trimmed, that thread lets go of them.
+TEST(EmojiGlyphs, TheDrawingThreadsFontsGoWhenTheHeapIsTrimmed)
+{
+    HeapTrimmer trimmer;
+    trimmer.setTrim([] {});
+    HeapTrimmer::setShared(&trimmer);
+    auto unset = qScopeGuard([] { HeapTrimmer::setShared(nullptr); });
+    EmojiGlyphProvider provider;
+    QThread drawing;
+    drawing.start();
+    auto* onDrawing = new QObject;
+    onDrawing->moveToThread(&drawing);
+    auto stop = qScopeGuard([&] {
+        QMetaObject::invokeMethod(onDrawing, [onDrawing] { delete onDrawing; }, Qt::BlockingQueuedConnection);
+        drawing.quit();
+        drawing.wait();
+    });
+    const auto fonts = [&] {
+        qsizetype n = 0;
+        QMetaObject::invokeMethod(onDrawing, [&n] { n = QFontCache::instance()->engineCache.size(); },
+                                  Qt::BlockingQueuedConnection);
+        return n;
+    };
+    QImage image;
+    QMetaObject::invokeMethod(onDrawing, [&] {
+        QSize size;
+        image = provider.requestImage(EmojiGlyphs::sourceOf(QString::fromUcs4(U"\U0001F600"), 19).mid(14), &size, {});
+    }, Qt::BlockingQueuedConnection);
+    ASSERT_FALSE(image.isNull());
+    ASSERT_GT(fonts(), 0);
+
+    trimmer.trimNow();
+    EXPECT_TRUE(waitUntil([&] { return fonts() == 0; }));
 }
 
 } // namespace tindral::test
