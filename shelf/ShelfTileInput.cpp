@@ -1,5 +1,6 @@
 #include "ShelfTileInput.h"
 
+#include "platform/IconPixmap.h"
 #include "platform/Scheduler.h"
 #include "platform/SettingsStore.h"
 #include "shelf/ShelfDragOut.h"
@@ -95,7 +96,7 @@ void ShelfTileInput::beginDrag()
     const qreal scale = window() ? window()->effectiveDevicePixelRatio() : 2.0;
     QImage picture = m_viewModel->thumbnail();
     if (picture.isNull())
-        picture = QIcon::fromTheme(m_viewModel->iconName()).pixmap(QSize(56, 56) * scale).toImage();
+        picture = iconPixmap(QIcon::fromTheme(m_viewModel->iconName()), QSize(56, 56) * scale).toImage();
     const QImage card = ShelfDragOut::previewCard(picture, m_viewModel->displayName(), scale);
     drag->setPixmap(QPixmap::fromImage(card));
     drag->setHotSpot(QPoint(int(card.width() / scale / 2), 28));
@@ -156,7 +157,7 @@ void ShelfPicture::paint(QPainter* painter)
     QIcon icon = m_iconName.startsWith(QLatin1Char('/')) ? QIcon(m_iconName) : QIcon::fromTheme(m_iconName);
     if (icon.isNull())
         icon = QIcon::fromTheme(QStringLiteral("text-x-generic"));
-    const QPixmap pixmap = icon.pixmap(box.size().toSize(), dpr);
+    const QPixmap pixmap = iconPixmap(icon, box.size().toSize(), dpr);
     painter->drawPixmap(box, pixmap, QRectF(pixmap.rect()));
 }
 

@@ -125,7 +125,7 @@ QIcon appIconImage(const QString& desktopId)
 QPixmap AppIconProvider::requestPixmap(const QString& id, QSize* size, const QSize& requestedSize)
 {
     const QSize wanted = requestedSize.isValid() && !requestedSize.isEmpty() ? requestedSize : QSize(256, 256);
-    const QPixmap pixmap = appIconImage(QUrl::fromPercentEncoding(id.toUtf8())).pixmap(wanted);
+    const QPixmap pixmap = iconPixmap(appIconImage(QUrl::fromPercentEncoding(id.toUtf8())), wanted);
     if (size)
         *size = pixmap.size();
     return pixmap;

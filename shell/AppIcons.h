@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/IconPixmap.h"
+
 #include <QIcon>
 #include <QQuickImageProvider>
 #include <QString>

@@ -5,6 +5,7 @@
 #include "ClipboardSettings.h"
 #include "ClipboardStore.h"
 
+#include "platform/IconPixmap.h"
 #include "platform/OutsideText.h"
 #include "platform/Pasteboard.h"
 #include "shell/LabelText.h"
@@ -577,7 +578,7 @@ QImage ClipboardPageModel::fileIcon(const QString& path) const
         icon = QIcon::fromTheme(type.genericIconName());
     if (icon.isNull())
         icon = QIcon::fromTheme(QFileInfo(path).isDir() ? QStringLiteral("folder") : QStringLiteral("text-x-generic"));
-    return icon.isNull() ? QImage() : icon.pixmap(QSize(108, 108)).toImage();
+    return icon.isNull() ? QImage() : iconPixmap(icon, QSize(108, 108)).toImage();
 }
 
 QVariantMap ClipboardPageModel::dragData(const QString& id) const
