@@ -537,6 +537,24 @@ void DuvivOutlineTrace::setOutline(QQuickItem* outline)
     emit outlineChanged();
 }
 
+void DuvivOutlineTrace::setWhole(bool whole)
+{
+    if (whole == m_whole)
+        return;
+    m_whole = whole;
+    update();
+    emit wholeChanged();
+}
+
+void DuvivOutlineTrace::setWholeWith(QQuickItem* item)
+{
+    if (item == m_wholeWith)
+        return;
+    m_wholeWith = item;
+    update();
+    emit wholeChanged();
+}
+
 OutlinePlace DuvivOutlineTrace::outlinePlace() const
 {
     if (!m_outline)
@@ -583,8 +601,19 @@ QSGNode* DuvivOutlineTrace::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     }
     // From where the outline was last drawn to where it is: what this frame may change. What
     // the parts covered in the frame before is drawn again too, by the renderer, as they move.
-    const auto parts = outlineChanges(m_drawn.rect.isValid() ? m_drawn : now, now);
+    const OutlinePlace before = m_drawn.rect.isValid() ? m_drawn : now;
     m_drawn = now;
+    if (m_whole) {
+        // One rectangle around both, a pixel to spare, marked by the first part. The others
+        // stay as they are: see-through, they draw nothing where they stand, and a part made
+        // empty would mark again, at each later change, the place it was last drawn at.
+        QRectF around = before.rect.united(now.rect);
+        if (m_wholeWith)
+            around |= m_wholeWith->mapRectToItem(this, QRectF(0, 0, m_wholeWith->width(), m_wholeWith->height()));
+        node->parts[0]->setRect(around.adjusted(-1, -1, 1, 1));
+        return node;
+    }
+    const auto parts = outlineChanges(before, now);
     for (int i = 0; i < kOutlineChangeParts; ++i)
         node->parts[i]->setRect(parts[i]);
     return node;

@@ -223,22 +223,35 @@ std::array<QRectF, kOutlineChangeParts> outlineChanges(const OutlinePlace& befor
 // parts are see-through: the window's colour fills them as it fills whatever is drawn again,
 // and the window's shape cuts off what lies outside. Follows `outline` (a DuvivShapeItem,
 // anywhere in the same window), marked from this item, which should not move.
-//   DuvivOutlineTrace { anchors.fill: parent; outline: shape }
+// With `whole`, a change marks instead the one rectangle around both places of the outline:
+// while most of what the outline holds is drawn again at each step anyway (a picture of it
+// moving), the window is then drawn again in one rectangle, not in the many pieces the
+// edges and what moves between them would make of it, each of which every node drawn there
+// is cut to; that rectangle also takes in `wholeWith` (an item drawn again at every step
+// then too), if any.
+//   DuvivOutlineTrace { anchors.fill: parent; outline: shape; whole: moving }
 class DuvivOutlineTrace : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QQuickItem* outline READ outline WRITE setOutline NOTIFY outlineChanged)
+    Q_PROPERTY(bool whole READ whole WRITE setWhole NOTIFY wholeChanged)
+    Q_PROPERTY(QQuickItem* wholeWith READ wholeWith WRITE setWholeWith NOTIFY wholeChanged)
 public:
     explicit DuvivOutlineTrace(QQuickItem* parent = nullptr);
 
     QQuickItem* outline() const { return m_outline; }
     void setOutline(QQuickItem* outline);
+    bool whole() const { return m_whole; }
+    void setWhole(bool whole);
+    QQuickItem* wholeWith() const { return m_wholeWith; }
+    void setWholeWith(QQuickItem* item);
 
     // The outline in this item's coordinates.
     OutlinePlace outlinePlace() const;
 
 signals:
     void outlineChanged();
+    void wholeChanged();
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
@@ -247,6 +260,8 @@ private:
     QPointer<QQuickItem> m_outline;
     QList<QMetaObject::Connection> m_connections;
     OutlinePlace m_drawn;   // the outline when last drawn (an empty rectangle: not drawn)
+    bool m_whole = false;
+    QPointer<QQuickItem> m_wholeWith;
 };
 
 // An item that stands on an outline's rectangle (`outline`, anywhere in the same window),

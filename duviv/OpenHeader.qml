@@ -33,6 +33,7 @@ Item {
     Behavior on wingOpacity {
         NumberAnimation { duration: 250; easing.type: Easing.OutCubic }
     }
+    readonly property bool wingsFading: wingOpacity > 0 && wingOpacity < 1
 
     readonly property real middleWidth: model.showsMiddleBlock ? model.middleBlockWidth : 0
     readonly property real wingWidth: Math.max(0, (header.width - middleWidth) / 2)

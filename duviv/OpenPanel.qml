@@ -83,6 +83,8 @@ Item {
             vm: panel.vm
         }
     }
+    // The header while its wings fade in or out (drawn again at every frame then), else null.
+    readonly property Item fadingHeader: header.item !== null && header.item.wingsFading ? header : null
 
     Item {
         id: pageArea
@@ -263,25 +265,17 @@ Item {
             // two give the same pixels (a·picture + (1 − a·its alpha)·ground), and the
             // software renderer draws a scaled picture at full opacity and a plain fill for
             // less than the scaled picture with an opacity. The cover has a pixel to spare
-            // all round and is drawn in bands of at most 80 rows of pixels: the raster engine
-            // hands a blended fill of more rows to other threads, which costs more than it
-            // saves here.
-            Item {
+            // all round and is drawn in bands of at most 80 rows of pixels (see DuvivFadeCover).
+            DuvivFadeCover {
                 id: fadeCover
-                readonly property real bandHeight: Math.max(1, Math.floor(80 / Math.max(1, Screen.devicePixelRatio)))
+                x: -1
+                y: -1
+                width: pageEntrance.width + 2
+                height: pageEntrance.height + 2
+                bandHeight: Math.max(1, Math.floor(80 / Math.max(1, Screen.devicePixelRatio)))
                 visible: panel.stillPanel && pageEntrance.entering
                 opacity: 1 - pageArea.shown
-                Repeater {
-                    model: panel.stillPanel ? Math.ceil((pageEntrance.height + 2) / fadeCover.bandHeight) : 0
-                    Rectangle {
-                        readonly property real bandTop: index * fadeCover.bandHeight - 1
-                        x: -1
-                        y: bandTop
-                        width: pageEntrance.width + 2
-                        height: Math.min(pageEntrance.height + 1, bandTop + fadeCover.bandHeight) - bandTop
-                        color: panel.bodyColor
-                    }
-                }
+                color: panel.bodyColor
             }
         }
     }

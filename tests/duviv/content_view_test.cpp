@@ -21,7 +21,12 @@
 #include <QSignalSpy>
 #include <QAbstractAnimation>
 #include <private/qquickitem_p.h>
+#include <private/qquickwindow_p.h>
+#include <private/qsgsoftwarerenderablenode_p.h>
+#include <private/qsgsoftwarerenderer_p.h>
+#include <QDebug>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -809,6 +814,67 @@ protected:
 private:
     std::function<void()> m_stepped;
 };
+
+// What the software renderer does at each frame of a window: how many of its drawn nodes
+// changed since the frame before (before drawing) and how many rectangles the part of the
+// window drawn again is made of (after).
+class FrameWork : public QObject {
+public:
+    explicit FrameWork(QQuickWindow* window) : m_window(window)
+    {
+        connect(window, &QQuickWindow::beforeRendering, this, &FrameWork::before, Qt::DirectConnection);
+        connect(window, &QQuickWindow::frameSwapped, this, &FrameWork::after, Qt::DirectConnection);
+    }
+    // Whether frames are counted.
+    bool counting = false;
+    // Of each frame counted that drew anything.
+    QList<int> changedNodes;
+    QList<int> rectangles;
+    // The middle value of a frame's counts.
+    static int median(QList<int> counts)
+    {
+        if (counts.isEmpty())
+            return 0;
+        std::sort(counts.begin(), counts.end());
+        return counts[counts.size() / 2];
+    }
+    void clear()
+    {
+        changedNodes.clear();
+        rectangles.clear();
+    }
+
+private:
+    // The renderer's own list of the nodes it draws.
+    struct Renderer : QSGSoftwareRenderer {
+        using QSGAbstractSoftwareRenderer::renderableNodes;
+    };
+    QSGSoftwareRenderer* renderer() const
+    {
+        return dynamic_cast<QSGSoftwareRenderer*>(QQuickWindowPrivate::get(m_window)->renderer);
+    }
+    void before()
+    {
+        if (!counting || !renderer())
+            return;
+        int changed = 0;
+        for (const QSGSoftwareRenderableNode* node : static_cast<Renderer*>(renderer())->renderableNodes())
+            changed += node->isDirty() ? 1 : 0;
+        m_changed = changed;
+    }
+    void after()
+    {
+        if (!counting || !renderer())
+            return;
+        const int drawn = renderer()->flushRegion().rectCount();
+        if (m_changed > 0 || drawn > 0) {
+            changedNodes << m_changed;
+            rectangles << drawn;
+        }
+    }
+    QQuickWindow* m_window;
+    int m_changed = 0;
+};
 } // namespace
 
 // The first item named `name` in the tree of items under `item`.
@@ -868,6 +934,62 @@ TEST_F(X11ContentView, TheOutlineAndWhatFollowsItMoveOnceAStep)
     EXPECT_GT(following.stepsMoved, 4);
     EXPECT_EQ(outline.most, 1);
     EXPECT_LE(following.most, 2);
+}
+
+// While the panel opens and closes, each frame draws again few parts of the window: the
+// outline's moving edges and what moves inside it make a few rectangles, not one for each
+// edge and each thing drawn between them, and few of the drawn nodes change (the cover
+// fading the page's picture is one).
+TEST_F(X11ContentView, OpeningAndClosingDrawFewPartsAFrame)
+{
+    // Counted in the software renderer's frames, which this program draws with only when
+    // asked to at its start: asked so, it runs this check alone.
+    if (qgetenv("QT_QUICK_BACKEND") != "software") {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=X11ContentView.OpeningAndClosingDrawFewPartsAFrame")});
+        ASSERT_TRUE(child.waitForFinished(300000));
+        const QByteArray out = child.readAll();
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+        return;
+    }
+    RenderedNotch notch(controller, vm.get());
+    ASSERT_TRUE(notch.root);
+    ContentViewController* c = notch.controller();
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(notch.window.get()));
+    if (!c->outlineCutsContent())
+        GTEST_SKIP() << "the parts drawn are the outline's edges only where the window is cut to it";
+    QSignalSpy frames(notch.window.get(), &QQuickWindow::frameSwapped);
+    notch.window->update();
+    ASSERT_TRUE(frames.wait(5000));
+    clock.advance(ContentViewController::kPrepareOpenPanelSeconds + 0.1);
+    for (const bool open : {true, false}) {
+        open ? vm->open() : vm->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !c->outlineResizing(); }, 5000));
+    }
+    FrameWork work(notch.window.get());
+    // At a frame: the one rectangle around the outline (and the header while its wings fade),
+    // less the header's middle block where it is still; the outline's trace, the picture,
+    // its cover and the fading wings.
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "opening" : "closing");
+        ASSERT_TRUE(frames.wait(5000));
+        work.clear();
+        work.counting = true;
+        open ? vm->open() : vm->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !c->outlineResizing(); }, 5000));
+        work.counting = false;
+        ASSERT_GT(work.rectangles.size(), 8);
+        EXPECT_LE(FrameWork::median(work.rectangles), 6) << QDebug::toString(work.rectangles).toStdString();
+        EXPECT_LE(FrameWork::median(work.changedNodes), 8)
+            << QDebug::toString(work.changedNodes).toStdString();
+    }
 }
 
 TEST_F(ContentViewTest, TheWindowTakesInputOnlyWhereTheNotchIsDrawn)

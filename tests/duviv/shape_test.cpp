@@ -1,4 +1,5 @@
 #include "duviv/DuvivShape.h"
+#include "duviv/DuvivFadeCover.h"
 #include "duviv/DuvivShadowItem.h"
 
 #include <QImage>
@@ -396,4 +397,28 @@ TEST(DuvivShape, OutlineFrameStandsOnTheOutlineWhereverItsParentIs)
     frame.setOutline(nullptr);
     stage.setHeight(300);
     EXPECT_EQ(QRectF(frame.position(), frame.size()), QRectF(0, 0, 568, 300));
+}
+
+// A fade cover is drawn in bands that fill it edge to edge, none higher than asked.
+TEST(DuvivShape, FadeCoverBandsFillItInRowsOfAtMostTheBandHeight)
+{
+    struct Case {
+        QSizeF size;
+        double band;
+        int bands;
+    };
+    for (const Case& c : {Case{{580, 402}, 80, 6}, Case{{580, 80}, 80, 1}, Case{{10, 81}, 80, 2}, Case{{0, 50}, 80, 0}}) {
+        SCOPED_TRACE(c.size.height());
+        const QList<QRectF> bands = tindral::DuvivFadeCover::bands(c.size, c.band);
+        ASSERT_EQ(bands.size(), c.bands);
+        double top = 0;
+        for (const QRectF& band : bands) {
+            EXPECT_EQ(band.top(), top);
+            EXPECT_EQ(band.width(), c.size.width());
+            EXPECT_LE(band.height(), c.band);
+            top = band.bottom();
+        }
+        if (!bands.isEmpty())
+            EXPECT_EQ(top, c.size.height());
+    }
 }
