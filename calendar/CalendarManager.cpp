@@ -61,7 +61,11 @@ CalendarManager::CalendarManager(std::shared_ptr<CalendarService> service, Runne
     });
     // What the store keeps only to answer the same spans again sooner goes once every panel
     // has stayed closed a while; what was published stays, and the next read works it out anew.
-    HeapTrimmer::shared().addReleaser(this, [service = m_service] { service->store().releaseKeptReads(); });
+    // So does the two lists joined for the views, made again when a view next asks for it.
+    HeapTrimmer::shared().addReleaser(this, [this, service = m_service] {
+        service->store().releaseKeptReads();
+        m_combined.reset();
+    });
     if (start) {
         Scheduler::shared().soon([this, alive = std::weak_ptr<bool>(m_alive)] {
             if (alive.expired())

@@ -77,6 +77,8 @@ public:
     // per change of either, from instants read on the worker: the cards that ask for it on
     // every binding cost a copy, not a sort.
     QList<EventModel> combinedEvents() const;
+    // Whether the joined list is kept (it goes when the heap is trimmed, once the panels have closed).
+    bool combinedKept() const { return m_combined.has_value(); }
     // Runs a change of the calendar database (a save, a delete, a tick) away from the main
     // thread, since the desktop's database answers a write only after a round trip, then
     // `done` on the manager's thread. Nothing waits for it: the caller shows its progress.

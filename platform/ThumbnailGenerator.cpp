@@ -1,5 +1,7 @@
 #include "ThumbnailGenerator.h"
 
+#include "IconPixmap.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDBusConnection>
@@ -285,7 +287,7 @@ QImage DesktopThumbnailGenerator::typeIcon(const QString& path, QSize pixels)
     QIcon icon = QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName()));
     if (icon.isNull())
         return {};
-    return icon.pixmap(pixels).toImage();
+    return iconPixmap(icon, pixels).toImage();
 }
 
 QImage DesktopThumbnailGenerator::generate(const QString& path, QSize pixels)

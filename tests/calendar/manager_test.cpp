@@ -2,7 +2,9 @@
 #include "calendar/CalendarDisplay.h"
 #include "calendar/CalendarManager.h"
 #include "calendar/CalendarSettings.h"
+#include "platform/HeapTrimmer.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <algorithm>
 #include <deque>
@@ -249,9 +251,19 @@ TEST_F(CalendarManagerTest, CombinedEventsListEachOccurrenceOnce)
     service->answer = [&](const QDateTime& s, const QDateTime& e, const QStringList&) {
         return e.toSecsSinceEpoch() - s.toSecsSinceEpoch() > 86400 ? QList<EventModel>{shared, moved} : QList<EventModel>{shared};
     };
+    HeapTrimmer trimmer;
+    trimmer.setTrim([] {});
+    HeapTrimmer::setShared(&trimmer);
+    auto unset = qScopeGuard([] { HeapTrimmer::setShared(nullptr); });
     auto m = make();
     m->requestCalendarAccess();
     m->setWeekStart(local(2024, 1, 10));
+    EXPECT_EQ(m->combinedEvents().size(), 2);
+    // Kept for the views while they ask; once the panels have closed and the heap is trimmed,
+    // it goes, and is made again as before.
+    EXPECT_TRUE(m->combinedKept());
+    trimmer.trimNow();
+    EXPECT_FALSE(m->combinedKept());
     EXPECT_EQ(m->combinedEvents().size(), 2);
 
     // By start whatever order each list came in, the displayed day's item first among equal
