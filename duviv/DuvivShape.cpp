@@ -164,7 +164,24 @@ void DuvivShapeItem::setOutline(const QSizeF& size, double topCornerRadius, doub
     setTopCornerRadius(topCornerRadius);
     setBottomCornerRadius(bottomCornerRadius);
     m_settingOutline = false;
-    emit outlineMoved();
+    if (m_movesHeld)
+        m_movedWhileHeld = true;
+    else
+        emit outlineMoved();
+}
+
+void DuvivShapeItem::holdMoves()
+{
+    m_movesHeld = true;
+    m_movedWhileHeld = false;
+}
+
+void DuvivShapeItem::letGoMoves(bool placeMoved)
+{
+    m_movesHeld = false;
+    if (m_movedWhileHeld || placeMoved)
+        emit outlineMoved();
+    m_movedWhileHeld = false;
 }
 
 void DuvivShapeItem::itemChange(ItemChange change, const ItemChangeData& value)
@@ -492,16 +509,22 @@ std::array<QRectF, kOutlineChangeParts> outlineChanges(const OutlinePlace& befor
 namespace {
 
 // Connections calling `changed` whenever `outline` moves or changes size, or its parent (which
-// places it) moves.
+// places it) moves: once for a move of a DuvivShapeItem held as one (holdMoves).
 template <typename Changed>
 QList<QMetaObject::Connection> followGeometry(QQuickItem* outline, QObject* receiver, Changed changed)
 {
     QList<QMetaObject::Connection> connections;
+    // A move of the outline's place within a held move is heard with the move.
+    QPointer<DuvivShapeItem> held = qobject_cast<DuvivShapeItem*>(outline);
+    auto placed = [held, changed] {
+        if (!held || !held->movesHeld())
+            changed();
+    };
     for (QQuickItem* item : {outline, outline->parentItem()}) {
         if (!item)
             continue;
-        connections << QObject::connect(item, &QQuickItem::xChanged, receiver, changed)
-                    << QObject::connect(item, &QQuickItem::yChanged, receiver, changed);
+        connections << QObject::connect(item, &QQuickItem::xChanged, receiver, placed)
+                    << QObject::connect(item, &QQuickItem::yChanged, receiver, placed);
     }
     // An outline's size and radii, heard once however many of them a step changes.
     if (auto* shape = qobject_cast<DuvivShapeItem*>(outline))
@@ -641,13 +664,10 @@ void DuvivOutlineFrame::watch()
     for (const auto& c : std::as_const(m_connections))
         disconnect(c);
     m_connections.clear();
-    // Once a frame however many of the outline's values a step changes: before it is drawn.
-    auto follows = [this] {
-        if (window())
-            polish();
-        else
-            follow();
-    };
+    // At once, once a step (see followGeometry): a change made while the window polishes its
+    // items (before it draws) would have the window draw a second frame straight after this
+    // one, with nothing new in it.
+    auto follows = [this] { follow(); };
     if (m_outline) {
         m_connections = followGeometry(m_outline, this, follows);
     } else if (QQuickItem* p = parentItem()) {
@@ -808,9 +828,14 @@ std::array<double, 4> DuvivOutlineSpring::targets() const
 
 void DuvivOutlineSpring::apply(const std::array<double, 4>& v)
 {
-    if (m_outline)
-        m_outline->setOutline(QSizeF(v[0], v[1]), v[2], v[3]);
+    if (!m_outline)
+        return;
+    // The outline and its box as one move.
+    const QPointF boxAt = m_box ? m_box->position() : QPointF();
+    m_outline->holdMoves();
+    m_outline->setOutline(QSizeF(v[0], v[1]), v[2], v[3]);
     placeBox();
+    m_outline->letGoMoves(m_box && m_box->position() != boxAt);
 }
 
 void DuvivOutlineSpring::setBox(QQuickItem* box)

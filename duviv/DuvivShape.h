@@ -66,6 +66,12 @@ public:
 
     // Its size and both radii at once: one change of geometry, and `outlineMoved` once.
     void setOutline(const QSizeF& size, double topCornerRadius, double bottomCornerRadius);
+    // While held, the outline's changes and those of what places it are one move, told by
+    // one `outlineMoved` when let go (if anything moved): what follows the outline hears of
+    // a step once (see followsOutline).
+    void holdMoves();
+    void letGoMoves(bool placeMoved);
+    bool movesHeld() const { return m_movesHeld; }
 
     // The outline in the item's own coordinates.
     QPainterPath outline() const;
@@ -108,6 +114,8 @@ private:
     QVariantList m_strokeGradient;
     bool m_cornersDirty = true;   // the radii or the colour changed since the corners were drawn
     bool m_settingOutline = false;   // within setOutline
+    bool m_movesHeld = false;
+    bool m_movedWhileHeld = false;
 };
 
 // The one animation an outline (a DuvivShapeItem) changes size and radii on: the four values

@@ -4,6 +4,7 @@
 #include "shell/FeatureRegistry.h"
 #include "shell/ShellSettings.h"
 #include "duviv/DuvivSettings.h"
+#include "duviv/DuvivShape.h"
 #include "shell/TindralSkyLightWindow.h"
 #include "duviv/PanGestureArea.h"
 #include "shell/SymbolImageProvider.h"
@@ -789,17 +790,22 @@ public:
     void itemGeometryChanged(QQuickItem*, QQuickGeometryChange, const QRectF&) override { ++m_now; }
     void step()
     {
-        most = std::max(most, m_now);
+        if (!m_skip)
+            most = std::max(most, m_now);
         if (m_now > 0)
             ++stepsMoved;
         m_now = 0;
+        m_skip = false;
     }
+    // This step's changes are not counted in `most` (the item took up another role in it).
+    void skipStep() { m_skip = true; }
     int most = 0;
     int stepsMoved = 0;
 
 private:
     QPointer<QQuickItem> m_item;
     int m_now = 0;
+    bool m_skip = false;
 };
 
 // Calls `stepped` at each step of the animations, before the animations started after it.
@@ -830,6 +836,8 @@ public:
     // Of each frame counted that drew anything.
     QList<int> changedNodes;
     QList<int> rectangles;
+    // Frames counted that drew nothing.
+    int emptyFrames = 0;
     // The middle value of a frame's counts.
     static int median(QList<int> counts)
     {
@@ -842,6 +850,7 @@ public:
     {
         changedNodes.clear();
         rectangles.clear();
+        emptyFrames = 0;
     }
 
 private:
@@ -870,6 +879,8 @@ private:
         if (m_changed > 0 || drawn > 0) {
             changedNodes << m_changed;
             rectangles << drawn;
+        } else {
+            ++emptyFrames;
         }
     }
     QQuickWindow* m_window;
@@ -920,6 +931,10 @@ TEST_F(X11ContentView, TheOutlineAndWhatFollowsItMoveOnceAStep)
         outline.step();
         following.step();
     });
+    // At the step where the frame starts or stops following the outline, it also takes up
+    // its new place.
+    QObject::connect(qobject_cast<DuvivOutlineFrame*>(frame), &DuvivOutlineFrame::outlineChanged, &probe,
+                     [&] { following.skipStep(); });
     probe.start();
 
     for (const bool open : {true, false}) {
@@ -989,6 +1004,9 @@ TEST_F(X11ContentView, OpeningAndClosingDrawFewPartsAFrame)
         EXPECT_LE(FrameWork::median(work.rectangles), 6) << QDebug::toString(work.rectangles).toStdString();
         EXPECT_LE(FrameWork::median(work.changedNodes), 8)
             << QDebug::toString(work.changedNodes).toStdString();
+        // And no frame is drawn with nothing new in it (as one would be straight after each
+        // frame where something changes while the window lays its items out).
+        EXPECT_EQ(work.emptyFrames, 0);
     }
 }
 
