@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <algorithm>
 #include <cmath>
 
 namespace tindral::weathersky {
@@ -57,6 +58,24 @@ void blit(QPainter& p, const QPointF& at, const QImage& image, double dpr)
     p.drawImage(QPointF(std::round(at.x() * dpr) / dpr, std::round(at.y() * dpr) / dpr), image);
 }
 
+// The angle of (x, y) from the x axis, within ±π, to 1e-5 radians (a polynomial on the first
+// octant, folded out to the others): a hundredth of a pixel where the rays end. A sunny sky
+// works it out for every pixel the rays reach at each of its steps.
+inline float angleOf(float y, float x)
+{
+    const float ax = std::fabs(x);
+    const float ay = std::fabs(y);
+    const float big = std::max(ax, ay);
+    const float a = big > 0 ? std::min(ax, ay) / big : 0.0f;
+    const float s = a * a;
+    float r = a * (0.9998660f + s * (-0.3302995f + s * (0.1801410f + s * (-0.0851330f + s * 0.0208351f))));
+    if (ay > ax)
+        r = float(kTwoPi / 4) - r;
+    if (x < 0)
+        r = float(kTwoPi / 2) - r;
+    return y < 0 ? -r : r;
+}
+
 constexpr double kCloudMargin = 16;   // three box passes of sigma 4.5 reach about 14 points
 constexpr double kFogMargin = 30;     // and of sigma 9 about 27
 
@@ -82,8 +101,7 @@ qsizetype CachedSky::bytes() const
         total += corner.sizeInBytes();
     for (const Sprite& cloud : m_clouds)
         total += cloud.image.sizeInBytes();
-    total += m_moon.image.sizeInBytes() + m_sun.image.sizeInBytes() + m_sun.disc.sizeInBytes() +
-             qsizetype((m_sun.radius.capacity() + m_sun.angle.capacity()) * sizeof(float));
+    total += m_moon.image.sizeInBytes() + m_sun.image.sizeInBytes() + m_sun.disc.sizeInBytes();
     return total;
 }
 
@@ -147,16 +165,7 @@ void CachedSky::rebuild(WeatherScene scene, bool isDay, const QSizeF& size, doub
                            .intersected(all);
         const int w = m_sun.pixels.width();
         const int h = m_sun.pixels.height();
-        m_sun.radius.resize(size_t(w) * size_t(h));
-        m_sun.angle.resize(size_t(w) * size_t(h));
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                const double dx = (m_sun.pixels.x() + x + 0.5) / dpr - c.x();
-                const double dy = (m_sun.pixels.y() + y + 0.5) / dpr - c.y();
-                m_sun.radius[size_t(y) * size_t(w) + size_t(x)] = float(std::hypot(dx, dy));
-                m_sun.angle[size_t(y) * size_t(w) + size_t(x)] = float(std::atan2(dy, dx));
-            }
-        }
+        m_sun.centre = c;
         m_sun.image = QImage(std::max(1, w), std::max(1, h), QImage::Format_ARGB32_Premultiplied);
         m_sun.image.setDevicePixelRatio(dpr);
         m_sun.disc = QImage(int(std::ceil(56 * dpr)), int(std::ceil(56 * dpr)), QImage::Format_ARGB32_Premultiplied);
@@ -240,17 +249,21 @@ void CachedSky::drawSun(QPainter& p, double t)
     const float g = float(170 * (1 + 0.04 * std::sin(0.7 * t)));
     const float perG = 1.0f / g;
     const float dpr = float(m_dpr);
+    // Each pixel's distance and angle to the sun, from its centre in points.
+    const float perDpr = 1.0f / dpr;
+    const float left = float((m_sun.pixels.x() + 0.5) / m_dpr - m_sun.centre.x());
+    const float top = float((m_sun.pixels.y() + 0.5) / m_dpr - m_sun.centre.y());
     for (int y = 0; y < h; ++y) {
         auto* line = reinterpret_cast<QRgb*>(m_sun.image.scanLine(y));
-        const float* radius = m_sun.radius.data() + size_t(y) * size_t(w);
-        const float* angle = m_sun.angle.data() + size_t(y) * size_t(w);
+        const float dy = top + float(y) * perDpr;
         for (int x = 0; x < w; ++x) {
-            const float r = radius[x];
+            const float dx = left + float(x) * perDpr;
+            const float r = std::sqrt(dx * dx + dy * dy);
             float ray = 0;
             if (r < reach + 1) {
                 // The angle from the nearest ray (angles lie within ±π, turn within a ray's
                 // spacing: the shift keeps the rounding's argument positive).
-                const float k = (angle[x] - turn) * perRay + 13.5f;
+                const float k = (angleOf(dy, dx) - turn) * perRay + 13.5f;
                 const float rel = (k - float(int(k)) - 0.5f) * spacing;
                 // Distance to the ray's edge in pixels, across the ray; and along, at its end.
                 const float across = (halfWidth - std::fabs(rel)) * r * dpr + 0.5f;

@@ -36,12 +36,12 @@ private:
     void drawSun(QPainter& p, double t);
 
     // The sun's rays and glow are worked out per pixel of the part of the picture they can
-    // reach, from each pixel's distance and angle to the sun kept beside it; the disc does
-    // not move and is kept drawn.
+    // reach, from each pixel's distance and angle to the sun (worked out as they are drawn:
+    // nothing per pixel is made when the sky is built); the disc does not move and is kept
+    // drawn.
     struct SunLayer {
         QRect pixels;                 // the part of the picture, in device pixels
-        std::vector<float> radius;    // points from the sun's centre, per pixel
-        std::vector<float> angle;     // radians, per pixel
+        QPointF centre;               // in points
         QImage image;                 // the rays and the glow of the last frame
         double drawnAt = -1;          // the time `image` shows
         QImage disc;

@@ -198,6 +198,26 @@ TEST(WeatherSky, TheKeptPicturesDrawTheSameSky)
     EXPECT_EQ(cached.bytes(), 0);
 }
 
+// Building a sunny sky (as the page is put in place) makes its pictures and nothing per pixel
+// beside them: what the sun keeps beyond the moonlit sky's pictures is less than one picture
+// of the card.
+TEST(WeatherSky, TheSunKeepsPicturesOnly)
+{
+    const QSize size(640, 288);
+    for (double dpr : {1.0, 2.0}) {
+        qsizetype kept[2] = {};
+        for (bool day : {false, true}) {
+            QImage picture(size * dpr, QImage::Format_ARGB32_Premultiplied);
+            picture.setDevicePixelRatio(dpr);
+            CachedSky sky;
+            QPainter p(&picture);
+            sky.draw(p, WeatherScene::clear, day, QSizeF(size), 13.4, 18);
+            kept[day] = sky.bytes();
+        }
+        EXPECT_LT(kept[1] - kept[0], qsizetype(size.width() * size.height() * dpr * dpr * 4)) << "pixel ratio " << dpr;
+    }
+}
+
 TEST(WeatherSky, WhatFallsIsDrawnApartOverTheSameSky)
 {
     // The sky without what falls and the falling pieces over it look as the whole picture,
