@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 // Xlib last: its macros clash with Qt's headers.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 using namespace tindral;
@@ -68,31 +69,69 @@ TEST_F(X11PanelKeyboard, TakingTheKeyboardWaitsOnNoAnswerFromTheServer)
 }
 
 // Who has the keyboard, read before the panel takes it (so that it gets it back): the
-// questions go out together and are answered in one round trip. Here without a window
-// manager, where the server's own focus tells.
+// questions go out together and are answered in one round trip, whether a window manager
+// names the active window or, without one, the server's own focus tells.
 TEST_F(X11PanelKeyboard, WhoHasTheKeyboardIsOneRoundTripToTheServer)
 {
     Display* other = XOpenDisplay(nullptr);
     ASSERT_NE(other, nullptr);
+    const Window root = DefaultRootWindow(other);
+    const Atom activeProperty = XInternAtom(other, "_NET_ACTIVE_WINDOW", False);
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
-    const Window typing = XCreateWindow(other, DefaultRootWindow(other), 0, 700, 100, 100, 0, CopyFromParent,
-                                        InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+    const Window typing = XCreateWindow(other, root, 0, 700, 100, 100, 0, CopyFromParent, InputOutput,
+                                        CopyFromParent, CWOverrideRedirect, &attributes);
+    const Window named = XCreateWindow(other, root, 200, 700, 100, 100, 0, CopyFromParent, InputOutput,
+                                       CopyFromParent, CWOverrideRedirect, &attributes);
     XMapWindow(other, typing);
     XSync(other, False);
     XSetInputFocus(other, typing, RevertToPointerRoot, CurrentTime);
-    XSync(other, False);
-
+    // What an earlier window manager may have left on the root is put back at the end.
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* left = nullptr;
+    XGetWindowProperty(other, root, activeProperty, 0, 1, False, AnyPropertyType, &type, &format, &count, &after, &left);
+    const bool wasSet = left && count == 1 && format == 32;
+    const Atom leftType = type;
+    const unsigned long leftValue = wasSet ? *reinterpret_cast<unsigned long*>(left) : 0;
+    if (left)
+        XFree(left);
     x11::activeWindow();   // the names of the properties are asked once
-    int trips = 0;
-    WId active = 0;
-    {
-        test::ServerWaits counting;
-        active = x11::activeWindow();
-        trips = counting.count();
+
+    struct Case {
+        const char* what;
+        Window active;   // named on the root; None: no property
+        Window expected;
+    } cases[] = {
+        {"without a window manager: the server's focus", None, typing},
+        {"a window manager names the active window", named, named},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.active != None)
+            XChangeProperty(other, root, activeProperty, XA_WINDOW, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&c.active), 1);
+        else
+            XDeleteProperty(other, root, activeProperty);
+        XSync(other, False);
+        int trips = 0;
+        WId active = 0;
+        {
+            test::ServerWaits counting;
+            active = x11::activeWindow();
+            trips = counting.count();
+        }
+        EXPECT_EQ(active, WId(c.expected));
+        EXPECT_EQ(trips, 1);
     }
-    EXPECT_EQ(active, WId(typing));
-    EXPECT_EQ(trips, 1);
+
+    if (wasSet)
+        XChangeProperty(other, root, activeProperty, leftType, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&leftValue), 1);
+    else
+        XDeleteProperty(other, root, activeProperty);
     XDestroyWindow(other, typing);
+    XDestroyWindow(other, named);
     XCloseDisplay(other);
 }
