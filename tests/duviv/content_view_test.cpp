@@ -716,7 +716,22 @@ TEST_F(ContentViewTest, ViewDrawsTheClosedAndOpenNotchAndReportsItsOutline)
 
 // On a real X server (the X11 entry), where nothing composites the window and it is cut to
 // the outline.
-class X11ContentView : public ContentViewTest {};
+class X11ContentView : public ContentViewTest {
+protected:
+    // The panel made and kept (a moment after start), then opened and closed once, with a
+    // frame drawn first: what a test counts next is a later opening, its views built.
+    void openAndCloseOnce(QQuickWindow* window, ContentViewController* c)
+    {
+        QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+        window->update();
+        ASSERT_TRUE(frames.wait(5000));
+        clock.advance(ContentViewController::kPrepareOpenPanelSeconds + 0.1);
+        for (const bool open : {true, false}) {
+            open ? vm->open() : vm->close();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !c->outlineResizing(); }, 5000));
+        }
+    }
+};
 
 // Where the panel is held still (the window cut to the outline), the page's picture that came
 // in stays through the opening's last settling, until the outline is still; a later change of
@@ -913,14 +928,9 @@ TEST_F(X11ContentView, TheOutlineAndWhatFollowsItMoveOnceAStep)
     if (!c->outlineCutsContent())
         GTEST_SKIP() << "the picture follows the outline only where the window is cut to it";
     QSignalSpy frames(notch.window.get(), &QQuickWindow::frameSwapped);
-    notch.window->update();
-    ASSERT_TRUE(frames.wait(5000));
-    // The panel made and kept (a moment after start), and opened and closed once.
-    clock.advance(ContentViewController::kPrepareOpenPanelSeconds + 0.1);
-    for (const bool open : {true, false}) {
-        open ? vm->open() : vm->close();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !c->outlineResizing(); }, 5000));
-    }
+    openAndCloseOnce(notch.window.get(), c);
+    if (HasFatalFailure())
+        return;
     QQuickItem* frame = findItem(notch.window->contentItem(), "pageEntranceFrame");
     ASSERT_TRUE(frame);
     QQuickItem* shape = findItem(notch.window->contentItem(), "outline");
@@ -981,13 +991,9 @@ TEST_F(X11ContentView, OpeningAndClosingDrawFewPartsAFrame)
     if (!c->outlineCutsContent())
         GTEST_SKIP() << "the parts drawn are the outline's edges only where the window is cut to it";
     QSignalSpy frames(notch.window.get(), &QQuickWindow::frameSwapped);
-    notch.window->update();
-    ASSERT_TRUE(frames.wait(5000));
-    clock.advance(ContentViewController::kPrepareOpenPanelSeconds + 0.1);
-    for (const bool open : {true, false}) {
-        open ? vm->open() : vm->close();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !c->outlineResizing(); }, 5000));
-    }
+    openAndCloseOnce(notch.window.get(), c);
+    if (HasFatalFailure())
+        return;
     FrameWork work(notch.window.get());
     // At a frame: the one rectangle around the outline (and the header while its wings fade),
     // less the header's middle block where it is still; the outline's trace, the picture,
