@@ -575,7 +575,7 @@ void DuvivOutlineTrace::setWholeWith(QQuickItem* item)
         return;
     m_wholeWith = item;
     update();
-    emit wholeChanged();
+    emit wholeWithChanged();
 }
 
 OutlinePlace DuvivOutlineTrace::outlinePlace() const

@@ -243,7 +243,7 @@ class DuvivOutlineTrace : public QQuickItem {
     QML_ELEMENT
     Q_PROPERTY(QQuickItem* outline READ outline WRITE setOutline NOTIFY outlineChanged)
     Q_PROPERTY(bool whole READ whole WRITE setWhole NOTIFY wholeChanged)
-    Q_PROPERTY(QQuickItem* wholeWith READ wholeWith WRITE setWholeWith NOTIFY wholeChanged)
+    Q_PROPERTY(QQuickItem* wholeWith READ wholeWith WRITE setWholeWith NOTIFY wholeWithChanged)
 public:
     explicit DuvivOutlineTrace(QQuickItem* parent = nullptr);
 
@@ -260,6 +260,7 @@ public:
 signals:
     void outlineChanged();
     void wholeChanged();
+    void wholeWithChanged();
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;

@@ -882,7 +882,10 @@ private:
         if (!counting || !renderer())
             return;
         int changed = 0;
-        for (const QSGSoftwareRenderableNode* node : static_cast<Renderer*>(renderer())->renderableNodes())
+        // Called through the base's member, named where it is public: the renderer is not a
+        // Renderer, only a QSGSoftwareRenderer.
+        const auto renderableNodes = &Renderer::renderableNodes;
+        for (const QSGSoftwareRenderableNode* node : (renderer()->*renderableNodes)())
             changed += node->isDirty() ? 1 : 0;
         m_changed = changed;
     }
@@ -981,6 +984,9 @@ TEST_F(X11ContentView, OpeningAndClosingDrawFewPartsAFrame)
         const QByteArray out = child.readAll();
         EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
         EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+        // Nor does the window's QML complain on the way (a binding that undoes itself is
+        // worked out again and again).
+        EXPECT_FALSE(out.contains("Binding loop")) << out.toStdString();
         return;
     }
     RenderedNotch notch(controller, vm.get());
