@@ -869,24 +869,27 @@ public:
     }
 
 private:
-    // The renderer's own list of the nodes it draws.
-    struct Renderer : QSGSoftwareRenderer {
-        using QSGAbstractSoftwareRenderer::renderableNodes;
-    };
     QSGSoftwareRenderer* renderer() const
     {
         return dynamic_cast<QSGSoftwareRenderer*>(QQuickWindowPrivate::get(m_window)->renderer);
     }
+    // The nodes the renderer draws, found from its scene graph's root: its own list of them
+    // is made again only as it draws, and may still name nodes removed since the frame before.
+    static int changedBelow(const QSGSoftwareRenderer* r, QSGNode* node)
+    {
+        int changed = 0;
+        for (QSGNode* child = node->firstChild(); child; child = child->nextSibling()) {
+            if (const QSGSoftwareRenderableNode* drawn = r->renderableNode(child))
+                changed += drawn->isDirty() ? 1 : 0;
+            changed += changedBelow(r, child);
+        }
+        return changed;
+    }
     void before()
     {
-        if (!counting || !renderer())
+        if (!counting || !renderer() || !renderer()->rootNode())
             return;
-        int changed = 0;
-        // Called through the base's member, named where it is public: the renderer is not a
-        // Renderer, only a QSGSoftwareRenderer.
-        const auto renderableNodes = &Renderer::renderableNodes;
-        for (const QSGSoftwareRenderableNode* node : (renderer()->*renderableNodes)())
-            changed += node->isDirty() ? 1 : 0;
+        const int changed = changedBelow(renderer(), renderer()->rootNode());
         m_changed = changed;
     }
     void after()
