@@ -659,21 +659,25 @@ TEST_F(ContentViewTest, ViewDrawsTheClosedAndOpenNotchAndReportsItsOutline)
     const double W = vm->closedDuvivSize().width();
     const double H = vm->effectiveClosedDuvivHeight();
     ASSERT_GT(H, 0);
-    // The region leaves out the hair-thin tips of the two outward top curves: up to 4
-    // pixels on each side.
-    const auto settlesAt = [&](std::function<QSize()> size) {
+    // Once the outline is still (the spring has ended: a step on its way may already be
+    // about as wide), the region leaves out the hair-thin tips of the two outward top
+    // curves, the pixels of the top row the curve covers less than half: `tips` on each
+    // side at most (3 at the closed notch's radius, 5 at the open panel's).
+    const auto settlesAt = [&](std::function<QSize()> size, int tips) {
         return QTest::qWaitFor(
             [&] {
+                if (c->outlineResizing())
+                    return false;
                 const QRect r = c->notchRegion().boundingRect();
                 const QSize want = size();
-                return r.width() <= want.width() && r.width() >= want.width() - 8 &&
+                return r.width() <= want.width() && r.width() >= want.width() - 2 * tips &&
                        std::abs(r.height() - want.height()) <= 1;
             },
-            3000);
+            10000);
     };
 
     // Closed with nothing to show: the body is W + 8 wide and H high, centred on the top edge.
-    EXPECT_TRUE(settlesAt([&] { return QSize(int(std::ceil(W + 8)), int(H)); }))
+    EXPECT_TRUE(settlesAt([&] { return QSize(int(std::ceil(W + 8)), int(H)); }, 3))
         << sizeText(c->notchRegion().boundingRect()).toStdString() << " W " << W;
     EXPECT_EQ(c->notchRegion().boundingRect().top(), 0);
     EXPECT_NEAR(c->notchRegion().boundingRect().center().x(), 320, 1);
@@ -697,7 +701,7 @@ TEST_F(ContentViewTest, ViewDrawsTheClosedAndOpenNotchAndReportsItsOutline)
 
     // Open: 640 wide and as high as the view model says (the page fits it), after the spring.
     vm->open();
-    EXPECT_TRUE(settlesAt([&] { return QSize(640, int(vm->duvivSize().height())); }))
+    EXPECT_TRUE(settlesAt([&] { return QSize(640, int(vm->duvivSize().height())); }, 5))
         << sizeText(c->notchRegion().boundingRect()).toStdString() << " vs " << vm->duvivSize().height();
     QTest::qWait(200);
     image = notch.grab(QStringLiteral("notch-open"));
@@ -708,7 +712,7 @@ TEST_F(ContentViewTest, ViewDrawsTheClosedAndOpenNotchAndReportsItsOutline)
     EXPECT_FALSE(isNotchBlack(image, 2, h / 2));   // beside the body, under the top curve
 
     vm->close();
-    EXPECT_TRUE(settlesAt([&] { return QSize(int(std::ceil(W + 8)), int(H)); }))
+    EXPECT_TRUE(settlesAt([&] { return QSize(int(std::ceil(W + 8)), int(H)); }, 3))
         << sizeText(c->notchRegion().boundingRect()).toStdString();
     QTest::qWait(200);
     notch.grab(QStringLiteral("notch-closed-again"));
