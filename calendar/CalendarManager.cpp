@@ -7,6 +7,7 @@
 #include "platform/HeapTrimmer.h"
 #include "platform/Scheduler.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QThreadPool>
 #include <algorithm>
@@ -33,6 +34,85 @@ void call(const CalendarManager::Then& then)
     if (then)
         then();
 }
+
+// Makes published lists again on the calling thread, each equal text and zone once. A list
+// read on a worker lies in that thread's heap, among what its reads made and freed since: a
+// few hundred bytes kept on each of its pages hold the whole page. Made anew where the heap
+// is trimmed, the worker's pages free up and go back with the trim.
+class Remade {
+public:
+    QString text(const QString& s)
+    {
+        if (s.isNull())
+            return {};
+        auto it = m_strings.constFind(s);
+        if (it == m_strings.cend())
+            it = m_strings.insert(s, QString(s.constData(), s.size()));
+        return *it;
+    }
+    std::optional<QString> text(const std::optional<QString>& s) { return s ? std::optional(text(*s)) : std::nullopt; }
+    QTimeZone zone(const QTimeZone& z)
+    {
+        auto it = m_zones.constFind(z.id());
+        if (it == m_zones.cend())
+            it = m_zones.insert(z.id(), QTimeZone(z.id()));
+        return *it;
+    }
+    CalendarModel calendar(const CalendarModel& c)
+    {
+        CalendarModel out = c;
+        out.id = text(c.id);
+        out.account = text(c.account);
+        out.title = text(c.title);
+        return out;
+    }
+    QList<CalendarModel> calendars(const QList<CalendarModel>& list)
+    {
+        QList<CalendarModel> out;
+        out.reserve(list.size());
+        for (const CalendarModel& c : list)
+            out.append(calendar(c));
+        return out;
+    }
+    EventModel event(const EventModel& e)
+    {
+        EventModel out = e;
+        out.id = text(e.id);
+        out.title = text(e.title);
+        out.location = text(e.location);
+        out.notes = text(e.notes);
+        if (e.url)
+            out.url = QUrl(e.url->toString());
+        out.calendar = calendar(e.calendar);
+        QList<Participant> people;
+        people.reserve(e.participants.size());
+        for (const Participant& p : e.participants) {
+            people.append(p);
+            people.last().name = text(p.name);
+        }
+        out.participants = std::move(people);
+        if (e.timeZone)
+            out.timeZone = zone(*e.timeZone);
+        return out;
+    }
+    QList<EventModel> events(const QList<EventModel>& list)
+    {
+        QList<EventModel> out;
+        out.reserve(list.size());
+        for (const EventModel& e : list)
+            out.append(event(e));
+        return out;
+    }
+    template<typename T>
+    static QList<T> copy(const QList<T>& list)
+    {
+        return QList<T>(list.cbegin(), list.cend());
+    }
+
+private:
+    QHash<QString, QString> m_strings;
+    QHash<QByteArray, QTimeZone> m_zones;
+};
 
 } // namespace
 
@@ -62,9 +142,11 @@ CalendarManager::CalendarManager(std::shared_ptr<CalendarService> service, Runne
     // What the store keeps only to answer the same spans again sooner goes once every panel
     // has stayed closed a while; what was published stays, and the next read works it out anew.
     // So does the two lists joined for the views, made again when a view next asks for it.
+    // The lists read on a worker are made again here (the same lists, announced to nobody).
     HeapTrimmer::shared().addReleaser(this, [this, service = m_service] {
         service->store().releaseKeptReads();
         m_combined.reset();
+        remakeLists();
     });
     if (start) {
         Scheduler::shared().soon([this, alive = std::weak_ptr<bool>(m_alive)] {
@@ -516,6 +598,27 @@ void CalendarManager::setEvents(KeyedEvents events)
     m_events = std::move(events.items);
     m_eventKeys = std::move(events.keys);
     m_combined.reset();
+}
+
+void CalendarManager::remakeLists()
+{
+    Remade made;
+    m_events = made.events(m_events);
+    m_upcoming = made.events(m_upcoming);
+    for (EventKeys* keys : {&m_eventKeys, &m_upcomingKeys}) {
+        keys->starts = Remade::copy(keys->starts);
+        keys->ends = Remade::copy(keys->ends);
+        keys->byStart = Remade::copy(keys->byStart);
+    }
+    m_all = made.calendars(m_all);
+    m_eventCalendars = made.calendars(m_eventCalendars);
+    m_reminderLists = made.calendars(m_reminderLists);
+    m_selected = made.calendars(m_selected);
+    m_writable = made.calendars(m_writable);
+    QMap<QDate, QList<QColor>> markers;
+    for (auto it = m_markers.cbegin(); it != m_markers.cend(); ++it)
+        markers.insert(it.key(), Remade::copy(it.value()));
+    m_markers = std::move(markers);
 }
 
 void CalendarManager::setUpcoming(KeyedEvents events)

@@ -122,6 +122,8 @@ private:
         EventKeys keys;
     };
     static KeyedEvents keyed(QList<EventModel> items);
+    // Makes the published lists again on this thread, the same; see the trim.
+    void remakeLists();
     void setEvents(KeyedEvents events);
     void setUpcoming(KeyedEvents events);
 

@@ -165,6 +165,15 @@ QList<Participant> CalendarService::makeParticipants(const StoredItem& item) con
     return out;
 }
 
+QTimeZone CalendarService::zone(const QString& id) const
+{
+    const QMutexLocker lock(&m_zonesMutex);
+    auto it = m_zones.constFind(id);
+    if (it == m_zones.cend())
+        it = m_zones.insert(id, QTimeZone(id.toUtf8()));
+    return *it;
+}
+
 EventModel CalendarService::makeEventModel(const StoredItem& item, const StoredCalendar& calendar) const
 {
     EventModel m;
@@ -193,9 +202,9 @@ EventModel CalendarService::makeEventModel(const StoredItem& item, const StoredC
         m.type = EventType::event(own);
     }
     if (!calendar.isSubscribed && !item.timeZone.isEmpty()) {
-        const QTimeZone zone(item.timeZone.toUtf8());
-        if (zone.isValid())
-            m.timeZone = zone;
+        const QTimeZone z = zone(item.timeZone);
+        if (z.isValid())
+            m.timeZone = z;
     }
     m.hasRecurrenceRules = item.recurring || item.detached;
     return m;

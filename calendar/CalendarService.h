@@ -3,7 +3,10 @@
 #include "calendar/CalendarModels.h"
 #include "platform/CalendarStore.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QStringList>
+#include <QTimeZone>
 #include <functional>
 #include <optional>
 
@@ -98,6 +101,11 @@ public:
 private:
     CalendarStore* m_store = nullptr;
     QList<StoredCalendar> storedCalendars(bool events, bool reminders) const;
+    // One zone per name for every item made: each zone made anew carries its own copy of the
+    // zone's description, which the items would keep.
+    QTimeZone zone(const QString& id) const;
+    mutable QMutex m_zonesMutex;
+    mutable QHash<QString, QTimeZone> m_zones;
 };
 
 } // namespace tindral

@@ -288,6 +288,62 @@ TEST_F(CalendarManagerTest, CombinedEventsListEachOccurrenceOnce)
     EXPECT_EQ(titles(), (QStringList{"early", "tie", "late", "next"}));
 }
 
+TEST_F(CalendarManagerTest, TheTrimMakesThePublishedListsAgainWithEachTextOnce)
+{
+    const CalendarModel a = calendar("a");
+    const auto made = [&a](int hour, const QString& title) {
+        EventModel e = item(a, local(2024, 1, 10, hour), local(2024, 1, 10, hour + 1));
+        e.title = title;
+        e.id = QStringLiteral("uid-") + title;
+        e.location = QStringLiteral("Room ") + title;
+        e.participants = {Participant{QStringLiteral("Ann ") + title, AttendanceStatus::accepted, true, false}};
+        e.timeZone = QTimeZone("Europe/Berlin");
+        return e;
+    };
+    // Each read answers with texts of its own, as a read on a worker makes them.
+    service->answer = [&](const QDateTime&, const QDateTime&, const QStringList&) {
+        return QList<EventModel>{made(9, QString::number(9)), made(11, QString::number(9)), made(13, QString::number(13))};
+    };
+    HeapTrimmer trimmer;
+    trimmer.setTrim([] {});
+    HeapTrimmer::setShared(&trimmer);
+    auto unset = qScopeGuard([] { HeapTrimmer::setShared(nullptr); });
+    auto m = make();
+    m->requestCalendarAccess();
+    m->setWeekStart(local(2024, 1, 10));
+    m->setMarkerRange(local(2024, 1, 1), local(2024, 2, 1));
+    const QList<EventModel> events = m->events(), upcoming = m->upcomingEvents();
+    const QList<CalendarModel> calendars = m->allCalendars();
+    const auto markers = m->eventMarkers();
+    ASSERT_EQ(events.size(), 3);
+    ASSERT_EQ(upcoming.size(), 3);
+    QSignalSpy changed(m.get(), &CalendarManager::eventsChanged);
+    trimmer.trimNow();
+
+    // The same lists, announced to nobody, sharing nothing with what the reads made.
+    EXPECT_EQ(m->events(), events);
+    EXPECT_EQ(m->upcomingEvents(), upcoming);
+    EXPECT_EQ(m->allCalendars(), calendars);
+    EXPECT_EQ(m->eventMarkers(), markers);
+    EXPECT_EQ(changed.count(), 0);
+    for (const auto& [now, before] : {std::pair{&m->events(), &events}, std::pair{&m->upcomingEvents(), &upcoming}}) {
+        EXPECT_NE(now->constData(), before->constData());
+        for (qsizetype i = 0; i < now->size(); ++i) {
+            const EventModel &e = now->at(i), &old = before->at(i);
+            for (const auto& [text, was] : {std::pair{&e.id, &old.id}, std::pair{&e.title, &old.title},
+                                            std::pair{&*e.location, &*old.location},
+                                            std::pair{&e.participants.at(0).name, &old.participants.at(0).name},
+                                            std::pair{&e.calendar.title, &old.calendar.title}})
+                EXPECT_NE(text->constData(), was->constData()) << qPrintable(*text);
+        }
+    }
+    EXPECT_NE(m->allCalendars().at(0).id.constData(), calendars.at(0).id.constData());
+    // Equal texts are kept once, in both lists alike.
+    EXPECT_EQ(m->events().at(0).title.constData(), m->events().at(1).title.constData());
+    EXPECT_EQ(m->events().at(0).title.constData(), m->upcomingEvents().at(0).title.constData());
+    EXPECT_EQ(m->combinedEvents().size(), 3);
+}
+
 TEST_F(CalendarManagerTest, DeniedStoreEmptiesTheLists)
 {
     const CalendarModel a = calendar("a");

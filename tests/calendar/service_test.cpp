@@ -115,6 +115,21 @@ TEST_F(CalendarServiceTest, ParticipantsOrganizerAndOwnAttendance)
     EXPECT_EQ(items[0].calendar.account, QStringLiteral("Other"));
 }
 
+TEST_F(CalendarServiceTest, ItemsInOneZoneHoldOneZone)
+{
+    // A zone is one pointer to what describes it; items in the same zone point to the same.
+    static_assert(sizeof(QTimeZone) == sizeof(void*));
+    const auto held = [](const EventModel& e) { return *reinterpret_cast<const void* const*>(&*e.timeZone); };
+    QList<EventModel> items = standups();
+    items += standups();
+    ASSERT_EQ(items.size(), 8);
+    for (const EventModel& e : items) {
+        ASSERT_TRUE(e.timeZone);
+        EXPECT_EQ(e.timeZone->id(), "Europe/Berlin");
+        EXPECT_EQ(held(e), held(items[0]));
+    }
+}
+
 TEST_F(CalendarServiceTest, OrganizerMissingFromAttendeesComesLast)
 {
     StoredItem item;
