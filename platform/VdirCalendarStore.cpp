@@ -346,6 +346,35 @@ struct VdirCalendarStore::Impl {
             index(p);
     }
 
+    // An item with its texts and lists made anew (`fresh` gives each text once).
+    template<typename Fresh, typename Copy>
+    static StoredItem remade(const StoredItem& in, const Fresh& fresh, const Copy& copy)
+    {
+        StoredItem out = in;
+        out.calendarId = fresh(in.calendarId);
+        out.uid = fresh(in.uid);
+        out.title = copy(in.title);
+        if (in.location)
+            out.location = copy(*in.location);
+        if (in.notes)
+            out.notes = copy(*in.notes);
+        if (in.url)
+            out.url = QUrl(in.url->toString());
+        out.timeZone = fresh(in.timeZone);
+        const auto person = [&](const StoredParticipant& p) {
+            return StoredParticipant{copy(p.name), copy(p.address), p.status};
+        };
+        QList<StoredParticipant> attendees;
+        attendees.reserve(in.attendees.size());
+        for (const StoredParticipant& p : in.attendees)
+            attendees.append(person(p));
+        out.attendees = std::move(attendees);
+        if (in.organizer)
+            out.organizer = person(*in.organizer);
+        out.absoluteAlarms = QList<QDateTime>(in.absoluteAlarms.cbegin(), in.absoluteAlarms.cend());
+        return out;
+    }
+
     // What tells the files, made anew on this thread, under `mutex`. It was made beside the
     // items (by the threads that indexed the files, then those that read them again): once
     // the items are let go of, it would hold a little of each page of those threads' memory,
@@ -370,6 +399,12 @@ struct VdirCalendarStore::Impl {
             for (const QString& uid : std::as_const(pf.uids))
                 uids.append(fresh(uid));
             pf.uids = std::move(uids);
+            // The reminders stay, and were made where the file was read.
+            QList<ParsedFile::Todo> todos;
+            todos.reserve(pf.todoItems.size());
+            for (const ParsedFile::Todo& t : std::as_const(pf.todoItems))
+                todos.append({t.changedOccurrence, remade(t.item, fresh, copy)});
+            pf.todoItems = std::move(todos);
             pf.cache = nullptr;   // the spans went; a read makes one again
             compact.insert(fresh(it.key()), std::move(pf));
         }

@@ -187,6 +187,7 @@ TEST_F(KeptItemsTest, ItemsLetGoOfAreReadAgainFromTheirFilesWhenAReadNeedsThem)
     ASSERT_FALSE(events.isEmpty());
     ASSERT_EQ(todos.size(), 1);
     const QList<StoredCalendar> calendars = vdir->calendars();
+    const QList<StoredItem> keptTodos = vdir->todos(ids);
     EXPECT_EQ(vdir->heldFiles(), 2);
     EXPECT_EQ(vdir->keptSeriesComponents(), 2);
     const int parsed = vdir->parseCount();
@@ -198,6 +199,11 @@ TEST_F(KeptItemsTest, ItemsLetGoOfAreReadAgainFromTheirFilesWhenAReadNeedsThem)
     EXPECT_EQ(vdir->keptZoneSets(), 0);
     EXPECT_EQ(vdir->keptOccurrences(), 0);
     EXPECT_EQ(vdir->spanCaches(), 0);   // nor a place for spans
+    // The reminders that stay are made anew where the reads were let go of, not kept as the
+    // file's reading made them.
+    EXPECT_EQ(rows(vdir->todos(ids)), todos);
+    EXPECT_NE(vdir->todos(ids).at(0).title.constData(), keptTodos.at(0).title.constData());
+    EXPECT_NE(vdir->todos(ids).at(0).uid.constData(), keptTodos.at(0).uid.constData());
     // The calendars, and which file holds an item, are known without reading a file.
     EXPECT_EQ(vdir->calendars().size(), calendars.size());
     EXPECT_EQ(vdir->calendars().first().hasTodos, calendars.first().hasTodos);
