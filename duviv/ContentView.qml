@@ -269,13 +269,14 @@ Item {
                                 drop.accepted = false   // nothing taken: the source hears so
                         }
 
-                        // The inner layout's rectangle inside the outline.
-                        Item {
+                        // The inner layout's rectangle inside the outline, worked out when a drag
+                        // asks (nothing follows the outline's every step for it).
+                        DuvivOutlineZone {
                             id: zone
-                            x: notch.x + container.innerInset
-                            y: 0
-                            width: Math.max(0, shape.width - 2 * container.innerInset)
-                            height: Math.max(0, shape.height - controller.edgePadding)
+                            outline: shape
+                            space: dropZone
+                            inset: container.innerInset
+                            bottomInset: controller.edgePadding
                         }
 
                         // Everything inside the outline. Where the window is cut to the outline
@@ -400,11 +401,13 @@ Item {
                         }
                     }
 
-                    // The outline's overlays, over the content.
+                    // The outline's overlays, over the content; following the body only while
+                    // one of them is shown.
                     Item {
-                        x: body.x
-                        width: body.width
-                        height: body.height
+                        readonly property bool follows: glow.visible || topEdgeLine.visible
+                        x: follows ? body.x : 0
+                        width: follows ? body.width : 0
+                        height: follows ? body.height : 0
 
                         // The idle face's glow along the outline.
                         Item {

@@ -931,4 +931,58 @@ void DuvivOutlineSpring::step(int ms)
     if (!moving)
         m_animation->stop();
 }
+DuvivOutlineZone::DuvivOutlineZone(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void DuvivOutlineZone::setOutline(QQuickItem* outline)
+{
+    if (outline == m_outline)
+        return;
+    m_outline = outline;
+    emit outlineChanged();
+}
+
+void DuvivOutlineZone::setSpace(QQuickItem* space)
+{
+    if (space == m_space)
+        return;
+    m_space = space;
+    emit spaceChanged();
+}
+
+void DuvivOutlineZone::setInset(double inset)
+{
+    if (inset == m_inset)
+        return;
+    m_inset = inset;
+    emit insetChanged();
+}
+
+void DuvivOutlineZone::setBottomInset(double inset)
+{
+    if (inset == m_bottomInset)
+        return;
+    m_bottomInset = inset;
+    emit insetChanged();
+}
+
+QRectF DuvivOutlineZone::rect() const
+{
+    if (!m_outline)
+        return {};
+    const QRectF zone(m_inset, 0, std::max(0.0, m_outline->width() - 2 * m_inset),
+                      std::max(0.0, m_outline->height() - m_bottomInset));
+    return m_space ? m_outline->mapRectToItem(m_space, zone) : zone;
+}
+
+bool DuvivOutlineZone::contains(const QPointF& point) const
+{
+    const QRectF zone = rect();
+    // As an item of that place and size contains a point.
+    return point.x() >= zone.left() && point.y() >= zone.top() && point.x() < zone.left() + zone.width()
+           && point.y() < zone.top() + zone.height();
+}
+
 } // namespace tindral

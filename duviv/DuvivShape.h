@@ -314,4 +314,45 @@ private:
     QList<QMetaObject::Connection> m_connections;
 };
 
+// The part of an outline's rectangle (`outline`, a DuvivShapeItem or any item, in the same
+// window) less `inset` at each side and `bottomInset` at the bottom, worked out from where the
+// outline stands only when asked: a containment mask for an item that stays still while the
+// outline moves (`space`, whose coordinates the points asked about are in), which then need
+// follow none of the outline's steps:
+//   DropArea { id: drops; containmentMask: DuvivOutlineZone { outline: shape; space: drops; inset: 12 } }
+class DuvivOutlineZone : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickItem* outline READ outline WRITE setOutline NOTIFY outlineChanged)
+    Q_PROPERTY(QQuickItem* space READ space WRITE setSpace NOTIFY spaceChanged)
+    Q_PROPERTY(double inset READ inset WRITE setInset NOTIFY insetChanged)
+    Q_PROPERTY(double bottomInset READ bottomInset WRITE setBottomInset NOTIFY insetChanged)
+public:
+    explicit DuvivOutlineZone(QObject* parent = nullptr);
+
+    QQuickItem* outline() const { return m_outline; }
+    void setOutline(QQuickItem* outline);
+    QQuickItem* space() const { return m_space; }
+    void setSpace(QQuickItem* space);
+    double inset() const { return m_inset; }
+    void setInset(double inset);
+    double bottomInset() const { return m_bottomInset; }
+    void setBottomInset(double inset);
+
+    // The zone now, in `space`'s coordinates (empty without an outline).
+    Q_INVOKABLE QRectF rect() const;
+    Q_INVOKABLE bool contains(const QPointF& point) const;
+
+signals:
+    void outlineChanged();
+    void spaceChanged();
+    void insetChanged();
+
+private:
+    QPointer<QQuickItem> m_outline;
+    QPointer<QQuickItem> m_space;
+    double m_inset = 0;
+    double m_bottomInset = 0;
+};
+
 } // namespace tindral

@@ -722,6 +722,29 @@ TEST_F(ContentViewTest, ViewDrawsTheClosedAndOpenNotchAndReportsItsOutline)
 // the outline.
 class X11ContentView : public ContentViewTest {
 protected:
+    // Whether this check ran in a child process drawing with the software renderer (whose
+    // frames it counts), which this program draws with only when asked to at its start. Asked
+    // so, the child runs the check alone, and this returns false there.
+    bool runsInSoftwareChild(const char* test)
+    {
+        if (qgetenv("QT_QUICK_BACKEND") == "software")
+            return false;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=X11ContentView.") + QLatin1String(test)});
+        EXPECT_TRUE(child.waitForFinished(300000));
+        const QByteArray out = child.readAll();
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+        // Nor does the window's QML complain on the way (a binding that undoes itself is
+        // worked out again and again).
+        EXPECT_FALSE(out.contains("Binding loop")) << out.toStdString();
+        return true;
+    }
     // The panel made and kept (a moment after start), then opened and closed once, with a
     // frame drawn first: what a test counts next is a later opening, its views built.
     void openAndCloseOnce(QQuickWindow* window, ContentViewController* c)
@@ -977,25 +1000,8 @@ TEST_F(X11ContentView, TheOutlineAndWhatFollowsItMoveOnceAStep)
 // fading the page's picture is one).
 TEST_F(X11ContentView, OpeningAndClosingDrawFewPartsAFrame)
 {
-    // Counted in the software renderer's frames, which this program draws with only when
-    // asked to at its start: asked so, it runs this check alone.
-    if (qgetenv("QT_QUICK_BACKEND") != "software") {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=X11ContentView.OpeningAndClosingDrawFewPartsAFrame")});
-        ASSERT_TRUE(child.waitForFinished(300000));
-        const QByteArray out = child.readAll();
-        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-        EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
-        // Nor does the window's QML complain on the way (a binding that undoes itself is
-        // worked out again and again).
-        EXPECT_FALSE(out.contains("Binding loop")) << out.toStdString();
+    if (runsInSoftwareChild("OpeningAndClosingDrawFewPartsAFrame"))
         return;
-    }
     RenderedNotch notch(controller, vm.get());
     ASSERT_TRUE(notch.root);
     ContentViewController* c = notch.controller();
@@ -1026,6 +1032,93 @@ TEST_F(X11ContentView, OpeningAndClosingDrawFewPartsAFrame)
         // And no frame is drawn with nothing new in it (as one would be straight after each
         // frame where something changes while the window lays its items out).
         EXPECT_EQ(work.emptyFrames, 0);
+    }
+}
+
+namespace {
+// For every item under a root, the steps of the animations at which it changed place or size.
+class StepsEachItemMoved : public QQuickItemChangeListener {
+public:
+    explicit StepsEachItemMoved(QQuickItem* root) { watch(root); }
+    ~StepsEachItemMoved() override
+    {
+        for (const QPointer<QQuickItem>& item : std::as_const(m_items))
+            if (item)
+                QQuickItemPrivate::get(item)->removeItemChangeListener(this, QQuickItemPrivate::Geometry);
+    }
+    void itemGeometryChanged(QQuickItem* item, QQuickGeometryChange, const QRectF&) override
+    {
+        m_moved.insert(item);
+    }
+    void step()
+    {
+        for (QQuickItem* item : std::as_const(m_moved))
+            ++steps[item];
+        m_moved.clear();
+    }
+    // The items that moved at `atLeast` steps or more, by their type and name.
+    QStringList movedAtLeast(int atLeast) const
+    {
+        QStringList names;
+        for (auto it = steps.cbegin(); it != steps.cend(); ++it)
+            if (it.value() >= atLeast)
+                names << QString::fromLatin1(it.key()->metaObject()->className()) + QLatin1Char(' ')
+                             + it.key()->objectName() + QLatin1Char(' ') + QString::number(it.value());
+        names.sort();
+        return names;
+    }
+    QHash<QQuickItem*, int> steps;
+
+private:
+    void watch(QQuickItem* item)
+    {
+        QQuickItemPrivate::get(item)->addItemChangeListener(this, QQuickItemPrivate::Geometry);
+        m_items << item;
+        for (QQuickItem* child : item->childItems())
+            watch(child);
+    }
+    QList<QPointer<QQuickItem>> m_items;
+    QSet<QQuickItem*> m_moved;
+};
+} // namespace
+
+// While the panel opens and closes, few items follow the outline's steps: the outline, the
+// notch's rectangle around it, the frame the page's picture stands in and the picture in it
+// (and, at the end of a closing, the closed content and what holds it). The drop zone is
+// worked out from the outline when a drag asks, and what is hidden stays where it is.
+TEST_F(X11ContentView, FewItemsFollowTheOutline)
+{
+    // As the software renderer draws it (where effects cut the body to the outline, its mask
+    // follows the outline too).
+    if (runsInSoftwareChild("FewItemsFollowTheOutline"))
+        return;
+    RenderedNotch notch(controller, vm.get());
+    ASSERT_TRUE(notch.root);
+    ContentViewController* c = notch.controller();
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(notch.window.get()));
+    if (!c->outlineCutsContent())
+        GTEST_SKIP() << "the panel is held still only where the window is cut to the outline";
+    QSignalSpy frames(notch.window.get(), &QQuickWindow::frameSwapped);
+    openAndCloseOnce(notch.window.get(), c);
+    if (HasFatalFailure())
+        return;
+    QQuickItem* shape = findItem(notch.window->contentItem(), "outline");
+    ASSERT_TRUE(shape);
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "opening" : "closing");
+        StepsEachItemMoved moved(notch.window->contentItem());
+        StepProbe probe([&] { moved.step(); });
+        probe.start();
+        open ? vm->open() : vm->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !c->outlineResizing(); }, 5000));
+        ASSERT_TRUE(frames.wait(5000));
+        probe.stop();
+        const int steps = moved.steps.value(shape);
+        ASSERT_GT(steps, 8);
+        // Following the outline: moved at a sixth of its steps or more.
+        const QStringList following = moved.movedAtLeast(steps / 6);
+        EXPECT_LE(following.size(), open ? 4 : 7) << following.join(QStringLiteral(", ")).toStdString();
     }
 }
 

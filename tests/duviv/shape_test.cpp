@@ -2,6 +2,7 @@
 #include "duviv/DuvivFadeCover.h"
 #include "duviv/DuvivShadowItem.h"
 
+#include <QDebug>
 #include <QImage>
 #include <QPainter>
 #include <QQuickWindow>
@@ -397,6 +398,48 @@ TEST(DuvivShape, OutlineFrameStandsOnTheOutlineWhereverItsParentIs)
     frame.setOutline(nullptr);
     stage.setHeight(300);
     EXPECT_EQ(QRectF(frame.position(), frame.size()), QRectF(0, 0, 568, 300));
+}
+
+// A drop zone takes the outline's place and size of the moment it is asked about, less its
+// insets, in the coordinates of the still item that asks.
+TEST(DuvivShape, OutlineZoneIsWhereTheOutlineStandsWhenAsked)
+{
+    QQuickItem column;
+    column.setSize(QSizeF(640, 500));
+    QQuickItem notch(&column);
+    DuvivShapeItem shape(&notch);
+    QQuickItem drops(&column);
+    drops.setSize(column.size());
+    DuvivOutlineZone zone;
+    zone.setOutline(&shape);
+    zone.setSpace(&drops);
+    zone.setInset(12);
+    zone.setBottomInset(4);
+    struct Case {
+        double x;
+        QSizeF size;
+        QPointF point;
+        bool inside;
+    };
+    const Case cases[] = {
+        {227, {186, 32}, {320, 10}, true},
+        {227, {186, 32}, {227 + 12, 0}, true},
+        {227, {186, 32}, {227 + 11.5, 10}, false},       // within the side inset
+        {227, {186, 32}, {227 + 186 - 12, 10}, false},   // the right edge is outside
+        {227, {186, 32}, {320, 28}, false},              // within the bottom inset
+        {36, {568, 400}, {60, 300}, true},               // opened: the same point now inside
+        {36, {568, 400}, {320, 397}, false},
+        {320, {0, 0}, {320, 0}, false},                  // no outline to speak of
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QDebug::toString(c.point).toStdString());
+        notch.setX(c.x);
+        shape.setSize(c.size);
+        EXPECT_EQ(zone.contains(c.point), c.inside);
+    }
+    notch.setX(36);
+    shape.setSize(QSizeF(568, 400));
+    EXPECT_EQ(zone.rect(), QRectF(48, 0, 544, 396));
 }
 
 // A fade cover is drawn in bands that fill it edge to edge, none higher than asked.
