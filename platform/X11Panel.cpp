@@ -148,22 +148,28 @@ WId activeWindow()
     // Asked of the server once (the application keeps its one connection).
     static const Atom activeProperty = atom(d, "_NET_ACTIVE_WINDOW");
     static const Atom checkProperty = atom(d, "_NET_SUPPORTING_WM_CHECK");
-    // The three questions go out together, so the answers come in one round trip to the
-    // server: the window manager's active window; the server's own focus, which tells who
-    // types where no window manager keeps the property; and the window manager's check
-    // window, where a window manager parks the keyboard when no window of its clients has it
-    // (openbox does): that is nobody's.
+    static const Atom screenSelection = atom(d, QStringLiteral("WM_S%1").arg(DefaultScreen(d)).toLatin1().constData());
+    // The questions go out together, so the answers come in one round trip to the server:
+    // the window manager's active window; whether a window manager holds the screen (one
+    // that has gone leaves the property behind, naming a window it activated, which may be
+    // gone too); the server's own focus, which tells who types where no window manager keeps
+    // the property; and the window manager's check window, where a window manager parks the
+    // keyboard when no window of its clients has it (openbox does): that is nobody's.
     const xcb_get_property_cookie_t activeAsked =
         xcb_get_property(c, 0, root, xcb_atom_t(activeProperty), XCB_ATOM_WINDOW, 0, 1);
+    const xcb_get_selection_owner_cookie_t managerAsked = xcb_get_selection_owner(c, xcb_atom_t(screenSelection));
     const xcb_get_input_focus_cookie_t focusAsked = xcb_get_input_focus(c);
     const xcb_get_property_cookie_t checkAsked =
         xcb_get_property(c, 0, root, xcb_atom_t(checkProperty), XCB_ATOM_WINDOW, 0, 1);
     const xcb_window_t active = windowProperty(c, activeAsked);
+    xcb_get_selection_owner_reply_t* managerReply = xcb_get_selection_owner_reply(c, managerAsked, nullptr);
+    const bool managed = managerReply && managerReply->owner != XCB_NONE;
+    free(managerReply);
     xcb_get_input_focus_reply_t* focusReply = xcb_get_input_focus_reply(c, focusAsked, nullptr);
     const xcb_window_t focus = focusReply ? focusReply->focus : xcb_window_t(XCB_NONE);
     free(focusReply);
     const xcb_window_t check = windowProperty(c, checkAsked);
-    if (active != XCB_NONE)
+    if (active != XCB_NONE && managed)
         return WId(active);
     if (focus != XCB_NONE && focus != XCB_INPUT_FOCUS_POINTER_ROOT && focus != root && focus != check)
         return WId(focus);

@@ -162,7 +162,10 @@ protected:
         wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         wm.waitForStarted();
         Display* d = XOpenDisplay(nullptr);
-        waitFor([d] { return test::openboxReady(d); });
+        {
+            test::OpenboxProbe probe(d);
+            waitFor([&] { return probe.ready(); });
+        }
         XCloseDisplay(d);
     }
     QProcess wm;

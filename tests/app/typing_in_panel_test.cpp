@@ -235,8 +235,9 @@ protected:
         if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
             return false;
         test::endWithTheTest(wm);
+        test::OpenboxProbe probe(client);
         wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        return wm.waitForStarted() && waitFor([this] { return windowManagerRunning() && test::openboxReady(client); }, 15000);
+        return wm.waitForStarted() && waitFor([&] { return windowManagerRunning() && probe.ready(); }, 15000);
     }
     bool windowManagerRunning() const
     {

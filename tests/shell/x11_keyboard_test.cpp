@@ -70,7 +70,8 @@ TEST_F(X11PanelKeyboard, TakingTheKeyboardWaitsOnNoAnswerFromTheServer)
 
 // Who has the keyboard, read before the panel takes it (so that it gets it back): the
 // questions go out together and are answered in one round trip, whether a window manager
-// names the active window or, without one, the server's own focus tells.
+// names the active window or, without one, the server's own focus tells, also where a window
+// manager that has gone left the name of the window it activated last.
 TEST_F(X11PanelKeyboard, WhoHasTheKeyboardIsOneRoundTripToTheServer)
 {
     Display* other = XOpenDisplay(nullptr);
@@ -83,6 +84,11 @@ TEST_F(X11PanelKeyboard, WhoHasTheKeyboardIsOneRoundTripToTheServer)
                                         CopyFromParent, CWOverrideRedirect, &attributes);
     const Window named = XCreateWindow(other, root, 200, 700, 100, 100, 0, CopyFromParent, InputOutput,
                                        CopyFromParent, CWOverrideRedirect, &attributes);
+    // The window manager's claim on the screen, as a window manager holds it while it runs.
+    const Window manager = XCreateWindow(other, root, 0, 0, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
+                                         CWOverrideRedirect, &attributes);
+    const Atom screen = XInternAtom(other, "WM_S0", False);
+    ASSERT_EQ(XGetSelectionOwner(other, screen), Window(None)) << "a window manager runs on this display";
     XMapWindow(other, typing);
     XSync(other, False);
     XSetInputFocus(other, typing, RevertToPointerRoot, CurrentTime);
@@ -102,13 +108,16 @@ TEST_F(X11PanelKeyboard, WhoHasTheKeyboardIsOneRoundTripToTheServer)
     struct Case {
         const char* what;
         Window active;   // named on the root; None: no property
+        bool managed;    // a window manager holds the screen
         Window expected;
     } cases[] = {
-        {"without a window manager: the server's focus", None, typing},
-        {"a window manager names the active window", named, named},
+        {"without a window manager: the server's focus", None, false, typing},
+        {"a window manager names the active window", named, true, named},
+        {"a window manager that has gone left its active window named: the server's focus", named, false, typing},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        XSetSelectionOwner(other, screen, c.managed ? manager : None, CurrentTime);
         if (c.active != None)
             XChangeProperty(other, root, activeProperty, XA_WINDOW, 32, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(&c.active), 1);
@@ -131,7 +140,9 @@ TEST_F(X11PanelKeyboard, WhoHasTheKeyboardIsOneRoundTripToTheServer)
                         reinterpret_cast<const unsigned char*>(&leftValue), 1);
     else
         XDeleteProperty(other, root, activeProperty);
+    XSetSelectionOwner(other, screen, None, CurrentTime);
     XDestroyWindow(other, typing);
     XDestroyWindow(other, named);
+    XDestroyWindow(other, manager);
     XCloseDisplay(other);
 }

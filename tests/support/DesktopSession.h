@@ -103,8 +103,9 @@ public:
             return false;
         m_wm.setProcessEnvironment(environment());
         endWithTheTest(m_wm);
+        OpenboxProbe probe(m_x);
         m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        return waitFor([&] { return openboxReady(m_x); });
+        return waitFor([&] { return probe.ready(); });
     }
 
     // The settings the application starts with.

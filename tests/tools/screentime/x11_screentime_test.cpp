@@ -59,7 +59,11 @@ TEST(X11ScreenTime, ActiveWindowChangesAreCountedWithoutPolling)
         wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         // The windows below are mapped once it has finished starting.
         Display* d = XOpenDisplay(nullptr);
-        const bool ready = waitUntil([d] { return test::openboxReady(d); }, 30);
+        bool ready = false;
+        {
+            test::OpenboxProbe probe(d);
+            ready = waitUntil([&] { return probe.ready(); }, 30);
+        }
         XCloseDisplay(d);
         ASSERT_TRUE(ready);
     }
@@ -174,7 +178,11 @@ TEST(X11ScreenTime, WindowsTakeTheEntryTheirClassBelongsTo)
         wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         ASSERT_TRUE(wm.waitForStarted());
         Display* d = XOpenDisplay(nullptr);
-        const bool ready = waitUntil([d] { return test::openboxReady(d); }, 30);
+        bool ready = false;
+        {
+            test::OpenboxProbe probe(d);
+            ready = waitUntil([&] { return probe.ready(); }, 30);
+        }
         XCloseDisplay(d);
         ASSERT_TRUE(ready);
     }
