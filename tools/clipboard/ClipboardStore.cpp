@@ -6,6 +6,7 @@
 #include "platform/Diagnostics.h"
 #include "platform/FileManager.h"
 #include "platform/FrontmostApplication.h"
+#include "platform/HeapTrimmer.h"
 #include "platform/JsonFile.h"
 #include "platform/Pasteboard.h"
 #include "platform/Paths.h"
@@ -124,6 +125,9 @@ ClipboardStore::ClipboardStore(const QString& folder, QObject* parent)
     load();
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &ClipboardStore::flush);
+    // The pictures are the page's: once the panels have closed they go, and the page reads
+    // those it shows again, on a worker, when it next opens.
+    HeapTrimmer::shared().addReleaser(this, [this] { m_imageCache.clear(); });
 }
 
 ClipboardStore::~ClipboardStore()

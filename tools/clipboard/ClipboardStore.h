@@ -95,6 +95,8 @@ public:
     // The same without waiting: the cached picture, or a null image while it is read on a
     // worker (thumbnailReady follows). A file that cannot be read is not tried again.
     QImage thumbnail(const ClipItem& item);
+    // How many pictures are kept for the page.
+    int keptPictures() const { return int(m_imageCache.count()); }
     void removeImageFile(const ClipItem& item);
 
     // Writes a pending save now (the application is quitting).

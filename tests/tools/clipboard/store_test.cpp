@@ -1,9 +1,11 @@
 #include "ClipboardFixture.h"
+#include "platform/HeapTrimmer.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 
 namespace tindral::test {
 
@@ -339,6 +341,7 @@ TEST_F(ClipStore, ThumbnailsWithoutWaiting)
     clock.runPending();
     EXPECT_EQ(ready, QStringList{*image.imageFile});
     EXPECT_EQ(s.thumbnail(image).size(), QSize(480, 240));
+    EXPECT_EQ(s.keptPictures(), 1);
 
     QFile f(s.imagePath(broken));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -352,6 +355,28 @@ TEST_F(ClipStore, ThumbnailsWithoutWaiting)
     EXPECT_TRUE(s.thumbnail(broken).isNull());
     clock.runPending();
     EXPECT_EQ(ready.size(), 1);
+}
+
+// The pictures read for the page go when the heap is trimmed after the panels closed, and
+// are read again when asked for.
+TEST_F(ClipStore, PicturesGoWhenTheHeapIsTrimmed)
+{
+    HeapTrimmer trimmer;
+    trimmer.setTrim([] {});
+    HeapTrimmer::setShared(&trimmer);
+    auto unset = qScopeGuard([] { HeapTrimmer::setShared(nullptr); });
+    ClipboardStore& s = makeStore();
+    copy({{QStringLiteral("image/png"), png(40, 40, Qt::blue)}});
+    const ClipItem image = s.items().at(0);
+    EXPECT_TRUE(s.thumbnail(image).isNull());
+    clock.runPending();
+    EXPECT_EQ(s.image(image).size(), QSize(40, 40));
+    EXPECT_EQ(s.keptPictures(), 1);
+    trimmer.trimNow();
+    EXPECT_EQ(s.keptPictures(), 0);
+    EXPECT_TRUE(s.thumbnail(image).isNull());
+    clock.runPending();
+    EXPECT_EQ(s.thumbnail(image).size(), QSize(40, 40));
 }
 
 } // namespace tindral::test
