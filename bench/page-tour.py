@@ -81,6 +81,7 @@ class Tour:
         self.dock_y = None
         self.dock_x0 = None
         self.pointer = Pointer()
+        self.detail = False
 
     def panel(self):
         return self.screen.rows(range(30, 520, 24), x=520, width=880, step=4)
@@ -98,6 +99,17 @@ class Tour:
         so.xdotool("mousemove", 960, 4)
         so.xdotool("mousemove", 961, 6)
         first = self.screen.wait_change(self.panel, before, t0, limit=10)
+        if self.detail and first is not None:
+            # Which of the panel's rows changed, as the opening goes on.
+            self.seen = []
+            width = len(before) // len(range(30, 520, 24))
+            while time.monotonic() - t0 < first + 0.15:
+                now = self.panel()
+                rows = [sum(a != b for a, b in zip(now[i:i + width], before[i:i + width]))
+                        for i in range(0, len(now), width)]
+                self.seen.append((time.monotonic(), rows))
+                if len(self.seen) == 1:
+                    self.first_pixels = [(520 + 4 * i, "%06x>%06x" % (b, a)) for i, (a, b) in enumerate(zip(now[:width], before[:width])) if a != b]
         return t0, c0, first
 
     def close(self):
@@ -170,6 +182,8 @@ class Tour:
 
     def visit(self, page):
         if page == "home":
+            self.sampler.wait_idle()
+            self.record(page)
             t0, c0, first = self.open_home()
             time.sleep(self.hold)
             stall, at, cpu, built = self.measure(t0, c0, t0)
@@ -180,6 +194,15 @@ class Tour:
             opened = [m[0] for m in so.marks(self.log, "hover-open") if m[0] >= t0]
             if built is not None and opened:
                 built -= (opened[0] - t0) * 1000
+            if self.detail and opened and first is not None:
+                # From the hover's opening: the frames drawn and the first change seen.
+                o = opened[0]
+                frames = ["%.0f" % ((f - o) * 1000) for f in self.frames() if o <= f <= o + 0.25]
+                print("  home: opened %.0f ms after the move; first change %.0f ms after it; frames at %s" % (
+                    (o - t0) * 1000, first + HOVER_DELAY * 1000 - (o - t0) * 1000, " ".join(frames)), flush=True)
+                print("    first changed pixels of the row at y 30: %s" % self.first_pixels, flush=True)
+                for at, rows in self.seen[:6]:
+                    print("    %.0f ms: changed pixels per row %s" % ((at - o) * 1000, rows[:8]), flush=True)
             self.close()
             return first, built, stall, cpu
         self.open_home()
@@ -211,6 +234,8 @@ def main():
     parser.add_argument("--later", type=int, default=1, help="tours after the first (later openings)")
     parser.add_argument("--pages", default="", help="comma-separated pages (default: all fifteen)")
     parser.add_argument("--hold", type=float, default=1.5, help="seconds each page is held open")
+    parser.add_argument("--memory", type=int, default=1, help="0: no memory figures after the first tour (short runs)")
+    parser.add_argument("--detail", action="store_true", help="home: print the frames drawn after the hover's opening")
     parser.add_argument("--label", default="")
     parser.add_argument("--log", default="", help="keep the app's output (its timing marks) here")
     parser.add_argument("--profile", default="", help="record each opening with perf into this folder")
@@ -248,6 +273,7 @@ def main():
             os.makedirs(args.profile, exist_ok=True)
         tour = Tour(app, log, screen, sampler, args.hold, args.profile)
         tour.closed = tour.panel()
+        tour.detail = args.detail
         rest = rss_mb(app.pid)
 
         tour.dock_x0 = 960 - 226      # the first icon's middle: the capsule is centred
@@ -269,7 +295,7 @@ def main():
                 print("%s %s opening: %-12s first change %s, page built %s, longest stall %.0f ms, processor %.0f ms" % (
                     label, kind, page, "%.0f ms" % first if first is not None else "none",
                     "%.0f ms" % built if built is not None else "-", stall, cpu), flush=True)
-            if n == 0:
+            if n == 0 and args.memory:
                 last = 0
                 for at in (5, 15, 30, 45):
                     time.sleep(at - last)

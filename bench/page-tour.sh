@@ -7,6 +7,8 @@
 #   bench/page-tour.sh [path/to/Tindral] [scale …]
 #   bench/page-tour.sh build/bin/Tindral 1 2
 #   ROUNDS=1 LATER=0 PAGES=stats,units bench/page-tour.sh build/bin/Tindral 1
+# DETAIL=1 prints, for home, when the hover opened it and the frames drawn after.
+# MEMORY=0 leaves out the memory figures after the first tour (and their 45 s wait).
 # CORES=a-b runs the app on those cores and the bench's own work (X server, sampler) on the
 # others; LOAD=n runs `stress-ng --cpu n` for the whole run on the app's cores (half of them:
 # CORES=0,1 LOAD=1). PROFILE=1 records each page's opening with `perf record -g` (PROFILE=dir
@@ -44,7 +46,7 @@ for round in $(seq 1 "${ROUNDS:-3}"); do
     for scale in "${scales[@]}"; do
         echo "== round $round, x$scale, load $(cut -d' ' -f1-3 /proc/loadavg)${LOAD:+, stress-ng --cpu $LOAD}"
         "${rest[@]}" xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" dbus-run-session -- \
-            python3 "$here/page-tour.py" "$app" --scale "$scale" --later "${LATER:-1}" \
+            python3 "$here/page-tour.py" "$app" --scale "$scale" --later "${LATER:-1}" --memory "${MEMORY:-1}" ${DETAIL:+--detail} \
             ${PAGES:+--pages "$PAGES"} ${PROFILE:+--profile "$(profile_dir "$round" "$scale")"} --label "round $round x$scale" ${CORES:+--cores "$CORES"}
     done
 done

@@ -15,6 +15,7 @@
 #include "media/MusicManager.h"
 #include "platform/BenchTrace.h"
 #include "platform/Diagnostics.h"
+#include "platform/HeapTrimmer.h"
 #include "shell/ShellServices.h"
 #include "shell/FeatureRegistry.h"
 
@@ -523,6 +524,8 @@ void ContentViewController::handleHover(bool hovering)
             double delay = read(keys::minimumHoverDuration);
             if (!std::isfinite(delay) || delay < 0)
                 delay = 0;
+            // What the opening needs to know of memory at rest is read during the wait.
+            HeapTrimmer::shared().panelMayOpen(delay);
             m_hoverTask = Scheduler::shared().after(delay, this, [this] {
                 if (m_vm && !m_vm->isOpen() && m_isHovering && !coordinator()->sneakPeek().show) {
                     trace::mark("hover-open");

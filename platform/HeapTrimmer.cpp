@@ -43,12 +43,32 @@ void HeapTrimmer::releaseThreadCache()
 #endif
 }
 
-void HeapTrimmer::panelOpened(const void* panel)
+void HeapTrimmer::recordFilePages(bool opening)
 {
     // What is in memory at rest, before any panel built anything: what comes in later is
     // let go once they have all closed.
-    if (!m_filePages)
-        m_filePages = std::make_unique<FilePageRecord>(FilePageRecord::take());
+    if (m_filePages)
+        return;
+    m_recordWork.cancel();
+    m_recordWork = {};
+    m_filePages = std::make_unique<FilePageRecord>(FilePageRecord::take());
+    ++m_filePageRecords;
+    m_recordedAsOpened = opening;
+}
+
+void HeapTrimmer::panelMayOpen(double seconds)
+{
+    if (m_filePages || !m_open.empty() || m_recordWork.isActive() || !(seconds > 0))
+        return;
+    // Halfway through the wait: the pointer's arrival has been drawn, and the opening is
+    // still far enough off for the read (a few milliseconds) to end before it.
+    m_recordWork = Scheduler::shared().after(seconds / 2, this, [this] { recordFilePages(false); });
+}
+
+void HeapTrimmer::panelOpened(const void* panel)
+{
+    // An opening that nothing announced records them itself, before it builds anything.
+    recordFilePages(true);
     if (std::find(m_open.begin(), m_open.end(), panel) == m_open.end())
         m_open.push_back(panel);
     m_work.cancel();

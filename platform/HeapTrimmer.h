@@ -28,6 +28,10 @@ public:
     explicit HeapTrimmer(QObject* parent = nullptr);
     ~HeapTrimmer() override;
 
+    // A panel may open in `seconds` (the pointer rests on the notch for the hover's delay):
+    // what is in memory at rest is recorded while it waits, so that the opening itself does
+    // not read the page map before its first frame.
+    void panelMayOpen(double seconds);
     // A panel opened or closed; `panel` tells panels apart (a view model, a window).
     void panelOpened(const void* panel);
     void panelClosed(const void* panel);
@@ -42,6 +46,10 @@ public:
     int trims() const { return m_trims; }
     // KiB of file pages let go at the last trim.
     long releasedFilePages() const { return m_releasedFilePages; }
+    // How many times the file pages at rest were recorded (once a run), and whether the last
+    // was as a panel opened.
+    int filePageRecords() const { return m_filePageRecords; }
+    bool recordedAsAPanelOpened() const { return m_recordedAsOpened; }
 
     // Gives back the freed blocks this thread's allocator cache keeps for reuse, which hold
     // on to their pages through a trim (part of the standard trim).
@@ -51,6 +59,7 @@ public:
     void trimNow();
 
 private:
+    void recordFilePages(bool opening);
     struct Releaser {
         QPointer<const QObject> context;
         bool hasContext = false;
@@ -62,6 +71,9 @@ private:
     // The file pages in memory when the first panel opened.
     std::unique_ptr<FilePageRecord> m_filePages;
     ScheduledWork m_work;
+    ScheduledWork m_recordWork;
+    int m_filePageRecords = 0;
+    bool m_recordedAsOpened = false;
     int m_trims = 0;
     long m_releasedFilePages = 0;
 };

@@ -9,6 +9,7 @@
 #include "duviv/PanGestureArea.h"
 #include "shell/SymbolImageProvider.h"
 #include "platform/NotificationCenter.h"
+#include "platform/HeapTrimmer.h"
 
 #include <QGuiApplication>
 #include <QDropEvent>
@@ -79,6 +80,34 @@ TEST_F(ContentViewTest, HoverOpensOnlyAfterTheMinimumHoverDuration)
     coordinator->assignSneakPeek(SneakPeek{true, SneakContentType::volume, 0.5, {}});
     clock.advance(0.31);
     EXPECT_FALSE(isOpen());
+}
+
+// The file pages in memory at rest are read (a few milliseconds) while the pointer rests on
+// the notch, not between the hover's opening and its first frame; an opening with no wait
+// reads them as it opens.
+TEST_F(ContentViewTest, MemoryAtRestIsReadWhileThePointerWaitsNotAsThePanelOpens)
+{
+    for (const double delay : {0.3, 0.0}) {
+        SCOPED_TRACE(delay);
+        HeapTrimmer trimmer;
+        trimmer.setTrim([] {});
+        HeapTrimmer::setShared(&trimmer);
+        write(keys::minimumHoverDuration, delay);
+        controller->handleHover(true);
+        if (delay > 0) {
+            clock.advance(delay * 0.9);
+            EXPECT_FALSE(isOpen());
+            EXPECT_EQ(trimmer.filePageRecords(), 1);
+        }
+        clock.advance(delay * 0.1 + 0.01);
+        EXPECT_TRUE(isOpen());
+        EXPECT_EQ(trimmer.filePageRecords(), 1);
+        EXPECT_EQ(trimmer.recordedAsAPanelOpened(), delay == 0);
+        vm->close();
+        controller->handleHover(false);
+        clock.advance(1);
+        HeapTrimmer::setShared(nullptr);
+    }
 }
 
 TEST_F(ContentViewTest, HoverWithoutOpenOnHoverHighlightsOnly)
