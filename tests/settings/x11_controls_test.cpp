@@ -293,16 +293,23 @@ protected:
         const int count = c->property("count").toInt();
         if (count < 2)
             return {};   // one entry (a single display): nothing to change to
+        // The last entry (a custom height shows its slider), or the one above it.
         const int current = c->property("currentIndex").toInt();
+        const int target = current == count - 1 ? count - 2 : count - 1;
+        // What an earlier change stored is written before the file is read to compare.
+        fileStore->flush();
         const QByteArray before = stored();
         click(globalPoint(c, QPointF(c->width() / 2, c->height() / 2)));
         QObject* popup = c->property("popup").value<QObject*>();
         if (!waitFor([&] { return popup && popup->property("opened").toBool(); }))
             return QStringLiteral(" the list did not open;");
-        // The last entry (a custom height shows its slider), or the one above it.
-        for (int i = current; i < count - 1; ++i)
+        // The list opens under the pointer, and the entry under a pointer that stays there is
+        // highlighted as the list moves in, whatever the keys chose: the hand leaves the list
+        // before the keys choose.
+        moveTo(window->mapToGlobal(QPoint(8, 8)));
+        for (int i = current; i < target; ++i)
             key(XK_Down);
-        if (current == count - 1)
+        if (target < current)
             key(XK_Up);
         key(XK_Return);
         waitFor([&] { return !popup->property("visible").toBool(); }, 3000);
