@@ -774,6 +774,14 @@ protected:
         EXPECT_FALSE(out.contains("Binding loop")) << out.toStdString();
         return true;
     }
+    // A frame drawn from now on. The last frame an animation asked for may already be on the
+    // screen when the test looks (on a busy machine the animations end in fewer, longer steps),
+    // so the window is asked for one.
+    static bool drawAgain(QQuickWindow* window, QSignalSpy& frames)
+    {
+        window->update();
+        return frames.wait(5000);
+    }
     // The panel made and kept (a moment after start), then opened and closed once, with a
     // frame drawn first: what a test counts next is a later opening, its views built.
     void openAndCloseOnce(QQuickWindow* window, ContentViewController* c)
@@ -901,13 +909,14 @@ public:
     {
         connect(window, &QQuickWindow::beforeRendering, this, &FrameWork::before, Qt::DirectConnection);
         connect(window, &QQuickWindow::frameSwapped, this, &FrameWork::after, Qt::DirectConnection);
+        window->installEventFilter(this);
     }
     // Whether frames are counted.
     bool counting = false;
     // Of each frame counted that drew anything.
     QList<int> changedNodes;
     QList<int> rectangles;
-    // Frames counted that drew nothing.
+    // Frames counted that drew nothing, and that the window was not asked to show again.
     int emptyFrames = 0;
     // The middle value of a frame's counts.
     static int median(QList<int> counts)
@@ -948,20 +957,30 @@ private:
         const int changed = changedBelow(renderer(), renderer()->rootNode());
         m_changed = changed;
     }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose)
+            m_exposed = true;
+        return false;
+    }
     void after()
     {
+        const bool exposed = std::exchange(m_exposed, false);
         if (!counting || !renderer())
             return;
         const int drawn = renderer()->flushRegion().rectCount();
         if (m_changed > 0 || drawn > 0) {
             changedNodes << m_changed;
             rectangles << drawn;
-        } else {
+        } else if (!exposed) {
+            // A frame that answers the X server's report of a part of the window to show
+            // again (as the window's shape changes) has reason to be drawn.
             ++emptyFrames;
         }
     }
     QQuickWindow* m_window;
     int m_changed = 0;
+    bool m_exposed = false;
 };
 } // namespace
 
@@ -1014,7 +1033,7 @@ TEST_F(X11ContentView, TheOutlineAndWhatFollowsItMoveOnceAStep)
         open ? vm->open() : vm->close();
         ASSERT_TRUE(c->outlineResizing());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !c->outlineResizing(); }, 5000));
-        ASSERT_TRUE(frames.wait(5000));
+        ASSERT_TRUE(drawAgain(notch.window.get(), frames));
     }
     probe.stop();
     EXPECT_GT(outline.stepsMoved, 4);
@@ -1048,7 +1067,7 @@ TEST_F(X11ContentView, OpeningAndClosingDrawFewPartsAFrame)
     // its cover and the fading wings.
     for (const bool open : {true, false}) {
         SCOPED_TRACE(open ? "opening" : "closing");
-        ASSERT_TRUE(frames.wait(5000));
+        ASSERT_TRUE(drawAgain(notch.window.get(), frames));
         work.clear();
         work.counting = true;
         open ? vm->open() : vm->close();
@@ -1141,7 +1160,7 @@ TEST_F(X11ContentView, FewItemsFollowTheOutline)
         probe.start();
         open ? vm->open() : vm->close();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !c->outlineResizing(); }, 5000));
-        ASSERT_TRUE(frames.wait(5000));
+        ASSERT_TRUE(drawAgain(notch.window.get(), frames));
         probe.stop();
         const int steps = moved.steps.value(shape);
         ASSERT_GT(steps, 8);
