@@ -6,7 +6,8 @@
 # shrinks with the same springs on the same renderer, the window cut to it at every frame as
 # the panel's is where nothing composites), driven by the same pointer moves. The two
 # alternate, `pairs` times under one virtual X server, so that both see the same machine.
-# Prints each pair, the medians and their ratio (want at most 1.5); and, for reference, the
+# Prints each pair (with the 1-minute load after it), the median of the pairs' ratios with their
+# least and most, the medians and their ratio (want at most 1.5); and, for reference, the
 # floor as a plain transparent window that is never cut (its shape is not seen on this
 # server, which composites nothing) and the ratio to it. The panel's
 # large redraws are what this weighs, so an environment setting of the drawing path
@@ -51,13 +52,15 @@ pin=()
         kill -TERM $pid; wait $pid 2>/dev/null || true
         awk -v t="$((t1 - t0))" -v n="$cycles" "BEGIN { printf \"%.1f\", t / 1e6 / n }"
     }
-    apps=(); floors=(); plains=()
+    apps=(); floors=(); plains=(); ratios=()
     for i in $(seq "$pairs"); do
         a=$(run "$app"); f=$(run "$floor"); p=$(run "$floor" --unshaped)
         apps+=("$a"); floors+=("$f"); plains+=("$p")
-        awk -v i="$i" -v a="$a" -v f="$f" -v p="$p" "BEGIN { printf \"pair %d: Tindral %.1f ms, floor %.1f ms per opening and closing: %.2fx (plain window %.1f ms: %.2fx)\n\", i, a, f, a / f, p, a / p }"
+        ratios+=("$(awk -v a="$a" -v f="$f" "BEGIN { printf \"%.3f\", a / f }")")
+        awk -v i="$i" -v a="$a" -v f="$f" -v p="$p" -v l="$(cut -d" " -f1 /proc/loadavg)" "BEGIN { printf \"pair %d: Tindral %.1f ms, floor %.1f ms per opening and closing: %.2fx (plain window %.1f ms: %.2fx), load %s\n\", i, a, f, a / f, p, a / p, l }"
     done
     median() { printf "%s\n" "$@" | sort -g | awk "{ v[NR] = \$1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }"; }
+    printf "%s\n" "${ratios[@]}" | sort -g | awk -v m="$(median "${ratios[@]}")" "{ v[NR] = \$1 } END { printf \"pairs: median %.2fx (%.2f-%.2f)\n\", m, v[1], v[NR] }"
     ma=$(median "${apps[@]}"); mf=$(median "${floors[@]}")
     echo "processor time per opening and closing: $ma ms (median, $cycles cycles a run)"
     echo "floor (the panel window bare, cut to its shape, the same springs and renderer): $mf ms"
