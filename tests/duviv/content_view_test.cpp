@@ -782,18 +782,41 @@ protected:
         window->update();
         return frames.wait(5000);
     }
-    // The panel made and kept (a moment after start), then opened and closed once, with a
-    // frame drawn first: what a test counts next is a later opening, its views built.
-    void openAndCloseOnce(QQuickWindow* window, ContentViewController* c)
+    // The notch drawn and shown, its panel made and kept (a moment after start), then opened
+    // and closed once, with a frame drawn first: what a test counts next is a later opening,
+    // its views built. Where the window is not cut to the outline the test is skipped, with
+    // `skipWhy`. The view's controller, or null where the test has failed or is skipped.
+    ContentViewController* openedAndClosedOnce(RenderedNotch& notch, const char* skipWhy)
     {
+        ContentViewController* c = notch.root ? notch.controller() : nullptr;
+        if (!c) {
+            ADD_FAILURE() << "the notch view was not made";
+            return nullptr;
+        }
+        QQuickWindow* window = notch.window.get();
+        if (!QTest::qWaitForWindowExposed(window)) {
+            ADD_FAILURE() << "the notch window was not shown";
+            return nullptr;
+        }
+        if (!c->outlineCutsContent()) {
+            [skipWhy] { GTEST_SKIP() << skipWhy; }();
+            return nullptr;
+        }
         QSignalSpy frames(window, &QQuickWindow::frameSwapped);
         window->update();
-        ASSERT_TRUE(frames.wait(5000));
+        if (!frames.wait(5000)) {
+            ADD_FAILURE() << "the notch window drew no frame";
+            return nullptr;
+        }
         clock.advance(ContentViewController::kPrepareOpenPanelSeconds + 0.1);
         for (const bool open : {true, false}) {
             open ? vm->open() : vm->close();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !c->outlineResizing(); }, 5000));
+            if (!QTest::qWaitFor([&] { return !c->outlineResizing(); }, 5000)) {
+                ADD_FAILURE() << (open ? "the opening" : "the closing") << " did not end";
+                return nullptr;
+            }
         }
+        return c;
     }
 };
 
@@ -1002,16 +1025,10 @@ static QQuickItem* findItem(QQuickItem* item, const char* name)
 TEST_F(X11ContentView, TheOutlineAndWhatFollowsItMoveOnceAStep)
 {
     RenderedNotch notch(controller, vm.get());
-    ASSERT_TRUE(notch.root);
-    ContentViewController* c = notch.controller();
-    ASSERT_TRUE(c);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(notch.window.get()));
-    if (!c->outlineCutsContent())
-        GTEST_SKIP() << "the picture follows the outline only where the window is cut to it";
-    QSignalSpy frames(notch.window.get(), &QQuickWindow::frameSwapped);
-    openAndCloseOnce(notch.window.get(), c);
-    if (HasFatalFailure())
+    ContentViewController* c = openedAndClosedOnce(notch, "the picture follows the outline only where the window is cut to it");
+    if (!c)
         return;
+    QSignalSpy frames(notch.window.get(), &QQuickWindow::frameSwapped);
     QQuickItem* frame = findItem(notch.window->contentItem(), "pageEntranceFrame");
     ASSERT_TRUE(frame);
     QQuickItem* shape = findItem(notch.window->contentItem(), "outline");
@@ -1051,16 +1068,10 @@ TEST_F(X11ContentView, OpeningAndClosingDrawFewPartsAFrame)
     if (runsInSoftwareChild("OpeningAndClosingDrawFewPartsAFrame"))
         return;
     RenderedNotch notch(controller, vm.get());
-    ASSERT_TRUE(notch.root);
-    ContentViewController* c = notch.controller();
-    ASSERT_TRUE(c);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(notch.window.get()));
-    if (!c->outlineCutsContent())
-        GTEST_SKIP() << "the parts drawn are the outline's edges only where the window is cut to it";
-    QSignalSpy frames(notch.window.get(), &QQuickWindow::frameSwapped);
-    openAndCloseOnce(notch.window.get(), c);
-    if (HasFatalFailure())
+    ContentViewController* c = openedAndClosedOnce(notch, "the parts drawn are the outline's edges only where the window is cut to it");
+    if (!c)
         return;
+    QSignalSpy frames(notch.window.get(), &QQuickWindow::frameSwapped);
     FrameWork work(notch.window.get());
     // At a frame: the one rectangle around the outline (and the header while its wings fade),
     // less the header's middle block where it is still; the outline's trace, the picture,
@@ -1141,16 +1152,10 @@ TEST_F(X11ContentView, FewItemsFollowTheOutline)
     if (runsInSoftwareChild("FewItemsFollowTheOutline"))
         return;
     RenderedNotch notch(controller, vm.get());
-    ASSERT_TRUE(notch.root);
-    ContentViewController* c = notch.controller();
-    ASSERT_TRUE(c);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(notch.window.get()));
-    if (!c->outlineCutsContent())
-        GTEST_SKIP() << "the panel is held still only where the window is cut to the outline";
-    QSignalSpy frames(notch.window.get(), &QQuickWindow::frameSwapped);
-    openAndCloseOnce(notch.window.get(), c);
-    if (HasFatalFailure())
+    ContentViewController* c = openedAndClosedOnce(notch, "the panel is held still only where the window is cut to the outline");
+    if (!c)
         return;
+    QSignalSpy frames(notch.window.get(), &QQuickWindow::frameSwapped);
     QQuickItem* shape = findItem(notch.window->contentItem(), "outline");
     ASSERT_TRUE(shape);
     for (const bool open : {true, false}) {
