@@ -4,6 +4,7 @@
 #include "calendar/CalendarSettings.h"
 #include "platform/BenchTrace.h"
 #include "platform/Diagnostics.h"
+#include "platform/FreshTexts.h"
 #include "platform/HeapTrimmer.h"
 #include "platform/Scheduler.h"
 
@@ -35,21 +36,11 @@ void call(const CalendarManager::Then& then)
         then();
 }
 
-// Makes published lists again on the calling thread, each equal text and zone once. A list
-// read on a worker lies in that thread's heap, among what its reads made and freed since: a
-// few hundred bytes kept on each of its pages hold the whole page. Made anew where the heap
-// is trimmed, the worker's pages free up and go back with the trim.
+// Makes published lists again on the calling thread, each equal text and zone once, so that
+// the worker's heap pages they lay among go back with the trim.
 class Remade {
 public:
-    QString text(const QString& s)
-    {
-        if (s.isNull())
-            return {};
-        auto it = m_strings.constFind(s);
-        if (it == m_strings.cend())
-            it = m_strings.insert(s, QString(s.constData(), s.size()));
-        return *it;
-    }
+    QString text(const QString& s) { return m_texts.once(s); }
     std::optional<QString> text(const std::optional<QString>& s) { return s ? std::optional(text(*s)) : std::nullopt; }
     QTimeZone zone(const QTimeZone& z)
     {
@@ -103,14 +94,8 @@ public:
             out.append(event(e));
         return out;
     }
-    template<typename T>
-    static QList<T> copy(const QList<T>& list)
-    {
-        return QList<T>(list.cbegin(), list.cend());
-    }
-
 private:
-    QHash<QString, QString> m_strings;
+    FreshTexts m_texts;
     QHash<QByteArray, QTimeZone> m_zones;
 };
 
@@ -606,9 +591,9 @@ void CalendarManager::remakeLists()
     m_events = made.events(m_events);
     m_upcoming = made.events(m_upcoming);
     for (EventKeys* keys : {&m_eventKeys, &m_upcomingKeys}) {
-        keys->starts = Remade::copy(keys->starts);
-        keys->ends = Remade::copy(keys->ends);
-        keys->byStart = Remade::copy(keys->byStart);
+        keys->starts = FreshTexts::copy(keys->starts);
+        keys->ends = FreshTexts::copy(keys->ends);
+        keys->byStart = FreshTexts::copy(keys->byStart);
     }
     m_all = made.calendars(m_all);
     m_eventCalendars = made.calendars(m_eventCalendars);
@@ -617,7 +602,7 @@ void CalendarManager::remakeLists()
     m_writable = made.calendars(m_writable);
     QMap<QDate, QList<QColor>> markers;
     for (auto it = m_markers.cbegin(); it != m_markers.cend(); ++it)
-        markers.insert(it.key(), Remade::copy(it.value()));
+        markers.insert(it.key(), FreshTexts::copy(it.value()));
     m_markers = std::move(markers);
 }
 

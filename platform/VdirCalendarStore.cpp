@@ -3,6 +3,7 @@
 #include "CalendarStoreIcal.h"
 
 #include "Diagnostics.h"
+#include "FreshTexts.h"
 #include "Scheduler.h"
 #include "VdirSyncConfig.h"
 
@@ -371,7 +372,7 @@ struct VdirCalendarStore::Impl {
         out.attendees = std::move(attendees);
         if (in.organizer)
             out.organizer = person(*in.organizer);
-        out.absoluteAlarms = QList<QDateTime>(in.absoluteAlarms.cbegin(), in.absoluteAlarms.cend());
+        out.absoluteAlarms = FreshTexts::copy(in.absoluteAlarms);
         return out;
     }
 
@@ -381,14 +382,9 @@ struct VdirCalendarStore::Impl {
     // which could then not go back to the system. Same contents, same order.
     void compactIndex()
     {
-        const auto copy = [](const QString& s) { return s.isNull() ? QString() : QString(s.constData(), s.size()); };
-        QHash<QString, QString> strings;   // each path, UID and calendar id once, made anew
-        const auto fresh = [&](const QString& s) {
-            auto it = strings.constFind(s);
-            if (it == strings.cend())
-                it = strings.insert(s, copy(s));
-            return *it;
-        };
+        const auto copy = [](const QString& s) { return FreshTexts::copy(s); };
+        FreshTexts texts;   // each path, UID and calendar id once, made anew
+        const auto fresh = [&](const QString& s) { return texts.once(s); };
         QHash<QString, ParsedFile> compact;
         compact.reserve(files.size());
         for (auto it = files.begin(); it != files.end(); ++it) {
