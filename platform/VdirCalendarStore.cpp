@@ -148,36 +148,49 @@ struct VdirCalendarStore::Impl {
     // keeps its components, to be expanded per span), never the file's whole parsed tree. An
     // edit parses the file again from disk.
     struct ParsedFile {
+        struct Todo {
+            bool changedOccurrence = false;   // has a RECURRENCE-ID
+            StoredItem item;
+        };
+        // What the file keeps beyond what tells it: what a read of its events needs and its
+        // reminders. Apart from the entry, so that the entry of a file whose events were let go
+        // of (most files, at rest) is small. Readers share it; it is made anew, not changed,
+        // but for the span cache, made at the file's first read under `mutex`.
+        struct Parts {
+            // The file's VTIMEZONEs, shared with every file that carries the same ones.
+            std::shared_ptr<icalcomponent> zones;
+            // The components of the series that repeat (none: null).
+            std::shared_ptr<icalcomponent> rules;
+            QList<Series> series;   // the file's events by UID (into `rules`, or fixed)
+            QList<Todo> todoItems;  // every VTODO, in file order
+            // Made at the file's first read of a span (most files of a settled calendar lie
+            // outside every span read).
+            std::shared_ptr<WindowCache> cache;
+        };
         QString calendarId;
         QDateTime mtime;
         qint64 size = -1;
         size_t contentHash = 0;   // of the text indexed, to tell an outside change at an edit
+        // Where the file's events lie, so that a query skips files outside its span; a
+        // series counts as unbounded.
+        qint64 spanStart = 0;
+        qint64 spanEnd = 0;
+        QStringList uids;       // its events' and reminders' UIDs, in file order
+        std::shared_ptr<Parts> parts;   // none: nothing kept
         bool readable = false;    // parsed, with events or reminders
         // Its events' series and zones are at hand; false once let go of while no view showed
         // the calendar (`releaseKeptReads`), read again from the file when a read needs them.
         // What tells the file (its calendar, times, span, UIDs) and its reminders stay.
         bool held = true;
-        // The file's VTIMEZONEs, shared with every file that carries the same ones.
-        std::shared_ptr<icalcomponent> zones;
-        // The components of the series that repeat (none: null).
-        std::shared_ptr<icalcomponent> rules;
-        struct Todo {
-            bool changedOccurrence = false;   // has a RECURRENCE-ID
-            StoredItem item;
-        };
-        QList<Todo> todoItems;   // every VTODO, in file order
         bool hasEvents = false;
         bool hasTodos = false;
-        // Where the file's events lie, so that a query skips files outside its span; a
-        // series counts as unbounded.
-        qint64 spanStart = 0;
-        qint64 spanEnd = 0;
         bool unbounded = false;
-        QList<Series> series;   // the file's events by UID (into `rules`, or fixed)
-        QStringList uids;       // its events' and reminders' UIDs, in file order
-        // Made at the file's first read of a span (most files of a settled calendar lie outside
-        // every span read).
-        std::shared_ptr<WindowCache> cache;
+
+        const QList<Todo>& todoItems() const
+        {
+            static const QList<Todo> none;
+            return parts ? parts->todoItems : none;
+        }
     };
     // What the files' window caches keep in all, and the caches, for dropping the windows
     // used longest ago store-wide (under `expandMutex`). Before `files`: it outlives them.
@@ -395,13 +408,20 @@ struct VdirCalendarStore::Impl {
             for (const QString& uid : std::as_const(pf.uids))
                 uids.append(fresh(uid));
             pf.uids = std::move(uids);
-            // The reminders stay, and were made where the file was read.
-            QList<ParsedFile::Todo> todos;
-            todos.reserve(pf.todoItems.size());
-            for (const ParsedFile::Todo& t : std::as_const(pf.todoItems))
-                todos.append({t.changedOccurrence, remade(t.item, fresh, copy)});
-            pf.todoItems = std::move(todos);
-            pf.cache = nullptr;   // the spans went; a read makes one again
+            if (pf.parts) {
+                // The reminders stay, and were made where the file was read. The spans went;
+                // a read makes a place for them again.
+                auto parts = std::make_shared<ParsedFile::Parts>();
+                parts->zones = pf.parts->zones;
+                parts->rules = pf.parts->rules;
+                parts->series = pf.parts->series;
+                parts->todoItems.reserve(pf.parts->todoItems.size());
+                for (const ParsedFile::Todo& t : std::as_const(pf.parts->todoItems))
+                    parts->todoItems.append({t.changedOccurrence, remade(t.item, fresh, copy)});
+                const bool any = parts->zones || parts->rules || !parts->series.isEmpty() ||
+                                 !parts->todoItems.isEmpty();
+                pf.parts = any ? std::move(parts) : nullptr;
+            }
             compact.insert(fresh(it.key()), std::move(pf));
         }
         files = std::move(compact);
@@ -515,11 +535,12 @@ struct VdirCalendarStore::Impl {
         pf.mtime = p.info.lastModified();
         pf.size = p.info.size();
         pf.contentHash = p.contentHash;
+        auto parts = std::make_shared<ParsedFile::Parts>();
         ComponentPtr root(p.parsed);
         p.parsed = nullptr;
         if (root) {
-            pf.zones = zonesOf(root.get(), p, zoneSets);
-            icalcomponent* vcal = pf.zones.get();
+            parts->zones = zonesOf(root.get(), p, zoneSets);
+            icalcomponent* vcal = parts->zones.get();
             for (icalcomponent* e = icalcomponent_get_first_component(root.get(), ICAL_ANY_COMPONENT); e;
                  e = icalcomponent_get_next_component(root.get(), ICAL_ANY_COMPONENT)) {
                 const icalcomponent_kind k = icalcomponent_isa(e);
@@ -557,18 +578,18 @@ struct VdirCalendarStore::Impl {
         if (pf.hasEvents) {
             // A series that repeats keeps its components, to be expanded per asked span; the
             // others are kept as they read.
-            pf.series = seriesOf(root.get(), ICAL_VEVENT_COMPONENT);
-            for (Series& s : pf.series) {
+            parts->series = seriesOf(root.get(), ICAL_VEVENT_COMPONENT);
+            for (Series& s : parts->series) {
                 if (repeats(s)) {
-                    if (!pf.rules)
-                        pf.rules.reset(icalcomponent_new(ICAL_VCALENDAR_COMPONENT), ComponentDeleter());
+                    if (!parts->rules)
+                        parts->rules.reset(icalcomponent_new(ICAL_VCALENDAR_COMPONENT), ComponentDeleter());
                     for (icalcomponent* c : s.overrides.isEmpty() ? QList<icalcomponent*>{s.master}
                                                                  : QList<icalcomponent*>{s.master} + s.overrides) {
                         icalcomponent_remove_component(root.get(), c);
-                        icalcomponent_add_component(pf.rules.get(), c);
+                        icalcomponent_add_component(parts->rules.get(), c);
                     }
                 } else {
-                    s.fixed = fixedOf(s, pf.zones.get(), pf.calendarId);
+                    s.fixed = fixedOf(s, parts->zones.get(), pf.calendarId);
                     s.master = nullptr;
                     s.overrides.clear();
                 }
@@ -577,12 +598,12 @@ struct VdirCalendarStore::Impl {
         if (pf.hasTodos) {
             for (icalcomponent* c = icalcomponent_get_first_component(root.get(), ICAL_VTODO_COMPONENT); c;
                  c = icalcomponent_get_next_component(root.get(), ICAL_VTODO_COMPONENT))
-                pf.todoItems.append({icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY) != nullptr,
-                                     todoItem(c, pf.calendarId, pf.zones.get())});
+                parts->todoItems.append({icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY) != nullptr,
+                                     todoItem(c, pf.calendarId, parts->zones.get())});
         }
         pf.readable = pf.hasEvents || pf.hasTodos;
-        if (!pf.readable)
-            pf.zones.reset();
+        if (pf.readable)
+            pf.parts = std::move(parts);
     }
 
     void index(PendingParse& p)
@@ -880,8 +901,8 @@ int VdirCalendarStore::keptSeriesComponents() const
     QMutexLocker lock(&d->mutex);
     int n = 0;
     for (const Impl::ParsedFile& pf : std::as_const(d->files))
-        if (pf.rules)
-            n += icalcomponent_count_components(pf.rules.get(), ICAL_ANY_COMPONENT);
+        if (pf.parts && pf.parts->rules)
+            n += icalcomponent_count_components(pf.parts->rules.get(), ICAL_ANY_COMPONENT);
     return n;
 }
 
@@ -890,8 +911,9 @@ int VdirCalendarStore::keptZoneSets() const
     QMutexLocker lock(&d->mutex);
     QSet<const icalcomponent*> sets;
     for (const Impl::ParsedFile& pf : std::as_const(d->files))
-        if (pf.zones && icalcomponent_get_first_component(pf.zones.get(), ICAL_VTIMEZONE_COMPONENT))
-            sets.insert(pf.zones.get());
+        if (pf.parts && pf.parts->zones &&
+            icalcomponent_get_first_component(pf.parts->zones.get(), ICAL_VTIMEZONE_COMPONENT))
+            sets.insert(pf.parts->zones.get());
     return sets.size();
 }
 
@@ -1048,8 +1070,13 @@ int VdirCalendarStore::spanCaches() const
     QMutexLocker lock(&d->mutex);
     int n = 0;
     for (const Impl::ParsedFile& pf : std::as_const(d->files))
-        n += pf.cache != nullptr;
+        n += pf.parts && pf.parts->cache;
     return n;
+}
+
+std::size_t VdirCalendarStore::indexEntryBytes()
+{
+    return sizeof(QString) + sizeof(Impl::ParsedFile);
 }
 
 int VdirCalendarStore::heldFiles() const
@@ -1078,16 +1105,17 @@ void VdirCalendarStore::releaseKeptReads()
     // and a file's changes are known without reading them, and the reminders, which the tasks
     // read on the main thread. Freed outside the index's lock, under the expansions' one, as
     // the components are only ever used under it.
-    struct Items {
-        QList<Series> series;
-        std::shared_ptr<icalcomponent> zones, rules;
-    };
-    std::vector<Items> gone;
+    std::vector<std::shared_ptr<Impl::ParsedFile::Parts>> gone;
     if (d->mutex.tryLock()) {
         for (auto it = d->files.begin(); it != d->files.end(); ++it) {
             if (!it->readable || !it->held)
                 continue;
-            gone.push_back({std::exchange(it->series, {}), std::exchange(it->zones, {}), std::exchange(it->rules, {})});
+            std::shared_ptr<Impl::ParsedFile::Parts> was = std::move(it->parts);
+            if (was && !was->todoItems.isEmpty()) {
+                it->parts = std::make_shared<Impl::ParsedFile::Parts>();
+                it->parts->todoItems = was->todoItems;
+            }
+            gone.push_back(std::move(was));
             it->held = false;
         }
         if (!gone.empty())
@@ -1110,9 +1138,7 @@ QList<StoredItem> VdirCalendarStore::events(const QDateTime& from, const QDateTi
     // components stay alive with them while they are expanded without it.
     struct Candidate {
         QString calendarId;
-        QList<Series> series;
-        std::shared_ptr<icalcomponent> zones, rules;   // what `series` reads, alive with it
-        std::shared_ptr<Impl::WindowCache> cache;
+        std::shared_ptr<const Impl::ParsedFile::Parts> parts;   // the series, with what they read
     };
     QList<Candidate> candidates;
     QList<StoredItem> birthdays;
@@ -1131,9 +1157,11 @@ QList<StoredItem> VdirCalendarStore::events(const QDateTime& from, const QDateTi
         for (auto it = d->files.begin(); it != d->files.end(); ++it) {
             if (!inSpan(*it))
                 continue;
-            if (!it->cache)
-                it->cache = std::make_shared<Impl::WindowCache>();
-            candidates.append({it->calendarId, it->series, it->zones, it->rules, it->cache});
+            if (!it->parts)
+                it->parts = std::make_shared<Impl::ParsedFile::Parts>();
+            if (!it->parts->cache)
+                it->parts->cache = std::make_shared<Impl::WindowCache>();
+            candidates.append({it->calendarId, it->parts});
         }
         if (wanted.contains(kBirthdaysId))
             birthdays = d->birthdays;
@@ -1147,22 +1175,23 @@ QList<StoredItem> VdirCalendarStore::events(const QDateTime& from, const QDateTi
             if (expansion.full())
                 break;
             const quint64 tick = ++d->cacheClock;
-            if (std::optional<QList<StoredItem>> known = file.cache->find(f, t, tick)) {
+            Impl::WindowCache* cache = file.parts->cache.get();
+            if (std::optional<QList<StoredItem>> known = cache->find(f, t, tick)) {
                 expansion.addKnown(*known, out);
                 continue;
             }
             // Only this span is expanded, and kept for the next read of it while the file stays.
             QList<StoredItem> items;
             const WindowExpansion::FileOutcome outcome =
-                expansion.addFile(file.series, file.zones.get(), file.calendarId, items);
+                expansion.addFile(file.parts->series, file.parts->zones.get(), file.calendarId, items);
             ++d->expansions;
             if (outcome.repeatable) {
-                file.cache->storeCost = &d->cachedCost;
-                if (!file.cache->registered) {
-                    file.cache->registered = true;
-                    d->caches.append(file.cache);
+                cache->storeCost = &d->cachedCost;
+                if (!cache->registered) {
+                    cache->registered = true;
+                    d->caches.append(file.parts->cache);
                 }
-                file.cache->remember(f, t, outcome.whole, items, tick);
+                cache->remember(f, t, outcome.whole, items, tick);
             }
             out += items;
         }
@@ -1207,7 +1236,7 @@ QList<StoredItem> VdirCalendarStore::todos(const QStringList& calendarIds)
                 paths.append(it.key());
         paths.sort();
         for (const QString& path : paths)
-            for (const Impl::ParsedFile::Todo& t : d->files.value(path).todoItems)
+            for (const Impl::ParsedFile::Todo& t : d->files.constFind(path)->todoItems())
                 if (!t.changedOccurrence && !t.item.uid.isEmpty())
                     out.append(t.item);
     }
@@ -1230,12 +1259,14 @@ std::optional<StoredItem> VdirCalendarStore::item(const QString& uid, const std:
     }
     if (!pf.readable)
         return std::nullopt;
-    for (const Impl::ParsedFile::Todo& t : std::as_const(pf.todoItems))
+    for (const Impl::ParsedFile::Todo& t : pf.todoItems())
         if (t.item.uid == uid)
             return t.item;
+    if (!pf.parts)
+        return std::nullopt;
     QMutexLocker expandLock(&d->expandMutex);
-    icalcomponent* vcal = pf.zones.get();
-    for (const Series& s : std::as_const(pf.series)) {
+    icalcomponent* vcal = pf.parts->zones.get();
+    for (const Series& s : std::as_const(pf.parts->series)) {
         if (s.fixed) {
             if (s.fixed->uid != uid)
                 continue;

@@ -89,6 +89,8 @@ public:
     // The files that keep spans read of them (or a place for them): those a read reached since
     // they were indexed or the spans let go of.
     int spanCaches() const;
+    // What the index keeps for each file at least (its entry, with the path it is found by).
+    static std::size_t indexEntryBytes();
     void releaseKeptReads() override;
 
 private:

@@ -158,6 +158,15 @@ TEST_F(KeptItemsTest, IndexedFilesKeepNoTreeAndTheirZonesOnce)
     EXPECT_EQ(vdir->todos({QStringLiteral("work")}).size(), 2);
 }
 
+// Each file's entry in the index holds only what tells the file: what a read of its events
+// needs, and its reminders, lie apart from it, so that the entries of files whose events were
+// let go of (most files, once no view shows the calendar) are small. A settled calendar has
+// thousands of files.
+TEST_F(KeptItemsTest, AFileLetGoOfKeepsASmallEntry)
+{
+    EXPECT_LE(VdirCalendarStore::indexEntryBytes(), 144u);
+}
+
 // Once no view shows the calendar, the store lets go of its files' events and keeps what tells
 // the files and the reminders: the calendars and reminders read without reading a file, and a
 // read that needs the events reads those files again, answering as before, or as a file changed
