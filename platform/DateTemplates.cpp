@@ -30,6 +30,8 @@ struct FormatterDeleter {
 };
 
 QMutex s_mutex;
+// By template, zone and locale; under s_mutex.
+QHash<QString, std::shared_ptr<UDateFormat>> s_formatters;
 
 QString patternLocked(const QString& templ, const QByteArray& locale)
 {
@@ -68,7 +70,7 @@ QString format(const QDateTime& date, const QString& templ, const QTimeZone& zon
     if (!date.isValid())
         return {};
     QMutexLocker lock(&s_mutex);
-    static QHash<QString, std::shared_ptr<UDateFormat>> formatters;
+    QHash<QString, std::shared_ptr<UDateFormat>>& formatters = s_formatters;
     const QByteArray loc = icuLocale(locale);
     const QString zoneId = QString::fromUtf8(zone.isValid() ? zone.id() : QTimeZone::systemTimeZoneId());
     const QString key = templ + QLatin1Char('|') + zoneId + QLatin1Char('|') + QString::fromLatin1(loc);
@@ -93,6 +95,18 @@ QString format(const QDateTime& date, const QString& templ, const QTimeZone& zon
     if (U_FAILURE(status) || length > 256)
         return {};
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer), length);
+}
+
+void releaseFormatters()
+{
+    QMutexLocker lock(&s_mutex);
+    s_formatters = {};
+}
+
+int keptFormatters()
+{
+    QMutexLocker lock(&s_mutex);
+    return int(s_formatters.size());
 }
 
 QString shortTime(QTime time, const QLocale& locale)

@@ -9,8 +9,9 @@ namespace tindral {
 
 // Dates written from a template of fields ("EEEEMMMd", "EEE", "jmm", "j"): the locale picks the
 // order, punctuation and 12- or 24-hour style, as ICU's pattern generator gives it. One
-// formatter per template, zone and locale is kept for the whole run (views redraw often).
-// Thread-safe.
+// formatter per template, zone and locale is kept until the heap is trimmed (views redraw
+// often; a page that next formats a date makes its formatter again, a fraction of a
+// millisecond). Thread-safe.
 namespace datetemplates {
 
 QString format(const QDateTime& date, const QString& templ, const QTimeZone& zone, const QLocale& locale = QLocale());
@@ -21,6 +22,11 @@ QString pattern(const QString& templ, const QLocale& locale = QLocale());
 // template ("MMMd": "Mar 3 – 9", "Mar 30 – Apr 5"); a single date when both are one day.
 QString formatInterval(const QDateTime& start, const QDateTime& last, const QString& templ, const QTimeZone& zone,
                        const QLocale& locale = QLocale());
+
+// Lets go of the kept formatters (at the heap trim, once every panel has closed), and how
+// many are kept.
+void releaseFormatters();
+int keptFormatters();
 
 // A time in the locale's short style: hours and minutes in its order and 12- or 24-hour
 // form, never seconds (Qt's short form for the C locale carries them: "15:20:12").

@@ -1,5 +1,6 @@
 #include "HeapTrimmer.h"
 
+#include "DateTemplates.h"
 #include "FilePageRecord.h"
 
 #include <QPointer>
@@ -102,6 +103,8 @@ void HeapTrimmer::trimNow()
         if (!r.hasContext || r.context)
             r.release();
     }
+    // The date formatters the pages made (each holds the locale's names and number formats).
+    datetemplates::releaseFormatters();
     if (m_trim)
         m_trim();
     m_releasedFilePages = m_filePages && m_open.empty() ? m_filePages->releaseNewPages() : 0;

@@ -1,5 +1,7 @@
 #include "platform/HeapTrimmer.h"
 
+#include "platform/DateTemplates.h"
+
 #include "support/VirtualScheduler.h"
 
 #include <QObject>
@@ -48,6 +50,24 @@ TEST(HeapTrimmer, TrimsOnceAllPanelsHaveStayedClosedAWhile)
     ran.clear();
     trimmer.trimNow();
     EXPECT_EQ(ran, QStringList{"trim"});
+}
+
+// The date formatters the pages made go with the trim, and a date written afterwards reads
+// the same.
+TEST(HeapTrimmer, TheDateFormattersGoAtTheTrim)
+{
+    HeapTrimmer trimmer;
+    trimmer.setTrim([] {});
+    const QDateTime when(QDate(2026, 3, 27), QTime(11, 5), QTimeZone("Europe/Berlin"));
+    const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    const QString before = datetemplates::format(when, QStringLiteral("EEEMMMdjmm"), when.timeZone(), locale);
+    datetemplates::format(when, QStringLiteral("jmm"), QTimeZone("UTC"), locale);
+    ASSERT_FALSE(before.isEmpty());
+    EXPECT_GE(datetemplates::keptFormatters(), 2);
+    trimmer.trimNow();
+    EXPECT_EQ(datetemplates::keptFormatters(), 0);
+    EXPECT_EQ(datetemplates::format(when, QStringLiteral("EEEMMMdjmm"), when.timeZone(), locale), before);
+    EXPECT_EQ(datetemplates::keptFormatters(), 1);
 }
 
 TEST(HeapTrimmer, APanelThatGoesWhileOpenCountsAsClosed)
