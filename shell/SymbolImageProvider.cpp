@@ -3,6 +3,7 @@
 #include "SymbolTable.h"
 #include "platform/Diagnostics.h"
 #include "platform/ExtrasModule.h"
+#include "platform/PaintedImage.h"
 
 #include <QFile>
 #include <QPainter>
@@ -54,21 +55,22 @@ QImage SymbolImageProvider::render(const QString& name, const QColor& color, con
     QByteArray svg = file.readAll();
     svg.replace("currentColor", "#000000");
     const extras::Functions* svgDrawing = extras::functions();
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing, true);
     const auto centred = [side](QSizeF drawn) {
         drawn.scale(side, Qt::KeepAspectRatio);
         return QRectF((side.width() - drawn.width()) / 2, (side.height() - drawn.height()) / 2, drawn.width(),
                       drawn.height());
     };
-    if (!svgDrawing || !svgDrawing->renderSvg(QString(), &svg, &painter, centred)) {
-        painter.end();
+    bool drawn = false;
+    paintWithoutKeptEngine(image, [&](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        if (!svgDrawing || !svgDrawing->renderSvg(QString(), &svg, &painter, centred))
+            return;
+        drawn = true;
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), color);
+    });
+    if (!drawn)
         diag::failure(QStringLiteral("Can't draw symbol icon ") + file.fileName());
-        return image;
-    }
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(image.rect(), color);
-    painter.end();
     return image;
 }
 

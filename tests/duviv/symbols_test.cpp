@@ -3,6 +3,8 @@
 
 #include "TestSupport.h"
 
+#include <private/qimage_p.h>
+
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -53,6 +55,9 @@ TEST(SymbolImageProvider, RendersTheIconTintedAtTheRequestedSize)
         }
     EXPECT_GT(painted, 40);
     EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+    // The picture is kept (by the views and their caches) without the painter's engine.
+    QImage kept = image;
+    EXPECT_EQ(kept.data_ptr()->paintEngine, nullptr);
 
     // Semi-transparent tint, and no colour at all (white); no size asked: the default.
     QString name;

@@ -1,6 +1,7 @@
 #include "EmojiGlyphs.h"
 
 #include "platform/HeapTrimmer.h"
+#include "platform/PaintedImage.h"
 
 #include <private/qfont_p.h>
 
@@ -97,11 +98,11 @@ QImage EmojiGlyphs::render(const QString& id)
                      std::max(1, int(std::ceil(metrics.height()))));
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setFont(font);
-    painter.drawText(QPointF(0, metrics.ascent()), text);
-    painter.end();
+    paintWithoutKeptEngine(image, [&](QPainter& painter) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setFont(font);
+        painter.drawText(QPointF(0, metrics.ascent()), text);
+    });
     return image;
 }
 

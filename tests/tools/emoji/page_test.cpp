@@ -11,6 +11,7 @@
 #include "tools/emoji/EmojiStore.h"
 
 #include <private/qfont_p.h>
+#include <private/qimage_p.h>
 
 #include <QColor>
 #include <QFont>
@@ -433,6 +434,19 @@ TEST(EmojiGlyphs, AddressesNameTheCodePoints)
     EXPECT_EQ(EmojiGlyphs::sourceOf(QString(), 19), QString());
     for (const char* id : {"", "38", "38/", "x/1f600", "0/1f600", "38/zz", "38/110000", "38/1f600--1f600"})
         EXPECT_TRUE(EmojiGlyphs::render(QString::fromLatin1(id)).isNull()) << id;
+}
+
+// A picture is drawn, and kept (by the views and their caches) without the painter's engine.
+TEST(EmojiGlyphs, APictureIsKeptWithoutItsPainter)
+{
+    QImage image = EmojiGlyphs::render(EmojiGlyphs::sourceOf(QString::fromUcs4(U"\U0001F600"), 19).mid(14));
+    ASSERT_FALSE(image.isNull());
+    int painted = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            painted += qAlpha(image.pixel(x, y)) > 200;
+    EXPECT_GT(painted, 100);
+    EXPECT_EQ(image.data_ptr()->paintEngine, nullptr);
 }
 
 // The thread that draws the pictures keeps the colour font and its glyphs in a font cache of
