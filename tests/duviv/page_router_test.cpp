@@ -5,6 +5,7 @@
 #include "shell/VessaViewModel.h"
 #include "duviv/PageHost.h"
 #include "duviv/PageRouter.h"
+#include "duviv/DuvivSettings.h"
 #include "duviv/PanelHeightFitter.h"
 #include "shell/FeatureRegistry.h"
 #include "support/PrivateServices.h"
@@ -1314,4 +1315,41 @@ TEST_F(OpenPanelQmlTest, TheHomePageIsMeasuredAsShownAndMatchesABuiltCopy)
     const int copies = host->copiesBuilt();
     EXPECT_TRUE(host->measure(DuvivViews::home, 522));
     EXPECT_EQ(host->copiesBuilt(), copies + 1);
+}
+
+// The pages whose height is their header's and a body of a set height, whatever they show,
+// are fitted as they stand: opening the panel on one, or changing to one from the dock, builds
+// no second copy of it to be measured, and the height read from the shown page is a copy's.
+TEST_F(OpenPanelQmlTest, PagesOfASetHeightAreMeasuredAsShownWithNoCopyBuilt)
+{
+    coordinator->setFirstLaunch(false);
+    const auto panel = panelInWindow();
+    ASSERT_TRUE(panel);
+    PageHost* const host = panel->host;
+    const double width = panelfit::measuringWidth(read(keys::cornerRadiusScaling), coordinator->protoDockVertical());
+    const DuvivViews pages[] = {DuvivViews::clipboard, DuvivViews::weather, DuvivViews::claude, DuvivViews::notes,
+                                DuvivViews::units,     DuvivViews::files,   DuvivViews::sounds, DuvivViews::message};
+    bool opened = false;
+    for (const DuvivViews view : pages) {
+        SCOPED_TRACE(view.rawValue().toStdString());
+        const int copies = host->copiesBuilt();
+        coordinator->setCurrentView(view);
+        if (!opened)
+            vm->open();
+        opened = true;
+        ASSERT_TRUE(test::waitUntil([&] {
+            return host->pageItem() && !host->isIncubating() && host->page() == view.rawValue();
+        }));
+        ASSERT_FALSE(host->isPlaceholder());
+        // The panel's fit of the page arrived, and any copy it would have asked for.
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(host->isMeasuringOverFrames());
+        const auto shown = host->measure(view, width);
+        EXPECT_EQ(host->copiesBuilt(), copies);   // nothing built
+        const auto copy = host->measureCopy(view, width);
+        ASSERT_TRUE(shown && copy);
+        EXPECT_GT(*shown, panelfit::kMeasuringFloor);
+        EXPECT_NEAR(*shown, *copy, 0.5);
+    }
 }

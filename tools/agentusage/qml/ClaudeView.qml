@@ -14,6 +14,9 @@ Item {
     property bool appeared: false
     property bool copied: pm.copied
     property real bodyHeight: 252
+    // Its height is the header's and the body's, whatever the body shows: the panel is fitted
+    // to this page itself, never to a second copy built to be measured.
+    readonly property bool measuresInPlace: true
     property bool darkMode: true
     readonly property color accent: Qt.rgba(0.851, 0.467, 0.341, 1)
     readonly property color green: Qt.rgba(0.30, 0.78, 0.45, 1)

@@ -14,6 +14,9 @@ Item {
     property var vm: null
     property bool darkMode: true
     property bool isDuvivMeasuring: false
+    // Its height is the header's, the search row's and the strip's, whatever it shows: the
+    // panel is fitted to this page itself, never to a second copy built to be measured.
+    readonly property bool measuresInPlace: true
     // Another model in place of the shared store's (the pictures of the views' checks).
     property ClipboardPageModel model: ownModel
 

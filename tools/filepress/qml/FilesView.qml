@@ -18,6 +18,9 @@ Item {
     property bool appeared: false
 
     readonly property real bodyHeight: 252
+    // Its height is the header's and the body's, whatever the body shows: the panel is fitted
+    // to this page itself, never to a second copy built to be measured.
+    readonly property bool measuresInPlace: true
     readonly property color blue: "#0a84ff"
 
     implicitWidth: 568

@@ -17,6 +17,9 @@ Item {
     property bool isDuvivMeasuring: false
     property bool appeared: false
     property real bodyHeight: 252
+    // Its height is the header's and the body's, whatever the body shows: the panel is fitted
+    // to this page itself, never to a second copy built to be measured.
+    readonly property bool measuresInPlace: true
     property SoundsPageModel model: ownModel
 
     readonly property color primary: darkMode ? "white" : "black"

@@ -19,6 +19,9 @@ Item {
     property UnitsPageModel model: ownModel
 
     readonly property real bodyHeight: 252
+    // Its height is the header's and the body's, whatever the body shows: the panel is fitted
+    // to this page itself, never to a second copy built to be measured.
+    readonly property bool measuresInPlace: true
 
     implicitWidth: 568
     implicitHeight: column.implicitHeight + 6
