@@ -7,7 +7,7 @@ dock's fifteen pages in the dock's order: opens the panel on home by moving the 
 notch, rests the pointer on the page's dock icon, clicks it, holds the page, and moves the
 pointer away until the panel has closed. Home itself is the hover-open. For each page it prints:
   - first change: from the click (for home, the end of the hover delay) to the first changed
-    pixel of the panel (page and dock);
+    pixel of the panel (page and dock), timed as the row it is in is read;
   - page built: from the click to the page host's mark that the page is in place;
   - the longest main-thread stall: a stretch without waiting in the event loop and without a
     frame drawn, from the click until the main thread waits again (see settled-open.py);
@@ -45,6 +45,7 @@ DOCK = ["home", "shelf", "calendarHub", "timers", "stats", "screentime", "weathe
         "notes", "files", "emoji", "sounds", "message", "claude", "units"]
 ICON = 28             # an icon's width in the dock
 HOVER_DELAY = 0.3
+PANEL_ROWS = range(30, 520, 24)    # the panel's rows read for a change
 
 
 class Pointer:
@@ -84,7 +85,20 @@ class Tour:
         self.detail = False
 
     def panel(self):
-        return self.screen.rows(range(30, 520, 24), x=520, width=880, step=4)
+        return self.screen.rows(PANEL_ROWS, x=520, width=880, step=4)
+
+    def wait_panel_change(self, before, start, limit=10):
+        """Seconds from `start` to the first change of the panel's rows from `before` (as panel()
+        reads them), or None. Each row is compared as it is read, and a change is timed once its
+        own row is read: on a busy machine reading all the rows takes tens of milliseconds, which
+        a change in the first row (the notch's growth) would otherwise wait for."""
+        width = len(before) // len(PANEL_ROWS)
+        while time.monotonic() - start < limit:
+            for i, y in enumerate(PANEL_ROWS):
+                if self.screen.rows([y], x=520, width=880, step=4) != before[i * width:(i + 1) * width]:
+                    return time.monotonic() - start
+            time.sleep(0.002)
+        return None
 
     def frames(self):
         return [m[0] for m in so.marks(self.log, "frame")]
@@ -98,7 +112,7 @@ class Tour:
         c0 = so.cpu_ns(self.app.pid)
         so.xdotool("mousemove", 960, 4)
         so.xdotool("mousemove", 961, 6)
-        first = self.screen.wait_change(self.panel, before, t0, limit=10)
+        first = self.wait_panel_change(before, t0)
         if self.detail and first is not None:
             # Which of the panel's rows changed, as the opening goes on.
             self.seen = []
@@ -219,7 +233,7 @@ class Tour:
         c0 = so.cpu_ns(self.app.pid)
         t0 = time.monotonic()
         self.pointer.click()
-        first = self.screen.wait_change(self.panel, before, t0, limit=10)
+        first = self.wait_panel_change(before, t0)
         time.sleep(self.hold)
         stall, at, cpu, built = self.measure(t0, c0, t0)
         # Onto the page and away from the dock, then out: the panel closes.

@@ -1,5 +1,8 @@
 #include "DuvivShape.h"
 
+#include "platform/FrameAnimationDriver.h"
+#include "platform/Scheduler.h"
+
 #include <QCache>
 #include <QLinearGradient>
 #include <QMutex>
@@ -10,6 +13,7 @@
 #include <QSGRectangleNode>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tindral {
 
@@ -182,6 +186,12 @@ void DuvivShapeItem::letGoMoves(bool placeMoved)
     if (m_movedWhileHeld || placeMoved)
         emit outlineMoved();
     m_movedWhileHeld = false;
+}
+
+void DuvivShapeItem::updatePolish()
+{
+    QQuickItem::updatePolish();
+    emit polishing();
 }
 
 void DuvivShapeItem::itemChange(ItemChange change, const ItemChangeData& value)
@@ -768,12 +778,16 @@ void DuvivOutlineSpring::setOutline(DuvivShapeItem* outline)
 {
     if (outline == m_outline)
         return;
+    disconnect(m_polishConnection);
     m_outline = outline;
     m_animation->stop();
+    m_firstStepDue = false;
     for (Track& track : m_tracks)
         track.running = false;
-    if (outline)
+    if (outline) {
+        m_polishConnection = connect(outline, &DuvivShapeItem::polishing, this, &DuvivOutlineSpring::firstStep);
         apply(targets());
+    }
     emit outlineChanged();
 }
 
@@ -900,17 +914,52 @@ void DuvivOutlineSpring::retarget(int index, double to)
     // From where it stands, with the duration and curve of this change, as far as this value
     // goes; the others go on as they were.
     const bool idle = !running();
+    if (idle) {
+        m_startedAt = Scheduler::shared().continuousNow();
+        m_stepped = 0;
+        m_firstStepDue = true;
+    }
     track.from = now[index];
-    track.start = idle ? 0 : m_animation->currentTime();
+    // The changes made before the first step (an opening sets all four) start together.
+    track.start = m_firstStepDue ? 0 : m_stepped;
     track.duration = m_duration;
     track.easing = m_easing;
     track.running = true;
-    if (idle)
+    if (idle) {
+        m_starting = true;
         m_animation->start();
+        m_starting = false;
+        // The first step as the window lays out its next frame, after the other changes made
+        // with this one.
+        m_outline->polish();
+    }
+}
+
+int DuvivOutlineSpring::clockTime() const
+{
+    const double seconds = Scheduler::shared().continuousNow() - m_startedAt + 1.0 / FrameAnimationDriver::frameRate;
+    return int(std::lround(seconds * 1000));
+}
+
+void DuvivOutlineSpring::firstStep()
+{
+    if (!std::exchange(m_firstStepDue, false) || !running())
+        return;
+    stepTo(std::max(clockTime(), m_stepped));
 }
 
 void DuvivOutlineSpring::step(int ms)
 {
+    // Qt sets a starting animation to its time 0: the course has not begun.
+    if (m_starting)
+        return;
+    m_firstStepDue = false;
+    stepTo(std::max({ms, clockTime(), m_stepped}));
+}
+
+void DuvivOutlineSpring::stepTo(int ms)
+{
+    m_stepped = ms;
     std::array<double, 4> v = current();
     bool moving = false;
     for (int i = 0; i < 4; ++i) {

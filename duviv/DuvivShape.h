@@ -97,9 +97,13 @@ signals:
     void strokeChanged();
     // Its size or a radius changed (once for a change made by setOutline).
     void outlineMoved();
+    // Polished (asked for with polish()): the window lays out its items for the frame it is
+    // about to draw, before it reports the outline's place or draws anything.
+    void polishing();
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
+    void updatePolish() override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData& value) override;
 
@@ -125,6 +129,12 @@ private:
 // outline changes geometry once a step and what follows it hears of it once. Before the
 // component is complete, and with no duration, a value is taken at once. `running` while
 // any moves.
+// Its time is the shared clock's from the change that set it going, counted (as the
+// animations' driver counts) to the moment the frame being drawn reaches the screen, one frame
+// on; never behind the animation's own time. Set going, it takes its first step itself, as
+// its window lays out the next frame (whatever else runs first, a page's build among it), not
+// at the animations' first tick: Qt starts an animation through queued calls, and each of them
+// may wait behind a slice of other work while frames are drawn without it.
 //   DuvivOutlineSpring { outline: shape; width: w; height: h; topCornerRadius: t
 //                        bottomCornerRadius: b; duration: ms; easing: curve }
 class DuvivOutlineSpring : public QObject, public QQmlParserStatus {
@@ -170,7 +180,8 @@ public:
     void classBegin() override {}
     void componentComplete() override;
 
-    // One step of the animation, `ms` after its start (its driver calls it).
+    // One step of the animation, `ms` after its start (its driver calls it): to that time or the
+    // spring's clock's, whichever is later.
     void step(int ms);
 
 signals:
@@ -195,6 +206,12 @@ private:
     std::array<double, 4> targets() const;
     void apply(const std::array<double, 4>& v);
     void retarget(int index, double to);
+    // The spring's time now on the shared clock (ms, one frame on; see above).
+    int clockTime() const;
+    // Moves the running values to where they stand `ms` after the start; stops when all are in.
+    void stepTo(int ms);
+    // The first step of a course set going, before the next frame.
+    void firstStep();
     void followBoxParent();
     void placeBox();
 
@@ -208,6 +225,11 @@ private:
     QEasingCurve m_easing;
     bool m_complete = false;
     QAbstractAnimation* m_animation = nullptr;
+    QMetaObject::Connection m_polishConnection;
+    double m_startedAt = 0;   // the shared clock's time when the course was set going
+    int m_stepped = 0;        // the spring's time at its last step
+    bool m_starting = false;  // within the animation's start
+    bool m_firstStepDue = false;   // set going, not stepped yet
 };
 
 // An outline as it stands: its rectangle and radii (see duvivShapePath).

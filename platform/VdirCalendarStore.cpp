@@ -255,8 +255,10 @@ struct VdirCalendarStore::Impl {
     mutable QMutex stateMutex;          // `diagnostic`
     quint64 cacheClock = 0;             // under expandMutex
     std::atomic<int> expansions{0};
-    QHash<QString, ParsedFile> files;   // by path
-    QHash<QString, QString> fileOfUid;  // uid → path
+    // Files are named in the index by their path under `root` (their calendar's id, a slash,
+    // their name), which each entry keeps: shorter than the whole path.
+    QHash<QString, ParsedFile> files;   // by name under the root
+    QHash<QString, QString> fileOfUid;  // uid → name under the root
     QList<Folder> folders;
     QList<StoredItem> birthdays;        // one per contact, dated in the birth year
     bool dirty = true;
@@ -265,6 +267,15 @@ struct VdirCalendarStore::Impl {
     QSet<QString> reportedBroken;
     QFileSystemWatcher* watcher = nullptr;
     ScheduledWork burst;
+
+    QString keyOf(const QString& path) const
+    {
+        return path.mid(root.endsWith(QLatin1Char('/')) ? root.size() : root.size() + 1);
+    }
+    QString pathOf(const QString& key) const
+    {
+        return root.endsWith(QLatin1Char('/')) ? root + key : root + QLatin1Char('/') + key;
+    }
 
     const Folder* folder(const QString& id) const
     {
@@ -276,6 +287,7 @@ struct VdirCalendarStore::Impl {
 
     struct PendingParse {
         QString path;
+        QString key;   // in the index
         QString calendarId;
         QFileInfo info;
         icalcomponent* parsed = nullptr;
@@ -307,8 +319,9 @@ struct VdirCalendarStore::Impl {
 
     // Sets the edits' atomic writes and the outside tools' apart: the text an edit starts
     // from, read again from disk, and whether it is still the one indexed.
-    bool readForEdit(const QString& path, const ParsedFile& pf, ComponentPtr& out, QString* error)
+    bool readForEdit(const QString& key, const ParsedFile& pf, ComponentPtr& out, QString* error)
     {
+        const QString path = pathOf(key);
         const QFileInfo info(path);
         QFile f(path);
         QByteArray text;
@@ -318,7 +331,7 @@ struct VdirCalendarStore::Impl {
             qHash(text, 0) != pf.contentHash) {
             // Indexed again at the next read; the change is not written over what is there.
             *error = QStringLiteral("The calendar file was changed by another program; try again.");
-            files.remove(path);
+            files.remove(key);
             dirty = true;
             return false;
         }
@@ -442,24 +455,25 @@ struct VdirCalendarStore::Impl {
     // Reads again, under `mutex`, the items of indexed files that were let go of. A file
     // changed since it was indexed is taken as it reads now, and the folders are read again
     // at the next read of the calendars.
-    void hold(const QStringList& paths)
+    void hold(const QStringList& keys)
     {
         QList<PendingParse> pending;
-        for (const QString& path : paths) {
-            const auto it = files.constFind(path);
+        for (const QString& key : keys) {
+            const auto it = files.constFind(key);
             if (it == files.cend() || it->held)
                 continue;
             PendingParse p;
-            p.path = path;
+            p.path = pathOf(key);
+            p.key = key;
             p.calendarId = it->calendarId;
-            p.info = QFileInfo(path);
+            p.info = QFileInfo(p.path);
             pending.append(std::move(p));
         }
         if (pending.isEmpty())
             return;
         parseFiles(pending);
         for (PendingParse& p : pending) {
-            const auto it = files.find(p.path);
+            const auto it = files.find(p.key);
             ParsedFile& now = p.file;
             if (now.mtime != it->mtime || now.size != it->size || now.contentHash != it->contentHash ||
                 now.uids != it->uids)
@@ -599,7 +613,7 @@ struct VdirCalendarStore::Impl {
             for (icalcomponent* c = icalcomponent_get_first_component(root.get(), ICAL_VTODO_COMPONENT); c;
                  c = icalcomponent_get_next_component(root.get(), ICAL_VTODO_COMPONENT))
                 parts->todoItems.append({icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY) != nullptr,
-                                     todoItem(c, pf.calendarId, parts->zones.get())});
+                                         todoItem(c, pf.calendarId, parts->zones.get())});
         }
         pf.readable = pf.hasEvents || pf.hasTodos;
         if (pf.readable)
@@ -618,7 +632,7 @@ struct VdirCalendarStore::Impl {
                 diag::warning(QStringLiteral("Calendar file skipped (too large or unreadable): ") + path);
             }
         }
-        files.insert(path, std::move(pf));
+        files.insert(p.key, std::move(pf));
     }
 
     void addCalendarFolder(const QString& path, const QString& id, const QString& account, QSet<QString>& seenFiles,
@@ -646,13 +660,15 @@ struct VdirCalendarStore::Impl {
             QDir(path).entryInfoList({QStringLiteral("*.ics")}, QDir::Files | QDir::Readable, QDir::Name);
         for (const QFileInfo& info : entries) {
             const QString file = info.absoluteFilePath();
-            seenFiles.insert(file);
-            f.files.append(file);
-            auto it = files.find(file);
+            const QString key = keyOf(file);
+            seenFiles.insert(key);
+            f.files.append(key);
+            auto it = files.find(key);
             if (it == files.end() || it->mtime != info.lastModified() || it->size != info.size() ||
                 it->calendarId != id) {
                 PendingParse p;
                 p.path = file;
+                p.key = key;
                 p.calendarId = id;
                 p.info = info;
                 pending.append(std::move(p));
@@ -815,7 +831,7 @@ struct VdirCalendarStore::Impl {
         free(text);
         if (!ok && error)
             *error = f.errorString().isEmpty() ? QStringLiteral("The calendar file could not be written.") : f.errorString();
-        files.remove(path);
+        files.remove(keyOf(path));
         dirty = true;
         return ok;
     }
@@ -1079,6 +1095,15 @@ std::size_t VdirCalendarStore::indexEntryBytes()
     return sizeof(QString) + sizeof(Impl::ParsedFile);
 }
 
+qsizetype VdirCalendarStore::indexedNameLength() const
+{
+    QMutexLocker lock(&d->mutex);
+    qsizetype n = 0;
+    for (auto it = d->files.cbegin(); it != d->files.cend(); ++it)
+        n += it.key().size();
+    return n;
+}
+
 int VdirCalendarStore::heldFiles() const
 {
     QMutexLocker lock(&d->mutex);
@@ -1230,13 +1255,13 @@ QList<StoredItem> VdirCalendarStore::todos(const QStringList& calendarIds)
     for (QMutexLocker lock(&d->mutex); const Impl::Folder& folder : d->folders) {
         if (!wanted.contains(folder.calendar.id))
             continue;
-        QStringList paths;
+        QStringList keys;
         for (auto it = d->files.cbegin(); it != d->files.cend(); ++it)
             if (it->readable && it->hasTodos && it->calendarId == folder.calendar.id)
-                paths.append(it.key());
-        paths.sort();
-        for (const QString& path : paths)
-            for (const Impl::ParsedFile::Todo& t : d->files.constFind(path)->todoItems())
+                keys.append(it.key());
+        keys.sort();
+        for (const QString& key : keys)
+            for (const Impl::ParsedFile::Todo& t : d->files.constFind(key)->todoItems())
                 if (!t.changedOccurrence && !t.item.uid.isEmpty())
                     out.append(t.item);
     }
@@ -1249,13 +1274,13 @@ std::optional<StoredItem> VdirCalendarStore::item(const QString& uid, const std:
     Impl::ParsedFile pf;
     {
         QMutexLocker lock(&d->mutex);
-        const QString path = d->fileOfUid.value(uid);
-        if (path.isEmpty())
+        const QString key = d->fileOfUid.value(uid);
+        if (key.isEmpty())
             return std::nullopt;
         // A reminder is at hand either way; an event may need its file read again.
-        if (d->files.value(path).hasEvents)
-            d->hold({path});
-        pf = d->files.value(path);
+        if (d->files.value(key).hasEvents)
+            d->hold({key});
+        pf = d->files.value(key);
     }
     if (!pf.readable)
         return std::nullopt;
@@ -1303,8 +1328,8 @@ StoreResult VdirCalendarStore::saveEvent(const StoredEventChange& change)
         const Impl::Folder* target = d->folder(change.calendarId);
         if (!target || !target->calendar.writable || target->calendar.isReminderList || change.calendarId == kBirthdaysId)
             return StoreResult::failure(QStringLiteral("The calendar cannot be written."));
-        const QString existingPath = change.uid ? d->fileOfUid.value(*change.uid) : QString();
-        if (existingPath.isEmpty()) {
+        const QString existingKey = change.uid ? d->fileOfUid.value(*change.uid) : QString();
+        if (existingKey.isEmpty()) {
             // A new event in its own file.
             const QString uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
             ComponentPtr vcal(newCalendar());
@@ -1318,10 +1343,10 @@ StoreResult VdirCalendarStore::saveEvent(const StoredEventChange& change)
                 return StoreResult::failure(error);
             result = StoreResult::success(uid);
         } else {
-            Impl::ParsedFile& pf = d->files[existingPath];
+            Impl::ParsedFile& pf = d->files[existingKey];
             const QString uid = *change.uid;
             ComponentPtr vcal;
-            if (QString error; !d->readForEdit(existingPath, pf, vcal, &error))
+            if (QString error; !d->readForEdit(existingKey, pf, vcal, &error))
                 return StoreResult::failure(error);
             Series series;
             for (const Series& s : seriesOf(vcal.get(), ICAL_VEVENT_COMPONENT)) {
@@ -1362,14 +1387,14 @@ StoreResult VdirCalendarStore::saveEvent(const StoredEventChange& change)
             QString error;
             if (pf.calendarId != change.calendarId) {
                 // Moved to another calendar: the whole file goes with it.
-                const QString newPath = target->path + QLatin1Char('/') + QFileInfo(existingPath).fileName();
+                const QString newPath = target->path + QLatin1Char('/') + QFileInfo(existingKey).fileName();
                 if (QFileInfo::exists(newPath))
                     return StoreResult::failure(QStringLiteral("The target calendar holds a file of that name."));
                 if (!d->write(newPath, vcal.get(), &error))
                     return StoreResult::failure(error);
-                QFile::remove(existingPath);
-                d->files.remove(existingPath);
-            } else if (!d->write(existingPath, vcal.get(), &error)) {
+                QFile::remove(d->pathOf(existingKey));
+                d->files.remove(existingKey);
+            } else if (!d->write(d->pathOf(existingKey), vcal.get(), &error)) {
                 return StoreResult::failure(error);
             }
             result = StoreResult::success(uid);
@@ -1384,14 +1409,14 @@ StoreResult VdirCalendarStore::deleteItem(const QString& uid, const std::optiona
     calendars();
     {
         QMutexLocker lock(&d->mutex);
-        const QString path = d->fileOfUid.value(uid);
-        if (path.isEmpty())
+        const QString key = d->fileOfUid.value(uid);
+        if (key.isEmpty())
             return StoreResult::failure(QStringLiteral("The item is not in the calendar."));
-        const Impl::Folder* folder = d->folder(d->files[path].calendarId);
+        const Impl::Folder* folder = d->folder(d->files[key].calendarId);
         if (!folder || !folder->calendar.writable)
             return StoreResult::failure(QStringLiteral("The calendar cannot be written."));
         ComponentPtr vcal;
-        if (QString error; !d->readForEdit(path, d->files[path], vcal, &error))
+        if (QString error; !d->readForEdit(key, d->files[key], vcal, &error))
             return StoreResult::failure(error);
         QList<icalcomponent*> toRemove;
         Series series;
@@ -1429,13 +1454,13 @@ StoreResult VdirCalendarStore::deleteItem(const QString& uid, const std::optiona
             icalcomponent_free(c);
         }
         if (!hasItems(vcal.get())) {
-            if (!QFile::remove(path))
+            if (!QFile::remove(d->pathOf(key)))
                 return StoreResult::failure(QStringLiteral("The calendar file could not be removed."));
-            d->files.remove(path);
+            d->files.remove(key);
             d->dirty = true;
         } else {
             QString error;
-            if (!d->write(path, vcal.get(), &error))
+            if (!d->write(d->pathOf(key), vcal.get(), &error))
                 return StoreResult::failure(error);
         }
     }
@@ -1449,12 +1474,12 @@ StoreResult VdirCalendarStore::saveTodo(const StoredTodoChange& change)
     QString uid;
     {
         QMutexLocker lock(&d->mutex);
-        const QString existingPath = change.uid ? d->fileOfUid.value(*change.uid) : QString();
+        const QString existingKey = change.uid ? d->fileOfUid.value(*change.uid) : QString();
         ComponentPtr vcal;
         icalcomponent* todo = nullptr;
         QString path;
-        if (!existingPath.isEmpty()) {
-            if (QString error; !d->readForEdit(existingPath, d->files[existingPath], vcal, &error))
+        if (!existingKey.isEmpty()) {
+            if (QString error; !d->readForEdit(existingKey, d->files[existingKey], vcal, &error))
                 return StoreResult::failure(error);
             for (icalcomponent* c = icalcomponent_get_first_component(vcal.get(), ICAL_VTODO_COMPONENT); c;
                  c = icalcomponent_get_next_component(vcal.get(), ICAL_VTODO_COMPONENT))
@@ -1462,10 +1487,10 @@ StoreResult VdirCalendarStore::saveTodo(const StoredTodoChange& change)
                     todo = c;
             if (!todo)
                 return StoreResult::failure(QStringLiteral("The item is not a reminder."));
-            const Impl::Folder* folder = d->folder(d->files[existingPath].calendarId);
+            const Impl::Folder* folder = d->folder(d->files[existingKey].calendarId);
             if (!folder || !folder->calendar.writable)
                 return StoreResult::failure(QStringLiteral("The list cannot be written."));
-            path = existingPath;
+            path = d->pathOf(existingKey);
             uid = *change.uid;
         } else {
             const Impl::Folder* folder = d->folder(change.calendarId);

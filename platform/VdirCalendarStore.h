@@ -89,8 +89,10 @@ public:
     // The files that keep spans read of them (or a place for them): those a read reached since
     // they were indexed or the spans let go of.
     int spanCaches() const;
-    // What the index keeps for each file at least (its entry, with the path it is found by).
+    // What the index keeps for each file at least (its entry, with the path it is found by),
+    // and the characters of the files' names it keeps, all told.
     static std::size_t indexEntryBytes();
+    qsizetype indexedNameLength() const;
     void releaseKeptReads() override;
 
 private:

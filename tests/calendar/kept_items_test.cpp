@@ -165,6 +165,18 @@ TEST_F(KeptItemsTest, IndexedFilesKeepNoTreeAndTheirZonesOnce)
 TEST_F(KeptItemsTest, AFileLetGoOfKeepsASmallEntry)
 {
     EXPECT_LE(VdirCalendarStore::indexEntryBytes(), 144u);
+    // A file is named by its calendar and its name, not by the whole path to it; its items
+    // read and are edited as before.
+    writeItem(QStringLiteral("work"), QStringLiteral("mixed.ics"), mixedFile());
+    open();
+    ASSERT_TRUE(vdir->item(QStringLiteral("weekly")));
+    EXPECT_EQ(vdir->indexedNameLength(), QStringLiteral("work/mixed.ics").size());
+    vdir->releaseKeptReads();
+    ASSERT_TRUE(vdir->saveEvent(renamedDentist()).ok);
+    const std::optional<StoredItem> renamed = vdir->item(QStringLiteral("single"));
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(renamed->title, "Dentist, renamed");
+    EXPECT_EQ(vdir->indexedNameLength(), QStringLiteral("work/mixed.ics").size());
 }
 
 // Once no view shows the calendar, the store lets go of its files' events and keeps what tells

@@ -6,6 +6,8 @@
 #include "duviv/DuvivSettings.h"
 #include "duviv/DuvivShape.h"
 #include "shell/TindralSkyLightWindow.h"
+#include "duviv/PageHost.h"
+#include "duviv/PageRouter.h"
 #include "duviv/PanGestureArea.h"
 #include "shell/SymbolImageProvider.h"
 #include "platform/NotificationCenter.h"
@@ -29,6 +31,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -1173,6 +1176,73 @@ TEST_F(X11ContentView, FewItemsFollowTheOutline)
         const QStringList following = moved.movedAtLeast(steps / 6);
         EXPECT_LE(following.size(), open ? 4 : 7) << following.join(QStringLiteral(", ")).toStdString();
     }
+}
+
+// The first frame drawn after the panel opens already shows the outline on its way, however
+// late the animations' first tick comes (Qt starts an animation through queued calls, which
+// may each wait behind a slice of the page's build): here that frame is drawn before any of
+// them has run, while the page opened on is still being built.
+TEST_F(ContentViewTest, TheOutlineHasMovedAtTheFirstFrameDrawnAfterTheOpening)
+{
+    // Home is a page loaded ahead, built over the window's frames at its first opening.
+    FeatureRegistry& registry = FeatureRegistry::shared();
+    const auto savedHome = registry.page(DuvivViews::home);
+    registry.addPage({DuvivViews::home, QStringLiteral("TindralTest"), QStringLiteral("FreshPage"), false, {}});
+    registry.loadAhead(QStringLiteral("TindralTest"), QStringLiteral("FreshPage"));
+    auto restore = qScopeGuard([&] {
+        registry.loadAhead(QStringLiteral("TindralTest"), QStringLiteral("FreshPage"), false);
+        if (savedHome)
+            registry.addPage(*savedHome);
+    });
+    RenderedNotch notch(controller, vm.get());
+    ASSERT_TRUE(notch.root);
+    ContentViewController* c = notch.controller();
+    ASSERT_TRUE(c);
+    QQuickWindow* window = notch.window.get();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* shape = qobject_cast<DuvivShapeItem*>(findItem(window->contentItem(), "outline"));
+    ASSERT_TRUE(shape);
+    QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+    window->update();
+    ASSERT_TRUE(frames.wait(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c->outlineResizing(); }, 5000));
+    // The panel made, and the page's type loaded.
+    clock.advance(ContentViewController::kPrepareOpenPanelSeconds + 0.1);
+    clock.advance(PageHost::kLoadAheadSeconds + 0.1);
+    const QUrl home = qmlTypeUrl(QStringLiteral("TindralTest"), QStringLiteral("FreshPage"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const PageHost* host : notch.root->findChildren<PageHost*>())
+                if (host->readyTypes().contains(home))
+                    return true;
+            return false;
+        },
+        5000));
+    const QSizeF closed = shape->size();
+    const QRect closedRegion = c->notchRegion().boundingRect();
+
+    QSizeF drawn;
+    QRect drawnRegion;
+    bool building = false;
+    QObject::connect(window, &QQuickWindow::beforeFrameBegin, shape, [&] {
+        if (drawn.isEmpty()) {
+            drawn = shape->size();
+            drawnRegion = c->notchRegion().boundingRect();
+            for (const PageHost* host : notch.root->findChildren<PageHost*>())
+                building = building || host->isIncubating();
+        }
+    }, Qt::DirectConnection);
+    vm->open();
+    ASSERT_TRUE(c->outlineResizing());
+    window->grabWindow();
+    EXPECT_TRUE(building);
+    EXPECT_GT(drawn.width(), closed.width() + 1);
+    EXPECT_GT(drawn.height(), closed.height());
+    EXPECT_LT(drawn.width(), vm->duvivSize().width() - 1);
+    // The window's shape, which would cut off what grew, is the moved outline's.
+    EXPECT_GT(drawnRegion.width(), closedRegion.width() + 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c->outlineResizing(); }, 5000));
+    EXPECT_EQ(shape->width(), vm->duvivSize().width());
 }
 
 TEST_F(ContentViewTest, TheWindowTakesInputOnlyWhereTheNotchIsDrawn)

@@ -1,20 +1,27 @@
 #include "ClipCardList.h"
 
 #include <QSet>
+#include <utility>
 
 namespace tindral {
 
+QVariantMap ClipCardList::make(const ClipItem& item) const
+{
+    return m_maker ? m_maker(item) : QVariantMap{{QStringLiteral("id"), item.id}};
+}
+
 QVariant ClipCardList::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(m_rows.size()))
+    if (!index.isValid() || index.row() >= int(m_items.size()))
         return {};
-    const Row& row = m_rows[size_t(index.row())];
+    const ClipItem& item = m_items.at(index.row());
     if (role == IdRole)
-        return row.item.id;
+        return item.id;
     if (role == CardRole) {
-        if (!row.card)
-            row.card = m_maker ? m_maker(row.item) : QVariantMap{{QStringLiteral("id"), row.item.id}};
-        return *row.card;
+        std::optional<QVariantMap>& card = m_cards[size_t(index.row())];
+        if (!card)
+            card = make(item);
+        return *card;
     }
     return {};
 }
@@ -26,8 +33,8 @@ QHash<int, QByteArray> ClipCardList::roleNames() const
 
 int ClipCardList::indexOf(const QString& id) const
 {
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].item.id == id)
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (m_items.at(i).id == id)
             return int(i);
     }
     return -1;
@@ -36,94 +43,122 @@ int ClipCardList::indexOf(const QString& id) const
 QStringList ClipCardList::ids() const
 {
     QStringList out;
-    out.reserve(qsizetype(m_rows.size()));
-    for (const Row& r : m_rows)
-        out << r.item.id;
+    out.reserve(m_items.size());
+    for (const ClipItem& item : m_items)
+        out << item.id;
     return out;
 }
 
 int ClipCardList::madeCards() const
 {
     int made = 0;
-    for (const Row& r : m_rows)
-        made += r.card.has_value();
+    for (const auto& card : m_cards)
+        made += card.has_value();
     return made;
 }
 
 void ClipCardList::apply(const QList<ClipItem>& items, bool cardsMayDiffer)
 {
+    // The same entries in the same order: only the cards already made can differ. The very
+    // list already held has nothing of its own that changed.
+    const bool same = items.constData() == m_items.constData() && items.size() == m_items.size();
+    bool sameOrder = same || items.size() == m_items.size();
+    for (qsizetype i = 0; !same && sameOrder && i < items.size(); ++i)
+        sameOrder = items.at(i).id == m_items.at(i).id;
+    if (sameOrder) {
+        const QList<ClipItem> before = std::exchange(m_items, items);
+        for (size_t i = 0; i < m_cards.size(); ++i) {
+            std::optional<QVariantMap>& card = m_cards[i];
+            if (!card)
+                continue;
+            const bool itemChanged = !same && !(before.at(qsizetype(i)) == items.at(qsizetype(i)));
+            if (!itemChanged && !cardsMayDiffer)
+                continue;
+            QVariantMap made = make(items.at(qsizetype(i)));
+            if (made != *card) {
+                card = std::move(made);
+                emit dataChanged(index(int(i)), index(int(i)), {CardRole});
+            }
+        }
+        return;
+    }
+
     QSet<QString> wantedSet;
     wantedSet.reserve(items.size());
     for (const ClipItem& item : items)
         wantedSet.insert(item.id);
     QSet<QString> present;
-    present.reserve(qsizetype(m_rows.size()));
+    present.reserve(m_items.size());
     int removals = 0;
-    for (const Row& r : m_rows) {
-        present.insert(r.item.id);
-        removals += !wantedSet.contains(r.item.id);
+    for (const ClipItem& item : std::as_const(m_items)) {
+        present.insert(item.id);
+        removals += !wantedSet.contains(item.id);
     }
     int insertions = 0;
     for (const ClipItem& item : items)
         insertions += !present.contains(item.id);
 
-    if ((m_rows.empty() && !items.isEmpty()) || removals + insertions > kLargestStepwiseChange) {
+    if ((m_items.isEmpty() && !items.isEmpty()) || removals + insertions > kLargestStepwiseChange) {
         beginResetModel();
-        m_rows.clear();
-        m_rows.reserve(size_t(items.size()));
-        for (const ClipItem& item : items)
-            m_rows.push_back({item, std::nullopt});
+        m_items = items;
+        m_cards.assign(size_t(items.size()), std::nullopt);
         endResetModel();
         return;
     }
 
     // Cards that went.
-    for (qsizetype i = qsizetype(m_rows.size()) - 1; i >= 0; --i) {
-        if (!wantedSet.contains(m_rows[size_t(i)].item.id)) {
+    for (qsizetype i = m_items.size() - 1; i >= 0; --i) {
+        if (!wantedSet.contains(m_items.at(i).id)) {
             beginRemoveRows({}, int(i), int(i));
-            m_rows.erase(m_rows.begin() + i);
+            m_items.removeAt(i);
+            m_cards.erase(m_cards.begin() + i);
             endRemoveRows();
         }
     }
     // Then, place by place: a card that moved, or one that came. Only a card already in the
     // list is looked for.
-    auto refresh = [&](size_t i, const ClipItem& item, bool moved) {
-        Row& row = m_rows[i];
-        const bool itemChanged = !(row.item == item);
-        row.item = item;
-        if (!row.card) {
+    auto refresh = [&](qsizetype i, const ClipItem& item, bool moved) {
+        const bool itemChanged = !(m_items.at(i) == item);
+        if (itemChanged)
+            m_items[i] = item;
+        std::optional<QVariantMap>& card = m_cards[size_t(i)];
+        if (!card) {
             if (moved)
                 emit dataChanged(index(int(i)), index(int(i)), {CardRole});
             return;
         }
         if (!itemChanged && !cardsMayDiffer && !moved)
             return;
-        QVariantMap card = m_maker ? m_maker(item) : QVariantMap{{QStringLiteral("id"), item.id}};
-        if (moved || card != *row.card) {
-            row.card = std::move(card);
+        QVariantMap made = make(item);
+        if (moved || made != *card) {
+            card = std::move(made);
             emit dataChanged(index(int(i)), index(int(i)), {CardRole});
         }
     };
     for (qsizetype i = 0; i < items.size(); ++i) {
         const ClipItem& item = items.at(i);
-        if (size_t(i) < m_rows.size() && m_rows[size_t(i)].item.id == item.id) {
-            refresh(size_t(i), item, false);
+        if (i < m_items.size() && m_items.at(i).id == item.id) {
+            refresh(i, item, false);
             continue;
         }
         const int from = present.contains(item.id) ? indexOf(item.id) : -1;
         if (from > i) {
             beginMoveRows({}, from, from, {}, int(i));
-            Row row = std::move(m_rows[size_t(from)]);
-            m_rows.erase(m_rows.begin() + from);
-            m_rows.insert(m_rows.begin() + i, std::move(row));
+            m_items.move(from, i);
+            std::optional<QVariantMap> card = std::move(m_cards[size_t(from)]);
+            m_cards.erase(m_cards.begin() + from);
+            m_cards.insert(m_cards.begin() + i, std::move(card));
             endMoveRows();
-            refresh(size_t(i), item, true);
+            refresh(i, item, true);
         } else {
             beginInsertRows({}, int(i), int(i));
-            m_rows.insert(m_rows.begin() + i, Row{item, std::nullopt});
+            m_items.insert(i, item);
+            m_cards.insert(m_cards.begin() + i, std::nullopt);
             endInsertRows();
         }
     }
+    // The entries are now those handed over: held as that list, not as a copy of it.
+    m_items = items;
 }
 
 } // namespace tindral

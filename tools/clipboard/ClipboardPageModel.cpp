@@ -217,6 +217,9 @@ QList<ClipItem> ClipboardPageModel::visibleItems() const
     while (!key.isEmpty() && (key.back() == QLatin1Char(' ') || key.back() == QLatin1Char('\t')))
         key.chop(1);
     key = key.toLower().normalized(QString::NormalizationForm_C);
+    // Every entry: the history's own list, shared, not copied entry by entry.
+    if (m_filter == CBFilter::all && key.isEmpty())
+        return m_store->items();
     QList<ClipItem> out;
     for (const ClipItem& item : m_store->items()) {
         if (!cbFilterAdmits(m_filter, item))

@@ -290,6 +290,48 @@ TEST_F(ClipPage, NewFirstEntryScrollsToTheLeadingEdge)
     EXPECT_EQ(scrolls.first(), "lead:" + clipStore->items().first().id);
 }
 
+// The strip holds the history's own list of entries, shared, not a copy of each: made over a
+// long history, and again at every change of the page's state (the search field focused, a
+// capture, a filter chosen and put back), it looks at no entry it does not show. The cards it
+// has shown still follow the page's state.
+TEST_F(ClipPage, TheStripHoldsTheHistoryItselfNotACopyOfEachEntry)
+{
+    makeStore();
+    for (int i = 0; i < 60; ++i)
+        copyText(QStringLiteral("entry %1").arg(i));
+    ClipboardPageModel& p = *(page = std::make_unique<ClipboardPageModel>(clipStore.get(), nullptr));
+    ClipCardList& strip = *p.cardList();
+    ASSERT_EQ(strip.rowCount(), 60);
+    EXPECT_TRUE(strip.holds(clipStore->items()));
+    const auto card = [&](int row) { return strip.data(strip.index(row), ClipCardList::CardRole).toMap(); };
+    EXPECT_FALSE(card(0).value("isSelected").toBool());
+    EXPECT_EQ(strip.madeCards(), 1);
+
+    p.appear();
+    clock.advance(ClipboardPageModel::focusDelaySeconds + 0.01);   // the search field focused
+    ASSERT_TRUE(p.searchFocused());
+    EXPECT_TRUE(strip.holds(clipStore->items()));
+    EXPECT_TRUE(card(0).value("isSelected").toBool());
+    EXPECT_EQ(strip.madeCards(), 1);
+
+    copyText(QStringLiteral("a capture while shown"));
+    ASSERT_EQ(strip.rowCount(), 61);
+    EXPECT_TRUE(strip.holds(clipStore->items()));
+    EXPECT_EQ(card(0).value("id"), clipStore->items().first().id);
+    EXPECT_EQ(strip.ids(), [&] {
+        QStringList ids;
+        for (const ClipItem& i : clipStore->items())
+            ids << i.id;
+        return ids;
+    }());
+
+    p.selectFilter(QStringLiteral("pinned"));
+    EXPECT_EQ(strip.rowCount(), 0);
+    p.selectFilter(QStringLiteral("all"));
+    ASSERT_EQ(strip.rowCount(), 61);
+    EXPECT_TRUE(strip.holds(clipStore->items()));
+}
+
 TEST(ClipFormatTest, Ages)
 {
     const QTimeZone utc = QTimeZone::utc();
