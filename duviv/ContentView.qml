@@ -197,14 +197,14 @@ Item {
             // only the edges that move are drawn again, marked from this still item, so a
             // change of size draws and sends only those (the content, held still above it, is
             // drawn again only where they pass).
-            // While the page's picture stands in for the page (moving, so drawn again at every
-            // step), the one rectangle around the outline and the header fading in or out is
-            // marked instead.
+            // While the page's picture moves (drawn again at every step), the one rectangle
+            // around the outline and the header fading in or out is marked instead; once the
+            // picture stands still through the outline's last settling, only the edges again.
             DuvivOutlineTrace {
                 anchors.fill: parent
                 visible: controller.outlineCutsContent
                 outline: visible ? shape : null
-                whole: openPanel.item !== null && openPanel.item.pageAreaPictured
+                whole: openPanel.item !== null && openPanel.item.pageAreaPictureMoving
                 wholeWith: whole ? openPanel.item.fadingHeader : null
             }
 

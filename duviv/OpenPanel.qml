@@ -48,6 +48,9 @@ Item {
 
     // Whether a picture of the page area stands in for it (see pageEntrance).
     readonly property bool pageAreaPictured: pageEntrance.active
+    // Whether that picture is moving (scaled, faded and cut by the outline at each frame): it
+    // then stands still, upright and uncut, through the opening's last settling.
+    readonly property bool pageAreaPictureMoving: pageEntrance.active && pageEntrance.entering
 
     readonly property alias router: router
     readonly property alias heightFitter: fitter

@@ -29,6 +29,7 @@
 #include <private/qsgsoftwarerenderablenode_p.h>
 #include <private/qsgsoftwarerenderer_p.h>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
@@ -1245,6 +1246,60 @@ TEST_F(ContentViewTest, TheOutlineHasMovedAtTheFirstFrameDrawnAfterTheOpening)
     EXPECT_EQ(shape->width(), vm->duvivSize().width());
 }
 
+// Through the opening's last settling the page's picture stands still, upright and uncut:
+// a frame then draws and sends again only the outline's edges that moved, not the whole
+// rectangle around the outline (picture and all), as it does while the picture moves.
+TEST_F(X11ContentView, WhileThePagesPictureStandsStillOnlyTheOutlinesEdgesAreDrawn)
+{
+    if (runsInSoftwareChild("WhileThePagesPictureStandsStillOnlyTheOutlinesEdgesAreDrawn"))
+        return;
+    RenderedNotch notch(controller, vm.get());
+    ContentViewController* c = openedAndClosedOnce(notch, "the parts drawn are the outline's edges only where the window is cut to it");
+    if (!c)
+        return;
+    QQuickWindow* window = notch.window.get();
+    QQuickItem* shape = findItem(window->contentItem(), "outline");
+    QQuickItem* frame = findItem(window->contentItem(), "pageEntranceFrame");
+    ASSERT_TRUE(shape && frame && !frame->childItems().isEmpty());
+    QQuickItem* picture = frame->childItems().constFirst();   // scaled while it moves
+    const auto renderer = [&] { return dynamic_cast<QSGSoftwareRenderer*>(QQuickWindowPrivate::get(window)->renderer); };
+    // Whether the frame being drawn shows the picture standing where it stood at the frame
+    // before while the outline moves, and for each such frame, the share of the outline's
+    // rectangle drawn again.
+    bool still = false;
+    double scaleBefore = 0;
+    QList<double> shares;
+    QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
+        const double scale = frame->isVisible() ? picture->scale() : 0;
+        still = scale == 1.0 && scaleBefore == 1.0 && c->outlineResizing();
+        scaleBefore = scale;
+    });
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&] {
+            // (Not the frame where the page itself takes the picture's place.)
+            if (!still || !frame->isVisible() || !renderer())
+                return;
+            qint64 drawn = 0;
+            for (const QRect& r : renderer()->flushRegion())
+                drawn += qint64(r.width()) * r.height();
+            shares << double(drawn) / std::max(1.0, shape->width() * shape->height());
+        },
+        Qt::DirectConnection);
+    // On a busy machine the settling may pass in few frames: a few openings then.
+    for (int round = 0; round < 4 && shares.size() < 3; ++round) {
+        vm->open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !c->outlineResizing(); }, 5000));
+        vm->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !c->outlineResizing(); }, 5000));
+    }
+    ASSERT_GE(shares.size(), 3) << "few frames drawn while the picture stood still";
+    // (The last may be where the page itself comes back, drawn whole.)
+    QList<double> sorted = shares;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_LT(sorted[sorted.size() / 2], 0.1) << QDebug::toString(shares).toStdString();
+}
+
 TEST_F(ContentViewTest, TheWindowTakesInputOnlyWhereTheNotchIsDrawn)
 {
     RenderedNotch notch(controller, vm.get(), true);
@@ -1308,3 +1363,5 @@ TEST_F(ContentViewTest, AFileDraggedOverTheClosedNotchOpensItAndLandsOnTheShelf)
     EXPECT_TRUE(isOpen());
     EXPECT_FALSE(vm->dropEvent());
 }
+
+
