@@ -1098,6 +1098,55 @@ TEST_F(X11ContentView, OpeningAndClosingDrawFewPartsAFrame)
     }
 }
 
+// The first frames of an opening send the outline's growth: the part of the window drawn
+// again at each of them takes in every pixel the outline newly covers, whether the trace marks
+// its edges or the one rectangle around it (while the page's picture stands in).
+TEST_F(X11ContentView, TheFirstFramesOfAnOpeningSendTheOutlinesGrowth)
+{
+    if (runsInSoftwareChild("TheFirstFramesOfAnOpeningSendTheOutlinesGrowth"))
+        return;
+    RenderedNotch notch(controller, vm.get());
+    ContentViewController* c = openedAndClosedOnce(notch, "the window is drawn in parts only where it is cut to the outline");
+    if (!c)
+        return;
+    QQuickWindow* window = notch.window.get();
+    auto* shape = qobject_cast<DuvivShapeItem*>(findItem(window->contentItem(), "outline"));
+    ASSERT_TRUE(shape);
+    auto* trace = notch.root->findChild<DuvivOutlineTrace*>();
+    ASSERT_TRUE(trace);
+    QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+    ASSERT_TRUE(drawAgain(window, frames));
+    // The outline's pixels as it stands.
+    const auto covered = [&] {
+        return duvivShapeRegion(shape->mapRectToScene(QRectF(0, 0, shape->width(), shape->height())),
+                                shape->topCornerRadius(), shape->bottomCornerRadius());
+    };
+    struct Frame {
+        QRegion grown;
+        QRegion sent;
+        bool whole = false;
+    };
+    QList<Frame> seen;
+    QRegion before = covered();
+    QObject::connect(window, &QQuickWindow::frameSwapped, shape, [&] {
+        auto* r = dynamic_cast<QSGSoftwareRenderer*>(QQuickWindowPrivate::get(window)->renderer);
+        const QRegion now = covered();
+        if (r && now != before && seen.size() < 2) {
+            seen << Frame{now - before, r->flushRegion(), trace->whole()};
+            before = now;
+        }
+    }, Qt::DirectConnection);
+    vm->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() >= 2 || !c->outlineResizing(); }, 5000));
+    ASSERT_EQ(seen.size(), 2);
+    for (const Frame& f : seen) {
+        SCOPED_TRACE(f.whole ? "one rectangle" : "the edges");
+        EXPECT_FALSE(f.grown.isEmpty());
+        EXPECT_TRUE((f.grown - f.sent).isEmpty())
+            << "grown " << QDebug::toString(f.grown).toStdString() << " sent " << QDebug::toString(f.sent).toStdString();
+    }
+}
+
 namespace {
 // For every item under a root, the steps of the animations at which it changed place or size.
 class StepsEachItemMoved : public QQuickItemChangeListener {
