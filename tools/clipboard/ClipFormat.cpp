@@ -1,6 +1,7 @@
 #include "ClipFormat.h"
 
 #include "platform/OutsideText.h"
+#include "platform/IconPixmap.h"
 #include "shell/AppIcons.h"
 
 #include <QFileInfo>
@@ -148,21 +149,50 @@ std::optional<QColor> dominantIconColor(const QImage& icon)
     return QColor::fromHsvF(h, std::min(s * 1.1f, 0.85f), std::min(std::max(v, 0.55f), 0.92f), 1.0f);
 }
 
+namespace {
+
+std::function<std::optional<QIcon>(const QString&)>& appIconSource()
+{
+    static std::function<std::optional<QIcon>(const QString&)> source;
+    return source;
+}
+
+QHash<QString, AppLook>& appLooks()
+{
+    static QHash<QString, AppLook> looks;   // main thread
+    return looks;
+}
+
+} // namespace
+
+const AppLook& appLook(const QString& desktopId)
+{
+    QHash<QString, AppLook>& looks = appLooks();
+    if (const auto it = looks.constFind(desktopId); it != looks.constEnd())
+        return *it;
+    const auto& source = appIconSource();
+    const std::optional<QIcon> icon = desktopId.isEmpty() ? std::nullopt : source ? source(desktopId) : appIcon(desktopId);
+    AppLook look;
+    if (icon) {
+        look.icon = iconPixmap(*icon, QSize(56, 56)).toImage();
+        look.colour = dominantIconColor(icon->pixmap(QSize(64, 64)).toImage());
+    } else if (!source) {
+        look.icon = iconPixmap(genericApplicationIcon(), QSize(56, 56)).toImage();
+    }
+    return *looks.insert(desktopId, look);
+}
+
+void setAppIconSource(std::function<std::optional<QIcon>(const QString&)> source)
+{
+    appIconSource() = std::move(source);
+    appLooks().clear();
+}
+
 std::optional<QColor> appAccentColor(const std::optional<QString>& desktopId)
 {
     if (!desktopId || desktopId->isEmpty())
         return std::nullopt;
-    static QHash<QString, QColor> cache;   // found colours only; main thread
-    const auto it = cache.constFind(*desktopId);
-    if (it != cache.constEnd())
-        return *it;
-    const std::optional<QIcon> icon = appIcon(*desktopId);
-    if (!icon)
-        return std::nullopt;
-    const std::optional<QColor> colour = dominantIconColor(icon->pixmap(QSize(64, 64)).toImage());
-    if (colour)
-        cache.insert(*desktopId, *colour);
-    return colour;
+    return appLook(*desktopId).colour;
 }
 
 QColor accentColor(const ClipItem& item)

@@ -3,10 +3,12 @@
 #include "ClipItem.h"
 
 #include <QColor>
+#include <QIcon>
 #include <QImage>
 #include <QLocale>
 #include <QTimeZone>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 namespace tindral {
@@ -33,8 +35,20 @@ QColor clipLiveGreen();
 // A colour from an application icon: a saturation-weighted average of its opaque pixels,
 // kept bright enough for white text; nullopt when the icon has no mostly opaque pixel.
 std::optional<QColor> dominantIconColor(const QImage& icon);
-// The colour of an application's icon, once per application per run (process-wide cache of
-// found colours only); nullopt without an id or an installed application.
+// What the cards show of an application: its icon drawn 56 px wide (the generic program
+// icon for one not installed) and its icon's colour (none for one not installed). Looked up
+// once per application per run, found or not (main thread), so the cards that show it, and
+// each card made again, read no folder and no icon theme.
+struct AppLook {
+    QImage icon;
+    std::optional<QColor> colour;
+};
+const AppLook& appLook(const QString& desktopId);
+// Where the looks come from (tests): an application's icon, none when it is not installed;
+// an empty function for the installed applications. The looks found so far are forgotten.
+void setAppIconSource(std::function<std::optional<QIcon>(const QString&)> source);
+// The colour of an application's icon (appLook); nullopt without an id or an installed
+// application.
 std::optional<QColor> appAccentColor(const std::optional<QString>& desktopId);
 // The entry's header colour: its application's, else its kind's.
 QColor accentColor(const ClipItem& item);

@@ -570,6 +570,13 @@ int ClipboardPageModel::faviconRevision() const
     return m_favicons ? m_favicons->revision() : 0;
 }
 
+QImage ClipboardPageModel::appIcon(const QString& desktopId) const
+{
+    if (m_offScreen || desktopId.isEmpty())
+        return {};
+    return clipformat::appLook(desktopId).icon;
+}
+
 QImage ClipboardPageModel::fileIcon(const QString& path) const
 {
     static const QMimeDatabase db;

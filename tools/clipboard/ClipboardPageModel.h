@@ -118,6 +118,8 @@ public:
     Q_INVOKABLE QImage thumbnail(const QString& id) const;
     Q_INVOKABLE QImage favicon(const QString& url) const;
     Q_INVOKABLE QImage fileIcon(const QString& path) const;
+    // The icon of the application an entry was copied from (clipformat::appLook).
+    Q_INVOKABLE QImage appIcon(const QString& desktopId) const;
     // What a drag of the card carries: MIME type → text.
     Q_INVOKABLE QVariantMap dragData(const QString& id) const;
     int faviconRevision() const;

@@ -5,6 +5,7 @@
 #include "shell/LabelText.h"
 
 #include <QPainter>
+#include <QScopeGuard>
 
 namespace tindral::test {
 
@@ -330,6 +331,46 @@ TEST_F(ClipPage, TheStripHoldsTheHistoryItselfNotACopyOfEachEntry)
     p.selectFilter(QStringLiteral("all"));
     ASSERT_EQ(strip.rowCount(), 61);
     EXPECT_TRUE(strip.holds(clipStore->items()));
+}
+
+// The cards read what they show of an application (its icon, its colour) once per run,
+// whether it is installed or not: cards made again, and the pictures of the cards that show
+// it, look in no folder and no icon theme.
+TEST_F(ClipPage, AnApplicationsIconAndColourAreLookedUpOncePerRun)
+{
+    QHash<QString, int> asked;
+    QPixmap red(64, 64);
+    red.fill(Qt::red);
+    setAppIconSource([&](const QString& id) -> std::optional<QIcon> {
+        ++asked[id];
+        if (id == QLatin1String("org.example.Installed"))
+            return QIcon(red);
+        return std::nullopt;
+    });
+    auto restore = qScopeGuard([] { setAppIconSource({}); });
+    makeStore();
+    for (const char* app : {"org.example.Installed", "org.example.Gone"}) {
+        front.app = FrontmostApp{QString::fromLatin1(app), QStringLiteral("App"), false};
+        for (int i = 0; i < 3; ++i)
+            copyText(QStringLiteral("%1 %2").arg(QString::fromLatin1(app)).arg(i));
+    }
+    ClipboardPageModel& p = *(page = std::make_unique<ClipboardPageModel>(clipStore.get(), nullptr));
+    for (int round = 0; round < 2; ++round) {
+        for (const ClipItem& item : clipStore->items()) {
+            const QVariantMap card = p.card(item, {});
+            const QString app = card.value("sourceID").toString();
+            const QImage icon = p.appIcon(app);
+            if (app == QLatin1String("org.example.Installed")) {
+                EXPECT_NEAR(card.value("accent").value<QColor>().hsvHueF(), 0.0, 0.01);
+                EXPECT_EQ(icon.size(), QSize(56, 56));
+            } else {
+                EXPECT_EQ(card.value("accent").value<QColor>(), kindTint(ClipKind::text));
+            }
+        }
+        p.appear();   // the cards made again
+    }
+    EXPECT_EQ(asked.value("org.example.Installed"), 1);
+    EXPECT_EQ(asked.value("org.example.Gone"), 1);
 }
 
 TEST(ClipFormatTest, Ages)

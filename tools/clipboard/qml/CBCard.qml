@@ -88,15 +88,14 @@ Item {
                     font.family: "Geist"; font.weight: Font.Medium; font.pixelSize: 9
                 }
             }
-            Image {
+            // The application's icon, looked up once per application (the page model's).
+            ClipPicture {
                 id: appIcon
                 visible: (cardItem.card.sourceID || "").length > 0
                 anchors.right: parent.right; anchors.rightMargin: 6
                 anchors.verticalCenter: parent.verticalCenter
                 width: 28; height: 28
-                sourceSize: Qt.size(56, 56)
-                fillMode: Image.PreserveAspectFit
-                source: visible ? "image://appicon/" + encodeURIComponent(cardItem.card.sourceID) : ""
+                image: visible && cardItem.model ? cardItem.model.appIcon(cardItem.card.sourceID) : none
             }
         }
 
