@@ -685,13 +685,10 @@ struct VdirCalendarStore::Impl {
             QDir(path).entryInfoList({QStringLiteral("*.ics")}, QDir::Files | QDir::Readable, QDir::Name);
         for (const QFileInfo& info : entries) {
             const QString file = info.absoluteFilePath();
-            QString key = keyOf(file);
-            auto it = files.find(key);
-            // A file indexed before keeps its name's text (the entry's, made once).
-            if (it != files.end())
-                key = it.key();
+            const QString key = keyOf(file);
             seenFiles.insert(key);
             f.files.append(key);
+            auto it = files.find(key);
             if (it == files.end() || it->mtime != info.lastModified() || it->size != info.size() ||
                 it->calendarId != id) {
                 PendingParse p;
@@ -819,19 +816,14 @@ struct VdirCalendarStore::Impl {
             else
                 ++it;
         }
-        // From the UIDs noted at parsing: the shared components are not walked here. A UID
-        // known before keeps its text.
-        const QHash<QString, QString> known = std::exchange(fileOfUid, {});
-        fileOfUid.reserve(known.size());
+        // From the UIDs noted at parsing: the shared components are not walked here.
+        fileOfUid.clear();
         for (auto it = files.cbegin(); it != files.cend(); ++it) {
             if (!it->readable)
                 continue;
-            for (const QString& uid : uidsOf(it.key(), *it)) {
-                if (uid.isEmpty() || fileOfUid.contains(uid))
-                    continue;
-                const auto before = known.constFind(uid);
-                fileOfUid.insert(before != known.cend() ? before.key() : uid, it.key());
-            }
+            for (const QString& uid : uidsOf(it.key(), *it))
+                if (!uid.isEmpty() && !fileOfUid.contains(uid))
+                    fileOfUid.insert(uid, it.key());
         }
         // Event calendars first, then reminders lists.
         std::stable_sort(folders.begin(), folders.end(), [](const Folder& a, const Folder& b) {
@@ -1144,22 +1136,6 @@ int VdirCalendarStore::keptUidLists() const
     for (const Impl::ParsedFile& pf : std::as_const(d->files))
         n += !pf.uids.isEmpty();
     return n;
-}
-
-QSet<const void*> VdirCalendarStore::indexTexts() const
-{
-    QMutexLocker lock(&d->mutex);
-    QSet<const void*> at;
-    for (auto it = d->files.cbegin(); it != d->files.cend(); ++it)
-        at.insert(it.key().constData());
-    for (const Impl::Folder& f : d->folders)
-        for (const QString& name : f.files)
-            at.insert(name.constData());
-    for (auto it = d->fileOfUid.cbegin(); it != d->fileOfUid.cend(); ++it) {
-        at.insert(it.key().constData());
-        at.insert(it.value().constData());
-    }
-    return at;
 }
 
 int VdirCalendarStore::heldFiles() const

@@ -2,7 +2,6 @@
 
 #include "CalendarStore.h"
 
-#include <QSet>
 #include <memory>
 
 namespace tindral {
@@ -97,9 +96,6 @@ public:
     // The files whose entries keep a list of their UIDs (one whose single UID names the file
     // keeps none).
     int keptUidLists() const;
-    // Where the texts of the index lie (the files' names, in the entries and the folders' lists,
-    // and the UIDs), to tell texts kept from texts made anew.
-    QSet<const void*> indexTexts() const;
     void releaseKeptReads() override;
 
 private:

@@ -185,11 +185,6 @@ TEST_F(KeptItemsTest, AFileLetGoOfKeepsASmallEntry)
     EXPECT_EQ(vdir->item(QStringLiteral("lunch"))->title, "Not its name");
     EXPECT_FALSE(vdir->item(QStringLiteral("lunch-")));
     vdir->releaseKeptReads();
-    // The index read again from the folders keeps the texts it had.
-    const QSet<const void*> texts = vdir->indexTexts();
-    vdir->setSyncConfigPath(root + QStringLiteral("-sync-config"));   // read the folders again
-    ASSERT_FALSE(vdir->calendars().isEmpty());
-    EXPECT_EQ(vdir->indexTexts(), texts);
     ASSERT_TRUE(vdir->saveEvent(renamedDentist()).ok);
     const std::optional<StoredItem> renamed = vdir->item(QStringLiteral("single"));
     ASSERT_TRUE(renamed);
