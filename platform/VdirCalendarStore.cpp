@@ -175,9 +175,7 @@ struct VdirCalendarStore::Impl {
         // series counts as unbounded.
         qint64 spanStart = 0;
         qint64 spanEnd = 0;
-        // Its events' and reminders' UIDs, in file order; none kept when the file holds one
-        // item whose UID names the file ("UID.ics", as sync tools write them).
-        QStringList uids;
+        QStringList uids;       // its events' and reminders' UIDs, in file order
         std::shared_ptr<Parts> parts;   // none: nothing kept
         bool readable = false;    // parsed, with events or reminders
         // Its events' series and zones are at hand; false once let go of while no view showed
@@ -187,7 +185,6 @@ struct VdirCalendarStore::Impl {
         bool hasEvents = false;
         bool hasTodos = false;
         bool unbounded = false;
-        bool uidNamesFile = false;   // its one UID is its name's
 
         const QList<Todo>& todoItems() const
         {
@@ -278,26 +275,6 @@ struct VdirCalendarStore::Impl {
     QString pathOf(const QString& key) const
     {
         return root.endsWith(QLatin1Char('/')) ? root + key : root + QLatin1Char('/') + key;
-    }
-
-    // The UIDs of the file named `key` in the index.
-    static QStringList uidsOf(const QString& key, const ParsedFile& pf)
-    {
-        if (!pf.uidNamesFile)
-            return pf.uids;
-        return {key.sliced(key.lastIndexOf(QLatin1Char('/')) + 1).chopped(4)};
-    }
-    // What the file's entry keeps of its UIDs.
-    static void keepUids(const QString& key, ParsedFile& pf)
-    {
-        static const QLatin1String suffix(".ics");
-        const qsizetype slash = key.lastIndexOf(QLatin1Char('/'));
-        const QStringView name = QStringView(key).sliced(slash + 1);
-        if (pf.uids.size() == 1 && name.size() == pf.uids.first().size() + suffix.size() && name.endsWith(suffix) &&
-            name.startsWith(pf.uids.first())) {
-            pf.uids = {};
-            pf.uidNamesFile = true;
-        }
     }
 
     const Folder* folder(const QString& id) const
@@ -498,9 +475,8 @@ struct VdirCalendarStore::Impl {
         for (PendingParse& p : pending) {
             const auto it = files.find(p.key);
             ParsedFile& now = p.file;
-            keepUids(p.key, now);
             if (now.mtime != it->mtime || now.size != it->size || now.contentHash != it->contentHash ||
-                uidsOf(p.key, now) != uidsOf(p.key, *it))
+                now.uids != it->uids)
                 dirty = true;
             ++parses;
             *it = std::move(now);
@@ -656,7 +632,6 @@ struct VdirCalendarStore::Impl {
                 diag::warning(QStringLiteral("Calendar file skipped (too large or unreadable): ") + path);
             }
         }
-        keepUids(p.key, pf);
         files.insert(p.key, std::move(pf));
     }
 
@@ -821,7 +796,7 @@ struct VdirCalendarStore::Impl {
         for (auto it = files.cbegin(); it != files.cend(); ++it) {
             if (!it->readable)
                 continue;
-            for (const QString& uid : uidsOf(it.key(), *it))
+            for (const QString& uid : it->uids)
                 if (!uid.isEmpty() && !fileOfUid.contains(uid))
                     fileOfUid.insert(uid, it.key());
         }
@@ -1126,15 +1101,6 @@ qsizetype VdirCalendarStore::indexedNameLength() const
     qsizetype n = 0;
     for (auto it = d->files.cbegin(); it != d->files.cend(); ++it)
         n += it.key().size();
-    return n;
-}
-
-int VdirCalendarStore::keptUidLists() const
-{
-    QMutexLocker lock(&d->mutex);
-    int n = 0;
-    for (const Impl::ParsedFile& pf : std::as_const(d->files))
-        n += !pf.uids.isEmpty();
     return n;
 }
 

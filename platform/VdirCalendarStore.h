@@ -93,9 +93,6 @@ public:
     // and the characters of the files' names it keeps, all told.
     static std::size_t indexEntryBytes();
     qsizetype indexedNameLength() const;
-    // The files whose entries keep a list of their UIDs (one whose single UID names the file
-    // keeps none).
-    int keptUidLists() const;
     void releaseKeptReads() override;
 
 private:

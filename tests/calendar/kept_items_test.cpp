@@ -167,32 +167,16 @@ TEST_F(KeptItemsTest, AFileLetGoOfKeepsASmallEntry)
     EXPECT_LE(VdirCalendarStore::indexEntryBytes(), 144u);
     // A file is named by its calendar and its name, not by the whole path to it; its items
     // read and are edited as before.
-    // A file whose one item's UID is its name keeps no list of its UIDs, and is found by it.
     writeItem(QStringLiteral("work"), QStringLiteral("mixed.ics"), mixedFile());
-    writeItem(QStringLiteral("work"), QStringLiteral("lunch-1.ics"),
-              {"BEGIN:VEVENT", "UID:lunch-1", "SUMMARY:Lunch", "DTSTART:20260320T120000Z",
-               "DTEND:20260320T130000Z", "END:VEVENT"});
-    writeItem(QStringLiteral("work"), QStringLiteral("other.ics"),
-              {"BEGIN:VTODO", "UID:lunch", "SUMMARY:Not its name", "END:VTODO"});
     open();
     ASSERT_TRUE(vdir->item(QStringLiteral("weekly")));
-    const qsizetype names = QStringLiteral("work/mixed.ics").size() + QStringLiteral("work/lunch-1.ics").size() +
-                            QStringLiteral("work/other.ics").size();
-    EXPECT_EQ(vdir->indexedNameLength(), names);
-    EXPECT_EQ(vdir->keptUidLists(), 2);
-    ASSERT_TRUE(vdir->item(QStringLiteral("lunch-1")));
-    EXPECT_EQ(vdir->item(QStringLiteral("lunch-1"))->title, "Lunch");
-    EXPECT_EQ(vdir->item(QStringLiteral("lunch"))->title, "Not its name");
-    EXPECT_FALSE(vdir->item(QStringLiteral("lunch-")));
+    EXPECT_EQ(vdir->indexedNameLength(), QStringLiteral("work/mixed.ics").size());
     vdir->releaseKeptReads();
     ASSERT_TRUE(vdir->saveEvent(renamedDentist()).ok);
     const std::optional<StoredItem> renamed = vdir->item(QStringLiteral("single"));
     ASSERT_TRUE(renamed);
     EXPECT_EQ(renamed->title, "Dentist, renamed");
-    ASSERT_TRUE(vdir->deleteItem(QStringLiteral("lunch-1")).ok);
-    EXPECT_FALSE(vdir->item(QStringLiteral("lunch-1")));
-    EXPECT_EQ(vdir->indexedNameLength(), QStringLiteral("work/mixed.ics").size() + QStringLiteral("work/other.ics").size());
-    EXPECT_EQ(vdir->keptUidLists(), 2);
+    EXPECT_EQ(vdir->indexedNameLength(), QStringLiteral("work/mixed.ics").size());
 }
 
 // Once no view shows the calendar, the store lets go of its files' events and keeps what tells
