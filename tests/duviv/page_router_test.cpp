@@ -1327,8 +1327,8 @@ TEST_F(OpenPanelQmlTest, PagesOfASetHeightAreMeasuredAsShownWithNoCopyBuilt)
     ASSERT_TRUE(panel);
     PageHost* const host = panel->host;
     const double width = panelfit::measuringWidth(read(keys::cornerRadiusScaling), coordinator->protoDockVertical());
-    const DuvivViews pages[] = {DuvivViews::clipboard, DuvivViews::weather, DuvivViews::claude, DuvivViews::notes,
-                                DuvivViews::units,     DuvivViews::files,   DuvivViews::sounds, DuvivViews::message};
+    const DuvivViews pages[] = {DuvivViews::clipboard, DuvivViews::claude, DuvivViews::notes,  DuvivViews::units,
+                                DuvivViews::files,     DuvivViews::sounds, DuvivViews::message};
     bool opened = false;
     for (const DuvivViews view : pages) {
         SCOPED_TRACE(view.rawValue().toStdString());

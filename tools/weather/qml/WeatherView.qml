@@ -17,9 +17,6 @@ Item {
     // Kept hidden while the panel is closed (false), shown again on reopening (true).
     property bool pageShown: true
     readonly property real cardHeight: 288
-    // Its height is the header's and the card's, whatever it shows: the panel is fitted to
-    // this page itself, never to a second copy built to be measured.
-    readonly property bool measuresInPlace: true
 
     implicitWidth: 620
     implicitHeight: header.height + 8 + page.cardHeight + 6
