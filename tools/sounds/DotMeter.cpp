@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -98,6 +99,56 @@ DotMeterPicture DotMeter::picture() const
     return dotMeterPicture(grid(), m_fill, m_playing, m_playing ? shimmerClock() : 0.0);
 }
 
+namespace {
+
+// The tracks' pictures lately drawn, shared by the meters of the same size and colour (the
+// page's eight tiles draw theirs once between them). Meters paint on their window's render
+// thread: the list is locked.
+std::mutex tracksLock;
+QList<QPair<DotMeter::TracksKey, QImage>> recentTracks;
+int tracksDrawnInAll = 0;
+constexpr int kRecentTracks = 4;
+
+} // namespace
+
+int DotMeter::tracksPicturesDrawn()
+{
+    std::lock_guard lock(tracksLock);
+    return tracksDrawnInAll;
+}
+
+QImage DotMeter::tracksPicture(const TracksKey& key, const DotMeterGrid& g)
+{
+    {
+        std::lock_guard lock(tracksLock);
+        for (const auto& [known, image] : std::as_const(recentTracks))
+            if (known == key)
+                return image;
+    }
+    QImage tracks(key.pixels, QImage::Format_ARGB32_Premultiplied);
+    tracks.setDevicePixelRatio(key.dpr);
+    tracks.fill(Qt::transparent);
+    QPainter tp(&tracks);
+    tp.setRenderHint(QPainter::Antialiasing);
+    tp.setPen(Qt::NoPen);
+    // Every track in one path, filled once.
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    const double r = g.dot / 2;
+    for (int i = 0; i < g.total; ++i)
+        path.addEllipse(g.centre(i), r, r);
+    QColor track = m_trackColor;
+    track.setAlphaF(track.alphaF() * 0.08f);
+    tp.fillPath(path, track);
+    tp.end();
+    std::lock_guard lock(tracksLock);
+    ++tracksDrawnInAll;
+    recentTracks.prepend({key, tracks});
+    if (recentTracks.size() > kRecentTracks)
+        recentTracks.removeLast();
+    return tracks;
+}
+
 void DotMeter::paint(QPainter* painter)
 {
     const DotMeterGrid g = grid();
@@ -105,30 +156,35 @@ void DotMeter::paint(QPainter* painter)
         return;
     const DotMeterPicture p = picture();
     const qreal dpr = std::max<qreal>(1, painter->device()->devicePixelRatioF());
-    // The tracks change with the level, not with the shimmer: drawn once into a picture of
-    // their own and laid down whole at each frame.
+    // Every dot's track is drawn once into a picture of its own, for the meter's size and
+    // colour, and only its part under the dots not fully lit is laid down at each frame: the
+    // level stepping dot by dot while it animates draws no track again. Those dots are the last
+    // ones (from a place in a row to the end of it, then every row below), and a dot keeps
+    // within its cell with a margin of 0.15 of a cell on each side, so the part is cut on the
+    // cells' edges rounded to device pixels and copied pixel for pixel.
     const QSize pixels = (QSizeF(width(), height()) * dpr).toSize();
-    const TracksKey key{pixels, dpr, m_trackColor.rgba(), g.cell, g.dot, g.x0, g.y0, p.tracks.size()};
+    const TracksKey key{pixels, dpr, m_trackColor.rgba(), g.cell, g.dot, g.x0, g.y0, g.total};
     if (!(key == m_tracksKey) || m_tracks.isNull()) {
         m_tracksKey = key;
-        m_tracks = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        m_tracks.setDevicePixelRatio(dpr);
-        m_tracks.fill(Qt::transparent);
-        QPainter tp(&m_tracks);
-        tp.setRenderHint(QPainter::Antialiasing);
-        tp.setPen(Qt::NoPen);
-        // Every track in one path, filled once.
-        QPainterPath tracks;
-        tracks.setFillRule(Qt::WindingFill);
-        const double r = g.dot / 2;
-        for (const QPointF& c : p.tracks)
-            tracks.addEllipse(c, r, r);
-        QColor track = m_trackColor;
-        track.setAlphaF(track.alphaF() * 0.08f);
-        tp.fillPath(tracks, track);
-        ++m_tracksDrawn;
+        m_tracks = tracksPicture(key, g);
     }
-    painter->drawImage(QRectF(0, 0, width(), height()), m_tracks);
+    if (!p.tracks.isEmpty()) {
+        const int first = int(g.total - p.tracks.size());
+        const int row = first / g.columns;
+        const int column = first % g.columns;
+        const auto edge = [dpr](double at) { return int(std::lround(at * dpr)); };
+        const int rowTop = row == 0 ? 0 : edge(g.y0 + row * g.cell);
+        const int rowBottom = row + 1 >= g.rows ? pixels.height() : edge(g.y0 + (row + 1) * g.cell);
+        const int left = column == 0 ? 0 : edge(g.x0 + column * g.cell);
+        const auto lay = [&](const QRect& part) {
+            if (part.isEmpty())
+                return;
+            painter->drawImage(QRectF(part.x() / dpr, part.y() / dpr, part.width() / dpr, part.height() / dpr),
+                               m_tracks, QRectF(part));
+        };
+        lay(QRect(QPoint(left, rowTop), QPoint(pixels.width() - 1, rowBottom - 1)));
+        lay(QRect(QPoint(0, rowBottom), QPoint(pixels.width() - 1, pixels.height() - 1)));
+    }
     // Each lit dot is a disc of the tint drawn once per size, laid down at its brightness.
     for (const DotMeterDot& d : p.lit) {
         const QImage& disc = litDisc(d.diameter, dpr);

@@ -60,8 +60,19 @@ public:
     static double shimmerClock();
 
     void paint(QPainter* painter) override;
-    // How often the tracks were drawn (they are kept while the level stays; tests).
-    int tracksDrawn() const { return m_tracksDrawn; }
+    // How many tracks' pictures the meters have drawn in all: one is drawn for a size and
+    // colour, whatever the level, and shared by the meters that have them (tests).
+    static int tracksPicturesDrawn();
+
+    // What the tracks' picture was drawn for.
+    struct TracksKey {
+        QSize pixels;
+        qreal dpr = 0;
+        QRgb colour = 0;
+        double cell = 0, dot = 0, x0 = 0, y0 = 0;
+        int count = -1;
+        bool operator==(const TracksKey&) const = default;
+    };
 
 signals:
     void fillChanged();
@@ -98,18 +109,12 @@ private:
     bool m_playing = false;
     bool m_pressed = false;
     AnimationBeat::Membership m_beat;
+    // The tracks' picture of `key`: one of the recent ones, or drawn now.
+    QImage tracksPicture(const TracksKey& key, const DotMeterGrid& grid);
+
     // The tracks' picture and what it was drawn for; the lit discs by size.
-    struct TracksKey {
-        QSize pixels;
-        qreal dpr = 0;
-        QRgb colour = 0;
-        double cell = 0, dot = 0, x0 = 0, y0 = 0;
-        qsizetype count = -1;
-        bool operator==(const TracksKey&) const = default;
-    };
     TracksKey m_tracksKey;
     QImage m_tracks;
-    int m_tracksDrawn = 0;
     QHash<qint64, QImage> m_discs;
     QRgb m_discTint = 0;
     qreal m_discDpr = 0;

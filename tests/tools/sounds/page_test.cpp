@@ -6,13 +6,21 @@
 #include "tools/sounds/DotMeterGeometry.h"
 #include "tools/sounds/SoundStore.h"
 
+#include "shell/FeatureRegistry.h"
+#include "shell/ShellServices.h"
+
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QQuickWindow>
 #include <cmath>
 
 using namespace tindral;
+
+namespace tindral {
+void registerSoundsFeature(FeatureRegistry& registry);
+}
 
 namespace {
 
@@ -107,6 +115,24 @@ TEST(DotMeterGeometry, PictureOfALevel)
     const DotMeterPicture playing = dotMeterPicture(g, 0.6, true, 10);
     EXPECT_NEAR(playing.lit[3].opacity, 0.78 + 0.22 * std::sin(2.4 * 10 - 0.38 * 3), 1e-12);
     EXPECT_NEAR(playing.lit[28].opacity, 0.8 * (0.78 + 0.22 * std::sin(2.4 * 10 - 0.38 * 28)), 1e-12);
+}
+
+// The page's first-time work (the store, whose clicks connect to the sound server as they are
+// made, and the page's bindings) is done in idle time after start, as the page host prepares
+// the pages marked for it, not in its first opening; its type is loaded ahead as well.
+TEST(SoundsPage, ItsFirstTimeWorkIsDoneAheadInIdleTime)
+{
+    ShellServices& services = ShellServices::shared();
+    const auto playKeyClick = services.playKeyClick;
+    const auto soundsMuted = services.soundsMuted;
+    const auto setSoundsMuted = services.setSoundsMuted;
+    FeatureRegistry registry;
+    registerSoundsFeature(registry);
+    services.playKeyClick = playKeyClick;
+    services.soundsMuted = soundsMuted;
+    services.setSoundsMuted = setSoundsMuted;
+    EXPECT_TRUE(registry.pagesToPrepare().contains(DuvivViews::sounds));
+    EXPECT_TRUE(registry.typesToLoad().contains(qMakePair(QStringLiteral("Tindral/Sounds"), QStringLiteral("SoundsView"))));
 }
 
 TEST(SoundsPage, StatusAndPercents)
@@ -222,6 +248,7 @@ TEST_F(SoundsPageTest, AShimmeringMeterKeepsItsTracks)
         meter.setTint(QColor(0x30, 0xd1, 0x58));
         meter.setFill(0.6);
         meter.setPlaying(true);
+        const int tracksBefore = DotMeter::tracksPicturesDrawn();
         QImage frame(128, 42, QImage::Format_ARGB32_Premultiplied);
         const auto draw = [&] {
             frame.fill(Qt::black);
@@ -234,7 +261,7 @@ TEST_F(SoundsPageTest, AShimmeringMeterKeepsItsTracks)
             draw();
             litPixels << frame.pixel(meter.grid().centre(0).toPoint());
         }
-        EXPECT_EQ(meter.tracksDrawn(), 1);
+        EXPECT_LE(DotMeter::tracksPicturesDrawn() - tracksBefore, 1);
         EXPECT_NE(litPixels.first(), litPixels.last()) << "the lit dots shimmer";
         // A lit dot is the tint at its brightness; an unlit one a faint track.
         const QColor lit = frame.pixelColor(meter.grid().centre(0).toPoint());
@@ -246,10 +273,83 @@ TEST_F(SoundsPageTest, AShimmeringMeterKeepsItsTracks)
             frame.scaled(512, 168).save(QString::fromLocal8Bit(folder) + QStringLiteral("/meter.png"));
         meter.setFill(0.3);
         draw();
-        EXPECT_EQ(meter.tracksDrawn(), 2) << "a new level draws its tracks once";
+        EXPECT_LE(DotMeter::tracksPicturesDrawn() - tracksBefore, 1) << "a new level lays down part of the same tracks";
         meter.setPlaying(false);
     }
     AnimationBeat::setShared(nullptr);
+}
+
+// A level animating in steps the lit dots one by one: the tracks are drawn once for the
+// meters of a size and colour, and at every level the frame shows the tracks of exactly the dots not fully lit, as
+// drawing those tracks alone gives, pixel for pixel, at one and two device pixels a point.
+TEST_F(SoundsPageTest, ALevelAnimatingInDrawsTheTracksOnce)
+{
+    struct Case {
+        int columns, rows;
+        QSizeF size;
+        qreal dpr;
+    };
+    const Case cases[] = {{12, 4, {128, 42}, 1}, {12, 4, {128, 42}, 2}, {16, 1, {128, 10}, 1}, {16, 1, {128, 10}, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.columns << "x" << c.rows << " at " << c.dpr);
+        QQuickWindow window;
+        DotMeter meter(window.contentItem());
+        meter.setSize(c.size);
+        meter.setColumns(c.columns);
+        meter.setRows(c.rows);
+        meter.setTint(QColor(0, 0, 0, 0));   // the lit dots leave no mark: only the tracks are compared
+        meter.setTrackColor(Qt::white);
+        const QSize pixels = (c.size * c.dpr).toSize();
+        const auto blank = [&] {
+            QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(c.dpr);
+            image.fill(Qt::black);
+            return image;
+        };
+        const int tracksBefore = DotMeter::tracksPicturesDrawn();
+        const int steps = 4 * c.columns * c.rows;
+        for (int step = 0; step <= steps; ++step) {
+            const double fill = double(step) / steps;
+            meter.setFill(fill);
+            QImage frame = blank();
+            {
+                QPainter painter(&frame);
+                meter.paint(&painter);
+            }
+            QImage tracks(pixels, QImage::Format_ARGB32_Premultiplied);
+            tracks.setDevicePixelRatio(c.dpr);
+            tracks.fill(Qt::transparent);
+            {
+                QPainter tp(&tracks);
+                tp.setRenderHint(QPainter::Antialiasing);
+                tp.setPen(Qt::NoPen);
+                QPainterPath path;
+                path.setFillRule(Qt::WindingFill);
+                const DotMeterGrid g = meter.grid();
+                for (const QPointF& centre : dotMeterPicture(g, fill, false, 0).tracks)
+                    path.addEllipse(centre, g.dot / 2, g.dot / 2);
+                tp.fillPath(path, QColor::fromRgbF(1, 1, 1, 0.08f));
+            }
+            QImage expected = blank();
+            {
+                QPainter painter(&expected);
+                painter.drawImage(QRectF(QPointF(0, 0), c.size), tracks);
+            }
+            ASSERT_EQ(frame, expected) << "at level " << fill;
+        }
+        EXPECT_LE(DotMeter::tracksPicturesDrawn() - tracksBefore, 1);
+        // Another meter of the same size and colour (the page's tiles) draws none of its own.
+        const int drawn = DotMeter::tracksPicturesDrawn();
+        DotMeter twin(window.contentItem());
+        twin.setSize(c.size);
+        twin.setColumns(c.columns);
+        twin.setRows(c.rows);
+        twin.setTrackColor(Qt::white);
+        QImage frame = blank();
+        QPainter painter(&frame);
+        twin.paint(&painter);
+        EXPECT_EQ(DotMeter::tracksPicturesDrawn(), drawn);
+    }
 }
 
 TEST_F(SoundsPageTest, AMeterShimmersOnTheBeatOnlyWhilePlayingAndShown)
