@@ -105,6 +105,19 @@ qsizetype CachedSky::bytes() const
     return total;
 }
 
+bool CachedSky::holds(WeatherScene scene, bool isDay, const QSizeF& size, double dpr, double cornerRadius) const
+{
+    return m_valid && scene == m_scene && isDay == m_isDay && size == m_size && dpr == m_dpr &&
+           cornerRadius == m_cornerRadius;
+}
+
+void CachedSky::build(WeatherScene scene, bool isDay, const QSizeF& size, double dpr, double cornerRadius, double t)
+{
+    rebuild(scene, isDay, size, dpr, cornerRadius);
+    if (!m_sun.image.isNull() && m_sun.pixels.width() > 0 && m_sun.pixels.height() > 0)
+        workOutSun(t);
+}
+
 void CachedSky::rebuild(WeatherScene scene, bool isDay, const QSizeF& size, double dpr, double cornerRadius)
 {
     clear();
@@ -222,6 +235,15 @@ void CachedSky::rebuild(WeatherScene scene, bool isDay, const QSizeF& size, doub
 
 void CachedSky::drawSun(QPainter& p, double t)
 {
+    if (m_sun.pixels.width() <= 0 || m_sun.pixels.height() <= 0)
+        return;
+    workOutSun(t);
+    p.drawImage(QPointF(m_sun.pixels.x() / m_dpr, m_sun.pixels.y() / m_dpr), m_sun.image);
+    blit(p, m_sun.discAt, m_sun.disc, m_dpr);
+}
+
+void CachedSky::workOutSun(double t)
+{
     // As drawSun draws it: twelve rays of half-width 0.06 radians and length 260 turned by
     // 0.05 t, filled with white at 0.045; over them the glow, from (1, 0.95, 0.75) at 0.5 at
     // the centre to clear at g; then the disc. The edges are smoothed over one pixel.
@@ -239,11 +261,8 @@ void CachedSky::drawSun(QPainter& p, double t)
     // reuse the last.
     constexpr double kSunStep = 0.8;
     t = std::floor(t / kSunStep) * kSunStep;
-    if (t == m_sun.drawnAt) {
-        p.drawImage(QPointF(m_sun.pixels.x() / m_dpr, m_sun.pixels.y() / m_dpr), m_sun.image);
-        blit(p, m_sun.discAt, m_sun.disc, m_dpr);
+    if (t == m_sun.drawnAt)
         return;
-    }
     m_sun.drawnAt = t;
     const float turn = float(std::fmod(0.05 * t, kTwoPi / 12.0));
     const float g = float(170 * (1 + 0.04 * std::sin(0.7 * t)));
@@ -283,8 +302,6 @@ void CachedSky::drawSun(QPainter& p, double t)
             line[x] = qRgba(a, int(0.95f * 255 * glow + under + 0.5f), int(0.75f * 255 * glow + under + 0.5f), a);
         }
     }
-    p.drawImage(QPointF(m_sun.pixels.x() / m_dpr, m_sun.pixels.y() / m_dpr), m_sun.image);
-    blit(p, m_sun.discAt, m_sun.disc, m_dpr);
 }
 
 void CachedSky::drawClouds(QPainter& p, double W, double H, double t) const
@@ -312,8 +329,7 @@ void CachedSky::draw(QPainter& p, WeatherScene scene, bool isDay, const QSizeF& 
     if (W <= 0 || H <= 0)
         return;
     const double dpr = p.device() ? std::max(1.0, p.device()->devicePixelRatioF()) : 1.0;
-    if (!m_valid || scene != m_scene || isDay != m_isDay || size != m_size || dpr != m_dpr ||
-        cornerRadius != m_cornerRadius)
+    if (!holds(scene, isDay, size, dpr, cornerRadius))
         rebuild(scene, isDay, size, dpr, cornerRadius);
 
     p.save();

@@ -24,6 +24,12 @@ public:
               double cornerRadius = 0, bool falling = true);
     void clear();
     qsizetype bytes() const;   // the pictures kept
+    // Whether the pictures kept are those of this sky (draw() then makes none).
+    bool holds(WeatherScene scene, bool isDay, const QSizeF& size, double dpr, double cornerRadius) const;
+    // Makes the pictures of this sky (what draw() makes when it holds other ones), and a sunny
+    // sky's rays and glow at time `t`. It touches nothing but this object, so a sky can be
+    // built on a worker and handed over whole.
+    void build(WeatherScene scene, bool isDay, const QSizeF& size, double dpr, double cornerRadius, double t);
 
 private:
     struct Sprite {
@@ -34,6 +40,7 @@ private:
     void drawClouds(QPainter& p, double W, double H, double t) const;
     void drawFog(QPainter& p, double W, double H, double t) const;
     void drawSun(QPainter& p, double t);
+    void workOutSun(double t);   // the rays and glow at `t`, unless they show it already
 
     // The sun's rays and glow are worked out per pixel of the part of the picture they can
     // reach, from each pixel's distance and angle to the sun (worked out as they are drawn:

@@ -2,8 +2,10 @@
 #include "WeatherSkyParts.h"
 
 #include "platform/ReduceMotion.h"
+#include "platform/Scheduler.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <cmath>
@@ -80,7 +82,10 @@ void WeatherSkyItem::itemChange(ItemChange change, const ItemChangeData& value)
                 m_tiles.clear();
             }, Qt::DirectConnection);
         }
-        // Out of its window its pictures go with it; the nodes went with the old window.
+        // Out of its window its pictures go with it; the nodes went with the old window. A
+        // sky on its way is dropped as it comes.
+        ++m_buildGeneration;
+        m_building = false;
         m_cache.clear();
         m_falling.clear();
         m_frame = QImage();
@@ -159,6 +164,16 @@ void WeatherSkyItem::step()
     if (m_next.size() != pixels || m_next.devicePixelRatio() != dpr) {
         m_next = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         m_next.setDevicePixelRatio(dpr);
+    }
+    if (!m_cache.holds(m_scene, m_isDay, size, dpr, m_cornerRadius)) {
+        // Its pictures are made on a worker: until then no picture at all, not one of another
+        // size or of the sky it showed before.
+        buildSky(size, dpr);
+        if (m_root || !m_frame.isNull()) {
+            m_frame = QImage();
+            update();
+        }
+        return;
     }
     if (!weathersky::hasFalling(m_scene)) {
         m_sky = QImage();
@@ -248,6 +263,46 @@ void WeatherSkyItem::step()
         return;   // nothing moved by a pixel: no frame
     std::swap(m_frame, m_next);
     present();
+}
+
+void WeatherSkyItem::buildSky(const QSizeF& size, double dpr)
+{
+    if (m_building && m_buildSize == size && m_buildDpr == dpr && m_buildScene == m_scene && m_buildIsDay == m_isDay &&
+        m_buildCorner == m_cornerRadius)
+        return;
+    m_building = true;
+    m_buildSize = size;
+    m_buildDpr = dpr;
+    m_buildScene = m_scene;
+    m_buildIsDay = m_isDay;
+    m_buildCorner = m_cornerRadius;
+    const quint64 generation = ++m_buildGeneration;
+    struct Built {
+        weathersky::CachedSky sky;
+        weathersky::FallingLayer falling;
+    };
+    auto built = std::make_shared<Built>();
+    const WeatherScene scene = m_scene;
+    const bool isDay = m_isDay;
+    const double corner = m_cornerRadius;
+    // The sun's rays at the time they are likely shown first (they change every 0.8 s).
+    const double t = timeNow();
+    Scheduler::shared().background(
+        [built, scene, isDay, size, dpr, corner, t] {
+            built->sky.build(scene, isDay, size, dpr, corner, t);
+            if (weathersky::hasFalling(scene))
+                built->falling.prepare(scene, size, dpr, corner);
+        },
+        [self = QPointer<WeatherSkyItem>(this), built, generation, scene] {
+            if (!self || generation != self->m_buildGeneration)
+                return;
+            self->m_building = false;
+            self->m_cache = std::move(built->sky);
+            if (weathersky::hasFalling(scene))
+                self->m_falling = std::move(built->falling);
+            ++self->m_skiesBuilt;
+            self->redraw();
+        });
 }
 
 std::vector<QRect> WeatherSkyItem::tileLayout(const QSize& pixels, int corner, bool whole)

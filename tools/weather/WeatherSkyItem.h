@@ -21,6 +21,10 @@ namespace tindral {
 // the window repaints (and sends the display) only those; a step in which nothing moved by a
 // pixel draws no frame at all. Where something falls (FallingLayer), the sky behind it is
 // drawn at skyRate and kept, and a step only lays the falling pieces over a copy of it.
+// The kept pictures of a sky (and of what falls in it) are made on a worker, never in the
+// turn the item arrives or changes size: until they are handed over the item shows nothing,
+// and then its first step, so the page around it draws its frame first and no frame shows a
+// sky other than its own.
 class WeatherSkyItem : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -54,6 +58,10 @@ public:
     int changedTiles() const { return m_changedTiles; }
     // The pictures of the sky behind drawn so far (every step's, where nothing falls).
     int skyDraws() const { return m_skyDraws; }
+    // A sky's pictures are being made on a worker for the item's scene, size and pixel ratio.
+    bool buildingSky() const { return m_building; }
+    // The skies made on workers and handed over so far.
+    int skiesBuilt() const { return m_skiesBuilt; }
 
     // The picture of now, whole, into `painter` (a still view, a test).
     void paint(QPainter* painter);
@@ -80,6 +88,9 @@ private:
     void present();   // hands the new picture to the scene graph
     QSGNode* updateTiles(QSGNode* old);
     double timeNow() const;
+    // Has the pictures of the sky at `size` and `dpr` made on a worker, unless already on
+    // their way; step() again once they are in.
+    void buildSky(const QSizeF& size, double dpr);
 
     WeatherScene m_scene = WeatherScene::partlyCloudy;
     bool m_isDay = true;
@@ -88,6 +99,14 @@ private:
     AnimationBeat::Membership m_tick;
     double m_tickRate = 0;
     weathersky::CachedSky m_cache;
+    bool m_building = false;
+    quint64 m_buildGeneration = 0;   // a newer request (or leaving the window) drops older ones
+    QSizeF m_buildSize;
+    double m_buildDpr = 0;
+    WeatherScene m_buildScene = WeatherScene::partlyCloudy;
+    bool m_buildIsDay = true;
+    double m_buildCorner = 0;
+    int m_skiesBuilt = 0;
     QImage m_frame;   // the picture the scene graph shows, at device resolution
     QImage m_next;    // the one drawn by a step, before it is compared
     // The pieces the picture is handed over in (device pixels), and those changed since the

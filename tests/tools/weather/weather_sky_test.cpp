@@ -318,6 +318,8 @@ TEST(WeatherSky, AStormFlashBetweenTwoStepsIsShownAtTheSecond)
     item.setSceneName(QStringLiteral("storm"));
     item.setSize(QSizeF(200, 100));
     item.setParentItem(window.contentItem());
+    clock.runPending();   // its pictures, made on a worker, handed over
+    ASSERT_EQ(item.skiesBuilt(), 1);
     auto stepAt = [&](double seconds) {
         clock.setWallNow(QDateTime::fromMSecsSinceEpoch(978307200000LL + qint64(std::llround(seconds * 1000)), Qt::UTC));
         const int before = item.skyDraws();
@@ -332,6 +334,59 @@ TEST(WeatherSky, AStormFlashBetweenTwoStepsIsShownAtTheSecond)
     EXPECT_EQ(stepAt(14.25), 1);   // the second flash came and went: shown
     EXPECT_EQ(stepAt(14.30), 1);   // and gone
     EXPECT_EQ(stepAt(14.32), 0);
+}
+
+// A sky arriving with its page, or set to another size, has its pictures made on a worker:
+// the turn it arrives in draws nothing and shows no picture, and the sky comes whole at the
+// next turn, its own. One asked for again before it came (the scene changed, the item left
+// its window) is dropped as it comes and never shown.
+TEST(WeatherSky, ASkysPicturesAreMadeOnAWorkerAndOnlyItsOwnAreShown)
+{
+    VirtualScheduler::Installed clock;
+    ReduceMotion::shared().setEnabledForTesting(false);
+    QQuickWindow window;
+    for (const char* scene : {"clear", "rain"}) {
+        SCOPED_TRACE(scene);
+        WeatherSkyItem item;
+        item.setSceneName(QString::fromLatin1(scene));
+        item.setSize(QSizeF(200, 100));
+        item.setParentItem(window.contentItem());
+        EXPECT_TRUE(item.buildingSky());
+        EXPECT_EQ(item.skyDraws(), 0) << "the turn it arrives in draws no sky";
+        EXPECT_EQ(item.cachedBytes(), 0);
+        clock.runPending();
+        EXPECT_FALSE(item.buildingSky());
+        EXPECT_EQ(item.skiesBuilt(), 1);
+        EXPECT_EQ(item.skyDraws(), 1) << "the sky drawn once its pictures came";
+        EXPECT_GT(item.cachedBytes(), 0);
+
+        // Another size: its own pictures, from a worker again; nothing of the old size shown.
+        item.setSize(QSizeF(240, 100));
+        EXPECT_TRUE(item.buildingSky());
+        EXPECT_EQ(item.skyDraws(), 1);
+        clock.runPending();
+        EXPECT_EQ(item.skiesBuilt(), 2);
+        EXPECT_EQ(item.skyDraws(), 2);
+    }
+    {
+        // The scene changes while its first sky is on its way: that sky is dropped.
+        WeatherSkyItem item;
+        item.setSceneName(QStringLiteral("clear"));
+        item.setIsDay(false);
+        item.setSize(QSizeF(200, 100));
+        item.setParentItem(window.contentItem());
+        item.setIsDay(true);
+        clock.runPending();
+        EXPECT_EQ(item.skiesBuilt(), 1) << "only the sky asked for last is taken";
+        EXPECT_EQ(item.skyDraws(), 1);
+        // Out of its window before its sky came: nothing is kept when it comes.
+        item.setSize(QSizeF(260, 100));
+        EXPECT_TRUE(item.buildingSky());
+        item.setParentItem(nullptr);
+        clock.runPending();
+        EXPECT_EQ(item.skiesBuilt(), 1);
+        EXPECT_EQ(item.cachedBytes(), 0);
+    }
 }
 
 TEST(WeatherPlaceholderPulse, BreathesAtItsOwnRateOnlyWhileRunning)
