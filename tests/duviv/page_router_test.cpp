@@ -1317,7 +1317,8 @@ TEST_F(OpenPanelQmlTest, TheHomePageIsMeasuredAsShownAndMatchesABuiltCopy)
     EXPECT_EQ(host->copiesBuilt(), copies + 1);
 }
 
-// The pages whose height is their header's and a body of a set height, whatever they show,
+// The pages whose height is their header's and a body of a set height, whatever they show, and
+// those whose height is their content's laid out with nothing animated (stats, screen time),
 // are fitted as they stand: opening the panel on one, or changing to one from the dock, builds
 // no second copy of it to be measured, and the height read from the shown page is a copy's.
 TEST_F(OpenPanelQmlTest, PagesOfASetHeightAreMeasuredAsShownWithNoCopyBuilt)
@@ -1327,8 +1328,9 @@ TEST_F(OpenPanelQmlTest, PagesOfASetHeightAreMeasuredAsShownWithNoCopyBuilt)
     ASSERT_TRUE(panel);
     PageHost* const host = panel->host;
     const double width = panelfit::measuringWidth(read(keys::cornerRadiusScaling), coordinator->protoDockVertical());
-    const DuvivViews pages[] = {DuvivViews::clipboard, DuvivViews::claude, DuvivViews::notes,  DuvivViews::units,
-                                DuvivViews::files,     DuvivViews::sounds, DuvivViews::message};
+    const DuvivViews pages[] = {DuvivViews::clipboard, DuvivViews::claude, DuvivViews::notes,
+                                DuvivViews::units,     DuvivViews::files,  DuvivViews::sounds,
+                                DuvivViews::message,   DuvivViews::stats,  DuvivViews::screentime};
     bool opened = false;
     for (const DuvivViews view : pages) {
         SCOPED_TRACE(view.rawValue().toStdString());

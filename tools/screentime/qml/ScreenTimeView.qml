@@ -14,6 +14,9 @@ Item {
     property var vm: null
     property bool darkMode: true
     property bool isDuvivMeasuring: false
+    // Its height is its column's, laid out from what its model holds now and never animated:
+    // the panel is fitted to this page itself, never to a second copy built to be measured.
+    readonly property bool measuresInPlace: true
     property ScreenTimePageModel model: ownModel
 
     implicitWidth: 568
