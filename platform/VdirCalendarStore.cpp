@@ -167,7 +167,7 @@ struct VdirCalendarStore::Impl {
             // outside every span read).
             std::shared_ptr<WindowCache> cache;
         };
-        QString calendarId;
+        // Its calendar, name and UIDs are kept by the index beside it.
         QDateTime mtime;
         qint64 size = -1;
         size_t contentHash = 0;   // of the text indexed, to tell an outside change at an edit
@@ -175,7 +175,6 @@ struct VdirCalendarStore::Impl {
         // series counts as unbounded.
         qint64 spanStart = 0;
         qint64 spanEnd = 0;
-        QStringList uids;       // its events' and reminders' UIDs, in file order
         std::shared_ptr<Parts> parts;   // none: nothing kept
         bool readable = false;    // parsed, with events or reminders
         // Its events' series and zones are at hand; false once let go of while no view showed
@@ -191,6 +190,201 @@ struct VdirCalendarStore::Impl {
             static const QList<Todo> none;
             return parts ? parts->todoItems : none;
         }
+    };
+
+    // The index of the files: their entries in one list, in the order their folders list
+    // them; their names and UIDs as UTF-8 in one block of text; found by name and by UID
+    // through two open-addressed tables of entry numbers. A few blocks in all, however many
+    // files: a calendar of thousands of files would otherwise keep a handful of small blocks
+    // for each (its entry's node, its name, each UID, the list of them, the UID's node). A
+    // file whose one UID is its name's stem ("UID.ics", as sync tools write them) keeps no
+    // text for it. Built whole (`add` in order, then `finish`); an entry is only ever taken
+    // out (`remove`), until the next build.
+    class FileIndex {
+    public:
+        qsizetype size() const { return qsizetype(m_slots.size()); }
+        bool live(qsizetype i) const { return m_slots[i].live; }
+        ParsedFile& file(qsizetype i) { return m_slots[i].file; }
+        const ParsedFile& file(qsizetype i) const { return m_slots[i].file; }
+        const QString& calendarOf(qsizetype i) const { return m_calendars[m_slots[i].calendar]; }
+        QByteArrayView nameBytes(qsizetype i) const
+        {
+            return QByteArrayView(m_text.constData() + m_slots[i].nameAt, m_slots[i].nameSize);
+        }
+        QString name(qsizetype i) const { return QString::fromUtf8(nameBytes(i)); }
+        // Calls `f` with each UID of the file, in file order, until it returns true.
+        template<typename F>
+        bool anyUid(qsizetype i, const F& f) const
+        {
+            const Slot& s = m_slots[i];
+            if (s.uidsAt == kStem)
+                return f(stemOf(nameBytes(i)));
+            for (quint32 at = s.uidsAt, k = 0; k < s.uidCount; ++k) {
+                const quint16 n = quint16(quint8(m_text[at])) | quint16(quint8(m_text[at + 1])) << 8;
+                if (f(QByteArrayView(m_text.constData() + at + 2, n)))
+                    return true;
+                at += 2 + n;
+            }
+            return false;
+        }
+        QList<QByteArrayView> uidBytes(qsizetype i) const
+        {
+            QList<QByteArrayView> out;
+            anyUid(i, [&](QByteArrayView u) {
+                out.append(u);
+                return false;
+            });
+            return out;
+        }
+        QStringList uids(qsizetype i) const
+        {
+            QStringList out;
+            for (QByteArrayView u : uidBytes(i))
+                out.append(QString::fromUtf8(u));
+            return out;
+        }
+        // The entry of the file of that name under the root, or -1.
+        qsizetype find(const QString& name) const
+        {
+            const QByteArray bytes = name.toUtf8();
+            return probe(m_byName, bytes, [&](qsizetype i) { return nameBytes(i) == QByteArrayView(bytes); });
+        }
+        // The entry of the first file that holds the UID (taken out or not), or -1.
+        qsizetype findUid(const QString& uid) const { return findUidBytes(uid.toUtf8()); }
+        void remove(qsizetype i)
+        {
+            m_slots[i].live = false;
+            m_slots[i].file = {};
+            ++m_removed;
+        }
+        // Every entry as built, none taken out since.
+        bool whole() const { return m_removed == 0; }
+        // The characters of the UIDs kept apart from the names.
+        qsizetype uidTextLength() const
+        {
+            qsizetype n = 0;
+            for (qsizetype i = 0; i < size(); ++i)
+                if (live(i) && m_slots[i].uidsAt != kStem)
+                    for (QByteArrayView u : uidBytes(i))
+                        n += QString::fromUtf8(u).size();
+            return n;
+        }
+        // What each file takes at most: its entry, and its share of both tables at their
+        // fullest (under four cells each).
+        static constexpr std::size_t bytesPerFile() { return sizeof(Slot) + 2 * 4 * sizeof(quint32); }
+
+        void reserve(qsizetype files, qsizetype textBytes)
+        {
+            m_slots.reserve(files);
+            m_text.reserve(textBytes);
+        }
+        void add(QByteArrayView name, const QString& calendarId, ParsedFile&& file, const QList<QByteArrayView>& uids)
+        {
+            Slot s;
+            s.file = std::move(file);
+            qsizetype c = m_calendars.indexOf(calendarId);
+            if (c < 0) {
+                c = m_calendars.size();
+                m_calendars.append(calendarId);
+            }
+            s.calendar = quint16(c);
+            s.nameAt = quint32(m_text.size());
+            s.nameSize = quint16(name.size());
+            m_text.append(name);
+            s.uidCount = quint16(uids.size());
+            if (uids.size() == 1 && uids.first() == stemOf(name)) {
+                s.uidsAt = kStem;
+            } else {
+                s.uidsAt = quint32(m_text.size());
+                for (QByteArrayView u : uids) {
+                    const quint16 n = quint16(std::min<qsizetype>(u.size(), 0xffff));
+                    m_text.append(char(n & 0xff));
+                    m_text.append(char(n >> 8));
+                    m_text.append(u.first(n));
+                }
+            }
+            m_slots.push_back(std::move(s));
+        }
+        void finish()
+        {
+            m_slots.shrink_to_fit();
+            m_text.squeeze();
+            qsizetype uidCount = 0;
+            for (const Slot& s : m_slots)
+                uidCount += s.uidCount;
+            m_byName.assign(capacityFor(size()), 0);
+            for (qsizetype i = 0; i < size(); ++i)
+                place(m_byName, nameBytes(i), i);
+            m_byUid.assign(capacityFor(uidCount), 0);
+            for (qsizetype i = 0; i < size(); ++i)
+                anyUid(i, [&](QByteArrayView u) {
+                    if (!u.isEmpty() && findUidBytes(u) < 0)
+                        place(m_byUid, u, i);
+                    return false;
+                });
+        }
+
+    private:
+        static constexpr quint32 kStem = 0xffffffff;   // the one UID is the name's stem
+        struct Slot {
+            ParsedFile file;
+            quint32 nameAt = 0;    // in the text
+            quint32 uidsAt = 0;    // in the text, each UID after its size in two bytes; or kStem
+            quint16 nameSize = 0;
+            quint16 uidCount = 0;
+            quint16 calendar = 0;
+            bool live = true;
+        };
+
+        // "UID" of "calendar/UID.ics"; empty if the name does not end so.
+        static QByteArrayView stemOf(QByteArrayView name)
+        {
+            if (!name.endsWith(".ics"))
+                return {};
+            const qsizetype slash = name.lastIndexOf('/');
+            return name.sliced(slash + 1, name.size() - 4 - (slash + 1));
+        }
+        static std::size_t capacityFor(qsizetype n)
+        {
+            std::size_t c = 8;
+            while (c < std::size_t(n) * 2)
+                c *= 2;
+            return c;
+        }
+        static std::size_t hashOf(QByteArrayView bytes) { return qHash(bytes, 0); }
+        template<typename Match>
+        static qsizetype probe(const std::vector<quint32>& table, QByteArrayView key, const Match& match)
+        {
+            if (table.empty())
+                return -1;
+            const std::size_t mask = table.size() - 1;
+            for (std::size_t at = hashOf(key) & mask;; at = (at + 1) & mask) {
+                const quint32 cell = table[at];
+                if (cell == 0)
+                    return -1;
+                if (match(qsizetype(cell - 1)))
+                    return qsizetype(cell - 1);
+            }
+        }
+        static void place(std::vector<quint32>& table, QByteArrayView key, qsizetype i)
+        {
+            const std::size_t mask = table.size() - 1;
+            std::size_t at = hashOf(key) & mask;
+            while (table[at] != 0)
+                at = (at + 1) & mask;
+            table[at] = quint32(i + 1);
+        }
+        qsizetype findUidBytes(QByteArrayView uid) const
+        {
+            return probe(m_byUid, uid, [&](qsizetype i) { return anyUid(i, [&](QByteArrayView u) { return u == uid; }); });
+        }
+
+        std::vector<Slot> m_slots;
+        QByteArray m_text;
+        QStringList m_calendars;
+        std::vector<quint32> m_byName;
+        std::vector<quint32> m_byUid;
+        qsizetype m_removed = 0;
     };
     // What the files' window caches keep in all, and the caches, for dropping the windows
     // used longest ago store-wide (under `expandMutex`). Before `files`: it outlives them.
@@ -237,7 +431,9 @@ struct VdirCalendarStore::Impl {
         StoredCalendar calendar;
         QString path;
         QString components;   // the "components" file's text
-        QStringList files;    // its items' files
+        // Its items' files: entries of the index as the last reading of the folders made it.
+        qsizetype firstFile = 0;
+        qsizetype fileCount = 0;
     };
 
     QString root;
@@ -256,9 +452,11 @@ struct VdirCalendarStore::Impl {
     quint64 cacheClock = 0;             // under expandMutex
     std::atomic<int> expansions{0};
     // Files are named in the index by their path under `root` (their calendar's id, a slash,
-    // their name), which each entry keeps: shorter than the whole path.
-    QHash<QString, ParsedFile> files;   // by name under the root
-    QHash<QString, QString> fileOfUid;  // uid → name under the root
+    // their name): shorter than the whole path.
+    FileIndex files;
+    // UIDs of entries read again that are not those the index keeps (the file changed): taken
+    // at the next reading of the folders.
+    QHash<qsizetype, QStringList> readUids;
     QList<Folder> folders;
     QList<StoredItem> birthdays;        // one per contact, dated in the birth year
     bool dirty = true;
@@ -297,6 +495,8 @@ struct VdirCalendarStore::Impl {
         QByteArray zoneText;
         int zoneBlocks = 0;
         ParsedFile file;
+        QStringList uids;   // its events' and reminders' UIDs, in file order
+        qsizetype entry = -1;   // in the index, when read again
     };
 
     // The zones of one round of indexing, by the text that defines them. A round makes its
@@ -319,9 +519,10 @@ struct VdirCalendarStore::Impl {
 
     // Sets the edits' atomic writes and the outside tools' apart: the text an edit starts
     // from, read again from disk, and whether it is still the one indexed.
-    bool readForEdit(const QString& key, const ParsedFile& pf, ComponentPtr& out, QString* error)
+    bool readForEdit(qsizetype entry, ComponentPtr& out, QString* error)
     {
-        const QString path = pathOf(key);
+        const ParsedFile& pf = files.file(entry);
+        const QString path = pathOf(files.name(entry));
         const QFileInfo info(path);
         QFile f(path);
         QByteArray text;
@@ -331,7 +532,7 @@ struct VdirCalendarStore::Impl {
             qHash(text, 0) != pf.contentHash) {
             // Indexed again at the next read; the change is not written over what is there.
             *error = QStringLiteral("The calendar file was changed by another program; try again.");
-            files.remove(key);
+            files.remove(entry);
             dirty = true;
             return false;
         }
@@ -409,18 +610,18 @@ struct VdirCalendarStore::Impl {
     void compactIndex()
     {
         const auto copy = [](const QString& s) { return FreshTexts::copy(s); };
-        FreshTexts texts;   // each path, UID and calendar id once, made anew
+        FreshTexts texts;   // each UID and calendar id of the reminders once, made anew
         const auto fresh = [&](const QString& s) { return texts.once(s); };
-        QHash<QString, ParsedFile> compact;
-        compact.reserve(files.size());
-        for (auto it = files.begin(); it != files.end(); ++it) {
-            ParsedFile pf = std::move(*it);
-            pf.calendarId = fresh(pf.calendarId);
-            QStringList uids;
-            uids.reserve(pf.uids.size());
-            for (const QString& uid : std::as_const(pf.uids))
-                uids.append(fresh(uid));
-            pf.uids = std::move(uids);
+        FileIndex compact;
+        qsizetype textBytes = 0;
+        for (qsizetype i = 0; i < files.size(); ++i)
+            if (files.live(i))
+                textBytes += files.nameBytes(i).size() + 2 * files.uidBytes(i).size();
+        compact.reserve(files.size(), textBytes);
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            if (!files.live(i))
+                continue;
+            ParsedFile pf = std::move(files.file(i));
             if (pf.parts) {
                 // The reminders stay, and were made where the file was read. The spans went;
                 // a read makes a place for them again.
@@ -435,37 +636,37 @@ struct VdirCalendarStore::Impl {
                                  !parts->todoItems.isEmpty();
                 pf.parts = any ? std::move(parts) : nullptr;
             }
-            compact.insert(fresh(it.key()), std::move(pf));
+            if (const auto it = readUids.constFind(i); it != readUids.cend()) {
+                QList<QByteArray> bytes;
+                for (const QString& uid : *it)
+                    bytes.append(uid.toUtf8());
+                compact.add(files.nameBytes(i), fresh(files.calendarOf(i)), std::move(pf),
+                            QList<QByteArrayView>(bytes.cbegin(), bytes.cend()));
+            } else {
+                compact.add(files.nameBytes(i), fresh(files.calendarOf(i)), std::move(pf), files.uidBytes(i));
+            }
         }
+        compact.finish();
         files = std::move(compact);
-        QHash<QString, QString> byUid;
-        byUid.reserve(fileOfUid.size());
-        for (auto it = fileOfUid.cbegin(); it != fileOfUid.cend(); ++it)
-            byUid.insert(fresh(it.key()), fresh(it.value()));
-        fileOfUid = std::move(byUid);
-        for (Folder& f : folders) {
-            QStringList paths;
-            paths.reserve(f.files.size());
-            for (const QString& path : std::as_const(f.files))
-                paths.append(fresh(path));
-            f.files = std::move(paths);
-        }
+        readUids.clear();
+        // The folders' ranges of entries hold: an entry is only taken out with the folders
+        // left to be read again, which sets them anew.
     }
 
     // Reads again, under `mutex`, the items of indexed files that were let go of. A file
     // changed since it was indexed is taken as it reads now, and the folders are read again
     // at the next read of the calendars.
-    void hold(const QStringList& keys)
+    void hold(const QList<qsizetype>& entries)
     {
         QList<PendingParse> pending;
-        for (const QString& key : keys) {
-            const auto it = files.constFind(key);
-            if (it == files.cend() || it->held)
+        for (qsizetype i : entries) {
+            if (i < 0 || !files.live(i) || files.file(i).held)
                 continue;
             PendingParse p;
-            p.path = pathOf(key);
-            p.key = key;
-            p.calendarId = it->calendarId;
+            p.key = files.name(i);
+            p.path = pathOf(p.key);
+            p.entry = i;
+            p.calendarId = files.calendarOf(i);
             p.info = QFileInfo(p.path);
             pending.append(std::move(p));
         }
@@ -473,13 +674,15 @@ struct VdirCalendarStore::Impl {
             return;
         parseFiles(pending);
         for (PendingParse& p : pending) {
-            const auto it = files.find(p.key);
+            ParsedFile& was = files.file(p.entry);
             ParsedFile& now = p.file;
-            if (now.mtime != it->mtime || now.size != it->size || now.contentHash != it->contentHash ||
-                now.uids != it->uids)
+            if (p.uids != files.uids(p.entry))
+                readUids.insert(p.entry, p.uids);
+            if (now.mtime != was.mtime || now.size != was.size || now.contentHash != was.contentHash ||
+                readUids.contains(p.entry))
                 dirty = true;
             ++parses;
-            *it = std::move(now);
+            was = std::move(now);
         }
     }
 
@@ -545,7 +748,6 @@ struct VdirCalendarStore::Impl {
     static void extract(PendingParse& p, ZoneSets& zoneSets)
     {
         ParsedFile& pf = p.file;
-        pf.calendarId = p.calendarId;
         pf.mtime = p.info.lastModified();
         pf.size = p.info.size();
         pf.contentHash = p.contentHash;
@@ -563,7 +765,7 @@ struct VdirCalendarStore::Impl {
                 if (propText(e, ICAL_UID_PROPERTY).isEmpty())
                     continue;
                 (k == ICAL_VEVENT_COMPONENT ? pf.hasEvents : pf.hasTodos) = true;
-                pf.uids.append(propText(e, ICAL_UID_PROPERTY));
+                p.uids.append(propText(e, ICAL_UID_PROPERTY));
                 if (k != ICAL_VEVENT_COMPONENT)
                     continue;
                 const icaltimetype start = dtstartOf(e, vcal);
@@ -603,7 +805,7 @@ struct VdirCalendarStore::Impl {
                         icalcomponent_add_component(parts->rules.get(), c);
                     }
                 } else {
-                    s.fixed = fixedOf(s, parts->zones.get(), pf.calendarId);
+                    s.fixed = fixedOf(s, parts->zones.get(), p.calendarId);
                     s.master = nullptr;
                     s.overrides.clear();
                 }
@@ -613,7 +815,7 @@ struct VdirCalendarStore::Impl {
             for (icalcomponent* c = icalcomponent_get_first_component(root.get(), ICAL_VTODO_COMPONENT); c;
                  c = icalcomponent_get_next_component(root.get(), ICAL_VTODO_COMPONENT))
                 parts->todoItems.append({icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY) != nullptr,
-                                         todoItem(c, pf.calendarId, parts->zones.get())});
+                                         todoItem(c, p.calendarId, parts->zones.get())});
         }
         pf.readable = pf.hasEvents || pf.hasTodos;
         if (pf.readable)
@@ -632,10 +834,18 @@ struct VdirCalendarStore::Impl {
                 diag::warning(QStringLiteral("Calendar file skipped (too large or unreadable): ") + path);
             }
         }
-        files.insert(p.key, std::move(pf));
     }
 
-    void addCalendarFolder(const QString& path, const QString& id, const QString& account, QSet<QString>& seenFiles,
+    // A file found by a reading of the folders: its entry in the index as it stood, and its
+    // reading if it was read.
+    struct Seen {
+        QByteArray name;   // under the root, UTF-8
+        QString calendarId;
+        qsizetype was = -1;
+        qsizetype pending = -1;
+    };
+
+    void addCalendarFolder(const QString& path, const QString& id, const QString& account, QList<Seen>& seen,
                            QStringList& watched, QList<PendingParse>& pending)
     {
         Folder f;
@@ -658,23 +868,79 @@ struct VdirCalendarStore::Impl {
 
         const QFileInfoList entries =
             QDir(path).entryInfoList({QStringLiteral("*.ics")}, QDir::Files | QDir::Readable, QDir::Name);
+        f.firstFile = seen.size();
         for (const QFileInfo& info : entries) {
             const QString file = info.absoluteFilePath();
             const QString key = keyOf(file);
-            seenFiles.insert(key);
-            f.files.append(key);
-            auto it = files.find(key);
-            if (it == files.end() || it->mtime != info.lastModified() || it->size != info.size() ||
-                it->calendarId != id) {
+            Seen s{key.toUtf8(), id, files.find(key), -1};
+            if (s.was >= 0 && !files.live(s.was))
+                s.was = -1;
+            if (s.was < 0 || files.file(s.was).mtime != info.lastModified() || files.file(s.was).size != info.size() ||
+                files.calendarOf(s.was) != id) {
                 PendingParse p;
                 p.path = file;
                 p.key = key;
                 p.calendarId = id;
                 p.info = info;
+                s.pending = pending.size();
                 pending.append(std::move(p));
             }
+            seen.append(std::move(s));
         }
+        f.fileCount = seen.size() - f.firstFile;
         folders.append(f);
+    }
+
+    // The index made anew of the files seen, in their order; kept as it is when it already
+    // holds them all, as they were.
+    void rebuild(QList<Seen>& seen, QList<PendingParse>& pending)
+    {
+        bool same = pending.isEmpty() && readUids.isEmpty() && files.whole() && seen.size() == files.size();
+        for (qsizetype i = 0; same && i < seen.size(); ++i)
+            same = seen[i].was == i;
+        if (same)
+            return;
+        FileIndex next;
+        qsizetype textBytes = 0;
+        // The UIDs of the files read, and of those read again whose UIDs changed.
+        const auto utf8 = [](const QStringList& uids) {
+            QList<QByteArray> out;
+            for (const QString& uid : uids)
+                out.append(uid.toUtf8());
+            return out;
+        };
+        QList<QList<QByteArray>> newUids(seen.size());
+        for (qsizetype i = 0; i < seen.size(); ++i) {
+            const Seen& s = seen[i];
+            if (s.pending >= 0)
+                newUids[i] = utf8(pending[s.pending].uids);
+            else if (const auto it = readUids.constFind(s.was); it != readUids.cend())
+                newUids[i] = utf8(*it);
+        }
+        for (qsizetype i = 0; i < seen.size(); ++i) {
+            const Seen& s = seen[i];
+            textBytes += s.name.size();
+            if (s.pending >= 0 || readUids.contains(s.was))
+                for (const QByteArray& u : std::as_const(newUids[i]))
+                    textBytes += 2 + u.size();
+            else
+                for (QByteArrayView u : files.uidBytes(s.was))
+                    textBytes += 2 + u.size();
+        }
+        next.reserve(seen.size(), textBytes);
+        for (qsizetype i = 0; i < seen.size(); ++i) {
+            const Seen& s = seen[i];
+            if (s.pending >= 0 || readUids.contains(s.was)) {
+                const QList<QByteArrayView> uids(newUids[i].cbegin(), newUids[i].cend());
+                ParsedFile&& file = s.pending >= 0 ? std::move(pending[s.pending].file) : std::move(files.file(s.was));
+                next.add(s.name, s.calendarId, std::move(file), uids);
+            } else {
+                next.add(s.name, s.calendarId, std::move(files.file(s.was)), files.uidBytes(s.was));
+            }
+        }
+        next.finish();
+        files = std::move(next);
+        readUids.clear();
     }
 
     // Once every file is indexed: a folder of reminders only is a reminders list.
@@ -682,8 +948,8 @@ struct VdirCalendarStore::Impl {
     {
         for (Folder& f : folders) {
             bool anyEvents = false, anyTodos = false;
-            for (const QString& file : f.files) {
-                const ParsedFile& pf = files[file];
+            for (qsizetype i = f.firstFile; i < f.firstFile + f.fileCount; ++i) {
+                const ParsedFile& pf = files.file(i);
                 anyEvents = anyEvents || pf.hasEvents;
                 anyTodos = anyTodos || pf.hasTodos;
             }
@@ -763,7 +1029,7 @@ struct VdirCalendarStore::Impl {
         const QString config = readConfig(syncConfig);
         subscribed = vdirsync::subscribedFolders(config);
         readOnly = vdirsync::readOnlyFolders(config);
-        QSet<QString> seen;
+        QList<Seen> seen;
         QList<PendingParse> pending;
         QDir rootDir(root);
         watched.append(root);
@@ -784,22 +1050,10 @@ struct VdirCalendarStore::Impl {
             }
         }
         parseAll(pending);
+        // Vanished files are dropped; the UIDs are those noted at parsing (the shared
+        // components are not walked here).
+        rebuild(seen, pending);
         classifyFolders();
-        for (auto it = files.begin(); it != files.end();) {
-            if (!seen.contains(it.key()))
-                it = files.erase(it);
-            else
-                ++it;
-        }
-        // From the UIDs noted at parsing: the shared components are not walked here.
-        fileOfUid.clear();
-        for (auto it = files.cbegin(); it != files.cend(); ++it) {
-            if (!it->readable)
-                continue;
-            for (const QString& uid : it->uids)
-                if (!uid.isEmpty() && !fileOfUid.contains(uid))
-                    fileOfUid.insert(uid, it.key());
-        }
         // Event calendars first, then reminders lists.
         std::stable_sort(folders.begin(), folders.end(), [](const Folder& a, const Folder& b) {
             return int(a.calendar.isReminderList) < int(b.calendar.isReminderList);
@@ -831,7 +1085,8 @@ struct VdirCalendarStore::Impl {
         free(text);
         if (!ok && error)
             *error = f.errorString().isEmpty() ? QStringLiteral("The calendar file could not be written.") : f.errorString();
-        files.remove(keyOf(path));
+        if (const qsizetype i = files.find(keyOf(path)); i >= 0)
+            files.remove(i);
         dirty = true;
         return ok;
     }
@@ -916,8 +1171,8 @@ int VdirCalendarStore::keptSeriesComponents() const
 {
     QMutexLocker lock(&d->mutex);
     int n = 0;
-    for (const Impl::ParsedFile& pf : std::as_const(d->files))
-        if (pf.parts && pf.parts->rules)
+    for (qsizetype i = 0; i < d->files.size(); ++i)
+        if (const Impl::ParsedFile& pf = d->files.file(i); pf.parts && pf.parts->rules)
             n += icalcomponent_count_components(pf.parts->rules.get(), ICAL_ANY_COMPONENT);
     return n;
 }
@@ -926,8 +1181,8 @@ int VdirCalendarStore::keptZoneSets() const
 {
     QMutexLocker lock(&d->mutex);
     QSet<const icalcomponent*> sets;
-    for (const Impl::ParsedFile& pf : std::as_const(d->files))
-        if (pf.parts && pf.parts->zones &&
+    for (qsizetype i = 0; i < d->files.size(); ++i)
+        if (const Impl::ParsedFile& pf = d->files.file(i); pf.parts && pf.parts->zones &&
             icalcomponent_get_first_component(pf.parts->zones.get(), ICAL_VTIMEZONE_COMPONENT))
             sets.insert(pf.parts->zones.get());
     return sets.size();
@@ -1085,31 +1340,38 @@ int VdirCalendarStore::spanCaches() const
 {
     QMutexLocker lock(&d->mutex);
     int n = 0;
-    for (const Impl::ParsedFile& pf : std::as_const(d->files))
-        n += pf.parts && pf.parts->cache;
+    for (qsizetype i = 0; i < d->files.size(); ++i)
+        n += d->files.file(i).parts && d->files.file(i).parts->cache;
     return n;
 }
 
 std::size_t VdirCalendarStore::indexEntryBytes()
 {
-    return sizeof(QString) + sizeof(Impl::ParsedFile);
+    return Impl::FileIndex::bytesPerFile();
 }
 
 qsizetype VdirCalendarStore::indexedNameLength() const
 {
     QMutexLocker lock(&d->mutex);
     qsizetype n = 0;
-    for (auto it = d->files.cbegin(); it != d->files.cend(); ++it)
-        n += it.key().size();
+    for (qsizetype i = 0; i < d->files.size(); ++i)
+        if (d->files.live(i))
+            n += d->files.name(i).size();
     return n;
+}
+
+qsizetype VdirCalendarStore::indexedUidLength() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->files.uidTextLength();
 }
 
 int VdirCalendarStore::heldFiles() const
 {
     QMutexLocker lock(&d->mutex);
     int n = 0;
-    for (const Impl::ParsedFile& pf : std::as_const(d->files))
-        n += pf.readable && pf.held;
+    for (qsizetype i = 0; i < d->files.size(); ++i)
+        n += d->files.file(i).readable && d->files.file(i).held;
     return n;
 }
 
@@ -1132,7 +1394,8 @@ void VdirCalendarStore::releaseKeptReads()
     // the components are only ever used under it.
     std::vector<std::shared_ptr<Impl::ParsedFile::Parts>> gone;
     if (d->mutex.tryLock()) {
-        for (auto it = d->files.begin(); it != d->files.end(); ++it) {
+        for (qsizetype i = 0; i < d->files.size(); ++i) {
+            Impl::ParsedFile* it = &d->files.file(i);
             if (!it->readable || !it->held)
                 continue;
             std::shared_ptr<Impl::ParsedFile::Parts> was = std::move(it->parts);
@@ -1170,23 +1433,25 @@ QList<StoredItem> VdirCalendarStore::events(const QDateTime& from, const QDateTi
     {
         QMutexLocker lock(&d->mutex);
         // A day of slack either side covers local dates of all-day items.
-        const auto inSpan = [&](const Impl::ParsedFile& pf) {
-            return pf.readable && pf.hasEvents && wanted.contains(pf.calendarId) &&
+        const auto inSpan = [&](qsizetype i) {
+            const Impl::ParsedFile& pf = d->files.file(i);
+            return pf.readable && pf.hasEvents && wanted.contains(d->files.calendarOf(i)) &&
                    (pf.unbounded || (pf.spanEnd >= f - 86400 && pf.spanStart <= t + 86400));
         };
-        QStringList letGo;
-        for (auto it = d->files.cbegin(); it != d->files.cend(); ++it)
-            if (!it->held && inSpan(*it))
-                letGo.append(it.key());
+        QList<qsizetype> letGo;
+        for (qsizetype i = 0; i < d->files.size(); ++i)
+            if (!d->files.file(i).held && inSpan(i))
+                letGo.append(i);
         d->hold(letGo);
-        for (auto it = d->files.begin(); it != d->files.end(); ++it) {
-            if (!inSpan(*it))
+        for (qsizetype i = 0; i < d->files.size(); ++i) {
+            if (!inSpan(i))
                 continue;
+            Impl::ParsedFile* it = &d->files.file(i);
             if (!it->parts)
                 it->parts = std::make_shared<Impl::ParsedFile::Parts>();
             if (!it->parts->cache)
                 it->parts->cache = std::make_shared<Impl::WindowCache>();
-            candidates.append({it->calendarId, it->parts});
+            candidates.append({d->files.calendarOf(i), it->parts});
         }
         if (wanted.contains(kBirthdaysId))
             birthdays = d->birthdays;
@@ -1255,13 +1520,14 @@ QList<StoredItem> VdirCalendarStore::todos(const QStringList& calendarIds)
     for (QMutexLocker lock(&d->mutex); const Impl::Folder& folder : d->folders) {
         if (!wanted.contains(folder.calendar.id))
             continue;
-        QStringList keys;
-        for (auto it = d->files.cbegin(); it != d->files.cend(); ++it)
-            if (it->readable && it->hasTodos && it->calendarId == folder.calendar.id)
-                keys.append(it.key());
-        keys.sort();
-        for (const QString& key : keys)
-            for (const Impl::ParsedFile::Todo& t : d->files.constFind(key)->todoItems())
+        QList<std::pair<QString, qsizetype>> keys;
+        for (qsizetype i = 0; i < d->files.size(); ++i)
+            if (const Impl::ParsedFile& pf = d->files.file(i);
+                pf.readable && pf.hasTodos && d->files.calendarOf(i) == folder.calendar.id)
+                keys.append({d->files.name(i), i});
+        std::sort(keys.begin(), keys.end());
+        for (const auto& [key, i] : std::as_const(keys))
+            for (const Impl::ParsedFile::Todo& t : d->files.file(i).todoItems())
                 if (!t.changedOccurrence && !t.item.uid.isEmpty())
                     out.append(t.item);
     }
@@ -1272,15 +1538,17 @@ std::optional<StoredItem> VdirCalendarStore::item(const QString& uid, const std:
 {
     calendars();
     Impl::ParsedFile pf;
+    QString calendarId;
     {
         QMutexLocker lock(&d->mutex);
-        const QString key = d->fileOfUid.value(uid);
-        if (key.isEmpty())
+        const qsizetype i = d->files.findUid(uid);
+        if (i < 0 || !d->files.live(i))
             return std::nullopt;
         // A reminder is at hand either way; an event may need its file read again.
-        if (d->files.value(key).hasEvents)
-            d->hold({key});
-        pf = d->files.value(key);
+        if (d->files.file(i).hasEvents)
+            d->hold({i});
+        pf = d->files.file(i);
+        calendarId = d->files.calendarOf(i);
     }
     if (!pf.readable)
         return std::nullopt;
@@ -1296,7 +1564,7 @@ std::optional<StoredItem> VdirCalendarStore::item(const QString& uid, const std:
             if (s.fixed->uid != uid)
                 continue;
             if (originalStart)
-                return occurrenceAt(s, vcal, pf.calendarId, *originalStart);
+                return occurrenceAt(s, vcal, calendarId, *originalStart);
             if (!s.fixed->hasMaster)
                 return std::nullopt;
             return s.fixed->master;
@@ -1306,12 +1574,12 @@ std::optional<StoredItem> VdirCalendarStore::item(const QString& uid, const std:
             continue;
         if (originalStart) {
             // The occurrence that stands at `originalStart` in its series.
-            return occurrenceAt(s, vcal, pf.calendarId, *originalStart);
+            return occurrenceAt(s, vcal, calendarId, *originalStart);
         }
         if (!s.master)
             return std::nullopt;
         const icaltimetype start = dtstartOf(s.master, vcal);
-        StoredItem item = eventItem(s.master, vcal, pf.calendarId, start, durationOf(s.master, vcal, start));
+        StoredItem item = eventItem(s.master, vcal, calendarId, start, durationOf(s.master, vcal, start));
         item.recurring = isRecurringMaster(s.master);
         return item;
     }
@@ -1328,8 +1596,10 @@ StoreResult VdirCalendarStore::saveEvent(const StoredEventChange& change)
         const Impl::Folder* target = d->folder(change.calendarId);
         if (!target || !target->calendar.writable || target->calendar.isReminderList || change.calendarId == kBirthdaysId)
             return StoreResult::failure(QStringLiteral("The calendar cannot be written."));
-        const QString existingKey = change.uid ? d->fileOfUid.value(*change.uid) : QString();
-        if (existingKey.isEmpty()) {
+        const qsizetype existing = change.uid ? d->files.findUid(*change.uid) : -1;
+        if (existing >= 0 && !d->files.live(existing))
+            return StoreResult::failure(QStringLiteral("The event is not in the calendar."));
+        if (existing < 0) {
             // A new event in its own file.
             const QString uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
             ComponentPtr vcal(newCalendar());
@@ -1343,10 +1613,10 @@ StoreResult VdirCalendarStore::saveEvent(const StoredEventChange& change)
                 return StoreResult::failure(error);
             result = StoreResult::success(uid);
         } else {
-            Impl::ParsedFile& pf = d->files[existingKey];
+            const QString existingKey = d->files.name(existing);
             const QString uid = *change.uid;
             ComponentPtr vcal;
-            if (QString error; !d->readForEdit(existingKey, pf, vcal, &error))
+            if (QString error; !d->readForEdit(existing, vcal, &error))
                 return StoreResult::failure(error);
             Series series;
             for (const Series& s : seriesOf(vcal.get(), ICAL_VEVENT_COMPONENT)) {
@@ -1385,7 +1655,7 @@ StoreResult VdirCalendarStore::saveEvent(const StoredEventChange& change)
             if (icalproperty* seq = icalcomponent_get_first_property(comp, ICAL_SEQUENCE_PROPERTY))
                 icalproperty_set_sequence(seq, icalproperty_get_sequence(seq) + 1);
             QString error;
-            if (pf.calendarId != change.calendarId) {
+            if (d->files.calendarOf(existing) != change.calendarId) {
                 // Moved to another calendar: the whole file goes with it.
                 const QString newPath = target->path + QLatin1Char('/') + QFileInfo(existingKey).fileName();
                 if (QFileInfo::exists(newPath))
@@ -1393,7 +1663,8 @@ StoreResult VdirCalendarStore::saveEvent(const StoredEventChange& change)
                 if (!d->write(newPath, vcal.get(), &error))
                     return StoreResult::failure(error);
                 QFile::remove(d->pathOf(existingKey));
-                d->files.remove(existingKey);
+                if (const qsizetype i = d->files.find(existingKey); i >= 0)
+                    d->files.remove(i);
             } else if (!d->write(d->pathOf(existingKey), vcal.get(), &error)) {
                 return StoreResult::failure(error);
             }
@@ -1409,14 +1680,15 @@ StoreResult VdirCalendarStore::deleteItem(const QString& uid, const std::optiona
     calendars();
     {
         QMutexLocker lock(&d->mutex);
-        const QString key = d->fileOfUid.value(uid);
-        if (key.isEmpty())
+        const qsizetype entry = d->files.findUid(uid);
+        if (entry < 0 || !d->files.live(entry))
             return StoreResult::failure(QStringLiteral("The item is not in the calendar."));
-        const Impl::Folder* folder = d->folder(d->files[key].calendarId);
+        const QString key = d->files.name(entry);
+        const Impl::Folder* folder = d->folder(d->files.calendarOf(entry));
         if (!folder || !folder->calendar.writable)
             return StoreResult::failure(QStringLiteral("The calendar cannot be written."));
         ComponentPtr vcal;
-        if (QString error; !d->readForEdit(key, d->files[key], vcal, &error))
+        if (QString error; !d->readForEdit(entry, vcal, &error))
             return StoreResult::failure(error);
         QList<icalcomponent*> toRemove;
         Series series;
@@ -1456,7 +1728,7 @@ StoreResult VdirCalendarStore::deleteItem(const QString& uid, const std::optiona
         if (!hasItems(vcal.get())) {
             if (!QFile::remove(d->pathOf(key)))
                 return StoreResult::failure(QStringLiteral("The calendar file could not be removed."));
-            d->files.remove(key);
+            d->files.remove(entry);
             d->dirty = true;
         } else {
             QString error;
@@ -1474,12 +1746,16 @@ StoreResult VdirCalendarStore::saveTodo(const StoredTodoChange& change)
     QString uid;
     {
         QMutexLocker lock(&d->mutex);
-        const QString existingKey = change.uid ? d->fileOfUid.value(*change.uid) : QString();
+        qsizetype existing = change.uid ? d->files.findUid(*change.uid) : -1;
+        if (existing >= 0 && !d->files.live(existing))
+            return StoreResult::failure(QStringLiteral("The item is not a reminder."));
         ComponentPtr vcal;
         icalcomponent* todo = nullptr;
         QString path;
-        if (!existingKey.isEmpty()) {
-            if (QString error; !d->readForEdit(existingKey, d->files[existingKey], vcal, &error))
+        if (existing >= 0) {
+            const QString existingKey = d->files.name(existing);
+            const QString existingCalendar = d->files.calendarOf(existing);
+            if (QString error; !d->readForEdit(existing, vcal, &error))
                 return StoreResult::failure(error);
             for (icalcomponent* c = icalcomponent_get_first_component(vcal.get(), ICAL_VTODO_COMPONENT); c;
                  c = icalcomponent_get_next_component(vcal.get(), ICAL_VTODO_COMPONENT))
@@ -1487,7 +1763,7 @@ StoreResult VdirCalendarStore::saveTodo(const StoredTodoChange& change)
                     todo = c;
             if (!todo)
                 return StoreResult::failure(QStringLiteral("The item is not a reminder."));
-            const Impl::Folder* folder = d->folder(d->files[existingKey].calendarId);
+            const Impl::Folder* folder = d->folder(existingCalendar);
             if (!folder || !folder->calendar.writable)
                 return StoreResult::failure(QStringLiteral("The list cannot be written."));
             path = d->pathOf(existingKey);

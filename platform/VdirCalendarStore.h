@@ -93,6 +93,9 @@ public:
     // and the characters of the files' names it keeps, all told.
     static std::size_t indexEntryBytes();
     qsizetype indexedNameLength() const;
+    // The characters of the files' UIDs the index keeps beside their names (none for a file
+    // whose one UID names it, "UID.ics").
+    qsizetype indexedUidLength() const;
     void releaseKeptReads() override;
 
 private:

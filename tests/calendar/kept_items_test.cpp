@@ -164,7 +164,8 @@ TEST_F(KeptItemsTest, IndexedFilesKeepNoTreeAndTheirZonesOnce)
 // thousands of files.
 TEST_F(KeptItemsTest, AFileLetGoOfKeepsASmallEntry)
 {
-    EXPECT_LE(VdirCalendarStore::indexEntryBytes(), 144u);
+    // Its entry, with its share of the tables it is found by (by name and by UID).
+    EXPECT_LE(VdirCalendarStore::indexEntryBytes(), 112u);
     // A file is named by its calendar and its name, not by the whole path to it; its items
     // read and are edited as before.
     writeItem(QStringLiteral("work"), QStringLiteral("mixed.ics"), mixedFile());
@@ -177,6 +178,73 @@ TEST_F(KeptItemsTest, AFileLetGoOfKeepsASmallEntry)
     ASSERT_TRUE(renamed);
     EXPECT_EQ(renamed->title, "Dentist, renamed");
     EXPECT_EQ(vdir->indexedNameLength(), QStringLiteral("work/mixed.ics").size());
+}
+
+// The index keeps the files' names and UIDs together; a file whose one UID is its name
+// ("UID.ics", as sync tools write them: most files) keeps no text for it. Every item is found
+// by its UID as before: after the reads are let go of, and once the folders changed.
+TEST_F(KeptItemsTest, AUidThatNamesItsFileIsNotKeptTwice)
+{
+    const auto event = [](const QString& uid, const QString& title) {
+        return QStringList{"BEGIN:VEVENT", "UID:" + uid, "SUMMARY:" + title, "DTSTART:20260310T100000Z",
+                           "DTEND:20260310T110000Z", "END:VEVENT"};
+    };
+    const struct {
+        QString file;
+        QStringList uids;
+        qsizetype keptUidLength;   // what the index keeps of them beside the name
+    } cases[] = {
+        {QStringLiteral("named.ics"), {QStringLiteral("named")}, 0},
+        {QStringLiteral("Überlegung.ics"), {QStringLiteral("Überlegung")}, 0},
+        {QStringLiteral("other.ics"), {QStringLiteral("elsewhere")}, 9},
+        {QStringLiteral("pair.ics"), {QStringLiteral("pair"), QStringLiteral("second")}, 10},
+        {QStringLiteral("zz-named.ics"), {QStringLiteral("named")}, 5},   // found in named.ics, before it
+    };
+    qsizetype kept = 0;
+    for (const auto& c : cases) {
+        QStringList lines;
+        for (const QString& uid : c.uids)
+            lines += event(uid, c.file + QLatin1Char(':') + uid);
+        writeItem(QStringLiteral("work"), c.file, lines);
+        kept += c.keptUidLength;
+    }
+    open();
+    const auto found = [&] {
+        QStringList out;
+        for (const auto& c : cases)
+            for (const QString& uid : c.uids)
+                if (const std::optional<StoredItem> item = vdir->item(uid))
+                    out << uid + QLatin1Char('=') + item->title;
+        return out;
+    };
+    const QStringList expected{"named=named.ics:named", "Überlegung=Überlegung.ics:Überlegung",
+                               "elsewhere=other.ics:elsewhere", "pair=pair.ics:pair", "second=pair.ics:second",
+                               "named=named.ics:named"};
+    EXPECT_EQ(found(), expected);
+    EXPECT_EQ(vdir->indexedUidLength(), kept);
+    vdir->releaseKeptReads();
+    EXPECT_EQ(vdir->indexedUidLength(), kept);
+    EXPECT_EQ(found(), expected);
+
+    // The folders change: an item written, one deleted, a file added from outside.
+    StoredEventChange change;
+    change.uid = QStringLiteral("second");
+    change.calendarId = QStringLiteral("work");
+    change.title = QStringLiteral("Second, renamed");
+    change.start = utc(2026, 3, 10, 10);
+    change.end = utc(2026, 3, 10, 11);
+    ASSERT_TRUE(vdir->saveEvent(change).ok);
+    ASSERT_TRUE(vdir->deleteItem(QStringLiteral("elsewhere")).ok);
+    writeItem(QStringLiteral("work"), QStringLiteral("added.ics"), event(QStringLiteral("added"), QStringLiteral("Added")));
+    ASSERT_TRUE(vdir->saveTodo(StoredTodoChange{.calendarId = QStringLiteral("work"), .title = QStringLiteral("New")}).ok);
+    EXPECT_EQ(vdir->item(QStringLiteral("second"))->title, "Second, renamed");
+    EXPECT_EQ(vdir->item(QStringLiteral("pair"))->title, "pair.ics:pair");
+    EXPECT_FALSE(vdir->item(QStringLiteral("elsewhere")));
+    ASSERT_TRUE(vdir->item(QStringLiteral("added")));
+    EXPECT_EQ(vdir->item(QStringLiteral("added"))->title, "Added");
+    EXPECT_EQ(vdir->item(QStringLiteral("Überlegung"))->title, "Überlegung.ics:Überlegung");
+    EXPECT_EQ(vdir->todos({QStringLiteral("work")}).size(), 1);
+    EXPECT_EQ(vdir->indexedUidLength(), 10 + 5);
 }
 
 // Once no view shows the calendar, the store lets go of its files' events and keeps what tells
