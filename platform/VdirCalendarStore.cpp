@@ -710,6 +710,21 @@ struct VdirCalendarStore::Impl {
                 });
             for (std::thread& t : threads)
                 t.join();
+            // The reminders outlive the release of the files' reads (the tasks keep them, and
+            // so does the index): made anew on this thread, so that nothing the parsing threads
+            // made stays, and their heaps go back whole.
+            const auto copy = [](const QString& s) { return FreshTexts::copy(s); };
+            FreshTexts texts;
+            const auto fresh = [&](const QString& s) { return texts.once(s); };
+            for (PendingParse& p : pending) {
+                if (!p.file.parts || p.file.parts->todoItems.isEmpty())
+                    continue;
+                QList<ParsedFile::Todo> todos;
+                todos.reserve(p.file.parts->todoItems.size());
+                for (const ParsedFile::Todo& t : std::as_const(p.file.parts->todoItems))
+                    todos.append({t.changedOccurrence, remade(t.item, fresh, copy)});
+                p.file.parts->todoItems = std::move(todos);
+            }
         }
 #ifdef __GLIBC__
         // The parsing threads' arenas hold the freed trees: handed back to the system.

@@ -33,6 +33,16 @@ QStringList unstamped(const QByteArray& text)
     return out;
 }
 
+#ifdef __GLIBC__
+// Whether the block that holds a text lies in the main thread's heap: the allocator marks a
+// block of another thread's heap in the size word before it.
+bool inMainHeap(const QString& s)
+{
+    const void* block = const_cast<QString&>(s).data_ptr().d_ptr();
+    return (static_cast<const size_t*>(block)[-1] & 0x4) == 0;
+}
+#endif
+
 class KeptItemsTest : public CalendarFixture {
 protected:
     void SetUp() override
@@ -246,6 +256,31 @@ TEST_F(KeptItemsTest, AUidThatNamesItsFileIsNotKeptTwice)
     EXPECT_EQ(vdir->todos({QStringLiteral("work")}).size(), 1);
     EXPECT_EQ(vdir->indexedUidLength(), 10 + 5);
 }
+
+#ifdef __GLIBC__
+// Many files are read by several threads at once. The reminders are kept after the reads are
+// let go of (the tasks hold them too): their texts are made by the thread that reads the
+// folders, not by the reading threads, whose heaps then hold nothing and go back whole.
+TEST_F(KeptItemsTest, RemindersReadByManyThreadsAreMadeByTheThreadThatAskedForThem)
+{
+    for (int i = 0; i < 80; ++i)
+        writeItem(QStringLiteral("work"), QStringLiteral("e%1.ics").arg(i),
+                  {"BEGIN:VEVENT", QStringLiteral("UID:e%1").arg(i), "SUMMARY:Event", "DTSTART:20260310T100000Z",
+                   "DTEND:20260310T110000Z", "END:VEVENT"});
+    writeItem(QStringLiteral("work"), QStringLiteral("todo.ics"),
+              {"BEGIN:VTODO", "UID:todo", "SUMMARY:Call back", "LOCATION:At the desk", "END:VTODO"});
+    open();
+    const QList<StoredItem> todos = vdir->todos({QStringLiteral("work")});
+    ASSERT_EQ(todos.size(), 1);
+    EXPECT_EQ(todos.first().title, "Call back");
+    EXPECT_EQ(todos.first().uid, "todo");
+    EXPECT_EQ(todos.first().location, "At the desk");
+    EXPECT_TRUE(inMainHeap(todos.first().title));
+    EXPECT_TRUE(inMainHeap(todos.first().uid));
+    EXPECT_TRUE(inMainHeap(*todos.first().location));
+    EXPECT_EQ(vdir->item(QStringLiteral("e42"))->title, "Event");
+}
+#endif
 
 // Once no view shows the calendar, the store lets go of its files' events and keeps what tells
 // the files and the reminders: the calendars and reminders read without reading a file, and a
