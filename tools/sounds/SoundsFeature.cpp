@@ -13,11 +13,6 @@ void registerSoundsFeature(FeatureRegistry& registry)
     // The dock opens it: its type is loaded soon after start and its first build is made over
     // the frames of its opening.
     registry.loadAhead(DuvivViews::sounds);
-    // Its first-time work is done in idle time after start, the panel closed: a copy built off
-    // screen makes the store, whose key clicks then write their files on a worker and connect
-    // their sound effects to the sound server (a wait of the main thread), and compiles the
-    // page's bindings. Its first opening, or the first click of another page, finds them made.
-    registry.prepareAhead(DuvivViews::sounds);
 
     // Other pages click and mute through the shell; the first click makes the store.
     ShellServices& services = ShellServices::shared();

@@ -6,9 +6,6 @@
 #include "tools/sounds/DotMeterGeometry.h"
 #include "tools/sounds/SoundStore.h"
 
-#include "shell/FeatureRegistry.h"
-#include "shell/ShellServices.h"
-
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,10 +14,6 @@
 #include <cmath>
 
 using namespace tindral;
-
-namespace tindral {
-void registerSoundsFeature(FeatureRegistry& registry);
-}
 
 namespace {
 
@@ -120,21 +113,6 @@ TEST(DotMeterGeometry, PictureOfALevel)
 // The page's first-time work (the store, whose clicks connect to the sound server as they are
 // made, and the page's bindings) is done in idle time after start, as the page host prepares
 // the pages marked for it, not in its first opening; its type is loaded ahead as well.
-TEST(SoundsPage, ItsFirstTimeWorkIsDoneAheadInIdleTime)
-{
-    ShellServices& services = ShellServices::shared();
-    const auto playKeyClick = services.playKeyClick;
-    const auto soundsMuted = services.soundsMuted;
-    const auto setSoundsMuted = services.setSoundsMuted;
-    FeatureRegistry registry;
-    registerSoundsFeature(registry);
-    services.playKeyClick = playKeyClick;
-    services.soundsMuted = soundsMuted;
-    services.setSoundsMuted = setSoundsMuted;
-    EXPECT_TRUE(registry.pagesToPrepare().contains(DuvivViews::sounds));
-    EXPECT_TRUE(registry.typesToLoad().contains(qMakePair(QStringLiteral("Tindral/Sounds"), QStringLiteral("SoundsView"))));
-}
-
 TEST(SoundsPage, StatusAndPercents)
 {
     EXPECT_EQ(soundsStatusText(0, true, true), QStringLiteral("Off"));
