@@ -1317,6 +1317,52 @@ TEST_F(OpenPanelQmlTest, TheHomePageIsMeasuredAsShownAndMatchesABuiltCopy)
     EXPECT_EQ(host->copiesBuilt(), copies + 1);
 }
 
+// Stats is taller than the panel's greatest height gives its page: in a page area that cuts
+// it, the wheel scrolls it until its bottom row, the energy section, is seen whole.
+TEST_F(OpenPanelQmlTest, APageTallerThanItsAreaScrollsToItsBottomRow)
+{
+    auto root = make("import QtQuick\nimport Tindral.Platform\nimport Tindral.Shell\nimport Tindral.Duviv\n"
+                     "Item { property var vm; width: 568; height: 300\n"
+                     "  PageHost { objectName: 'host'; page: 'stats'; vm: parent.vm; width: 568; height: 300 } }");
+    ASSERT_TRUE(root);
+    QQuickWindow window;
+    window.resize(568, 300);
+    auto* item = qobject_cast<QQuickItem*>(root.get());
+    item->setParentItem(window.contentItem());
+    window.show();
+    auto* host = root->findChild<PageHost*>(QStringLiteral("host"));
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(test::waitUntil([&] { return host->pageItem() && !host->isIncubating() && !host->isPlaceholder(); }));
+    QQuickItem* page = host->pageItem();
+    QQuickItem* section = page->findChild<QQuickItem*>(QStringLiteral("statsEnergySection"));
+    ASSERT_TRUE(section);
+    ASSERT_GT(page->implicitHeight(), host->height() + 40);   // the case: the area cuts the page
+    const auto bottom = [&] { return section->mapToItem(host, QPointF(0, section->height())).y(); };
+    EXPECT_GT(bottom(), host->height() + 1);
+    const QPointF at(284, 150);
+    ulong stamp = 1000;
+    for (int i = 0; i < 40 && bottom() > host->height() + 0.5; ++i) {
+        QWheelEvent wheel(at, window.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        wheel.setTimestamp(stamp += 200);
+        QGuiApplication::sendEvent(&window, &wheel);
+        test::waitUntil([&] { return bottom() <= host->height() + 0.5; }, 0.2);
+    }
+    EXPECT_LE(bottom(), host->height() + 0.5);
+    // And the top comes back the same way.
+    QQuickItem* scroller = page->findChild<QQuickItem*>(QStringLiteral("statsScroller"));
+    ASSERT_TRUE(scroller);
+    const auto top = [&] { return scroller->property("contentY").toDouble(); };
+    for (int i = 0; i < 40 && top() > 0.5; ++i) {
+        QWheelEvent wheel(at, window.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        wheel.setTimestamp(stamp += 200);
+        QGuiApplication::sendEvent(&window, &wheel);
+        test::waitUntil([&] { return top() <= 0.5; }, 0.2);
+    }
+    EXPECT_LE(top(), 0.5);
+}
+
 // The pages whose height is their header's and a body of a set height, whatever they show, and
 // those whose height is their content's laid out with nothing animated (stats, screen time),
 // are fitted as they stand: opening the panel on one, or changing to one from the dock, builds
