@@ -695,16 +695,19 @@ struct VdirCalendarStore::Impl {
         }
     }
 
-    // Reads the files in parallel (each thread sharing zones among the files it reads).
+    // Reads the files in parallel (each thread sharing zones among the files it reads). Many
+    // files are read on threads of their own even on one processor: what reading them makes
+    // and frees then lies in those threads' heaps, which go back whole, and not among what this
+    // thread keeps.
     void parseFiles(QList<PendingParse>& pending)
     {
-        const int workers = pending.size() < 64 ? 1 : std::clamp(QThread::idealThreadCount(), 1, 4);
+        const int workers = pending.size() < 64 ? 0 : std::clamp(QThread::idealThreadCount(), 1, 4);
         auto read = [](PendingParse& p, ZoneSets& zoneSets) {
             parseText(p);
             extract(p, zoneSets);
             p.zoneText.clear();
         };
-        if (workers == 1) {
+        if (workers == 0) {
             ZoneSets zoneSets;
             for (PendingParse& p : pending)
                 read(p, zoneSets);
@@ -740,7 +743,7 @@ struct VdirCalendarStore::Impl {
         }
 #ifdef __GLIBC__
         // The parsing threads' arenas hold the freed trees: handed back to the system.
-        if (workers > 1)
+        if (workers > 0)
             malloc_trim(0);
 #endif
     }
