@@ -278,6 +278,15 @@ struct VdirCalendarStore::Impl {
             m_slots.reserve(files);
             m_text.reserve(textBytes);
         }
+        void add(const QString& name, const QString& calendarId, ParsedFile&& file, const QStringList& uids)
+        {
+            const QByteArray bytes = name.toUtf8();
+            QList<QByteArray> uidBytes;
+            uidBytes.reserve(uids.size());
+            for (const QString& uid : uids)
+                uidBytes.append(uid.toUtf8());
+            add(bytes, calendarId, std::move(file), QList<QByteArrayView>(uidBytes.cbegin(), uidBytes.cend()));
+        }
         void add(QByteArrayView name, const QString& calendarId, ParsedFile&& file, const QList<QByteArrayView>& uids)
         {
             Slot s;
@@ -686,16 +695,19 @@ struct VdirCalendarStore::Impl {
         }
     }
 
-    // Reads the files in parallel (each thread sharing zones among the files it reads).
+    // Reads the files in parallel (each thread sharing zones among the files it reads). Many
+    // files are read on threads of their own even on one processor: what reading them makes
+    // and frees then lies in those threads' heaps, which go back whole, and not among what this
+    // thread keeps.
     void parseFiles(QList<PendingParse>& pending)
     {
-        const int workers = pending.size() < 64 ? 1 : std::clamp(QThread::idealThreadCount(), 1, 4);
+        const int workers = pending.size() < 64 ? 0 : std::clamp(QThread::idealThreadCount(), 1, 4);
         auto read = [](PendingParse& p, ZoneSets& zoneSets) {
             parseText(p);
             extract(p, zoneSets);
             p.zoneText.clear();
         };
-        if (workers == 1) {
+        if (workers == 0) {
             ZoneSets zoneSets;
             for (PendingParse& p : pending)
                 read(p, zoneSets);
@@ -710,9 +722,12 @@ struct VdirCalendarStore::Impl {
                 });
             for (std::thread& t : threads)
                 t.join();
-            // The reminders outlive the release of the files' reads (the tasks keep them, and
-            // so does the index): made anew on this thread, so that nothing the parsing threads
-            // made stays, and their heaps go back whole.
+        }
+        // The reminders outlive the release of the files' reads (the tasks keep them, and so
+        // does the index): made anew here, together, once the trees are freed, so that they do
+        // not lie one by one among the pages the reading went through (on this thread or the
+        // parsing threads), each keeping its page.
+        {
             const auto copy = [](const QString& s) { return FreshTexts::copy(s); };
             FreshTexts texts;
             const auto fresh = [&](const QString& s) { return texts.once(s); };
@@ -728,7 +743,7 @@ struct VdirCalendarStore::Impl {
         }
 #ifdef __GLIBC__
         // The parsing threads' arenas hold the freed trees: handed back to the system.
-        if (workers > 1)
+        if (workers > 0)
             malloc_trim(0);
 #endif
     }
@@ -854,7 +869,7 @@ struct VdirCalendarStore::Impl {
     // A file found by a reading of the folders: its entry in the index as it stood, and its
     // reading if it was read.
     struct Seen {
-        QByteArray name;   // under the root, UTF-8
+        QString name;   // under the root
         QString calendarId;
         qsizetype was = -1;
         qsizetype pending = -1;
@@ -887,7 +902,7 @@ struct VdirCalendarStore::Impl {
         for (const QFileInfo& info : entries) {
             const QString file = info.absoluteFilePath();
             const QString key = keyOf(file);
-            Seen s{key.toUtf8(), id, files.find(key), -1};
+            Seen s{key, id, files.find(key), -1};
             if (s.was >= 0 && !files.live(s.was))
                 s.was = -1;
             if (s.was < 0 || files.file(s.was).mtime != info.lastModified() || files.file(s.was).size != info.size() ||
@@ -915,42 +930,37 @@ struct VdirCalendarStore::Impl {
             same = seen[i].was == i;
         if (same)
             return;
+        // The texts of the files read (and of the UIDs of those read again, if they changed)
+        // are turned to UTF-8 one file at a time, going as they came: a list of them all
+        // would lie among what the thread makes meanwhile.
         FileIndex next;
         qsizetype textBytes = 0;
-        // The UIDs of the files read, and of those read again whose UIDs changed.
-        const auto utf8 = [](const QStringList& uids) {
-            QList<QByteArray> out;
-            for (const QString& uid : uids)
-                out.append(uid.toUtf8());
-            return out;
-        };
-        QList<QList<QByteArray>> newUids(seen.size());
-        for (qsizetype i = 0; i < seen.size(); ++i) {
-            const Seen& s = seen[i];
+        const auto newUids = [&](const Seen& s) -> const QStringList* {
             if (s.pending >= 0)
-                newUids[i] = utf8(pending[s.pending].uids);
-            else if (const auto it = readUids.constFind(s.was); it != readUids.cend())
-                newUids[i] = utf8(*it);
-        }
-        for (qsizetype i = 0; i < seen.size(); ++i) {
-            const Seen& s = seen[i];
-            textBytes += s.name.size();
-            if (s.pending >= 0 || readUids.contains(s.was))
-                for (const QByteArray& u : std::as_const(newUids[i]))
+                return &pending[s.pending].uids;
+            const auto it = readUids.constFind(s.was);
+            return it != readUids.cend() ? &*it : nullptr;
+        };
+        for (const Seen& s : std::as_const(seen)) {
+            if (const QStringList* uids = newUids(s)) {
+                textBytes += s.name.size();   // as many bytes as characters, for the usual names
+                for (const QString& u : *uids)
                     textBytes += 2 + u.size();
-            else
-                for (QByteArrayView u : files.uidBytes(s.was))
+            } else {
+                textBytes += files.nameBytes(s.was).size();
+                files.anyUid(s.was, [&](QByteArrayView u) {
                     textBytes += 2 + u.size();
+                    return false;
+                });
+            }
         }
         next.reserve(seen.size(), textBytes);
-        for (qsizetype i = 0; i < seen.size(); ++i) {
-            const Seen& s = seen[i];
-            if (s.pending >= 0 || readUids.contains(s.was)) {
-                const QList<QByteArrayView> uids(newUids[i].cbegin(), newUids[i].cend());
+        for (const Seen& s : std::as_const(seen)) {
+            if (const QStringList* uids = newUids(s)) {
                 ParsedFile&& file = s.pending >= 0 ? std::move(pending[s.pending].file) : std::move(files.file(s.was));
-                next.add(s.name, s.calendarId, std::move(file), uids);
+                next.add(s.name, s.calendarId, std::move(file), *uids);
             } else {
-                next.add(s.name, s.calendarId, std::move(files.file(s.was)), files.uidBytes(s.was));
+                next.add(files.nameBytes(s.was), s.calendarId, std::move(files.file(s.was)), files.uidBytes(s.was));
             }
         }
         next.finish();

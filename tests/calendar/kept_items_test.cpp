@@ -4,7 +4,12 @@
 #include "CalendarFixture.h"
 
 #include <QSaveFile>
+#include <QThread>
 #include <QTimeZone>
+
+#ifdef __GLIBC__
+#include <sched.h>
+#endif
 
 namespace tindral::test {
 namespace {
@@ -279,6 +284,33 @@ TEST_F(KeptItemsTest, RemindersReadByManyThreadsAreMadeByTheThreadThatAskedForTh
     EXPECT_TRUE(inMainHeap(todos.first().uid));
     EXPECT_TRUE(inMainHeap(*todos.first().location));
     EXPECT_EQ(vdir->item(QStringLiteral("e42"))->title, "Event");
+}
+
+// On one processor too, many files are read on a thread of their own: what reading them makes
+// and frees lies in that thread's heap, not among what the calling thread keeps.
+TEST_F(KeptItemsTest, ManyFilesAreReadOnAThreadOfTheirOwnOnOneProcessor)
+{
+    cpu_set_t all, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &all)) {
+            CPU_SET(c, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    ASSERT_EQ(QThread::idealThreadCount(), 1);
+    for (int i = 0; i < 80; ++i)
+        writeItem(QStringLiteral("work"), QStringLiteral("e%1.ics").arg(i),
+                  {"BEGIN:VEVENT", QStringLiteral("UID:e%1").arg(i), QStringLiteral("SUMMARY:Event %1").arg(i),
+                   "DTSTART:20260310T100000Z", "DTEND:20260310T110000Z", "END:VEVENT"});
+    open();
+    const std::optional<StoredItem> read = vdir->item(QStringLiteral("e42"));
+    sched_setaffinity(0, sizeof(all), &all);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->title, "Event 42");
+    // As the reading made it, kept with the file's events until they are let go of.
+    EXPECT_FALSE(inMainHeap(read->title));
 }
 #endif
 
