@@ -277,17 +277,14 @@ QRegion inputRegion(QWindow* window)
     Display* d = display();
     if (!d || !window)
         return {};
-    const auto shape = [&](int kind) {
-        int count = 0, ordering = 0;
-        XRectangle* rects = XShapeGetRectangles(d, Window(window->winId()), kind, &count, &ordering);
-        QRegion out;
-        for (int i = 0; i < count; ++i)
-            out += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
-        if (rects)
-            XFree(rects);
-        return out;
-    };
-    return shape(ShapeInput) & shape(ShapeBounding);
+    int count = 0, ordering = 0;
+    XRectangle* rects = XShapeGetRectangles(d, Window(window->winId()), ShapeInput, &count, &ordering);
+    QRegion out;
+    for (int i = 0; i < count; ++i)
+        out += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+    if (rects)
+        XFree(rects);
+    return out;
 }
 
 } // namespace tindral::x11

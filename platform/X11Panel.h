@@ -40,8 +40,7 @@ bool isViewable(WId window);
 // Raises a window to the top of the stacking order.
 void raise(WId window);
 
-// The part of a window that takes the pointer as the X server has it: its input region
-// within its bounding shape (for checks).
+// The input region of a window as the X server has it (for checks).
 QRegion inputRegion(QWindow* window);
 
 } // namespace tindral::x11

@@ -119,20 +119,11 @@ void TindralSkyLightWindow::applyShape()
 {
     if (!handle())
         return;
+    x11::setInputRegion(this, m_dropAreaOpen ? QRegion(0, 0, kWidth, kHeight) : m_notchRegion);
     // Without a compositor the transparent rest of the window would be drawn black. An
     // opaque window is always cut to the notch, and asks the server nothing at every frame
     // of the notch's opening.
-    const bool cut = m_clipsToNotch || !x11::compositorRunning();
-    // The server gives the pointer only what lies within both the window's shape and its input
-    // region: a window cut to the notch takes the whole window as its input region, sent
-    // once, rather than the notch's again at every frame of its opening and closing.
-    const QRegion input = m_dropAreaOpen || cut ? QRegion(0, 0, kWidth, kHeight) : m_notchRegion;
-    if (input != m_inputRegion || winId() != m_inputRegionOf) {
-        x11::setInputRegion(this, input);
-        m_inputRegion = input;
-        m_inputRegionOf = winId();
-    }
-    if (cut) {
+    if (m_clipsToNotch || !x11::compositorRunning()) {
         QRegion drawn = m_notchRegion;
         if (m_dropAreaOpen && !m_dragPointer.isEmpty())
             drawn += m_dragPointer;

@@ -92,9 +92,6 @@ private:
     bool m_clipsToNotch = false;
     bool m_traitsApplied = false;
     QRegion m_notchRegion;
-    // The input region last sent, and to which of the window's native windows.
-    QRegion m_inputRegion;
-    WId m_inputRegionOf = 0;
     // When the drawn shape last changed while shown (continuous clock), and the expose
     // reports held since (see exposeEvent).
     double m_reshapedAt = 0;

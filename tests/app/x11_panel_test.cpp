@@ -14,7 +14,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
-#include <X11/extensions/shape.h>
 #include <xcb/xcb.h>
 
 using namespace tindral;
@@ -141,47 +140,6 @@ TEST_F(X11PanelTest, PanelSitsAtTheTopCentreAsADockAndOnlyTheNotchTakesClicks)
     click(topLeft + QPoint(60, 300));
     EXPECT_EQ(panel.presses, 2);
     EXPECT_EQ(below.presses, 1);
-}
-
-// A window cut to the notch takes the pointer only within the notch already: as the notch
-// grows and shrinks at each frame, only its drawn shape is sent again, its input region once,
-// and the pointer still reaches the notch alone.
-TEST_F(X11PanelTest, AsTheNotchChangesOnlyItsShapeIsSentAgain)
-{
-    CountingPanel panel;
-    if (!panel.clipsToNotch())
-        GTEST_SKIP() << "a compositing manager is running: the window is not cut to the notch";
-    int eventBase = 0, errorBase = 0;
-    ASSERT_TRUE(XShapeQueryExtension(display, &eventBase, &errorBase));
-    panel.setNotchRegion(QRegion(227, 0, 186, 32));
-    panel.present();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
-    XShapeSelectInput(display, Window(panel.winId()), ShapeNotifyMask);
-    XSync(display, False);
-
-    int bounding = 0, input = 0;
-    const auto take = [&] {
-        XSync(display, False);
-        XEvent e;
-        while (XCheckTypedWindowEvent(display, Window(panel.winId()), eventBase + ShapeNotify, &e)) {
-            const auto& shape = reinterpret_cast<const XShapeEvent&>(e);
-            ++(shape.kind == ShapeInput ? input : bounding);
-        }
-    };
-    const QList<QRegion> steps{QRegion(200, 0, 240, 60), QRegion(150, 0, 340, 160), QRegion(100, 0, 440, 300),
-                               QRegion(0, 0, 640, 460), QRegion(100, 0, 440, 300), QRegion(227, 0, 186, 32)};
-    for (const QRegion& notch : steps) {
-        const int before = bounding;
-        panel.setNotchRegion(notch);
-        flush();
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            take();
-            return bounding > before;
-        }));
-    }
-    EXPECT_EQ(bounding, steps.size());
-    EXPECT_EQ(input, 0);
-    EXPECT_EQ(x11::inputRegion(&panel), QRegion(227, 0, 186, 32));
 }
 
 TEST_F(X11PanelTest, ANotchThatGrowsIsNotDrawnWholeAtEachExposeReport)
