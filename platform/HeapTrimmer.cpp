@@ -12,6 +12,7 @@
 #include <malloc.h>
 #include <private/qquickwindow_p.h>
 #include <private/qsgcontext_p.h>
+#include <private/qsgrenderloop_p.h>
 
 namespace tindral {
 
@@ -52,7 +53,7 @@ void HeapTrimmer::releaseThreadCache()
 // A window's scene graph deletes the nodes of items that went, and the textures of pictures
 // that went (a picture cache purged), at the start of its next frame. A closed panel draws
 // none, and each texture holds its picture's pixels: they go now, where the window is drawn
-// on this thread.
+// by the software renderer on this thread.
 void HeapTrimmer::releaseWindowLeftovers()
 {
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
@@ -60,7 +61,10 @@ void HeapTrimmer::releaseWindowLeftovers()
         if (!quick)
             continue;
         QQuickWindowPrivate* d = QQuickWindowPrivate::get(quick);
-        if (!d->context || d->context->thread() != QThread::currentThread())
+        // Only the software renderer's loop on this thread: a loop with a render thread
+        // deletes them there, between its frames.
+        if (!d->context || !d->windowManager || d->context->thread() != QThread::currentThread() ||
+            qstrcmp(d->windowManager->metaObject()->className(), "QSGSoftwareRenderLoop") != 0)
             continue;
         d->cleanupNodes();
         d->context->endSync();
