@@ -3,10 +3,16 @@
 #include "DateTemplates.h"
 #include "FilePageRecord.h"
 
+#include <QGuiApplication>
 #include <QPointer>
+#include <QQuickWindow>
+#include <QThread>
 #include <algorithm>
 #include <cstdlib>
 #include <malloc.h>
+#include <private/qquickwindow_p.h>
+#include <private/qsgcontext_p.h>
+#include <private/qsgrenderloop_p.h>
 
 namespace tindral {
 
@@ -42,6 +48,27 @@ void HeapTrimmer::releaseThreadCache()
             std::free(blocks[k]);
     }
 #endif
+}
+
+// A window's scene graph deletes the nodes of items that went, and the textures of pictures
+// that went (a picture cache purged), at the start of its next frame. A closed panel draws
+// none, and each texture holds its picture's pixels: they go now, where the window is drawn
+// by the software renderer on this thread.
+void HeapTrimmer::releaseWindowLeftovers()
+{
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        auto* quick = qobject_cast<QQuickWindow*>(window);
+        if (!quick)
+            continue;
+        QQuickWindowPrivate* d = QQuickWindowPrivate::get(quick);
+        // Only the software renderer's loop on this thread: a loop with a render thread
+        // deletes them there, between its frames.
+        if (!d->context || !d->windowManager || d->context->thread() != QThread::currentThread() ||
+            qstrcmp(d->windowManager->metaObject()->className(), "QSGSoftwareRenderLoop") != 0)
+            continue;
+        d->cleanupNodes();
+        d->context->endSync();
+    }
 }
 
 void HeapTrimmer::recordFilePages(bool opening)
@@ -105,6 +132,7 @@ void HeapTrimmer::trimNow()
     }
     // The date formatters the pages made (each holds the locale's names and number formats).
     datetemplates::releaseFormatters();
+    releaseWindowLeftovers();
     if (m_trim)
         m_trim();
     m_releasedFilePages = m_filePages && m_open.empty() ? m_filePages->releaseNewPages() : 0;

@@ -58,6 +58,10 @@ public:
     // Runs the releasers and trims now.
     void trimNow();
 
+    // Deletes what the windows' scene graphs keep for their next frame to delete (the nodes
+    // of items that went, the textures of pictures that went); part of the trim.
+    static void releaseWindowLeftovers();
+
 private:
     void recordFilePages(bool opening);
     struct Releaser {

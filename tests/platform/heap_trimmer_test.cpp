@@ -4,7 +4,15 @@
 
 #include "support/VirtualScheduler.h"
 
+#include <QImage>
 #include <QObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickImageProvider>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -85,4 +93,66 @@ TEST(HeapTrimmer, APanelThatGoesWhileOpenCountsAsClosed)
     EXPECT_TRUE(trimmer.pending());
     clock.advance(HeapTrimmer::kClosedDelay + 1);
     EXPECT_EQ(trims, 1);
+}
+
+namespace {
+// Hands out the test's picture, which is alone (detached) once nothing else holds its pixels.
+class OnePicture : public QQuickImageProvider {
+public:
+    explicit OnePicture(const QImage* picture) : QQuickImageProvider(QQuickImageProvider::Image), m_picture(picture) {}
+    QImage requestImage(const QString&, QSize* size, const QSize&) override
+    {
+        if (size)
+            *size = m_picture->size();
+        return *m_picture;
+    }
+
+private:
+    const QImage* m_picture;
+};
+} // namespace
+
+// A picture that went while the window draws no frame (a closed panel's page destroyed, its
+// pictures' cache purged) is held by the window's scene graph until its next frame; the trim
+// lets go of it, and the window draws afterwards as before.
+TEST(HeapTrimmer, APictureThatWentIsLetGoOfAtTheTrim)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    HeapTrimmer trimmer;
+    trimmer.setTrim([] {});
+    QImage picture(24, 24, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(200, 40, 10));
+    QQmlEngine engine;
+    engine.addImageProvider(QStringLiteral("one"), new OnePicture(&picture));
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nItem { width: 60; height: 40\n"
+                      "  Image { objectName: 'kept'; source: 'image://one/a'; cache: false }\n"
+                      "  Image { objectName: 'gone'; source: 'image://one/b'; cache: false; x: 30 } }",
+                      QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(60, 40);
+    qobject_cast<QQuickItem*>(root.get())->setParentItem(window.contentItem());
+    QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(frames.count() > 0 || frames.wait(5000));
+    ASSERT_EQ(window.rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+    EXPECT_FALSE(picture.isDetached());   // drawn: the window's textures hold it
+
+    // Both pictures go, one with its item, while no frame is drawn.
+    root->findChild<QObject*>(QStringLiteral("kept"))->setProperty("source", QUrl());
+    delete root->findChild<QObject*>(QStringLiteral("gone"));
+    EXPECT_FALSE(picture.isDetached());
+    trimmer.trimNow();
+    EXPECT_TRUE(picture.isDetached());
+
+    // The next frame draws what is left.
+    root->findChild<QObject*>(QStringLiteral("kept"))->setProperty("source", QUrl(QStringLiteral("image://one/c")));
+    frames.clear();
+    ASSERT_TRUE(frames.wait(5000));
+    EXPECT_FALSE(picture.isDetached());
+    const QImage shown = window.grabWindow();
+    EXPECT_EQ(shown.pixelColor(5, 5), QColor(200, 40, 10));
 }
