@@ -94,16 +94,15 @@ Item {
         parent: panel.pageStage ? panel.pageStage : panel
 
         // Comes in scaled from 0.8 about its top centre and fading in; leaves the same way
-        // (drawn so by pageEntrance below, which the entrance scales and fades at each frame).
-        DuvivEntrance {
-            id: entrance
-            objectName: "pageAreaEntrance"
-            open: panel.isOpen
-            picture: pageEntrance
-            cover: fadeCover
-            coverFades: panel.stillPanel
+        // (drawn so by pageEntrance below).
+        property real shown: panel.isOpen ? 1 : 0
+        Behavior on shown {
+            NumberAnimation {
+                duration: Spring.durationMs(0.35, 1.0)
+                easing: Spring.easing(0.35, 1.0)
+            }
         }
-        readonly property bool onScreen: entrance.onScreen
+        readonly property bool onScreen: panel.isOpen || shown > 0
 
         z: 1
         y: router.headerHeight + 8
@@ -225,16 +224,16 @@ Item {
 
         Item {
             id: pageEntrance
-            objectName: "pageEntrance"
-            readonly property bool entering: entrance.entering
+            readonly property bool entering: !panel.isOpen || pageArea.shown < 0.99
             readonly property bool active: pageArea.onScreen
                                            && ((panel.transitioning && (!panel.stillPanel || panel.outlineOpening))
                                                || entering)
             width: pageArea.width
             height: pageArea.height
-            // Scaled about its top centre and faded by the entrance (where the panel is held
-            // still, by the cover instead: see fadeCover).
+            opacity: panel.stillPanel ? 1 : pageArea.shown   // (see fadeCover)
+            // About its top centre.
             transformOrigin: Item.Top
+            scale: pageEntrance.entering ? 0.8 + 0.2 * pageArea.shown : 1
             Loader {
                 anchors.fill: parent
                 active: pageEntrance.active
@@ -272,14 +271,14 @@ Item {
             // all round and is drawn in bands of at most 80 rows of pixels (see DuvivFadeCover).
             DuvivFadeCover {
                 id: fadeCover
-                objectName: "pageEntranceCover"
                 x: -1
                 y: -1
                 width: pageEntrance.width + 2
                 height: pageEntrance.height + 2
                 bandHeight: Math.max(1, Math.floor(80 / Math.max(1, Screen.devicePixelRatio)))
                 visible: panel.stillPanel && pageEntrance.entering
-                color: panel.bodyColor   // its opacity: 1 − shown, set by the entrance
+                opacity: 1 - pageArea.shown
+                color: panel.bodyColor
             }
         }
     }

@@ -41,7 +41,7 @@ HomePageWork HomePageWork::standard()
         });
     };
     w.recomputeQuickAccess = [] { QuickAccessStore::shared().recomputeSlots(); };
-    w.startStats = [] { SystemStatsMonitor::shared().startProcessor(); };   // the status row's figure only
+    w.startStats = [] { SystemStatsMonitor::shared().start(); };
     w.stopStats = [] { SystemStatsMonitor::shared().stop(); };
     w.startActivity = [] { ActivityTracker::shared().start(); };
     w.evaluateWellness = [](const QDateTime& now) { WellnessNudgeEngine::shared().evaluate(now); };

@@ -24,8 +24,6 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QAbstractAnimation>
-#include <QQmlProperty>
-#include <private/qqmlproperty_p.h>
 #include <private/qquickitem_p.h>
 #include <private/qquickwindow_p.h>
 #include <private/qsgsoftwarerenderablenode_p.h>
@@ -1063,47 +1061,6 @@ TEST_F(X11ContentView, TheOutlineAndWhatFollowsItMoveOnceAStep)
     EXPECT_GT(following.stepsMoved, 4);
     EXPECT_EQ(outline.most, 1);
     EXPECT_LE(following.most, 2);
-}
-
-// While the panel opens and closes, the page's picture is scaled and faded, and the cover
-// over it faded, from the entrance's own step: none of the three is a binding worked out
-// again at each frame. At each step they agree (the cover as faded as the picture is grown),
-// from 0.8 on the way in to 0.8 on the way out.
-TEST_F(X11ContentView, ThePagesPictureMovesWithoutABindingWorkedOutAtEachStep)
-{
-    RenderedNotch notch(controller, vm.get());
-    ContentViewController* c = openedAndClosedOnce(notch, "the cover fades the picture only where the window is cut to the outline");
-    if (!c)
-        return;
-    QQuickItem* picture = findItem(notch.window->contentItem(), "pageEntrance");
-    QQuickItem* cover = findItem(notch.window->contentItem(), "pageEntranceCover");
-    ASSERT_TRUE(picture && cover);
-    const QList<QPair<QQuickItem*, const char*>> moving{{picture, "scale"}, {picture, "opacity"}, {cover, "opacity"}};
-    for (const auto& [item, name] : moving)
-        EXPECT_EQ(QQmlPropertyPrivate::binding(QQmlProperty(item, QLatin1String(name))), nullptr)
-            << item->objectName().toStdString() << " " << name;
-
-    QList<QPair<double, double>> steps;   // the picture's scale, the cover's opacity
-    StepProbe probe([&] {
-        if (cover->isVisible())
-            steps.append({picture->scale(), cover->opacity()});
-    });
-    probe.start();
-    for (const bool open : {true, false}) {
-        SCOPED_TRACE(open ? "opening" : "closing");
-        open ? vm->open() : vm->close();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !c->outlineResizing() && !cover->isVisible(); }, 5000));
-    }
-    probe.stop();
-    ASSERT_GT(steps.size(), 4);
-    double least = 1, most = 0;
-    for (const auto& [scale, opacity] : steps) {
-        EXPECT_NEAR(opacity, 1 - (scale - 0.8) / 0.2, 1e-6) << scale;
-        least = std::min(least, scale);
-        most = std::max(most, scale);
-    }
-    EXPECT_LT(least, 0.85);
-    EXPECT_GT(most, 0.95);
 }
 
 // While the panel opens and closes, each frame draws again few parts of the window: the

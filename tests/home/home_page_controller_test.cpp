@@ -6,10 +6,7 @@
 #include "platform/TypedSettings.h"
 #include "shell/ShellSettings.h"
 #include "shell/VessaViewCoordinator.h"
-#include "support/FakePowerMonitor.h"
-#include "tools/stats/SystemStatsMonitor.h"
 
-#include <atomic>
 #include <memory>
 
 namespace tindral::test {
@@ -225,106 +222,6 @@ TEST_F(HomePageControllerTest, NotchDropsWhileHomeIsCurrentToastWhatLanded)
     emit coordinator->homeShelfDropped(0);   // nothing handed over: no load, no toast
     shelfLoaded(5);                          // someone else's load
     EXPECT_EQ(home.shelfToast(), QString());
-}
-
-// The sampler's readings, counted, of a machine the test moves on.
-struct CountedMachine : statsreaders::SystemReader {
-    struct Reads {
-        std::atomic<int> stat = 0, other = 0, disk = 0;
-    };
-    std::shared_ptr<Reads> reads = std::make_shared<Reads>();
-    std::shared_ptr<std::atomic<quint64>> busy = std::make_shared<std::atomic<quint64>>(100);
-    std::shared_ptr<std::atomic<quint64>> idle = std::make_shared<std::atomic<quint64>>(900);
-    std::shared_ptr<std::atomic<int>> up = std::make_shared<std::atomic<int>>(1000);
-
-    std::optional<statsreaders::ProcStat> procStat() const override
-    {
-        ++reads->stat;
-        statsreaders::ProcStat s;
-        s.total = statsreaders::CpuTicks{*busy, *idle};
-        return s;
-    }
-    std::optional<statsreaders::Memory> memory() const override
-    {
-        ++reads->other;
-        statsreaders::Memory m;
-        m.total = 1 << 30;
-        return m;
-    }
-    QHash<QString, statsreaders::NetCounters> network() const override { return ++reads->other, QHash<QString, statsreaders::NetCounters>(); }
-    std::optional<double> uptime() const override { return ++reads->other, double(*up); }
-    ThermalState thermal() const override { return ++reads->other, ThermalState::nominal; }
-    std::optional<QPair<qint64, qint64>> disk(const QString&) const override
-    {
-        ++reads->disk;
-        return QPair<qint64, qint64>(1, 2);
-    }
-};
-
-// Home shows only the processor figure. Each appearance after the first reads the
-// processor's counters and nothing else, and publishes nothing until the sampler's next
-// tick, whose figure counts from those counters; the figure shown until then is the last
-// one read. The statistics page joining such a run still has its whole reading at once.
-TEST_F(HomePageControllerTest, ReappearingReadsOnlyTheProcessorUntilTheSamplersTick)
-{
-    FakePowerMonitor power;
-    power.removeBattery();
-    SystemStatsMonitor monitor;
-    CountedMachine machine;
-    monitor.setReader(std::make_unique<CountedMachine>(machine));
-    monitor.setPowerMonitor(&power);
-    SystemStatsMonitor::setShared(&monitor);
-    HomePageWork w = work();
-    const HomePageWork standard = HomePageWork::standard();   // home's own viewer of the sampler
-    w.startStats = standard.startStats;
-    w.stopStats = standard.stopStats;
-    HomePageController home(std::move(w));
-    const auto page = [&](bool shown) {
-        home.setShown(shown);
-        clock.runPending();
-    };
-    int published = 0;
-    QObject::connect(&monitor, &SystemStatsMonitor::snapshotChanged, [&] { ++published; });
-
-    page(true);   // the first appearance ever has nothing to go on: a whole reading
-    EXPECT_EQ(machine.reads->disk, 1);
-    EXPECT_EQ(monitor.snapshot().uptime, 1000);
-    page(false);
-
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(round);
-        *machine.busy += 4000;   // the machine ran on while home was away
-        *machine.idle += 1000;
-        *machine.up += 60;
-        const int stat = machine.reads->stat, other = machine.reads->other, disk = machine.reads->disk;
-        const int seen = published;
-        const SystemSnapshot kept = monitor.snapshot();
-        page(true);
-        EXPECT_EQ(machine.reads->stat, stat + 1);
-        EXPECT_EQ(machine.reads->other, other);
-        EXPECT_EQ(machine.reads->disk, disk);
-        EXPECT_EQ(published, seen);
-        EXPECT_EQ(monitor.snapshot(), kept);
-        *machine.busy += 30;
-        *machine.idle += 70;
-        clock.advance(SystemStatsMonitor::interval);
-        EXPECT_DOUBLE_EQ(monitor.snapshot().cpu, 0.3);   // 30 of 100, not the time away
-        EXPECT_EQ(monitor.snapshot().uptime, 1000 + 60 * (round + 1));
-        page(false);
-    }
-
-    page(true);
-    const int disk = machine.reads->disk;
-    monitor.start();   // the statistics page
-    clock.runPending();
-    EXPECT_EQ(machine.reads->disk, disk + 1);
-    monitor.start();   // one more whole viewer of a run read whole reads nothing more
-    clock.runPending();
-    EXPECT_EQ(machine.reads->disk, disk + 1);
-    monitor.stop();
-    monitor.stop();
-    page(false);
-    SystemStatsMonitor::setShared(nullptr);
 }
 
 } // namespace

@@ -283,37 +283,16 @@ PowerMonitor& SystemStatsMonitor::power() const
     return m_power ? *m_power : PowerMonitor::shared();
 }
 
-bool SystemStatsMonitor::begin()
+void SystemStatsMonitor::start()
 {
     ++m_clients;
     emit viewersChanged();
     if (m_timer.isActive())
-        return false;
+        return;
     ++m_run;
     m_tick = 0;
-    m_processorOnly = false;
     m_timer = Scheduler::shared().every(m_interval, std::min(0.5, m_interval / 4), this, [this] { tick(); });
-    return true;
-}
-
-void SystemStatsMonitor::start()
-{
-    if (begin() || m_processorOnly) {
-        m_processorOnly = false;
-        read(true);
-    }
-}
-
-void SystemStatsMonitor::startProcessor()
-{
-    if (!begin())
-        return;
-    if (m_readings == 0) {
-        read(true);
-        return;
-    }
-    m_processorOnly = true;
-    primeProcessor();
+    read(true);
 }
 
 void SystemStatsMonitor::stop()
@@ -334,23 +313,6 @@ void SystemStatsMonitor::stop()
 void SystemStatsMonitor::tick()
 {
     read(false);
-}
-
-void SystemStatsMonitor::primeProcessor()
-{
-    const quint64 run = m_run;
-    const quint64 number = ++m_readings;
-    std::shared_ptr<const SystemReader> reader = m_reader;
-    std::weak_ptr<int> alive = m_alive;
-    auto stat = std::make_shared<std::optional<ProcStat>>();
-    Scheduler::shared().background([stat, reader] { *stat = reader->procStat(); },
-                                   [this, alive, stat, run, number] {
-                                       if (alive.expired() || run != m_run || m_clients == 0 || number <= m_lastTaken)
-                                           return;
-                                       m_lastTaken = number;
-                                       m_previousLoad = *stat ? (*stat)->total : std::nullopt;
-                                       m_previousCores = *stat ? (*stat)->cores : QMap<int, CpuTicks>();
-                                   });
 }
 
 void SystemStatsMonitor::read(bool first)

@@ -148,14 +148,7 @@ public:
     explicit SystemStatsMonitor(QObject* parent = nullptr);
     ~SystemStatsMonitor() override;
 
-    // One more viewer. start() is for a view that shows every figure: a whole reading (with
-    // the disk and battery) comes a moment after it. startProcessor() is for one that shows
-    // only the processor figure: it reads no more than the processor's counters then, which
-    // the next tick's figure is counted from, and publishes nothing until that tick (the
-    // figure shown stays the last one read). A whole reading comes at once when the sampler
-    // has never read, or when a start() joins a run begun this way before its first tick.
     Q_INVOKABLE void start();
-    void startProcessor();
     Q_INVOKABLE void stop();
     // One tick now (the timer's work): read on a worker, published when read.
     void tick();
@@ -183,12 +176,8 @@ signals:
 
 private:
     struct Reading;
-    // Begins a run unless one is on.
-    bool begin();
     // Reads on a worker, then hands the reading to firstSample() or sample().
     void read(bool first);
-    // Reads the processor's counters only, the next tick's starting point.
-    void primeProcessor();
     void firstSample(const Reading& r);
     void sample(const Reading& r);
     void sampleProcessor(SystemSnapshot& s, const Reading& r);
@@ -211,8 +200,6 @@ private:
     QHash<QString, statsreaders::NetCounters> m_previousNet;
     std::optional<double> m_previousNetTime;
     int m_tick = 0;
-    // This run has had only the processor's counters read so far (startProcessor()).
-    bool m_processorOnly = false;
     // Readings in order: a run (start() after none watched) and each reading of it are
     // numbered; one of an earlier run, or older than the last one taken, is dropped.
     quint64 m_run = 0;
