@@ -219,13 +219,26 @@ struct VdirCalendarStore::Impl {
             const Slot& s = m_slots[i];
             if (s.uidsAt == kStem)
                 return f(stemOf(nameBytes(i)));
-            for (quint32 at = s.uidsAt, k = 0; k < s.uidCount; ++k) {
-                const quint16 n = quint16(quint8(m_text[at])) | quint16(quint8(m_text[at + 1])) << 8;
-                if (f(QByteArrayView(m_text.constData() + at + 2, n)))
+            quint32 at = s.uidsAt;
+            const quint32 count = s.uidCount == kLong ? readSize32(at) : s.uidCount;
+            for (quint32 k = 0; k < count; ++k) {
+                quint32 n = readSize16(at);
+                if (n == kLong)
+                    n = readSize32(at);
+                if (f(QByteArrayView(m_text.constData() + at, n)))
                     return true;
-                at += 2 + n;
+                at += n;
             }
             return false;
+        }
+        // How many UIDs the file has.
+        quint32 uidCountOf(qsizetype i) const
+        {
+            const Slot& s = m_slots[i];
+            if (s.uidsAt == kStem)
+                return 1;
+            quint32 at = s.uidsAt;
+            return s.uidCount == kLong ? readSize32(at) : s.uidCount;
         }
         QList<QByteArrayView> uidBytes(qsizetype i) const
         {
@@ -300,16 +313,24 @@ struct VdirCalendarStore::Impl {
             s.nameAt = quint32(m_text.size());
             s.nameSize = quint16(name.size());
             m_text.append(name);
-            s.uidCount = quint16(uids.size());
+            // A count or a UID's size that does not fit in two bytes (a file of a great many
+            // items, an outsized UID) is written in four after the two-byte mark kLong, so that
+            // every UID stays whole and is found.
+            s.uidCount = uids.size() >= kLong ? kLong : quint16(uids.size());
             if (uids.size() == 1 && uids.first() == stemOf(name)) {
                 s.uidsAt = kStem;
             } else {
                 s.uidsAt = quint32(m_text.size());
+                if (s.uidCount == kLong)
+                    appendSize32(quint32(uids.size()));
                 for (QByteArrayView u : uids) {
-                    const quint16 n = quint16(std::min<qsizetype>(u.size(), 0xffff));
-                    m_text.append(char(n & 0xff));
-                    m_text.append(char(n >> 8));
-                    m_text.append(u.first(n));
+                    if (u.size() >= kLong) {
+                        appendSize16(kLong);
+                        appendSize32(quint32(u.size()));
+                    } else {
+                        appendSize16(quint16(u.size()));
+                    }
+                    m_text.append(u);
                 }
             }
             m_slots.push_back(std::move(s));
@@ -319,8 +340,8 @@ struct VdirCalendarStore::Impl {
             m_slots.shrink_to_fit();
             m_text.squeeze();
             qsizetype uidCount = 0;
-            for (const Slot& s : m_slots)
-                uidCount += s.uidCount;
+            for (qsizetype i = 0; i < size(); ++i)
+                uidCount += uidCountOf(i);
             m_byName.assign(capacityFor(size()), 0);
             for (qsizetype i = 0; i < size(); ++i)
                 place(m_byName, nameBytes(i), i);
@@ -335,10 +356,32 @@ struct VdirCalendarStore::Impl {
 
     private:
         static constexpr quint32 kStem = 0xffffffff;   // the one UID is the name's stem
+        static constexpr quint16 kLong = 0xffff;       // the size follows in four bytes
+        void appendSize16(quint16 n)
+        {
+            m_text.append(char(n & 0xff));
+            m_text.append(char(n >> 8));
+        }
+        void appendSize32(quint32 n)
+        {
+            appendSize16(quint16(n & 0xffff));
+            appendSize16(quint16(n >> 16));
+        }
+        quint16 readSize16(quint32& at) const
+        {
+            const quint16 n = quint16(quint8(m_text[at])) | quint16(quint16(quint8(m_text[at + 1])) << 8);
+            at += 2;
+            return n;
+        }
+        quint32 readSize32(quint32& at) const
+        {
+            const quint32 low = readSize16(at);
+            return low | quint32(readSize16(at)) << 16;
+        }
         struct Slot {
             ParsedFile file;
             quint32 nameAt = 0;    // in the text
-            quint32 uidsAt = 0;    // in the text, each UID after its size in two bytes; or kStem
+            quint32 uidsAt = 0;    // in the text, each UID after its size (see kLong); or kStem
             quint16 nameSize = 0;
             quint16 uidCount = 0;
             quint16 calendar = 0;

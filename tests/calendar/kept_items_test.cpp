@@ -262,6 +262,41 @@ TEST_F(KeptItemsTest, AUidThatNamesItsFileIsNotKeptTwice)
     EXPECT_EQ(vdir->indexedUidLength(), 10 + 5);
 }
 
+// A UID too long for the index's short sizes (70,000 bytes), and a file of more items than they
+// count, are kept whole: each item is found by its UID, and an edit changes it in its file
+// rather than writing a new event beside it.
+TEST_F(KeptItemsTest, AnOutsizedUidAndAFileOfVeryManyItemsAreFoundByTheirUids)
+{
+    const QString longUid = QString(70000, QLatin1Char('u'));
+    writeItem(QStringLiteral("work"), QStringLiteral("long.ics"),
+              {"BEGIN:VEVENT", "UID:" + longUid, "SUMMARY:Long", "DTSTART:20260310T100000Z", "DTEND:20260310T110000Z",
+               "END:VEVENT"});
+    QStringList many;
+    const int count = 65537;
+    for (int i = 0; i < count; ++i)
+        many += {"BEGIN:VTODO", QStringLiteral("UID:m%1").arg(i), QStringLiteral("SUMMARY:Item %1").arg(i), "END:VTODO"};
+    writeItem(QStringLiteral("work"), QStringLiteral("many.ics"), many);
+    open();
+    for (const bool released : {false, true}) {
+        SCOPED_TRACE(released ? "reads let go of" : "as read");
+        if (released)
+            vdir->releaseKeptReads();
+        ASSERT_TRUE(vdir->item(longUid));
+        EXPECT_EQ(vdir->item(longUid)->title, "Long");
+        ASSERT_TRUE(vdir->item(QStringLiteral("m%1").arg(count - 1)));
+        EXPECT_EQ(vdir->item(QStringLiteral("m%1").arg(count - 1))->title, QStringLiteral("Item %1").arg(count - 1));
+    }
+    StoredEventChange change;
+    change.uid = longUid;
+    change.calendarId = QStringLiteral("work");
+    change.title = QStringLiteral("Long, renamed");
+    change.start = utc(2026, 3, 10, 10);
+    change.end = utc(2026, 3, 10, 11);
+    ASSERT_TRUE(vdir->saveEvent(change).ok);
+    EXPECT_EQ(vdir->item(longUid)->title, "Long, renamed");
+    EXPECT_EQ(QDir(root + QStringLiteral("/work")).entryList({QStringLiteral("*.ics")}).size(), 2);
+}
+
 #ifdef __GLIBC__
 // Many files are read by several threads at once. The reminders are kept after the reads are
 // let go of (the tasks hold them too): their texts are made by the thread that reads the
