@@ -7,7 +7,22 @@
 #include <QThread>
 #include <QTimeZone>
 
-#ifdef __GLIBC__
+// The checks of which thread's heap holds a block read glibc's own marks: not where the
+// address sanitizer's allocator stands in for it.
+#if defined(__SANITIZE_ADDRESS__)
+#define TINDRAL_GLIBC_HEAP 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TINDRAL_GLIBC_HEAP 0
+#endif
+#endif
+#if !defined(TINDRAL_GLIBC_HEAP) && defined(__GLIBC__)
+#define TINDRAL_GLIBC_HEAP 1
+#elif !defined(TINDRAL_GLIBC_HEAP)
+#define TINDRAL_GLIBC_HEAP 0
+#endif
+
+#if TINDRAL_GLIBC_HEAP
 #include <sched.h>
 #endif
 
@@ -38,7 +53,7 @@ QStringList unstamped(const QByteArray& text)
     return out;
 }
 
-#ifdef __GLIBC__
+#if TINDRAL_GLIBC_HEAP
 // Whether the block that holds a text lies in the main thread's heap: the allocator marks a
 // block of another thread's heap in the size word before it.
 bool inMainHeap(const QString& s)
@@ -297,7 +312,7 @@ TEST_F(KeptItemsTest, AnOutsizedUidAndAFileOfVeryManyItemsAreFoundByTheirUids)
     EXPECT_EQ(QDir(root + QStringLiteral("/work")).entryList({QStringLiteral("*.ics")}).size(), 2);
 }
 
-#ifdef __GLIBC__
+#if TINDRAL_GLIBC_HEAP
 // Many files are read by several threads at once. The reminders are kept after the reads are
 // let go of (the tasks hold them too): their texts are made by the thread that reads the
 // folders, not by the reading threads, whose heaps then hold nothing and go back whole.
