@@ -24,6 +24,15 @@ public:
               double cornerRadius = 0, bool falling = true);
     void clear();
     qsizetype bytes() const;   // the pictures kept
+    // What a sky's pictures are made for.
+    struct For {
+        WeatherScene scene = WeatherScene::clear;
+        bool isDay = true;
+        QSizeF size;
+        double dpr = 1;
+        double cornerRadius = 0;
+        bool operator==(const For&) const = default;
+    };
     // Whether the pictures kept are those of this sky (draw() then makes none).
     bool holds(WeatherScene scene, bool isDay, const QSizeF& size, double dpr, double cornerRadius) const;
     // Makes the pictures of this sky (what draw() makes when it holds other ones), and a sunny

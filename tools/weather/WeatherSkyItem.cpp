@@ -267,15 +267,11 @@ void WeatherSkyItem::step()
 
 void WeatherSkyItem::buildSky(const QSizeF& size, double dpr)
 {
-    if (m_building && m_buildSize == size && m_buildDpr == dpr && m_buildScene == m_scene && m_buildIsDay == m_isDay &&
-        m_buildCorner == m_cornerRadius)
+    const weathersky::CachedSky::For wanted{m_scene, m_isDay, size, dpr, m_cornerRadius};
+    if (m_building && m_buildFor == wanted)
         return;
     m_building = true;
-    m_buildSize = size;
-    m_buildDpr = dpr;
-    m_buildScene = m_scene;
-    m_buildIsDay = m_isDay;
-    m_buildCorner = m_cornerRadius;
+    m_buildFor = wanted;
     const quint64 generation = ++m_buildGeneration;
     struct Built {
         weathersky::CachedSky sky;
@@ -283,15 +279,13 @@ void WeatherSkyItem::buildSky(const QSizeF& size, double dpr)
     };
     auto built = std::make_shared<Built>();
     const WeatherScene scene = m_scene;
-    const bool isDay = m_isDay;
-    const double corner = m_cornerRadius;
     // The sun's rays at the time they are likely shown first (they change every 0.8 s).
     const double t = timeNow();
     Scheduler::shared().background(
-        [built, scene, isDay, size, dpr, corner, t] {
-            built->sky.build(scene, isDay, size, dpr, corner, t);
-            if (weathersky::hasFalling(scene))
-                built->falling.prepare(scene, size, dpr, corner);
+        [built, wanted, t] {
+            built->sky.build(wanted.scene, wanted.isDay, wanted.size, wanted.dpr, wanted.cornerRadius, t);
+            if (weathersky::hasFalling(wanted.scene))
+                built->falling.prepare(wanted.scene, wanted.size, wanted.dpr, wanted.cornerRadius);
         },
         [self = QPointer<WeatherSkyItem>(this), built, generation, scene] {
             if (!self || generation != self->m_buildGeneration)

@@ -101,11 +101,7 @@ private:
     weathersky::CachedSky m_cache;
     bool m_building = false;
     quint64 m_buildGeneration = 0;   // a newer request (or leaving the window) drops older ones
-    QSizeF m_buildSize;
-    double m_buildDpr = 0;
-    WeatherScene m_buildScene = WeatherScene::partlyCloudy;
-    bool m_buildIsDay = true;
-    double m_buildCorner = 0;
+    weathersky::CachedSky::For m_buildFor;   // what the sky on its way is made for
     int m_skiesBuilt = 0;
     QImage m_frame;   // the picture the scene graph shows, at device resolution
     QImage m_next;    // the one drawn by a step, before it is compared
