@@ -1,12 +1,112 @@
 #include "DuvivPicture.h"
 
+#include <QPainter>
 #include <QQuickWindow>
 #include <QSGImageNode>
+#include <QSGRenderNode>
+#include <QSGRendererInterface>
 #include <QSGTextureProvider>
+#include <private/qsgplaintexture_p.h>
+#include <private/qsgsoftwarelayer_p.h>
+#include <private/qsgsoftwarepixmaptexture_p.h>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace tindral {
 
 namespace {
+
+// The picture a texture of the software renderer holds (a ShaderEffectSource's keeps it as a
+// pixmap); none for other textures.
+QImage softwarePicture(QSGTexture* texture)
+{
+    const char* kind = texture ? texture->metaObject()->className() : "";
+    if (qstrcmp(kind, "QSGSoftwareLayer") == 0)
+        return static_cast<QSGSoftwareLayer*>(texture)->pixmap().toImage();
+    if (qstrcmp(kind, "QSGSoftwarePixmapTexture") == 0)
+        return static_cast<QSGSoftwarePixmapTexture*>(texture)->pixmap().toImage();
+    if (qstrcmp(kind, "QSGPlainTexture") == 0)
+        return static_cast<QSGPlainTexture*>(texture)->image();
+    return {};
+}
+
+// The picture's node where the software renderer draws: takes the picture anew, before each
+// frame is drawn, when its source changed since it was last taken, and draws it itself. An
+// opaque picture (a page on the body's colour) is copied by DuvivPicture::drawScaled in runs
+// of its pixels, and hides what lies under it; any other as the renderer draws an image.
+class SoftwarePictureNode : public QSGRenderNode {
+public:
+    explicit SoftwarePictureNode(QQuickWindow* window) : m_window(window) { setFlag(UsePreprocess); }
+
+    QSGTexture* texture() const { return m_texture; }
+    void setTexture(QSGTexture* texture)
+    {
+        m_texture = texture;
+        show(true);
+    }
+    QRectF bounds;
+    bool smooth = false;
+
+    void preprocess() override
+    {
+        // The pixmap is painted anew when taken: this node lets go of its share of it first,
+        // so that it is not copied.
+        m_picture = QImage();
+        auto* dynamic = qobject_cast<QSGDynamicTexture*>(m_texture);
+        show(dynamic && dynamic->updateTexture());
+    }
+
+    void render(const RenderState* state) override
+    {
+        auto* painter = static_cast<QPainter*>(
+            m_window->rendererInterface()->getResource(m_window, QSGRendererInterface::PainterResource));
+        if (!painter || m_picture.isNull())
+            return;
+        // The clip is in the window's coordinates, the bounds in the item's.
+        const QRegion* clip = state->clipRegion();
+        const QTransform world = matrix()->toTransform();
+        QPaintDevice* device = painter->device();
+        if (m_opaque && !smooth && inheritedOpacity() >= 1 && device && device->devType() == QInternal::Image
+            && world.type() <= QTransform::TxScale && world.m11() > 0 && world.m22() > 0) {
+            auto* target = static_cast<QImage*>(device);
+            const QTransform toPixels = QTransform::fromScale(target->devicePixelRatio(), target->devicePixelRatio());
+            const QRegion within = clip ? toPixels.map(*clip) : QRegion(target->rect());
+            if (DuvivPicture::drawScaled(*target, (world * toPixels).mapRect(bounds), m_picture, within))
+                return;
+        }
+        painter->setTransform(QTransform());
+        if (clip)
+            painter->setClipRegion(*clip, Qt::ReplaceClip);
+        painter->setTransform(world);
+        painter->setOpacity(inheritedOpacity());
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+        painter->drawImage(bounds, m_picture, QRectF(m_picture.rect()));
+    }
+    StateFlags changedStates() const override { return {}; }
+    // What lies under an opaque picture is not drawn.
+    RenderingFlags flags() const override
+    {
+        return m_opaque ? BoundedRectRendering | OpaqueRendering : BoundedRectRendering;
+    }
+    QRectF rect() const override { return bounds; }
+
+private:
+    void show(bool taken)
+    {
+        m_picture = softwarePicture(m_texture);
+        if (taken) {
+            m_opaque = DuvivPicture::isOpaque(m_picture);
+            markDirty(QSGNode::DirtyMaterial);
+        }
+    }
+
+    QQuickWindow* m_window;
+    QSGTexture* m_texture = nullptr;
+    QImage m_picture;
+    bool m_opaque = false;
+};
 
 // The picture's node: takes the picture anew, before each frame is drawn, when its source
 // changed since it was last taken, and only then marks it for drawing again.
@@ -57,20 +157,108 @@ void DuvivPicture::geometryChange(const QRectF& newGeometry, const QRectF& oldGe
         update();
 }
 
+bool DuvivPicture::isOpaque(const QImage& picture)
+{
+    if (picture.isNull())
+        return false;
+    if (picture.format() == QImage::Format_RGB32)
+        return true;
+    if (picture.format() != QImage::Format_ARGB32_Premultiplied && picture.format() != QImage::Format_ARGB32)
+        return false;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(picture.constScanLine(y));
+        quint32 all = 0xff000000;
+        for (int x = 0; x < picture.width(); ++x)
+            all &= row[x];
+        if (all < 0xff000000)
+            return false;
+    }
+    return true;
+}
+
+bool DuvivPicture::drawScaled(QImage& target, const QRectF& to, const QImage& picture, const QRegion& clip)
+{
+    const auto drawable = [](const QImage& i) {
+        return i.format() == QImage::Format_RGB32 || i.format() == QImage::Format_ARGB32_Premultiplied;
+    };
+    const bool finite = std::isfinite(to.left()) && std::isfinite(to.top()) && std::isfinite(to.right())
+                        && std::isfinite(to.bottom());
+    if (!drawable(target) || !drawable(picture) || !finite || to.isEmpty())
+        return false;
+    // The target's pixels whose centres lie in `to`; each gets the picture's pixel under its
+    // centre (the nearest, as the renderer draws an unsmoothed image scaled).
+    const auto first = [](double edge) { return int(std::ceil(edge - 0.5)); };
+    const QRect covered = QRect(QPoint(first(to.left()), first(to.top())),
+                                QPoint(first(to.right()) - 1, first(to.bottom()) - 1))
+                              .intersected(target.rect());
+    const double perColumn = picture.width() / to.width(), perRow = picture.height() / to.height();
+    const auto column = [&](int x) {
+        return std::clamp(int(std::floor((x + 0.5 - to.left()) * perColumn)), 0, picture.width() - 1);
+    };
+    const auto row = [&](int y) {
+        return std::clamp(int(std::floor((y + 0.5 - to.top()) * perRow)), 0, picture.height() - 1);
+    };
+    // Where a column's source pixel follows the one before it, the row is copied as one run: a
+    // picture scaled by 0.8 and more is copied in runs of four pixels and more.
+    struct Run {
+        int x, from, length;
+    };
+    std::vector<Run> runs;
+    for (const QRect& part : clip) {
+        const QRect area = part.intersected(covered);
+        if (area.isEmpty())
+            continue;
+        runs.clear();
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const int from = column(x);
+            if (!runs.empty() && runs.back().from + runs.back().length == from)
+                ++runs.back().length;
+            else
+                runs.push_back({x, from, 1});
+        }
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const auto* source = reinterpret_cast<const quint32*>(picture.constScanLine(row(y)));
+            auto* line = reinterpret_cast<quint32*>(target.scanLine(y));
+            for (const Run& run : runs)
+                std::memcpy(line + run.x, source + run.from, size_t(run.length) * sizeof(quint32));
+        }
+    }
+    return true;
+}
+
+void DuvivPicture::followProvider()
+{
+    QSGTextureProvider* provider = m_source && m_source->isTextureProvider() ? m_source->textureProvider() : nullptr;
+    if (provider == m_provider)
+        return;
+    if (m_provider)
+        disconnect(m_provider, nullptr, this, nullptr);
+    m_provider = provider;
+    // A new texture (the source's first, or one of another size) is handed over at the next frame.
+    if (provider)
+        connect(provider, &QSGTextureProvider::textureChanged, this, &QQuickItem::update, Qt::QueuedConnection);
+}
+
 QSGNode* DuvivPicture::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 {
-    auto* node = static_cast<PictureNode*>(old);
-    QSGTextureProvider* provider = m_source && m_source->isTextureProvider() ? m_source->textureProvider() : nullptr;
-    if (provider != m_provider) {
-        if (m_provider)
-            disconnect(m_provider, nullptr, this, nullptr);
-        m_provider = provider;
-        // A new texture (the source's first, or one of another size) is handed over at the
-        // next frame.
-        if (provider)
-            connect(provider, &QSGTextureProvider::textureChanged, this, &QQuickItem::update, Qt::QueuedConnection);
+    followProvider();
+    QSGTexture* texture = m_provider ? m_provider->texture() : nullptr;
+    if (window() && window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
+        auto* node = static_cast<SoftwarePictureNode*>(old);
+        if (!texture || width() <= 0 || height() <= 0) {
+            delete node;
+            return nullptr;
+        }
+        if (!node)
+            node = new SoftwarePictureNode(window());
+        node->bounds = boundingRect();
+        node->smooth = smooth();
+        if (node->texture() != texture)
+            node->setTexture(texture);
+        node->markDirty(QSGNode::DirtyMaterial);
+        return node;
     }
-    QSGTexture* texture = provider ? provider->texture() : nullptr;
+    auto* node = static_cast<PictureNode*>(old);
     if (!texture || width() <= 0 || height() <= 0 || !window()) {
         delete node;
         return nullptr;

@@ -17,6 +17,9 @@ namespace tindral {
 // one that neither changed nor moved; this item's picture is drawn again only when the
 // picture is taken anew (its source changed) or the item moves, so a still picture on a
 // moving outline costs nothing. For that renderer's pictures, taken upright (no mirroring).
+// There an opaque picture (a page on the body's colour) is copied in runs of its pixels
+// (drawScaled), at half the cost of the renderer's scaled image, and what lies under it is
+// not drawn.
 class DuvivPicture : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -27,6 +30,14 @@ public:
     QQuickItem* source() const { return m_source; }
     void setSource(QQuickItem* source);
 
+    // Whether every pixel of `picture` is opaque.
+    static bool isOpaque(const QImage& picture);
+    // Copies the opaque `picture` scaled into `to` (in `target`'s pixels), within `clip`: each
+    // pixel whose centre lies in `to` gets the picture's pixel under that centre, as the
+    // software renderer draws an unsmoothed image, copied in runs. False, with nothing drawn,
+    // for formats other than 32-bit RGB and premultiplied ARGB.
+    static bool drawScaled(QImage& target, const QRectF& to, const QImage& picture, const QRegion& clip);
+
 signals:
     void sourceChanged();
 
@@ -35,6 +46,8 @@ protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
+    void followProvider();
+
     QPointer<QQuickItem> m_source;
     QPointer<QSGTextureProvider> m_provider;
 };

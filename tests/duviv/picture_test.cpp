@@ -8,6 +8,8 @@
 #include <QSGRendererInterface>
 #include <QImage>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "support/PrivateServices.h"
@@ -58,4 +60,141 @@ TEST(DuvivPicture, DrawsTheTakenPictureUprightAndFollowsItsSource)
     root->findChild<QQuickItem*>(QStringLiteral("top"))->setProperty("color", QColor(Qt::green));
     EXPECT_TRUE(shows(QPoint(170, 40), Qt::green));
     EXPECT_TRUE(shows(QPoint(170, 80), Qt::red));
+}
+
+namespace {
+
+// The picture's pixels that may lie under a target pixel's centre, as the renderer draws an
+// unsmoothed image scaled: the one under it, or either of two where it falls on their edge.
+QList<int> under(double at, double from, double size, int pixels)
+{
+    const double p = (at - from) * pixels / size;
+    if (std::abs(p - std::round(p)) < 1e-6)
+        return {std::clamp(int(std::round(p)), 0, pixels - 1), std::clamp(int(std::round(p)) - 1, 0, pixels - 1)};
+    return {std::clamp(int(std::floor(p)), 0, pixels - 1)};
+}
+
+bool nearest(const QImage& picture, const QRectF& to, int x, int y, QRgb shown)
+{
+    for (int sx : under(x + 0.5, to.left(), to.width(), picture.width()))
+        for (int sy : under(y + 0.5, to.top(), to.height(), picture.height()))
+            if ((picture.pixel(sx, sy) | 0xff000000) == (shown | 0xff000000))
+                return true;
+    return false;
+}
+
+QImage patterned(int width, int height, QImage::Format format)
+{
+    QImage picture(width, height, format);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, qRgb((x * 7) % 256, (y * 5) % 256, (x + y) % 256));
+    return picture;
+}
+
+} // namespace
+
+// An opaque picture scaled as the panel's page comes in and leaves (0.8 to 1, at fractions of
+// a pixel, cut by the part of the window drawn again) gives each pixel whose centre lies in its
+// rectangle and in the cut the picture's pixel under that centre, and leaves every other pixel.
+TEST(DuvivPicture, AnOpaquePictureIsDrawnScaledPixelForPixelWithinItsCut)
+{
+    const QImage picture = patterned(64, 40, QImage::Format_ARGB32_Premultiplied);
+    struct Case {
+        QRectF to;
+        QRegion clip;
+    };
+    const QRegion whole(0, 0, 100, 70);
+    const QRegion twoParts = QRegion(0, 0, 100, 20) + QRegion(30, 20, 40, 50);
+    const QList<Case> cases = {
+        {QRectF(10, 5, 64, 40), whole},                  // upright
+        {QRectF(13.2, 7.6, 57.6, 36), whole},            // 0.9, at fractions of a pixel
+        {QRectF(16.4, 9.1, 51.2, 32), twoParts},         // 0.8, cut in two
+        {QRectF(-20.5, -10.25, 60.8, 38), whole},        // partly outside the target
+        {QRectF(60, 40, 64, 40), QRegion(0, 0, 80, 60)}, // cut off at the right and bottom
+        {QRectF(5, 5, 128, 80), whole},                  // twice its size (a window at twice)
+    };
+    for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+        for (const Case& c : cases) {
+            QImage target(100, 70, format);
+            target.fill(QColor(1, 2, 3));
+            ASSERT_TRUE(DuvivPicture::drawScaled(target, c.to, picture, c.clip));
+            int wrong = 0;
+            for (int y = 0; y < target.height(); ++y) {
+                for (int x = 0; x < target.width(); ++x) {
+                    const bool inside = c.to.contains(QPointF(x + 0.5, y + 0.5)) && c.clip.contains(QPoint(x, y));
+                    const QRgb shown = target.pixel(x, y);
+                    wrong += (inside ? nearest(picture, c.to, x, y, shown) : (shown | 0xff000000) == qRgb(1, 2, 3)) ? 0 : 1;
+                }
+            }
+            EXPECT_EQ(wrong, 0) << "format " << format << ", to " << c.to.x() << "," << c.to.y() << " "
+                                << c.to.width() << "x" << c.to.height();
+        }
+    }
+    // Formats it does not draw are left to the renderer.
+    QImage other(100, 70, QImage::Format_RGB16);
+    other.fill(Qt::white);
+    EXPECT_FALSE(DuvivPicture::drawScaled(other, QRectF(0, 0, 64, 40), picture, whole));
+    EXPECT_EQ(other.pixelColor(5, 5), QColor(Qt::white));
+}
+
+TEST(DuvivPicture, APictureIsOpaqueOnlyWhenEveryPixelIs)
+{
+    QImage picture = patterned(30, 20, QImage::Format_ARGB32_Premultiplied);
+    EXPECT_TRUE(DuvivPicture::isOpaque(picture));
+    EXPECT_TRUE(DuvivPicture::isOpaque(patterned(30, 20, QImage::Format_RGB32)));
+    picture.setPixel(29, 19, qPremultiply(qRgba(200, 10, 10, 254)));
+    EXPECT_FALSE(DuvivPicture::isOpaque(picture));
+    EXPECT_FALSE(DuvivPicture::isOpaque(QImage()));
+}
+
+// The page's picture as the panel scales it while it comes in: an opaque page drawn at 0.8
+// about its top centre shows its bands where they fall, and beside and below it what lies
+// under it; the same unsmoothed (copied by the picture itself) and smoothed (drawn by the
+// renderer's painter).
+TEST(DuvivPicture, AScaledPictureShowsThePageWhereItFalls)
+{
+    const QSGRendererInterface::GraphicsApi api = QQuickWindow::graphicsApi();
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    const auto restore = qScopeGuard([api] { QQuickWindow::setGraphicsApi(api); });
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Tindral.Duviv\n"
+                      "Item {\n"
+                      "  Rectangle { id: page; width: 100; height: 60; color: 'red'\n"
+                      "    Rectangle { width: 100; height: 20; color: 'blue' } }\n"
+                      "  ShaderEffectSource { id: taken; width: 0; height: 0; sourceItem: page; hideSource: true\n"
+                      "    textureMirroring: ShaderEffectSource.NoMirroring }\n"
+                      "  Repeater { model: 2\n"
+                      "    Item { x: 120 + 120 * index; y: 10\n"
+                      "      Rectangle { width: 100; height: 80; color: 'yellow' }\n"
+                      "      DuvivPicture { width: 100; height: 60; source: taken; smooth: index === 1\n"
+                      "        transformOrigin: Item.Top; scale: 0.8 } } }\n"
+                      "}",
+                      QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.setColor(Qt::white);
+    window.resize(360, 100);
+    qobject_cast<QQuickItem*>(root.get())->setParentItem(window.contentItem());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    auto shows = [&](QPoint at, QColor colour) {
+        return test::waitUntil([&] {
+            const QImage shown = window.grabWindow();
+            const double dpr = double(shown.width()) / window.width();
+            return shown.pixelColor(int(at.x() * dpr), int(at.y() * dpr)) == colour;
+        });
+    };
+    for (int offset : {0, 120}) {
+        // About its top centre (170, 10): 80 wide from x 130, 48 high, the blue band 16.
+        EXPECT_TRUE(shows(QPoint(170 + offset, 18), Qt::blue)) << offset;
+        EXPECT_TRUE(shows(QPoint(132 + offset, 40), Qt::red)) << offset;
+        EXPECT_TRUE(shows(QPoint(208 + offset, 55), Qt::red)) << offset;
+        EXPECT_TRUE(shows(QPoint(125 + offset, 40), Qt::yellow)) << offset;   // beside it
+        EXPECT_TRUE(shows(QPoint(170 + offset, 62), Qt::yellow)) << offset;   // below it
+    }
 }
