@@ -1,7 +1,6 @@
 #include "duviv/DuvivPicture.h"
 
 #include <QQmlComponent>
-#include <QScopeGuard>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -16,48 +15,76 @@
 
 using namespace tindral;
 
-// A picture taken by a ShaderEffectSource that does not draw it, drawn elsewhere by a
-// DuvivPicture: upright, only there (the source itself hidden), and taken anew when the
-// source changes.
-TEST(DuvivPicture, DrawsTheTakenPictureUprightAndFollowsItsSource)
-{
-    // The renderer this item serves (each test runs in a process of its own).
-    const QSGRendererInterface::GraphicsApi api = QQuickWindow::graphicsApi();
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    const auto restore = qScopeGuard([api] { QQuickWindow::setGraphicsApi(api); });
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Tindral.Duviv\n"
-                      "Item {\n"
-                      "  Rectangle { id: page; width: 100; height: 60; color: 'red'\n"
-                      "    Rectangle { objectName: 'top'; width: 100; height: 20; color: 'blue' } }\n"
-                      "  ShaderEffectSource { id: taken; width: 0; height: 0; sourceItem: page; hideSource: true\n"
-                      "    textureMirroring: ShaderEffectSource.NoMirroring }\n"
-                      "  DuvivPicture { x: 120; y: 30; width: 100; height: 60; source: taken }\n"
-                      "}",
-                      QUrl());
-    std::unique_ptr<QObject> root(component.create());
-    ASSERT_TRUE(root) << component.errorString().toStdString();
-    QQuickWindow window;
-    window.setColor(Qt::white);
-    window.resize(240, 100);
-    qobject_cast<QQuickItem*>(root.get())->setParentItem(window.contentItem());
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+namespace {
 
-    auto shows = [&](QPoint at, QColor colour) {
+// A scene of `qml` (an Item using Tindral.Duviv) in a window of `size`, drawn by the software
+// renderer that the picture serves (each test runs in a process of its own), and what the
+// window shows at a point.
+class SoftwareScene {
+public:
+    SoftwareScene(const QByteArray& qml, QSize size)
+        : m_api(QQuickWindow::graphicsApi())
+    {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&m_engine);
+        component.setData("import QtQuick\nimport Tindral.Duviv\n" + qml, QUrl());
+        root.reset(component.create());
+        error = component.errorString();
+        window.setColor(Qt::white);
+        window.resize(size);
+        if (auto* item = qobject_cast<QQuickItem*>(root.get()))
+            item->setParentItem(window.contentItem());
+        window.show();
+    }
+    ~SoftwareScene()
+    {
+        root.reset();
+        QQuickWindow::setGraphicsApi(m_api);
+    }
+    // Whether the window comes to show `colour` at `at`.
+    bool shows(QPoint at, QColor colour)
+    {
         return test::waitUntil([&] {
             const QImage shown = window.grabWindow();
             const double dpr = double(shown.width()) / window.width();
             return shown.pixelColor(int(at.x() * dpr), int(at.y() * dpr)) == colour;
         });
-    };
+    }
+
+private:
+    QSGRendererInterface::GraphicsApi m_api;
+    QQmlEngine m_engine;
+
+public:
+    QQuickWindow window;
+    std::unique_ptr<QObject> root;
+    QString error;
+};
+
+} // namespace
+
+// A picture taken by a ShaderEffectSource that does not draw it, drawn elsewhere by a
+// DuvivPicture: upright, only there (the source itself hidden), and taken anew when the
+// source changes.
+TEST(DuvivPicture, DrawsTheTakenPictureUprightAndFollowsItsSource)
+{
+    SoftwareScene scene("Item {\n"
+                        "  Rectangle { id: page; width: 100; height: 60; color: 'red'\n"
+                        "    Rectangle { objectName: 'top'; width: 100; height: 20; color: 'blue' } }\n"
+                        "  ShaderEffectSource { id: taken; width: 0; height: 0; sourceItem: page; hideSource: true\n"
+                        "    textureMirroring: ShaderEffectSource.NoMirroring }\n"
+                        "  DuvivPicture { x: 120; y: 30; width: 100; height: 60; source: taken }\n"
+                        "}",
+                        QSize(240, 100));
+    ASSERT_TRUE(scene.root) << scene.error.toStdString();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene.window));
+    auto shows = [&](QPoint at, QColor colour) { return scene.shows(at, colour); };
     EXPECT_TRUE(shows(QPoint(170, 40), Qt::blue));    // the source's top band, at the picture's top
     EXPECT_TRUE(shows(QPoint(170, 80), Qt::red));
     EXPECT_TRUE(shows(QPoint(50, 10), Qt::white));    // the source itself is not drawn
 
-    root->findChild<QQuickItem*>(QStringLiteral("top"))->setProperty("color", QColor(Qt::green));
+    scene.root->findChild<QQuickItem*>(QStringLiteral("top"))->setProperty("color", QColor(Qt::green));
     EXPECT_TRUE(shows(QPoint(170, 40), Qt::green));
     EXPECT_TRUE(shows(QPoint(170, 80), Qt::red));
 }
@@ -154,41 +181,21 @@ TEST(DuvivPicture, APictureIsOpaqueOnlyWhenEveryPixelIs)
 // renderer's painter).
 TEST(DuvivPicture, AScaledPictureShowsThePageWhereItFalls)
 {
-    const QSGRendererInterface::GraphicsApi api = QQuickWindow::graphicsApi();
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    const auto restore = qScopeGuard([api] { QQuickWindow::setGraphicsApi(api); });
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Tindral.Duviv\n"
-                      "Item {\n"
-                      "  Rectangle { id: page; width: 100; height: 60; color: 'red'\n"
-                      "    Rectangle { width: 100; height: 20; color: 'blue' } }\n"
-                      "  ShaderEffectSource { id: taken; width: 0; height: 0; sourceItem: page; hideSource: true\n"
-                      "    textureMirroring: ShaderEffectSource.NoMirroring }\n"
-                      "  Repeater { model: 2\n"
-                      "    Item { x: 120 + 120 * index; y: 10\n"
-                      "      Rectangle { width: 100; height: 80; color: 'yellow' }\n"
-                      "      DuvivPicture { width: 100; height: 60; source: taken; smooth: index === 1\n"
-                      "        transformOrigin: Item.Top; scale: 0.8 } } }\n"
-                      "}",
-                      QUrl());
-    std::unique_ptr<QObject> root(component.create());
-    ASSERT_TRUE(root) << component.errorString().toStdString();
-    QQuickWindow window;
-    window.setColor(Qt::white);
-    window.resize(360, 100);
-    qobject_cast<QQuickItem*>(root.get())->setParentItem(window.contentItem());
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-
-    auto shows = [&](QPoint at, QColor colour) {
-        return test::waitUntil([&] {
-            const QImage shown = window.grabWindow();
-            const double dpr = double(shown.width()) / window.width();
-            return shown.pixelColor(int(at.x() * dpr), int(at.y() * dpr)) == colour;
-        });
-    };
+    SoftwareScene scene("Item {\n"
+                        "  Rectangle { id: page; width: 100; height: 60; color: 'red'\n"
+                        "    Rectangle { width: 100; height: 20; color: 'blue' } }\n"
+                        "  ShaderEffectSource { id: taken; width: 0; height: 0; sourceItem: page; hideSource: true\n"
+                        "    textureMirroring: ShaderEffectSource.NoMirroring }\n"
+                        "  Repeater { model: 2\n"
+                        "    Item { x: 120 + 120 * index; y: 10\n"
+                        "      Rectangle { width: 100; height: 80; color: 'yellow' }\n"
+                        "      DuvivPicture { width: 100; height: 60; source: taken; smooth: index === 1\n"
+                        "        transformOrigin: Item.Top; scale: 0.8 } } }\n"
+                        "}",
+                        QSize(360, 100));
+    ASSERT_TRUE(scene.root) << scene.error.toStdString();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene.window));
+    auto shows = [&](QPoint at, QColor colour) { return scene.shows(at, colour); };
     for (int offset : {0, 120}) {
         // About its top centre (170, 10): 80 wide from x 130, 48 high, the blue band 16.
         EXPECT_TRUE(shows(QPoint(170 + offset, 18), Qt::blue)) << offset;
