@@ -107,8 +107,7 @@ qsizetype CachedSky::bytes() const
 
 bool CachedSky::holds(WeatherScene scene, bool isDay, const QSizeF& size, double dpr, double cornerRadius) const
 {
-    return m_valid && scene == m_scene && isDay == m_isDay && size == m_size && dpr == m_dpr &&
-           cornerRadius == m_cornerRadius;
+    return m_valid && m_for == For{scene, isDay, size, dpr, cornerRadius};
 }
 
 void CachedSky::build(WeatherScene scene, bool isDay, const QSizeF& size, double dpr, double cornerRadius, double t)
@@ -121,11 +120,7 @@ void CachedSky::build(WeatherScene scene, bool isDay, const QSizeF& size, double
 void CachedSky::rebuild(WeatherScene scene, bool isDay, const QSizeF& size, double dpr, double cornerRadius)
 {
     clear();
-    m_scene = scene;
-    m_isDay = isDay;
-    m_size = size;
-    m_dpr = dpr;
-    m_cornerRadius = cornerRadius;
+    m_for = {scene, isDay, size, dpr, cornerRadius};
     const QSize pixels(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr)));
     const QRectF area(QPointF(0, 0), size);
 
@@ -238,8 +233,8 @@ void CachedSky::drawSun(QPainter& p, double t)
     if (m_sun.pixels.width() <= 0 || m_sun.pixels.height() <= 0)
         return;
     workOutSun(t);
-    p.drawImage(QPointF(m_sun.pixels.x() / m_dpr, m_sun.pixels.y() / m_dpr), m_sun.image);
-    blit(p, m_sun.discAt, m_sun.disc, m_dpr);
+    p.drawImage(QPointF(m_sun.pixels.x() / m_for.dpr, m_sun.pixels.y() / m_for.dpr), m_sun.image);
+    blit(p, m_sun.discAt, m_sun.disc, m_for.dpr);
 }
 
 void CachedSky::workOutSun(double t)
@@ -267,11 +262,11 @@ void CachedSky::workOutSun(double t)
     const float turn = float(std::fmod(0.05 * t, kTwoPi / 12.0));
     const float g = float(170 * (1 + 0.04 * std::sin(0.7 * t)));
     const float perG = 1.0f / g;
-    const float dpr = float(m_dpr);
+    const float dpr = float(m_for.dpr);
     // Each pixel's distance and angle to the sun, from its centre in points.
     const float perDpr = 1.0f / dpr;
-    const float left = float((m_sun.pixels.x() + 0.5) / m_dpr - m_sun.centre.x());
-    const float top = float((m_sun.pixels.y() + 0.5) / m_dpr - m_sun.centre.y());
+    const float left = float((m_sun.pixels.x() + 0.5) / m_for.dpr - m_sun.centre.x());
+    const float top = float((m_sun.pixels.y() + 0.5) / m_for.dpr - m_sun.centre.y());
     for (int y = 0; y < h; ++y) {
         auto* line = reinterpret_cast<QRgb*>(m_sun.image.scanLine(y));
         const float dy = top + float(y) * perDpr;
@@ -309,7 +304,7 @@ void CachedSky::drawClouds(QPainter& p, double W, double H, double t) const
     for (int i = 0; i < int(m_clouds.size()); ++i) {
         const double w = cloudWidth(i);
         const double h = 0.36 * w;
-        blit(p, QPointF(cloudLeft(i, w, W, t), cloudTop(i, h, H)) + m_clouds[i].offset, m_clouds[i].image, m_dpr);
+        blit(p, QPointF(cloudLeft(i, w, W, t), cloudTop(i, h, H)) + m_clouds[i].offset, m_clouds[i].image, m_for.dpr);
     }
 }
 
@@ -318,7 +313,7 @@ void CachedSky::drawFog(QPainter& p, double W, double H, double t) const
     if (m_fog.image.isNull())
         return;
     for (int k = 0; k < 5; ++k)
-        blit(p, QPointF(fogLeft(k, W, t), (0.25 + 0.16 * k) * H) + m_fog.offset, m_fog.image, m_dpr);
+        blit(p, QPointF(fogLeft(k, W, t), (0.25 + 0.16 * k) * H) + m_fog.offset, m_fog.image, m_for.dpr);
 }
 
 void CachedSky::draw(QPainter& p, WeatherScene scene, bool isDay, const QSizeF& size, double t, double cornerRadius,
@@ -340,7 +335,7 @@ void CachedSky::draw(QPainter& p, WeatherScene scene, bool isDay, const QSizeF& 
         drawSun(p, t);
     } else if (!m_moon.image.isNull()) {
         drawStarField(p, scene == WeatherScene::clear ? 70 : 40, W, H, t);
-        blit(p, m_moon.offset, m_moon.image, m_dpr);
+        blit(p, m_moon.offset, m_moon.image, m_for.dpr);
     }
     drawClouds(p, W, H, t);
     drawFog(p, W, H, t);
@@ -348,7 +343,7 @@ void CachedSky::draw(QPainter& p, WeatherScene scene, bool isDay, const QSizeF& 
     p.drawImage(QPointF(0, 0), m_shade);
     if (!m_corners[0].isNull()) {
         // Cut the corners out of what is drawn: the picture keeps its own alpha there.
-        const double side = m_corners[0].width() / m_dpr;
+        const double side = m_corners[0].width() / m_for.dpr;
         p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         p.drawImage(QPointF(0, 0), m_corners[0]);
         p.drawImage(QPointF(W - side, 0), m_corners[1]);

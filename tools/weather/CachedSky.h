@@ -65,11 +65,7 @@ private:
     };
     SunLayer m_sun;
     bool m_valid = false;
-    WeatherScene m_scene = WeatherScene::clear;
-    bool m_isDay = true;
-    QSizeF m_size;
-    double m_dpr = 1;
-    double m_cornerRadius = 0;
+    For m_for;   // what the pictures kept are made for
     QImage m_background;   // the gradient
     QImage m_shade;        // the leading shade
     std::array<QImage, 4> m_corners;   // coverage of the corners: top left, top right, bottom left, bottom right
