@@ -1317,47 +1317,46 @@ TEST_F(OpenPanelQmlTest, TheHomePageIsMeasuredAsShownAndMatchesABuiltCopy)
     EXPECT_EQ(host->copiesBuilt(), copies + 1);
 }
 
-// Stats is taller than the panel's greatest height gives its page: in a page area that cuts
-// it, the wheel scrolls it until its bottom row, the energy section, is seen whole.
+// Stats is taller than the panel's greatest height gives its page: the page frame's scroll
+// area, which stats is registered to scroll in, moves it with the wheel until its bottom row,
+// the energy section, is seen whole, and back to its top.
 TEST_F(OpenPanelQmlTest, APageTallerThanItsAreaScrollsToItsBottomRow)
 {
-    auto root = make("import QtQuick\nimport Tindral.Platform\nimport Tindral.Shell\nimport Tindral.Duviv\n"
-                     "Item { property var vm; width: 568; height: 300\n"
-                     "  PageHost { objectName: 'host'; page: 'stats'; vm: parent.vm; width: 568; height: 300 } }");
-    ASSERT_TRUE(root);
-    QQuickWindow window;
-    window.resize(568, 300);
-    auto* item = qobject_cast<QQuickItem*>(root.get());
-    item->setParentItem(window.contentItem());
-    window.show();
-    auto* host = root->findChild<PageHost*>(QStringLiteral("host"));
-    ASSERT_TRUE(host);
-    ASSERT_TRUE(test::waitUntil([&] { return host->pageItem() && !host->isIncubating() && !host->isPlaceholder(); }));
+    coordinator->setFirstLaunch(false);
+    const auto panel = panelInWindow();
+    ASSERT_TRUE(panel);
+    PageHost* const host = panel->host;
+    coordinator->setCurrentView(DuvivViews::stats);
+    vm->open();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return host->pageItem() && !host->isIncubating() && !host->isPlaceholder() && host->page() == "stats";
+    }));
+    auto* area = panel->root->findChild<QQuickItem*>(QStringLiteral("pageScrollArea"));
+    ASSERT_TRUE(area);
     QQuickItem* page = host->pageItem();
     QQuickItem* section = page->findChild<QQuickItem*>(QStringLiteral("statsEnergySection"));
     ASSERT_TRUE(section);
-    ASSERT_GT(page->implicitHeight(), host->height() + 40);   // the case: the area cuts the page
-    const auto bottom = [&] { return section->mapToItem(host, QPointF(0, section->height())).y(); };
-    EXPECT_GT(bottom(), host->height() + 1);
-    const QPointF at(284, 150);
+    // The case: the area cuts the page.
+    ASSERT_TRUE(test::waitUntil([&] { return page->implicitHeight() > area->height() + 10; }));
+    const auto bottom = [&] { return section->mapToItem(area, QPointF(0, section->height())).y(); };
+    EXPECT_GT(bottom(), area->height() + 1);
+    const QPointF at = area->mapToScene(QPointF(area->width() / 2, area->height() / 2));
     ulong stamp = 1000;
-    for (int i = 0; i < 40 && bottom() > host->height() + 0.5; ++i) {
-        QWheelEvent wheel(at, window.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+    for (int i = 0; i < 40 && bottom() > area->height() + 0.5; ++i) {
+        QWheelEvent wheel(at, panel->window.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         wheel.setTimestamp(stamp += 200);
-        QGuiApplication::sendEvent(&window, &wheel);
-        test::waitUntil([&] { return bottom() <= host->height() + 0.5; }, 0.2);
+        QGuiApplication::sendEvent(&panel->window, &wheel);
+        test::waitUntil([&] { return bottom() <= area->height() + 0.5; }, 0.2);
     }
-    EXPECT_LE(bottom(), host->height() + 0.5);
+    EXPECT_LE(bottom(), area->height() + 0.5);
     // And the top comes back the same way.
-    QQuickItem* scroller = page->findChild<QQuickItem*>(QStringLiteral("statsScroller"));
-    ASSERT_TRUE(scroller);
-    const auto top = [&] { return scroller->property("contentY").toDouble(); };
+    const auto top = [&] { return area->property("contentY").toDouble(); };
     for (int i = 0; i < 40 && top() > 0.5; ++i) {
-        QWheelEvent wheel(at, window.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+        QWheelEvent wheel(at, panel->window.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         wheel.setTimestamp(stamp += 200);
-        QGuiApplication::sendEvent(&window, &wheel);
+        QGuiApplication::sendEvent(&panel->window, &wheel);
         test::waitUntil([&] { return top() <= 0.5; }, 0.2);
     }
     EXPECT_LE(top(), 0.5);
