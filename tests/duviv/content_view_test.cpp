@@ -880,8 +880,8 @@ TEST_F(X11ContentView, ThePagesPictureStaysUntilTheOpeningsOutlineIsStill)
 }
 
 namespace {
-// Counts an item's changes of place or size between two steps of the animations, and the
-// most seen in one.
+// Counts an item's changes of place or size between two steps (of the animations, or frames
+// drawn), and the most seen in one.
 class GeometryChangesPerStep : public QQuickItemChangeListener {
 public:
     explicit GeometryChangesPerStep(QQuickItem* item) : m_item(item)
@@ -905,16 +905,6 @@ public:
     }
     // This step's changes are not counted in `most` (the item took up another role in it).
     void skipStep() { m_skip = true; }
-    // What was counted, set back for another round by assigning Counts{}.
-    struct Counts {};
-    GeometryChangesPerStep& operator=(Counts)
-    {
-        most = 0;
-        stepsMoved = 0;
-        m_now = 0;
-        m_skip = false;
-        return *this;
-    }
     int most = 0;
     int stepsMoved = 0;
 
@@ -1057,23 +1047,21 @@ TEST_F(X11ContentView, TheOutlineAndWhatFollowsItMoveOnceAStep)
     // its new place.
     QObject::connect(qobject_cast<DuvivOutlineFrame*>(frame), &DuvivOutlineFrame::outlineChanged, &probe,
                      [&] { following.skipStep(); });
+    // A frame drawn also ends a step's count: the opening's last step and the closing's first
+    // come in frames of their own, and the animations need not step between them (on a
+    // loaded machine the beat may not turn before the closing takes its first step).
+    QObject::connect(notch.window.get(), &QQuickWindow::frameSwapped, &probe, [&] {
+        outline.step();
+        following.step();
+    });
     probe.start();
 
-    // On a loaded machine a report of the X server (the window's new place or shape) can
-    // land inside a step and move the outline a second time there: an opening and closing
-    // is tried again, at most three in all, and one of them must move each once a step.
-    for (int round = 0; round < 3; ++round) {
-        outline = GeometryChangesPerStep::Counts{};
-        following = GeometryChangesPerStep::Counts{};
-        for (const bool open : {true, false}) {
-            SCOPED_TRACE(open ? "opening" : "closing");
-            open ? vm->open() : vm->close();
-            ASSERT_TRUE(c->outlineResizing());
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !c->outlineResizing(); }, 5000));
-            ASSERT_TRUE(drawAgain(notch.window.get(), frames));
-        }
-        if (outline.most == 1 && following.most <= 2)
-            break;
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "opening" : "closing");
+        open ? vm->open() : vm->close();
+        ASSERT_TRUE(c->outlineResizing());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !c->outlineResizing(); }, 5000));
+        ASSERT_TRUE(drawAgain(notch.window.get(), frames));
     }
     probe.stop();
     EXPECT_GT(outline.stepsMoved, 4);
