@@ -39,6 +39,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -1340,25 +1341,23 @@ TEST_F(OpenPanelQmlTest, APageTallerThanItsAreaScrollsToItsBottomRow)
     ASSERT_TRUE(test::waitUntil([&] { return page->implicitHeight() > area->height() + 10; }));
     const auto bottom = [&] { return section->mapToItem(area, QPointF(0, section->height())).y(); };
     EXPECT_GT(bottom(), area->height() + 1);
+    // Turns of the wheel over the area (`delta` each), at most 40, until `done`.
     const QPointF at = area->mapToScene(QPointF(area->width() / 2, area->height() / 2));
     ulong stamp = 1000;
-    for (int i = 0; i < 40 && bottom() > area->height() + 0.5; ++i) {
-        QWheelEvent wheel(at, panel->window.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        wheel.setTimestamp(stamp += 200);
-        QGuiApplication::sendEvent(&panel->window, &wheel);
-        test::waitUntil([&] { return bottom() <= area->height() + 0.5; }, 0.2);
-    }
+    const auto wheelUntil = [&](int delta, const std::function<bool()>& done) {
+        for (int i = 0; i < 40 && !done(); ++i) {
+            QWheelEvent wheel(at, panel->window.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            wheel.setTimestamp(stamp += 200);
+            QGuiApplication::sendEvent(&panel->window, &wheel);
+            test::waitUntil(done, 0.2);
+        }
+    };
+    wheelUntil(-120, [&] { return bottom() <= area->height() + 0.5; });
     EXPECT_LE(bottom(), area->height() + 0.5);
     // And the top comes back the same way.
     const auto top = [&] { return area->property("contentY").toDouble(); };
-    for (int i = 0; i < 40 && top() > 0.5; ++i) {
-        QWheelEvent wheel(at, panel->window.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        wheel.setTimestamp(stamp += 200);
-        QGuiApplication::sendEvent(&panel->window, &wheel);
-        test::waitUntil([&] { return top() <= 0.5; }, 0.2);
-    }
+    wheelUntil(120, [&] { return top() <= 0.5; });
     EXPECT_LE(top(), 0.5);
 }
 

@@ -62,6 +62,13 @@ public:
     QString error;
 };
 
+// A page 100 × 60, red under a blue band 20 high (`top`), and `taken`, a ShaderEffectSource
+// that takes its picture without drawing it (the page itself not drawn either).
+const QByteArray takenPage = "  Rectangle { id: page; width: 100; height: 60; color: 'red'\n"
+                             "    Rectangle { objectName: 'top'; width: 100; height: 20; color: 'blue' } }\n"
+                             "  ShaderEffectSource { id: taken; width: 0; height: 0; sourceItem: page; hideSource: true\n"
+                             "    textureMirroring: ShaderEffectSource.NoMirroring }\n";
+
 } // namespace
 
 // A picture taken by a ShaderEffectSource that does not draw it, drawn elsewhere by a
@@ -69,11 +76,7 @@ public:
 // source changes.
 TEST(DuvivPicture, DrawsTheTakenPictureUprightAndFollowsItsSource)
 {
-    SoftwareScene scene("Item {\n"
-                        "  Rectangle { id: page; width: 100; height: 60; color: 'red'\n"
-                        "    Rectangle { objectName: 'top'; width: 100; height: 20; color: 'blue' } }\n"
-                        "  ShaderEffectSource { id: taken; width: 0; height: 0; sourceItem: page; hideSource: true\n"
-                        "    textureMirroring: ShaderEffectSource.NoMirroring }\n"
+    SoftwareScene scene("Item {\n" + takenPage +
                         "  DuvivPicture { x: 120; y: 30; width: 100; height: 60; source: taken }\n"
                         "}",
                         QSize(240, 100));
@@ -181,11 +184,7 @@ TEST(DuvivPicture, APictureIsOpaqueOnlyWhenEveryPixelIs)
 // renderer's painter).
 TEST(DuvivPicture, AScaledPictureShowsThePageWhereItFalls)
 {
-    SoftwareScene scene("Item {\n"
-                        "  Rectangle { id: page; width: 100; height: 60; color: 'red'\n"
-                        "    Rectangle { width: 100; height: 20; color: 'blue' } }\n"
-                        "  ShaderEffectSource { id: taken; width: 0; height: 0; sourceItem: page; hideSource: true\n"
-                        "    textureMirroring: ShaderEffectSource.NoMirroring }\n"
+    SoftwareScene scene("Item {\n" + takenPage +
                         "  Repeater { model: 2\n"
                         "    Item { x: 120 + 120 * index; y: 10\n"
                         "      Rectangle { width: 100; height: 80; color: 'yellow' }\n"
