@@ -7,9 +7,11 @@
 # the panel's is where nothing composites), driven by the same pointer moves. The two
 # alternate, `pairs` times under one virtual X server, so that both see the same machine.
 # Prints each pair (with the 1-minute load after it), the median of the pairs' ratios with their
-# least and most, the medians and their ratio (want at most 1.5); and, for reference, the
-# floor as a plain transparent window that is never cut (its shape is not seen on this
-# server, which composites nothing) and the ratio to it. The panel's
+# least and most, the medians and their ratio (want at most 1.5); the pairs' ratios for the
+# openings alone and the closings alone (each from the pointer's move onto the notch, or away
+# from it, to the next move), which show which of the two costs more against its floor; and,
+# for reference, the floor as a plain transparent window that is never cut (its shape is not
+# seen on this server, which composites nothing) and the ratio to it. The panel's
 # large redraws are what this weighs, so an environment setting of the drawing path
 # (QT_XCB_NO_MITSHM=1 …) is compared by running it with and without.
 #   bench/opening.sh [path/to/Tindral] [cycles, default 10] [pairs, default 3]
@@ -36,31 +38,39 @@ pin=()
     app="$1"; cycles="$2"; floor="$3"; pairs="$4"
     # Processor time in nanoseconds of every thread of a process.
     ticks() { local t=0 f; for f in /proc/$1/task/*/schedstat; do t=$((t + $(cut -d" " -f1 "$f" 2>/dev/null || echo 0))); done; echo $t; }
-    # The cycles of one program; prints milliseconds per cycle.
+    # The cycles of one program; prints milliseconds per cycle, then per opening and per
+    # closing.
     run() {
         "$@" >/dev/null 2>&1 &
-        local pid=$! t0 t1
+        local pid=$! t0 t1 t2 open=0 close=0
         sleep 8    # start-up
         # One opening first, so that the views are built before measuring.
         xdotool mousemove 960 4; sleep 0.5; xdotool mousemove 961 6; sleep 2; xdotool mousemove 960 900; sleep 2
         t0=$(ticks $pid)
         for i in $(seq "$cycles"); do
             xdotool mousemove 960 4; sleep 0.3; xdotool mousemove 961 6; sleep 1.5
+            t1=$(ticks $pid)
             xdotool mousemove 960 900; sleep 1.5
+            t2=$(ticks $pid)
+            open=$((open + t1 - t0)); close=$((close + t2 - t1)); t0=$t2
         done
-        t1=$(ticks $pid)
         kill -TERM $pid; wait $pid 2>/dev/null || true
-        awk -v t="$((t1 - t0))" -v n="$cycles" "BEGIN { printf \"%.1f\", t / 1e6 / n }"
+        awk -v o="$open" -v c="$close" -v n="$cycles" "BEGIN { printf \"%.1f %.1f %.1f\", (o + c) / 1e6 / n, o / 1e6 / n, c / 1e6 / n }"
     }
-    apps=(); floors=(); plains=(); ratios=()
+    apps=(); floors=(); plains=(); ratios=(); openRatios=(); closeRatios=()
     for i in $(seq "$pairs"); do
-        a=$(run "$app"); f=$(run "$floor"); p=$(run "$floor" --unshaped)
+        read -r a ao ac <<< "$(run "$app")"; read -r f fo fc <<< "$(run "$floor")"; read -r p _ _ <<< "$(run "$floor" --unshaped)"
         apps+=("$a"); floors+=("$f"); plains+=("$p")
         ratios+=("$(awk -v a="$a" -v f="$f" "BEGIN { printf \"%.3f\", a / f }")")
+        openRatios+=("$(awk -v a="$ao" -v f="$fo" "BEGIN { printf \"%.3f\", a / f }")")
+        closeRatios+=("$(awk -v a="$ac" -v f="$fc" "BEGIN { printf \"%.3f\", a / f }")")
         awk -v i="$i" -v a="$a" -v f="$f" -v p="$p" -v l="$(cut -d" " -f1 /proc/loadavg)" "BEGIN { printf \"pair %d: Tindral %.1f ms, floor %.1f ms per opening and closing: %.2fx (plain window %.1f ms: %.2fx), load %s\n\", i, a, f, a / f, p, a / p, l }"
+        awk -v ao="$ao" -v fo="$fo" -v ac="$ac" -v fc="$fc" "BEGIN { printf \"  opening %.1f ms against %.1f: %.2fx; closing %.1f ms against %.1f: %.2fx\n\", ao, fo, ao / fo, ac, fc, ac / fc }"
     done
     median() { printf "%s\n" "$@" | sort -g | awk "{ v[NR] = \$1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }"; }
     printf "%s\n" "${ratios[@]}" | sort -g | awk -v m="$(median "${ratios[@]}")" "{ v[NR] = \$1 } END { printf \"pairs: median %.2fx (%.2f-%.2f)\n\", m, v[1], v[NR] }"
+    printf "%s\n" "${openRatios[@]}" | sort -g | awk -v m="$(median "${openRatios[@]}")" "{ v[NR] = \$1 } END { printf \"  openings alone: median %.2fx (%.2f-%.2f)\n\", m, v[1], v[NR] }"
+    printf "%s\n" "${closeRatios[@]}" | sort -g | awk -v m="$(median "${closeRatios[@]}")" "{ v[NR] = \$1 } END { printf \"  closings alone: median %.2fx (%.2f-%.2f)\n\", m, v[1], v[NR] }"
     ma=$(median "${apps[@]}"); mf=$(median "${floors[@]}")
     echo "processor time per opening and closing: $ma ms (median, $cycles cycles a run)"
     echo "floor (the panel window bare, cut to its shape, the same springs and renderer): $mf ms"
