@@ -57,20 +57,21 @@ pin=()
         kill -TERM $pid; wait $pid 2>/dev/null || true
         awk -v o="$open" -v c="$close" -v n="$cycles" "BEGIN { printf \"%.1f %.1f %.1f\", (o + c) / 1e6 / n, o / 1e6 / n, c / 1e6 / n }"
     }
+    ratio() { awk -v a="$1" -v f="$2" "BEGIN { printf \"%.3f\", a / f }"; }
     apps=(); floors=(); plains=(); ratios=(); openRatios=(); closeRatios=()
     for i in $(seq "$pairs"); do
         read -r a ao ac <<< "$(run "$app")"; read -r f fo fc <<< "$(run "$floor")"; read -r p _ _ <<< "$(run "$floor" --unshaped)"
         apps+=("$a"); floors+=("$f"); plains+=("$p")
-        ratios+=("$(awk -v a="$a" -v f="$f" "BEGIN { printf \"%.3f\", a / f }")")
-        openRatios+=("$(awk -v a="$ao" -v f="$fo" "BEGIN { printf \"%.3f\", a / f }")")
-        closeRatios+=("$(awk -v a="$ac" -v f="$fc" "BEGIN { printf \"%.3f\", a / f }")")
+        ratios+=("$(ratio "$a" "$f")"); openRatios+=("$(ratio "$ao" "$fo")"); closeRatios+=("$(ratio "$ac" "$fc")")
         awk -v i="$i" -v a="$a" -v f="$f" -v p="$p" -v l="$(cut -d" " -f1 /proc/loadavg)" "BEGIN { printf \"pair %d: Tindral %.1f ms, floor %.1f ms per opening and closing: %.2fx (plain window %.1f ms: %.2fx), load %s\n\", i, a, f, a / f, p, a / p, l }"
         awk -v ao="$ao" -v fo="$fo" -v ac="$ac" -v fc="$fc" "BEGIN { printf \"  opening %.1f ms against %.1f: %.2fx; closing %.1f ms against %.1f: %.2fx\n\", ao, fo, ao / fo, ac, fc, ac / fc }"
     done
     median() { printf "%s\n" "$@" | sort -g | awk "{ v[NR] = \$1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }"; }
-    printf "%s\n" "${ratios[@]}" | sort -g | awk -v m="$(median "${ratios[@]}")" "{ v[NR] = \$1 } END { printf \"pairs: median %.2fx (%.2f-%.2f)\n\", m, v[1], v[NR] }"
-    printf "%s\n" "${openRatios[@]}" | sort -g | awk -v m="$(median "${openRatios[@]}")" "{ v[NR] = \$1 } END { printf \"  openings alone: median %.2fx (%.2f-%.2f)\n\", m, v[1], v[NR] }"
-    printf "%s\n" "${closeRatios[@]}" | sort -g | awk -v m="$(median "${closeRatios[@]}")" "{ v[NR] = \$1 } END { printf \"  closings alone: median %.2fx (%.2f-%.2f)\n\", m, v[1], v[NR] }"
+    # "LABEL: median Mx (least-most)" of the ratios after the label.
+    spread() { local label="$1"; shift; printf "%s\n" "$@" | sort -g | awk -v l="$label" -v m="$(median "$@")" "{ v[NR] = \$1 } END { printf \"%s: median %.2fx (%.2f-%.2f)\n\", l, m, v[1], v[NR] }"; }
+    spread pairs "${ratios[@]}"
+    spread "  openings alone" "${openRatios[@]}"
+    spread "  closings alone" "${closeRatios[@]}"
     ma=$(median "${apps[@]}"); mf=$(median "${floors[@]}")
     echo "processor time per opening and closing: $ma ms (median, $cycles cycles a run)"
     echo "floor (the panel window bare, cut to its shape, the same springs and renderer): $mf ms"
