@@ -1341,9 +1341,9 @@ TEST_F(OpenPanelQmlTest, APageTallerThanItsAreaScrollsToItsBottomRow)
     ASSERT_TRUE(test::waitUntil([&] { return page->implicitHeight() > area->height() + 10; }));
     const auto bottom = [&] { return section->mapToItem(area, QPointF(0, section->height())).y(); };
     EXPECT_GT(bottom(), area->height() + 1);
-    // Turns of the wheel over the area (`delta` each), at most 40, until `done`.
     const QPointF at = area->mapToScene(QPointF(area->width() / 2, area->height() / 2));
     ulong stamp = 1000;
+    // Turns of the wheel over the area (`delta` each), at most 40, until `done`.
     const auto wheelUntil = [&](int delta, const std::function<bool()>& done) {
         for (int i = 0; i < 40 && !done(); ++i) {
             QWheelEvent wheel(at, panel->window.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
