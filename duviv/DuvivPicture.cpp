@@ -251,11 +251,15 @@ QSGNode* DuvivPicture::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         }
         if (!node)
             node = new SoftwarePictureNode(window());
+        // Drawn again only where what it draws changed: an update that changed none of it (the
+        // provider's word of a texture already handed over) costs no frame's redraw of it.
+        const bool changed = node->bounds != boundingRect() || node->smooth != smooth();
         node->bounds = boundingRect();
         node->smooth = smooth();
         if (node->texture() != texture)
             node->setTexture(texture);
-        node->markDirty(QSGNode::DirtyMaterial);
+        else if (changed)
+            node->markDirty(QSGNode::DirtyMaterial);
         return node;
     }
     auto* node = static_cast<PictureNode*>(old);

@@ -2,11 +2,21 @@
 
 #include "platform/GraphicsBackend.h"
 
+#include <QCoreApplication>
+#include <QQuickWindow>
+#include <private/qabstractanimation_p.h>
+#include <private/qabstractanimationjob_p.h>
 #include <cmath>
+#include <utility>
 
 namespace tindral {
 
-FrameAnimationDriver::FrameAnimationDriver(QObject* parent) : QAnimationDriver(parent) {}
+FrameAnimationDriver::FrameAnimationDriver(QObject* parent) : QAnimationDriver(parent)
+{
+    // Frames begin with an update request to their window, whichever window it is.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
 
 FrameAnimationDriver::~FrameAnimationDriver()
 {
@@ -30,12 +40,41 @@ void FrameAnimationDriver::start()
     QAnimationDriver::start();
     // Not from inside start(): Qt starts the driver while it moves animations into its
     // running lists, and a step belongs after that.
-    m_firstStep = Scheduler::shared().soon([this] { advance(); });
+    m_firstStepDue = true;
+    m_firstStep = Scheduler::shared().soon([this] { firstStep(); });
     m_beat = AnimationBeat::shared().join(frameRate, this, [this] { advance(); });
+}
+
+void FrameAnimationDriver::firstStep()
+{
+    if (!std::exchange(m_firstStepDue, false))
+        return;
+    m_firstStep.cancel();
+    if (isRunning())
+        advance();
+}
+
+bool FrameAnimationDriver::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::UpdateRequest || !qobject_cast<QQuickWindow*>(watched))
+        return false;
+    QUnifiedTimer* unified = QUnifiedTimer::instance(false);
+    if (!unified || !unified->canUninstallAnimationDriver(this))
+        return false;   // (not the driver in use)
+    // The queued calls that move the views' started animations into the running lists, and the
+    // one that starts the driver for them, in the order Qt makes them. (Animations of objects
+    // outside the views move in at their own turn; the outline's spring takes its first step
+    // as the frame lays out.)
+    if (QQmlAnimationTimer* views = QQmlAnimationTimer::instance(false); views && views->hasStartAnimationPending())
+        QCoreApplication::sendPostedEvents(views, QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents(unified, QEvent::MetaCall);
+    firstStep();
+    return false;
 }
 
 void FrameAnimationDriver::stop()
 {
+    m_firstStepDue = false;
     m_firstStep.cancel();
     m_beat.cancel();
     QAnimationDriver::stop();

@@ -18,6 +18,12 @@ namespace tindral {
 // moves. Later steps come on the shared animation beat at 60 a second, on the same turns as
 // the other small animations (a scrolling label, the level meter), and stop when the last
 // animation ends. Times come from the shared scheduler's clock.
+//
+// Qt moves the animations an event starts into its running lists only on later turns of the
+// event loop (queued calls), and a frame that event asked for may come first: it would show
+// the event's other changes, and the animations' first step would follow in a frame of its own
+// at once. A window's frame therefore first moves in the animations started before it and, if
+// that starts this driver, takes the first step, so that one frame shows both.
 class FrameAnimationDriver : public QAnimationDriver {
 public:
     static constexpr double frameRate = 60;
@@ -35,8 +41,16 @@ public:
     // Qt's timer: the software renderer on the main thread.
     static bool wanted();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Steps the animations to their first frame's progress, once after each start, at its
+    // turn on the event loop or at a window's frame, whichever comes first.
+    void firstStep();
+
     double m_startedAt = 0;
+    bool m_firstStepDue = false;
     ScheduledWork m_firstStep;
     AnimationBeat::Membership m_beat;
 };

@@ -6,12 +6,16 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
 #include "support/PrivateServices.h"
+
+#include <private/qquickwindow_p.h>
+#include <private/qsgsoftwarerenderer_p.h>
 
 using namespace tindral;
 
@@ -23,9 +27,8 @@ namespace {
 class SoftwareScene {
 public:
     SoftwareScene(const QByteArray& qml, QSize size)
-        : m_api(QQuickWindow::graphicsApi())
+        : m_api(drawnBySoftware())
     {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&m_engine);
         component.setData("import QtQuick\nimport Tindral.Duviv\n" + qml, QUrl());
@@ -53,6 +56,13 @@ public:
     }
 
 private:
+    // The renderer is chosen as the first window is made: before the window below.
+    static QSGRendererInterface::GraphicsApi drawnBySoftware()
+    {
+        const QSGRendererInterface::GraphicsApi was = QQuickWindow::graphicsApi();
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        return was;
+    }
     QSGRendererInterface::GraphicsApi m_api;
     QQmlEngine m_engine;
 
@@ -203,4 +213,34 @@ TEST(DuvivPicture, AScaledPictureShowsThePageWhereItFalls)
         EXPECT_TRUE(shows(QPoint(125 + offset, 40), Qt::yellow)) << offset;   // beside it
         EXPECT_TRUE(shows(QPoint(170 + offset, 62), Qt::yellow)) << offset;   // below it
     }
+}
+
+// A picture is drawn again only when what it draws changed: asked to update with nothing new
+// (as its source's provider asks once a picture is handed over), it costs the next frame
+// nothing; moved or resized, it is drawn where it now lies.
+TEST(DuvivPicture, AnUpdateThatChangesNothingDrawsNothing)
+{
+    SoftwareScene scene("Item {\n" + takenPage +
+                        "  DuvivPicture { objectName: 'picture'; x: 120; y: 30; width: 100; height: 60; source: taken }\n"
+                        "}",
+                        QSize(240, 100));
+    ASSERT_TRUE(scene.root) << scene.error.toStdString();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene.window));
+    ASSERT_TRUE(scene.shows(QPoint(170, 40), Qt::blue));
+    auto* picture = scene.root->findChild<QQuickItem*>(QStringLiteral("picture"));
+    ASSERT_TRUE(picture);
+    QRegion drawn;
+    QObject::connect(&scene.window, &QQuickWindow::frameSwapped, &scene.window, [&] {
+        if (auto* r = dynamic_cast<QSGSoftwareRenderer*>(QQuickWindowPrivate::get(&scene.window)->renderer))
+            drawn += r->flushRegion();
+    }, Qt::DirectConnection);
+    QSignalSpy frames(&scene.window, &QQuickWindow::frameSwapped);
+
+    picture->update();
+    ASSERT_TRUE(frames.wait(5000));
+    EXPECT_TRUE(drawn.isEmpty()) << QDebug::toString(drawn).toStdString();
+
+    picture->setWidth(80);
+    EXPECT_TRUE(test::waitUntil([&] { return drawn.contains(QPoint(130, 40)); })) << QDebug::toString(drawn).toStdString();
+    EXPECT_TRUE(scene.shows(QPoint(210, 40), Qt::white));
 }

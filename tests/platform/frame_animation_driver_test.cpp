@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QVariantAnimation>
 #include <gtest/gtest.h>
 #include <memory>
@@ -86,4 +87,34 @@ TEST_F(FrameAnimationDriverTest, AViewsTransitionMovesBeforeAnyTimeGoesBy)
     clock.advance(1.0);
     settle();
     EXPECT_DOUBLE_EQ(item->property("level").toDouble(), 100);
+}
+
+// The event that starts a view's transition often asks its window for a frame first (its other
+// changes), and Qt moves the transition's animation into its running list only on a later turn
+// of the event loop. The frame drawn for the event shows the transition's first step all the
+// same, so that no second frame follows at once to show it.
+TEST_F(FrameAnimationDriverTest, TheFrameAnEventAskedForShowsTheTransitionItStarted)
+{
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\n"
+                      "Item { property real level: 0\n"
+                      "       Behavior on level { NumberAnimation { duration: 400 } } }",
+                      QUrl());
+    std::unique_ptr<QObject> item(component.create());
+    ASSERT_TRUE(item) << component.errorString().toStdString();
+    QQuickWindow window;
+
+    item->setProperty("level", 100);
+    // The window's frame begins (its update request) before the queued calls have run.
+    QEvent frame(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(&window, &frame);
+    EXPECT_NEAR(item->property("level").toDouble(), 100 * 17.0 / 400, 0.5);
+    EXPECT_TRUE(driver.isRunning());
+
+    // It goes on at the beat from there.
+    settle();
+    clock.advance(1.0 / 60);
+    settle();
+    EXPECT_NEAR(item->property("level").toDouble(), 100 * 33.0 / 400, 0.5);
 }
