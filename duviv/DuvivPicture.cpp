@@ -13,6 +13,9 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tindral {
 
@@ -48,6 +51,8 @@ public:
     }
     QRectF bounds;
     bool smooth = false;
+    QRgb cover = 0;
+    double coverOpacity = 0;
 
     void preprocess() override
     {
@@ -73,7 +78,8 @@ public:
             auto* target = static_cast<QImage*>(device);
             const QTransform toPixels = QTransform::fromScale(target->devicePixelRatio(), target->devicePixelRatio());
             const QRegion within = clip ? toPixels.map(*clip) : QRegion(target->rect());
-            if (DuvivPicture::drawScaled(*target, (world * toPixels).mapRect(bounds), m_picture, within))
+            if (DuvivPicture::drawScaled(*target, (world * toPixels).mapRect(bounds), m_picture, within, cover,
+                                         coverOpacity))
                 return;
         }
         painter->setTransform(QTransform());
@@ -83,6 +89,11 @@ public:
         painter->setOpacity(inheritedOpacity());
         painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
         painter->drawImage(bounds, m_picture, QRectF(m_picture.rect()));
+        if (coverOpacity > 0) {
+            painter->setOpacity(inheritedOpacity() * coverOpacity);
+            painter->setRenderHint(QPainter::Antialiasing, false);
+            painter->fillRect(bounds, QColor::fromRgb(cover));
+        }
     }
     StateFlags changedStates() const override { return {}; }
     // What lies under an opaque picture is not drawn.
@@ -150,6 +161,25 @@ void DuvivPicture::setSource(QQuickItem* source)
     emit sourceChanged();
 }
 
+void DuvivPicture::setCoverColor(const QColor& color)
+{
+    if (color == m_coverColor)
+        return;
+    m_coverColor = color;
+    update();
+    emit coverChanged();
+}
+
+void DuvivPicture::setCoverOpacity(double opacity)
+{
+    opacity = std::isfinite(opacity) ? std::clamp(opacity, 0.0, 1.0) : 0.0;
+    if (opacity == m_coverOpacity)
+        return;
+    m_coverOpacity = opacity;
+    update();
+    emit coverChanged();
+}
+
 void DuvivPicture::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
@@ -176,7 +206,42 @@ bool DuvivPicture::isOpaque(const QImage& picture)
     return true;
 }
 
-bool DuvivPicture::drawScaled(QImage& target, const QRectF& to, const QImage& picture, const QRegion& clip)
+namespace {
+
+// Copies `length` pixels from `from` to `to`, each mixed with the cover: `coverTerms` holds the
+// cover's channels times its weight (of 256), `keep` the picture's weight (256 less it).
+void mixRun(quint32* to, const quint32* from, int length, const quint16 coverTerms[4], quint16 keep)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i weight = _mm_set1_epi16(short(keep));
+    const __m128i terms = _mm_set_epi16(short(coverTerms[3]), short(coverTerms[2]), short(coverTerms[1]),
+                                        short(coverTerms[0]), short(coverTerms[3]), short(coverTerms[2]),
+                                        short(coverTerms[1]), short(coverTerms[0]));
+    for (; i + 4 <= length; i += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        __m128i low = _mm_unpacklo_epi8(pixels, zero);
+        __m128i high = _mm_unpackhi_epi8(pixels, zero);
+        // (A channel times at most 256, plus the cover's, stays under 2^16.)
+        low = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(low, weight), terms), 8);
+        high = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(high, weight), terms), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < length; ++i) {
+        const quint32 p = from[i];
+        quint32 out = 0;
+        for (int c = 0; c < 4; ++c)
+            out |= quint32((((p >> (8 * c)) & 0xff) * keep + coverTerms[c]) >> 8) << (8 * c);
+        to[i] = out;
+    }
+}
+
+} // namespace
+
+bool DuvivPicture::drawScaled(QImage& target, const QRectF& to, const QImage& picture, const QRegion& clip,
+                              QRgb cover, double coverOpacity)
 {
     const auto drawable = [](const QImage& i) {
         return i.format() == QImage::Format_RGB32 || i.format() == QImage::Format_ARGB32_Premultiplied;
@@ -204,6 +269,13 @@ bool DuvivPicture::drawScaled(QImage& target, const QRectF& to, const QImage& pi
         int x, from, length;
     };
     std::vector<Run> runs;
+    // The cover's weight of 256, and its channels (in the pixels' order, opaque) times it.
+    const auto coverWeight = quint16(std::lround(std::clamp(std::isfinite(coverOpacity) ? coverOpacity : 0.0, 0.0, 1.0) * 256));
+    quint16 coverTerms[4];
+    const quint32 coverPixel = cover | 0xff000000u;
+    for (int c = 0; c < 4; ++c)
+        coverTerms[c] = quint16(((coverPixel >> (8 * c)) & 0xff) * coverWeight);
+    const auto keep = quint16(256 - coverWeight);
     for (const QRect& part : clip) {
         const QRect area = part.intersected(covered);
         if (area.isEmpty())
@@ -219,8 +291,13 @@ bool DuvivPicture::drawScaled(QImage& target, const QRectF& to, const QImage& pi
         for (int y = area.top(); y <= area.bottom(); ++y) {
             const auto* source = reinterpret_cast<const quint32*>(picture.constScanLine(row(y)));
             auto* line = reinterpret_cast<quint32*>(target.scanLine(y));
-            for (const Run& run : runs)
-                std::memcpy(line + run.x, source + run.from, size_t(run.length) * sizeof(quint32));
+            if (coverWeight == 0) {
+                for (const Run& run : runs)
+                    std::memcpy(line + run.x, source + run.from, size_t(run.length) * sizeof(quint32));
+            } else {
+                for (const Run& run : runs)
+                    mixRun(line + run.x, source + run.from, run.length, coverTerms, keep);
+            }
         }
     }
     return true;
@@ -253,9 +330,13 @@ QSGNode* DuvivPicture::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
             node = new SoftwarePictureNode(window());
         // Drawn again only where what it draws changed: an update that changed none of it (the
         // provider's word of a texture already handed over) costs no frame's redraw of it.
-        const bool changed = node->bounds != boundingRect() || node->smooth != smooth();
+        const QRgb cover = m_coverColor.rgb();
+        const bool changed = node->bounds != boundingRect() || node->smooth != smooth() || node->cover != cover
+                             || node->coverOpacity != m_coverOpacity;
         node->bounds = boundingRect();
         node->smooth = smooth();
+        node->cover = cover;
+        node->coverOpacity = m_coverOpacity;
         if (node->texture() != texture)
             node->setTexture(texture);
         else if (changed)

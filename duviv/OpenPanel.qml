@@ -260,23 +260,28 @@ Item {
                         visible: parent.software
                         source: parent.software ? taken : null
                         smooth: false
+                        // (see fadeCover)
+                        coverColor: panel.bodyColor
+                        coverOpacity: fadeCover.shown ? fadeCover.opacity : 0
                     }
                 }
             }
             // Where the panel is held still, the picture is drawn at full opacity and faded
             // by a cover of the body's colour over it instead: on that ground of one colour the
             // two give the same pixels (a·picture + (1 − a·its alpha)·ground), and the
-            // software renderer draws a scaled picture at full opacity and a plain fill for
-            // less than the scaled picture with an opacity. The cover has a pixel to spare
-            // all round and is drawn in bands of at most 80 rows of pixels (see DuvivFadeCover).
+            // software renderer draws a scaled picture at full opacity with its cover, each
+            // pixel worked out once (see DuvivPicture), for less than the scaled picture with
+            // an opacity. Where a graphics card draws, the cover is this fill over the picture,
+            // with a pixel to spare all round (see DuvivFadeCover).
             DuvivFadeCover {
                 id: fadeCover
+                readonly property bool shown: panel.stillPanel && pageEntrance.entering
                 x: -1
                 y: -1
                 width: pageEntrance.width + 2
                 height: pageEntrance.height + 2
                 bandHeight: Math.max(1, Math.floor(80 / Math.max(1, Screen.devicePixelRatio)))
-                visible: panel.stillPanel && pageEntrance.entering
+                visible: shown && GraphicsInfo.api !== GraphicsInfo.Software
                 opacity: 1 - pageArea.shown
                 color: panel.bodyColor
             }

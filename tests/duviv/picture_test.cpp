@@ -1,5 +1,6 @@
 #include "duviv/DuvivPicture.h"
 
+#include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -176,6 +177,45 @@ TEST(DuvivPicture, AnOpaquePictureIsDrawnScaledPixelForPixelWithinItsCut)
     other.fill(Qt::white);
     EXPECT_FALSE(DuvivPicture::drawScaled(other, QRectF(0, 0, 64, 40), picture, whole));
     EXPECT_EQ(other.pixelColor(5, 5), QColor(Qt::white));
+}
+
+// Under a cover (the fading page's), each pixel the picture draws is what a fill of the cover's
+// colour at its opacity over the copied picture gives, to two steps of a channel (the painter
+// rounds the opacity to its own steps); the pixels beside the picture are left.
+TEST(DuvivPicture, UnderACoverEachPixelIsThePicturesMixedWithTheCoversColour)
+{
+    const QImage picture = patterned(64, 40, QImage::Format_ARGB32_Premultiplied);
+    const QRegion whole(0, 0, 100, 70);
+    for (const QColor cover : {QColor(Qt::black), QColor(30, 200, 90)}) {
+        for (const double opacity : {0.0, 0.1, 0.5, 0.93, 1.0}) {
+            for (const QRectF to : {QRectF(10, 5, 64, 40), QRectF(13.2, 7.6, 57.6, 36)}) {
+                QImage expected(100, 70, QImage::Format_ARGB32_Premultiplied);
+                expected.fill(QColor(1, 2, 3));
+                QImage shown = expected;
+                ASSERT_TRUE(DuvivPicture::drawScaled(expected, to, picture, whole));
+                {
+                    QPainter painter(&expected);
+                    painter.setOpacity(opacity);
+                    // The pixels whose centres lie in `to`, as the picture draws them.
+                    const auto first = [](double edge) { return int(std::ceil(edge - 0.5)); };
+                    painter.fillRect(QRect(QPoint(first(to.left()), first(to.top())),
+                                           QPoint(first(to.right()) - 1, first(to.bottom()) - 1)),
+                                     cover);
+                }
+                ASSERT_TRUE(DuvivPicture::drawScaled(shown, to, picture, whole, cover.rgb(), opacity));
+                int wrong = 0;
+                for (int y = 0; y < shown.height(); ++y) {
+                    for (int x = 0; x < shown.width(); ++x) {
+                        const QRgb a = shown.pixel(x, y), b = expected.pixel(x, y);
+                        const bool near = qAbs(qRed(a) - qRed(b)) <= 2 && qAbs(qGreen(a) - qGreen(b)) <= 2
+                                          && qAbs(qBlue(a) - qBlue(b)) <= 2 && qAlpha(a) == 255;
+                        wrong += near ? 0 : 1;
+                    }
+                }
+                EXPECT_EQ(wrong, 0) << cover.name().toStdString() << " at " << opacity << ", to " << to.x();
+            }
+        }
+    }
 }
 
 TEST(DuvivPicture, APictureIsOpaqueOnlyWhenEveryPixelIs)
