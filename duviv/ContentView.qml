@@ -385,7 +385,7 @@ Item {
                                     id: pageStage
                                     place: settledInner
                                     aside: stageAside
-                                    shown: openPanel.visible
+                                    shown: openPanel.visible && openPanel.item !== null && openPanel.item.pageAreaOnScreen
                                     pictured: openPanel.item !== null && openPanel.item.pageAreaPictured
                                     x: (settledInner.width - width) / 2
                                     y: 0

@@ -46,6 +46,8 @@ Item {
     // The body's colour there, which the page area and its picture lie on.
     readonly property color bodyColor: outline ? outline.color : "black"
 
+    // Whether the page area is on screen: while the panel is open, and while it leaves.
+    readonly property bool pageAreaOnScreen: pageArea.onScreen
     // Whether a picture of the page area stands in for it (see pageEntrance).
     readonly property bool pageAreaPictured: pageEntrance.active
     // Whether that picture is moving (scaled, faded and cut by the outline at each frame): it
@@ -102,7 +104,10 @@ Item {
                 easing: Spring.easing(0.35, 1.0)
             }
         }
-        readonly property bool onScreen: panel.isOpen || shown > 0
+        // Leaving, it is gone within a hundredth of its end: a hundredth of the page's light
+        // over the body's colour is not seen, and the last frames of its going then draw no
+        // picture.
+        readonly property bool onScreen: panel.isOpen || shown > 0.01
 
         z: 1
         y: router.headerHeight + 8

@@ -56,7 +56,9 @@ void FrameAnimationDriver::firstStep()
 
 bool FrameAnimationDriver::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::UpdateRequest || !qobject_cast<QQuickWindow*>(watched))
+    // (Animations that start while others run take their first step on the beat.)
+    if (event->type() != QEvent::UpdateRequest || (isRunning() && !m_firstStepDue)
+        || !qobject_cast<QQuickWindow*>(watched))
         return false;
     QUnifiedTimer* unified = QUnifiedTimer::instance(false);
     if (!unified || !unified->canUninstallAnimationDriver(this))

@@ -943,8 +943,11 @@ public:
     // Of each frame counted that drew anything.
     QList<int> changedNodes;
     QList<int> rectangles;
-    // Frames counted that drew nothing, and that the window was not asked to show again.
+    // Frames counted that drew nothing, and that the window was not asked to show again; and
+    // of those, one straight after the first frame drawn, which the renderer's layer asks for
+    // as it takes the page's picture there (it is not counted in `emptyFrames`).
     int emptyFrames = 0;
+    int emptyAfterFirst = 0;
     // The middle value of a frame's counts.
     static int median(QList<int> counts)
     {
@@ -958,6 +961,8 @@ public:
         changedNodes.clear();
         rectangles.clear();
         emptyFrames = 0;
+        emptyAfterFirst = 0;
+        m_emptySinceFirst = false;
     }
 
 private:
@@ -1002,10 +1007,14 @@ private:
         } else if (!exposed) {
             // A frame that answers the X server's report of a part of the window to show
             // again (as the window's shape changes) has reason to be drawn.
-            ++emptyFrames;
+            if (changedNodes.size() == 1 && !std::exchange(m_emptySinceFirst, true))
+                ++emptyAfterFirst;
+            else
+                ++emptyFrames;
         }
     }
     QQuickWindow* m_window;
+    bool m_emptySinceFirst = false;
     int m_changed = 0;
     bool m_exposed = false;
 };
@@ -1111,8 +1120,10 @@ TEST_F(X11ContentView, OpeningAndClosingDrawFewPartsAFrame)
         EXPECT_LE(FrameWork::median(work.changedNodes), 8)
             << QDebug::toString(work.changedNodes).toStdString();
         // And no frame is drawn with nothing new in it (as one would be straight after each
-        // frame where something changes while the window lays its items out).
+        // frame where something changes while the window lays its items out), but for the one
+        // the layer taking the page's picture asks for as it takes it, at the first frame.
         EXPECT_EQ(work.emptyFrames, 0);
+        EXPECT_LE(work.emptyAfterFirst, 1);
     }
 }
 
