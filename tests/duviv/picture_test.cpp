@@ -79,6 +79,10 @@ const QByteArray takenPage = "  Rectangle { id: page; width: 100; height: 60; co
                              "    Rectangle { objectName: 'top'; width: 100; height: 20; color: 'blue' } }\n"
                              "  ShaderEffectSource { id: taken; width: 0; height: 0; sourceItem: page; hideSource: true\n"
                              "    textureMirroring: ShaderEffectSource.NoMirroring }\n";
+// That page's picture drawn 120 to the right of it and 30 lower, by `picture`.
+const QByteArray takenPagePictured =
+    "Item {\n" + takenPage
+    + "  DuvivPicture { objectName: 'picture'; x: 120; y: 30; width: 100; height: 60; source: taken }\n}";
 
 } // namespace
 
@@ -87,10 +91,7 @@ const QByteArray takenPage = "  Rectangle { id: page; width: 100; height: 60; co
 // source changes.
 TEST(DuvivPicture, DrawsTheTakenPictureUprightAndFollowsItsSource)
 {
-    SoftwareScene scene("Item {\n" + takenPage +
-                        "  DuvivPicture { x: 120; y: 30; width: 100; height: 60; source: taken }\n"
-                        "}",
-                        QSize(240, 100));
+    SoftwareScene scene(takenPagePictured, QSize(240, 100));
     ASSERT_TRUE(scene.root) << scene.error.toStdString();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene.window));
     auto shows = [&](QPoint at, QColor colour) { return scene.shows(at, colour); };
@@ -260,10 +261,7 @@ TEST(DuvivPicture, AScaledPictureShowsThePageWhereItFalls)
 // nothing; moved or resized, it is drawn where it now lies.
 TEST(DuvivPicture, AnUpdateThatChangesNothingDrawsNothing)
 {
-    SoftwareScene scene("Item {\n" + takenPage +
-                        "  DuvivPicture { objectName: 'picture'; x: 120; y: 30; width: 100; height: 60; source: taken }\n"
-                        "}",
-                        QSize(240, 100));
+    SoftwareScene scene(takenPagePictured, QSize(240, 100));
     ASSERT_TRUE(scene.root) << scene.error.toStdString();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene.window));
     ASSERT_TRUE(scene.shows(QPoint(170, 40), Qt::blue));

@@ -29,8 +29,24 @@ protected:
         }
     }
 
+    // A view's item whose `level` moves to a new value over 400 ms (with `easing`, a clause of
+    // its NumberAnimation), or null with the reason reported.
+    std::unique_ptr<QObject> levelItem(const QByteArray& easing)
+    {
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\n"
+                          "Item { property real level: 0\n"
+                          "       Behavior on level { NumberAnimation { duration: 400" + easing + " } } }",
+                          QUrl());
+        std::unique_ptr<QObject> item(component.create());
+        if (!item)
+            ADD_FAILURE() << component.errorString().toStdString();
+        return item;
+    }
+
     VirtualScheduler::Installed clock;
     FrameAnimationDriver driver;
+    QQmlEngine engine;
 };
 
 } // namespace
@@ -70,14 +86,8 @@ TEST_F(FrameAnimationDriverTest, AStartedAnimationShowsOneFramesProgressAtOnceTh
 
 TEST_F(FrameAnimationDriverTest, AViewsTransitionMovesBeforeAnyTimeGoesBy)
 {
-    QQmlEngine engine;
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\n"
-                      "Item { property real level: 0\n"
-                      "       Behavior on level { NumberAnimation { duration: 400; easing.type: Easing.OutCubic } } }",
-                      QUrl());
-    std::unique_ptr<QObject> item(component.create());
-    ASSERT_TRUE(item) << component.errorString().toStdString();
+    std::unique_ptr<QObject> item = levelItem("; easing.type: Easing.OutCubic");
+    ASSERT_TRUE(item);
 
     item->setProperty("level", 100);
     settle();
@@ -95,14 +105,8 @@ TEST_F(FrameAnimationDriverTest, AViewsTransitionMovesBeforeAnyTimeGoesBy)
 // same, so that no second frame follows at once to show it.
 TEST_F(FrameAnimationDriverTest, TheFrameAnEventAskedForShowsTheTransitionItStarted)
 {
-    QQmlEngine engine;
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\n"
-                      "Item { property real level: 0\n"
-                      "       Behavior on level { NumberAnimation { duration: 400 } } }",
-                      QUrl());
-    std::unique_ptr<QObject> item(component.create());
-    ASSERT_TRUE(item) << component.errorString().toStdString();
+    std::unique_ptr<QObject> item = levelItem("");
+    ASSERT_TRUE(item);
     QQuickWindow window;
 
     item->setProperty("level", 100);
