@@ -962,7 +962,6 @@ public:
         rectangles.clear();
         emptyFrames = 0;
         emptyAfterFirst = 0;
-        m_emptySinceFirst = false;
     }
 
 private:
@@ -1007,14 +1006,13 @@ private:
         } else if (!exposed) {
             // A frame that answers the X server's report of a part of the window to show
             // again (as the window's shape changes) has reason to be drawn.
-            if (changedNodes.size() == 1 && !std::exchange(m_emptySinceFirst, true))
+            if (changedNodes.size() == 1 && emptyAfterFirst == 0)
                 ++emptyAfterFirst;
             else
                 ++emptyFrames;
         }
     }
     QQuickWindow* m_window;
-    bool m_emptySinceFirst = false;
     int m_changed = 0;
     bool m_exposed = false;
 };
