@@ -209,7 +209,10 @@ Item {
     // stands in for it. The page area itself stays where it is, unscaled, so neither it nor
     // the page in it is laid out, walked or drawn again at every frame; once all is still,
     // it is shown directly again (sharp, and its own changes cost no picture). The picture
-    // is made anew for each coming and going: one kept between them drew a page kept hidden
+    // the page area came in with is kept, not drawn, while it is shown, and it leaves with
+    // that picture unless the page changed meanwhile (the layer hears of every change below
+    // the page area and takes it again only then): an unchanged page is not drawn again to
+    // leave. None is kept while the panel is closed: one kept then drew a page kept hidden
     // meanwhile as nothing.
     // The picture stands in from the first frame of a coming or going; within a hundredth of
     // its end the coming in is not seen to move, and the page area is shown as it stands, or,
@@ -241,7 +244,7 @@ Item {
             scale: pageEntrance.entering ? 0.8 + 0.2 * pageArea.shown : 1
             Loader {
                 anchors.fill: parent
-                active: pageEntrance.active
+                active: pageArea.onScreen
                 sourceComponent: Item {
                     readonly property bool software: GraphicsInfo.api === GraphicsInfo.Software
                     ShaderEffectSource {
@@ -258,7 +261,7 @@ Item {
                         // the nearest pixel, which costs a third as much at each frame of the
                         // coming and going and is not seen in its motion.
                         smooth: !parent.software
-                        hideSource: true
+                        hideSource: pageEntrance.active
                     }
                     DuvivPicture {
                         anchors.fill: parent

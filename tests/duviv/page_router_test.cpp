@@ -1,6 +1,7 @@
 #include "app/ShellStateFixture.h"
 
 #include <private/qfont_p.h>
+#include <private/qsgsoftwarelayer_p.h>
 
 #include "shell/VessaViewModel.h"
 #include "duviv/PageHost.h"
@@ -36,6 +37,7 @@
 #include <QQmlPropertyMap>
 #include <QQuickImageProvider>
 #include <QQuickWindow>
+#include <QSGTextureProvider>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
@@ -1073,6 +1075,85 @@ TEST_F(OpenPanelQmlTest, ThePageLeavesAsItStoodWhenThePanelCloses)
     QCoreApplication::processEvents();
     EXPECT_EQ(host->page(), "home");
     EXPECT_TRUE(host->pageItem());
+}
+
+// The picture of the page that leaves as the panel closes is the page as it stands then: the
+// one taken as it came in is kept while the page is shown, and taken again at the closing
+// only if the page changed meanwhile. An unchanged page is not drawn again to leave.
+TEST_F(OpenPanelQmlTest, TheLeavingPagesPictureIsTakenAgainOnlyIfThePageChanged)
+{
+    // A page that does not change by itself.
+    FeatureRegistry& registry = FeatureRegistry::shared();
+    const auto saved = registry.page(DuvivViews::units);
+    registry.addPage({DuvivViews::units, QStringLiteral("TindralTest"), QStringLiteral("FreshPage"), false, {}});
+    auto restore = qScopeGuard([&] {
+        if (saved)
+            registry.addPage(*saved);
+    });
+    coordinator->setOpenLastTabByDefault(true);
+    const auto panel = panelInWindow();
+    ASSERT_TRUE(panel);
+    if (panel->window.rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
+        GTEST_SKIP() << "the page's picture is kept as a pixmap only where the software renderer draws";
+    QSignalSpy frames(&panel->window, &QQuickWindow::frameSwapped);
+    QQuickItem* const root = qobject_cast<QQuickItem*>(panel->root.get());
+    // The picture the panel holds of its page area (null when it holds none), and its
+    // pixmap's key, which a new picture taken changes.
+    const auto layer = [&]() -> QSGSoftwareLayer* {
+        for (QQuickItem* item : root->findChildren<QQuickItem*>())
+            if (item->inherits("QQuickShaderEffectSource") && item->textureProvider()) {
+                QSGTexture* texture = item->textureProvider()->texture();
+                return texture && qstrcmp(texture->metaObject()->className(), "QSGSoftwareLayer") == 0
+                           ? static_cast<QSGSoftwareLayer*>(texture)
+                           : nullptr;
+            }
+        return nullptr;
+    };
+    const auto pictureKey = [&] { return layer() ? layer()->pixmap().cacheKey() : 0; };
+    const auto pictured = [&] { return root->property("pageAreaPictured").toBool(); };
+    // Opened and shown as the page stands, a frame drawn so.
+    const auto openAndSettle = [&] {
+        vm->open();
+        EXPECT_TRUE(test::waitUntil([&] { return !pictured(); }));
+        panel->window.update();
+        EXPECT_TRUE(frames.wait(5000));
+    };
+    // Closed, and the closing's first frame drawn.
+    const auto closeOneFrame = [&] {
+        vm->close();
+        EXPECT_TRUE(pictured());
+        EXPECT_TRUE(frames.wait(5000));
+    };
+    coordinator->setCurrentView(DuvivViews::units);
+
+    openAndSettle();
+    const qint64 cameIn = pictureKey();
+    ASSERT_NE(cameIn, 0) << "the picture the page came in with is not kept while it is shown";
+    closeOneFrame();
+    EXPECT_EQ(pictureKey(), cameIn);
+    ASSERT_TRUE(test::waitUntil([&] { return panel->host->page().isEmpty(); }));
+    EXPECT_EQ(layer(), nullptr);   // none kept while closed
+
+    // Changed while shown: a magenta mark on the page.
+    openAndSettle();
+    const qint64 beforeChange = pictureKey();
+    QQmlComponent mark(engine.get());
+    mark.setData("import QtQuick\nRectangle { width: 12; height: 12; color: 'magenta' }", QUrl());
+    std::unique_ptr<QObject> markItem(mark.create());
+    ASSERT_TRUE(markItem) << mark.errorString().toStdString();
+    qobject_cast<QQuickItem*>(markItem.get())->setParentItem(panel->host->pageItem());
+    ASSERT_TRUE(frames.wait(5000));
+    EXPECT_EQ(pictureKey(), beforeChange);   // not taken while the page is shown
+    closeOneFrame();
+    EXPECT_NE(pictureKey(), beforeChange);
+    ASSERT_TRUE(layer());
+    const QImage leaving = layer()->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    bool marked = false;
+    for (int y = 0; y < leaving.height() && !marked; ++y)
+        for (int x = 0; x < leaving.width() && !marked; ++x)
+            marked = leaving.pixel(x, y) == qRgb(255, 0, 255);
+    EXPECT_TRUE(marked) << "the leaving page is pictured without the mark it had when the panel closed";
+    markItem.reset();
 }
 
 // The home page's first opening after start: its task rows are read only after it was
