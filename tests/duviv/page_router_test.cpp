@@ -1154,6 +1154,24 @@ TEST_F(OpenPanelQmlTest, TheLeavingPagesPictureIsTakenAgainOnlyIfThePageChanged)
             marked = leaving.pixel(x, y) == qRgb(255, 0, 255);
     EXPECT_TRUE(marked) << "the leaving page is pictured without the mark it had when the panel closed";
     markItem.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return panel->host->page().isEmpty(); }));
+
+    // Narrowed while shown: pictured at the page area's new size.
+    openAndSettle();
+    QQuickItem* area = nullptr;
+    for (QQuickItem* item : root->findChildren<QQuickItem*>())
+        if (item->inherits("QQuickShaderEffectSource"))
+            area = item->property("sourceItem").value<QQuickItem*>();
+    ASSERT_TRUE(area);
+    const double wide = area->width();
+    root->setWidth(root->width() - 40);
+    ASSERT_LT(area->width(), wide);
+    panel->window.update();
+    ASSERT_TRUE(frames.wait(5000));
+    closeOneFrame();
+    ASSERT_TRUE(layer());
+    const double dpr = panel->window.effectiveDevicePixelRatio();
+    EXPECT_EQ(layer()->pixmap().size(), (area->size() * dpr).toSize());
 }
 
 // The home page's first opening after start: its task rows are read only after it was
