@@ -444,6 +444,26 @@ TEST_F(OpenPanelTest, ThePageAreaLeavesAsItStoodAndTheNextOpeningShowsTheNextPag
 
 namespace {
 
+// A stand-in page routed to its view for as long as this lives; the view's own page after.
+class PageStandIn {
+public:
+    explicit PageStandIn(PageRegistration page)
+        : m_saved(FeatureRegistry::shared().page(page.view))
+    {
+        FeatureRegistry::shared().addPage(std::move(page));
+    }
+    ~PageStandIn()
+    {
+        if (m_saved)
+            FeatureRegistry::shared().addPage(*m_saved);
+    }
+    PageStandIn(const PageStandIn&) = delete;
+    PageStandIn& operator=(const PageStandIn&) = delete;
+
+private:
+    std::optional<PageRegistration> m_saved;
+};
+
 class OpenPanelQmlTest : public OpenPanelTest {
 protected:
     void SetUp() override
@@ -565,19 +585,10 @@ TEST_F(OpenPanelQmlTest, HostKeepsAClosedPageThatDeclaresItAndTellsIt)
     auto appeared = [&] { return counts.value(QStringLiteral("appeared")).toInt(); };
     auto disappeared = [&] { return counts.value(QStringLiteral("disappeared")).toInt(); };
 
-    FeatureRegistry& registry = FeatureRegistry::shared();
-    const auto savedNotes = registry.page(DuvivViews::notes);
-    const auto savedUnits = registry.page(DuvivViews::units);
     QString label = QStringLiteral("first");
-    registry.addPage({DuvivViews::notes, QStringLiteral("TindralTest"), QStringLiteral("KeptPage"), false,
-                      [&label] { return QVariantMap{{QStringLiteral("label"), label}}; }});
-    registry.addPage({DuvivViews::units, QStringLiteral("TindralTest"), QStringLiteral("FreshPage"), false, {}});
-    auto restore = qScopeGuard([&] {
-        if (savedNotes)
-            registry.addPage(*savedNotes);
-        if (savedUnits)
-            registry.addPage(*savedUnits);
-    });
+    const PageStandIn notes({DuvivViews::notes, QStringLiteral("TindralTest"), QStringLiteral("KeptPage"), false,
+                             [&label] { return QVariantMap{{QStringLiteral("label"), label}}; }});
+    const PageStandIn units({DuvivViews::units, QStringLiteral("TindralTest"), QStringLiteral("FreshPage"), false, {}});
     auto flush = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
 
     auto root = make("import QtQuick\nimport Tindral.Duviv\n"
@@ -723,13 +734,7 @@ TEST_F(OpenPanelQmlTest, APageLeftBehindGivesBackItsItemsAndPictures)
 {
     int requests = 0;
     engine->addImageProvider(QStringLiteral("counted"), new CountingImageProvider(&requests));
-    FeatureRegistry& registry = FeatureRegistry::shared();
-    const auto saved = registry.page(DuvivViews::units);
-    registry.addPage({DuvivViews::units, QStringLiteral("TindralTest"), QStringLiteral("PicturePage"), false, {}});
-    auto restore = qScopeGuard([&] {
-        if (saved)
-            registry.addPage(*saved);
-    });
+    const PageStandIn units({DuvivViews::units, QStringLiteral("TindralTest"), QStringLiteral("PicturePage"), false, {}});
     auto flush = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
 
     auto root = make("import QtQuick\nimport Tindral.Duviv\n"
@@ -794,18 +799,16 @@ TEST_F(OpenPanelQmlTest, APageLeftBehindGivesBackItsItemsAndPictures)
 TEST_F(OpenPanelQmlTest, HostPreparesMarkedPagesInIdleTime)
 {
     FeatureRegistry& registry = FeatureRegistry::shared();
-    const auto saved = registry.page(DuvivViews::notes);
     const QList<DuvivViews> savedToPrepare = registry.pagesToPrepare();
     for (DuvivViews v : savedToPrepare)
         registry.prepareAhead(v, false);
-    registry.addPage({DuvivViews::notes, QStringLiteral("Tindral/Duviv"), QStringLiteral("PagePlaceholder"), false, {}});
+    const PageStandIn notes(
+        {DuvivViews::notes, QStringLiteral("Tindral/Duviv"), QStringLiteral("PagePlaceholder"), false, {}});
     registry.prepareAhead(DuvivViews::notes);
     auto restore = qScopeGuard([&] {
         registry.prepareAhead(DuvivViews::notes, false);
         for (DuvivViews v : savedToPrepare)
             registry.prepareAhead(v);
-        if (saved)
-            registry.addPage(*saved);
     });
 
     auto root = makeHost();
@@ -890,20 +893,13 @@ TEST_F(OpenPanelQmlTest, HostLoadsMarkedTypesSoonAfterStartAndBuildsNothing)
 TEST_F(OpenPanelQmlTest, HostMakesAPageLoadedAheadOverFramesAtItsFirstOpening)
 {
     FeatureRegistry& registry = FeatureRegistry::shared();
-    const auto savedNotes = registry.page(DuvivViews::notes);
-    const auto savedUnits = registry.page(DuvivViews::units);
-    registry.addPage({DuvivViews::notes, QStringLiteral("TindralTest"), QStringLiteral("BoundPage"), false,
-                      [] { return QVariantMap{{QStringLiteral("label"), QStringLiteral("given")},
-                                              {QStringLiteral("undeclared"), 1}}; }});
-    registry.addPage({DuvivViews::units, QStringLiteral("TindralTest"), QStringLiteral("FreshPage"), false, {}});
+    const PageStandIn notes({DuvivViews::notes, QStringLiteral("TindralTest"), QStringLiteral("BoundPage"), false,
+                             [] { return QVariantMap{{QStringLiteral("label"), QStringLiteral("given")},
+                                                     {QStringLiteral("undeclared"), 1}}; }});
+    const PageStandIn units({DuvivViews::units, QStringLiteral("TindralTest"), QStringLiteral("FreshPage"), false, {}});
     registry.loadAhead(QStringLiteral("TindralTest"), QStringLiteral("BoundPage"));
-    auto restore = qScopeGuard([&] {
-        registry.loadAhead(QStringLiteral("TindralTest"), QStringLiteral("BoundPage"), false);
-        if (savedNotes)
-            registry.addPage(*savedNotes);
-        if (savedUnits)
-            registry.addPage(*savedUnits);
-    });
+    auto restore = qScopeGuard(
+        [&] { registry.loadAhead(QStringLiteral("TindralTest"), QStringLiteral("BoundPage"), false); });
     const QUrl url = qmlTypeUrl(QStringLiteral("TindralTest"), QStringLiteral("BoundPage"));
 
     auto root = make("import QtQuick\nimport Tindral.Duviv\n"
@@ -962,20 +958,14 @@ TEST(FeatureRegistry, EveryPageOfTheDockIsLoadedAhead)
 TEST_F(OpenPanelQmlTest, HostMakesAPageLoadedAheadOverFramesWhenThePanelChangesToIt)
 {
     FeatureRegistry& registry = FeatureRegistry::shared();
-    const auto savedNotes = registry.page(DuvivViews::notes);
-    const auto savedUnits = registry.page(DuvivViews::units);
-    registry.addPage({DuvivViews::notes, QStringLiteral("TindralTest"), QStringLiteral("BoundPage"), false,
-                      [] { return QVariantMap{{QStringLiteral("label"), QStringLiteral("given")}}; }});
-    registry.addPage({DuvivViews::units, QStringLiteral("TindralTest"), QStringLiteral("FreshPage"), false, {}});
+    const PageStandIn notes({DuvivViews::notes, QStringLiteral("TindralTest"), QStringLiteral("BoundPage"), false,
+                             [] { return QVariantMap{{QStringLiteral("label"), QStringLiteral("given")}}; }});
+    const PageStandIn units({DuvivViews::units, QStringLiteral("TindralTest"), QStringLiteral("FreshPage"), false, {}});
     for (const char* type : {"BoundPage", "FreshPage"})
         registry.loadAhead(QStringLiteral("TindralTest"), QString::fromLatin1(type));
     auto restore = qScopeGuard([&] {
         for (const char* type : {"BoundPage", "FreshPage"})
             registry.loadAhead(QStringLiteral("TindralTest"), QString::fromLatin1(type), false);
-        if (savedNotes)
-            registry.addPage(*savedNotes);
-        if (savedUnits)
-            registry.addPage(*savedUnits);
     });
 
     auto root = make("import QtQuick\nimport Tindral.Duviv\n"
@@ -1083,13 +1073,7 @@ TEST_F(OpenPanelQmlTest, ThePageLeavesAsItStoodWhenThePanelCloses)
 TEST_F(OpenPanelQmlTest, TheLeavingPagesPictureIsTakenAgainOnlyIfThePageChanged)
 {
     // A page that does not change by itself.
-    FeatureRegistry& registry = FeatureRegistry::shared();
-    const auto saved = registry.page(DuvivViews::units);
-    registry.addPage({DuvivViews::units, QStringLiteral("TindralTest"), QStringLiteral("FreshPage"), false, {}});
-    auto restore = qScopeGuard([&] {
-        if (saved)
-            registry.addPage(*saved);
-    });
+    const PageStandIn units({DuvivViews::units, QStringLiteral("TindralTest"), QStringLiteral("FreshPage"), false, {}});
     coordinator->setOpenLastTabByDefault(true);
     const auto panel = panelInWindow();
     ASSERT_TRUE(panel);
