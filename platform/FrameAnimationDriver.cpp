@@ -7,7 +7,6 @@
 #include <private/qabstractanimation_p.h>
 #include <private/qabstractanimationjob_p.h>
 #include <cmath>
-#include <utility>
 
 namespace tindral {
 
@@ -40,15 +39,12 @@ void FrameAnimationDriver::start()
     QAnimationDriver::start();
     // Not from inside start(): Qt starts the driver while it moves animations into its
     // running lists, and a step belongs after that.
-    m_firstStepDue = true;
     m_firstStep = Scheduler::shared().soon([this] { firstStep(); });
     m_beat = AnimationBeat::shared().join(frameRate, this, [this] { advance(); });
 }
 
 void FrameAnimationDriver::firstStep()
 {
-    if (!std::exchange(m_firstStepDue, false))
-        return;
     m_firstStep.cancel();
     if (isRunning())
         advance();
@@ -57,7 +53,7 @@ void FrameAnimationDriver::firstStep()
 bool FrameAnimationDriver::eventFilter(QObject* watched, QEvent* event)
 {
     // (Animations that start while others run take their first step on the beat.)
-    if (event->type() != QEvent::UpdateRequest || (isRunning() && !m_firstStepDue)
+    if (event->type() != QEvent::UpdateRequest || (isRunning() && !m_firstStep.isActive())
         || !qobject_cast<QQuickWindow*>(watched))
         return false;
     QUnifiedTimer* unified = QUnifiedTimer::instance(false);
@@ -70,13 +66,13 @@ bool FrameAnimationDriver::eventFilter(QObject* watched, QEvent* event)
     if (QQmlAnimationTimer* views = QQmlAnimationTimer::instance(false); views && views->hasStartAnimationPending())
         QCoreApplication::sendPostedEvents(views, QEvent::MetaCall);
     QCoreApplication::sendPostedEvents(unified, QEvent::MetaCall);
-    firstStep();
+    if (m_firstStep.isActive())
+        firstStep();
     return false;
 }
 
 void FrameAnimationDriver::stop()
 {
-    m_firstStepDue = false;
     m_firstStep.cancel();
     m_beat.cancel();
     QAnimationDriver::stop();

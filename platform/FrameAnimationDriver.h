@@ -50,7 +50,7 @@ private:
     void firstStep();
 
     double m_startedAt = 0;
-    bool m_firstStepDue = false;
+    // The first step (see firstStep), due while it is active.
     ScheduledWork m_firstStep;
     AnimationBeat::Membership m_beat;
 };
