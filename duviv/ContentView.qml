@@ -110,6 +110,14 @@ Item {
             readonly property real openContentWidth: controller.openContentWidth
             // The inner layout's inset from the outline's sides.
             readonly property real innerInset: controller.horizontalPadding + controller.edgePadding
+            // The width where the open panel stands still (see settledNotch): the target's, but
+            // the open notch's for as long as the panel is on screen, its page leaving after
+            // the closing too. Nothing held there then moves when the closing begins (the
+            // panel's centre is the same at either width, and a move would have the renderer go
+            // over all the page's items again).
+            readonly property real settledWidth: openPanel.visible ? controller.panelWidth : targetWidth
+            // The inner layout's inset there: the open notch's while the panel is on screen.
+            readonly property real settledInset: openPanel.visible ? (settledWidth - openContentWidth) / 2 : innerInset
 
             HoverHandler {
                 id: hover
@@ -282,14 +290,14 @@ Item {
                         // Everything inside the outline. Where the window is cut to the outline
                         // and nothing in here is shown (the closed content hidden while the panel
                         // is on screen, which then stands still elsewhere, and no glow), it waits
-                        // at the notch's target size instead of following the outline's every
+                        // where the settled notch is instead of following the outline's every
                         // step, with all it holds.
                         Item {
                             id: body
                             readonly property bool follows: !controller.outlineCutsContent
                                                             || closedContent.visible || glow.visible
                             x: follows ? notch.x : settledNotch.x
-                            width: follows ? shape.width : container.targetWidth
+                            width: follows ? shape.width : settledNotch.width
                             height: follows ? shape.height : container.targetHeight
                             // Cut to the outline by the window's shape where it is cut so.
                             clip: !root.effectsAvailable && !controller.outlineCutsContent
@@ -363,7 +371,8 @@ Item {
                         }
 
                         // Where the open panel is once the notch has settled at its target size
-                        // (the layout of body, inner and openPanel above, at that size): the
+                        // (the layout of body, inner and openPanel above, at that size; at the
+                        // open notch's for as long as the panel is on screen): the
                         // panel's page area stands here, still while the outline moves. It is
                         // seen only once the notch is still, where the panel then is; while a
                         // picture of it in the panel stands in for it, the stage waits out of
@@ -376,10 +385,10 @@ Item {
                             id: settledNotch
                             anchors.horizontalCenter: parent.horizontalCenter
                             y: 0
-                            width: container.targetWidth
+                            width: container.settledWidth
                             Item {
                                 id: settledInner
-                                x: container.innerInset
+                                x: container.settledInset
                                 width: Math.max(0, settledNotch.width - 2 * x)
                                 PageStage {
                                     id: pageStage

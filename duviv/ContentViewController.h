@@ -105,6 +105,9 @@ class ContentViewController : public QObject {
     // The notch's shape, from the view model's state and size (NOTIFY stateChanged).
     Q_PROPERTY(bool isOpen READ isOpen NOTIFY stateChanged)
     Q_PROPERTY(double openWidth READ openWidth NOTIFY stateChanged)
+    // The open notch's width (640): `openWidth` while open, kept by what stands where the open
+    // panel is while it leaves.
+    Q_PROPERTY(double panelWidth READ panelWidth CONSTANT)
     Q_PROPERTY(double openHeight READ openHeight NOTIFY stateChanged)
     Q_PROPERTY(double closedWidth READ closedWidth NOTIFY stateChanged)
     Q_PROPERTY(double closedHeight READ closedHeight NOTIFY stateChanged)
@@ -208,6 +211,7 @@ public:
 
     bool isOpen() const;
     double openWidth() const;
+    static double panelWidth() { return VessaViewModel::openWidth; }
     double openHeight() const;
     double closedWidth() const;
     double closedHeight() const;

@@ -261,7 +261,10 @@ Item {
                         // the nearest pixel, which costs a third as much at each frame of the
                         // coming and going and is not seen in its motion.
                         smooth: !parent.software
-                        hideSource: pageEntrance.active
+                        // Where the page area stands on a stage, the stage hides it meanwhile
+                        // (see PageStage); hiding it here as well would go over all its items
+                        // at every coming and going.
+                        hideSource: pageEntrance.active && !panel.pageStage
                     }
                     DuvivPicture {
                         anchors.fill: parent

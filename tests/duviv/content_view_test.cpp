@@ -8,6 +8,7 @@
 #include "shell/TindralSkyLightWindow.h"
 #include "duviv/PageHost.h"
 #include "duviv/PageRouter.h"
+#include "duviv/PageStage.h"
 #include "duviv/PanGestureArea.h"
 #include "shell/SymbolImageProvider.h"
 #include "platform/NotificationCenter.h"
@@ -1253,6 +1254,83 @@ TEST_F(X11ContentView, FewItemsFollowTheOutline)
         const QStringList following = moved.movedAtLeast(steps / 6);
         EXPECT_LE(following.size(), open ? 4 : 7) << following.join(QStringLiteral(", ")).toStdString();
     }
+}
+
+namespace {
+// Counts the changes of place or size of some items that come while `counting` holds.
+class MovesWhile : public QQuickItemChangeListener {
+public:
+    MovesWhile(const QList<QQuickItem*>& items, std::function<bool()> counting)
+        : m_counting(std::move(counting))
+    {
+        for (QQuickItem* item : items) {
+            QQuickItemPrivate::get(item)->addItemChangeListener(this, QQuickItemPrivate::Geometry);
+            m_items << item;
+        }
+    }
+    ~MovesWhile() override
+    {
+        for (const QPointer<QQuickItem>& item : std::as_const(m_items))
+            if (item)
+                QQuickItemPrivate::get(item)->removeItemChangeListener(this, QQuickItemPrivate::Geometry);
+    }
+    void itemGeometryChanged(QQuickItem* item, QQuickGeometryChange, const QRectF&) override
+    {
+        if (m_counting())
+            moved << QString::fromLatin1(item->metaObject()->className()) + QLatin1Char(' ') + item->objectName();
+    }
+    QStringList moved;
+
+private:
+    std::function<bool()> m_counting;
+    QList<QPointer<QQuickItem>> m_items;
+};
+} // namespace
+
+// Where the panel is held still, nothing that holds it or its page's stage moves as it closes,
+// until its page has left: a move would have the renderer go over all they hold again. Nor is
+// the page area hidden again for the picture it leaves with (the stage holds it out of sight
+// meanwhile), which goes over all its items too.
+TEST_F(X11ContentView, NothingHoldingTheLeavingPanelMoves)
+{
+    RenderedNotch notch(controller, vm.get());
+    ContentViewController* c = openedAndClosedOnce(notch, "the panel is held still only where the window is cut to the outline");
+    if (!c)
+        return;
+    QQuickItem* panel = nullptr;
+    for (QQuickItem* item : notch.root->findChildren<QQuickItem*>())
+        if (item->metaObject()->indexOfProperty("pageAreaPictured") >= 0)
+            panel = item;
+    ASSERT_TRUE(panel);
+    auto* stage = notch.root->findChild<PageStage*>();
+    ASSERT_TRUE(stage);
+    vm->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c->outlineResizing() && !panel->property("pageAreaPictured").toBool(); }, 5000));
+    QQuickItem* pageArea = stage->childItems().value(0);
+    ASSERT_TRUE(pageArea);
+    const QPointF headerAt = panel->mapToScene({0, 0});
+
+    // The panel and the stage, and what holds them up to the window's content item.
+    QList<QQuickItem*> holders;
+    for (QQuickItem* item : {static_cast<QQuickItem*>(stage), panel})
+        for (; item && item != notch.window->contentItem(); item = item->parentItem())
+            if (!holders.contains(item))
+                holders << item;
+    const auto leaving = [&] { return panel->property("pageAreaOnScreen").toBool(); };
+    MovesWhile moves(holders, leaving);
+    int hidden = 0;
+    StepProbe probe([&] {
+        if (leaving() && QQuickItemPrivate::get(pageArea)->extra.isAllocated())
+            hidden = std::max(hidden, QQuickItemPrivate::get(pageArea)->extra->hideRefCount);
+    });
+    probe.start();
+    vm->close();
+    ASSERT_TRUE(panel->property("pageAreaPictured").toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !leaving(); }, 5000));
+    probe.stop();
+    EXPECT_TRUE(moves.moved.isEmpty()) << moves.moved.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(hidden, 0);
+    EXPECT_EQ(panel->mapToScene({0, 0}), headerAt);
 }
 
 // The first frame drawn after the panel opens already shows the outline on its way, however
