@@ -116,8 +116,6 @@ Item {
             // panel's centre is the same at either width, and a move would have the renderer go
             // over all the page's items again).
             readonly property real settledWidth: openPanel.visible ? controller.panelWidth : targetWidth
-            // The inner layout's inset there: the open notch's while the panel is on screen.
-            readonly property real settledInset: openPanel.visible ? (settledWidth - openContentWidth) / 2 : innerInset
 
             HoverHandler {
                 id: hover
@@ -338,7 +336,7 @@ Item {
                                 // where the window is cut to the outline (see settledNotch).
                                 Loader {
                                     id: openPanel
-                                    parent: controller.outlineCutsContent ? settledInner : inner
+                                    parent: controller.outlineCutsContent ? settledNotch : inner
                                     active: controller.prepareOpenPanel || controller.isOpen || presence > 0
                                     source: "qrc:/qt/qml/Tindral/Duviv/OpenPanel.qml"
                                     anchors.horizontalCenter: parent.horizontalCenter
@@ -371,35 +369,30 @@ Item {
                         }
 
                         // Where the open panel is once the notch has settled at its target size
-                        // (the layout of body, inner and openPanel above, at that size; at the
-                        // open notch's for as long as the panel is on screen): the
-                        // panel's page area stands here, still while the outline moves. It is
-                        // seen only once the notch is still, where the panel then is; while a
-                        // picture of it in the panel stands in for it, the stage waits out of
-                        // the scene (see PageStage), its items still shown to the picture, and
-                        // transparent should input bring it back meanwhile. It is not hidden
-                        // then: the items of a hidden item are not laid out, and a page changed
-                        // while the panel was closed would be pictured as it was left. Once the
-                        // panel has faded out, the stage waits in `stageAside`.
+                        // (centred, as in body and inner above; at the open notch's size for as
+                        // long as the panel is on screen): the panel's page area stands here,
+                        // still while the outline moves. It is seen only once the notch is still,
+                        // where the panel then is; while a picture of it in the panel stands in
+                        // for it, the stage waits out of the scene (see PageStage), its items
+                        // still shown to the picture, and transparent should input bring it back
+                        // meanwhile. It is not hidden then: the items of a hidden item are not
+                        // laid out, and a page changed while the panel was closed would be
+                        // pictured as it was left. Once the panel has faded out, the stage waits
+                        // in `stageAside`.
                         Item {
                             id: settledNotch
                             anchors.horizontalCenter: parent.horizontalCenter
                             y: 0
                             width: container.settledWidth
-                            Item {
-                                id: settledInner
-                                x: container.settledInset
-                                width: Math.max(0, settledNotch.width - 2 * x)
-                                PageStage {
-                                    id: pageStage
-                                    place: settledInner
-                                    aside: stageAside
-                                    shown: openPanel.visible && openPanel.item !== null && openPanel.item.pageAreaOnScreen
-                                    pictured: openPanel.item !== null && openPanel.item.pageAreaPictured
-                                    x: (settledInner.width - width) / 2
-                                    y: 0
-                                    width: container.openContentWidth
-                                }
+                            PageStage {
+                                id: pageStage
+                                place: settledNotch
+                                aside: stageAside
+                                shown: openPanel.visible && openPanel.item !== null && openPanel.item.pageAreaOnScreen
+                                pictured: openPanel.item !== null && openPanel.item.pageAreaPictured
+                                x: (settledNotch.width - width) / 2
+                                y: 0
+                                width: container.openContentWidth
                             }
                         }
                         // Never shown: what waits here leaves the renderer's tree (a hidden item

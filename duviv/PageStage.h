@@ -7,7 +7,7 @@
 namespace tindral {
 
 // Where the open panel's page area stands (see ContentView.qml):
-//   PageStage { place: settledInner; aside: stageAside; shown: openPanel.visible
+//   PageStage { place: settledNotch; aside: stageAside; shown: openPanel.visible
 //               pictured: openPanel.item !== null && openPanel.item.pageAreaPictured }
 // - `shown` and not `pictured`: in `place`, drawn directly (transparent in place otherwise).
 // - `pictured` (a picture of the page area stands in for it while it comes and goes): out of
