@@ -13,6 +13,13 @@ Item {
     property bool darkMode: true
     property bool isDuvivMeasuring: false
     property real spacing: 8
+    // Kept built while the panel is closed (false), shown again on reopening (true): a
+    // reopening finds the page as a new build would stand (the strip at its start, the files
+    // looked for again), none of its tiles made again.
+    property bool pageShown: true
+    // Its height is the same whatever it shows: the panel is fitted to this page itself,
+    // never to a second copy built to be measured.
+    readonly property bool measuresInPlace: true
 
     readonly property color primary: darkMode ? "white" : "black"
     readonly property color blue: "#0a84ff"
@@ -26,6 +33,14 @@ Item {
     }
 
     Component.onCompleted: if (!isDuvivMeasuring) pm.appear()
+    onPageShownChanged: {
+        if (isDuvivMeasuring)
+            return
+        if (pageShown)
+            pm.appear()
+        else
+            strip.positionViewAtBeginning()
+    }
 
     Row {
         id: row
@@ -89,6 +104,7 @@ Item {
             // the panel's drop target below, so they behave alike.
             ListView {
                 id: strip
+                objectName: "shelfStrip"
                 visible: !pm.isEmpty
                 anchors.fill: parent
                 anchors.margins: 16 - page.spacing

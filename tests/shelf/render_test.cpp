@@ -22,10 +22,12 @@
 #include <QFontInfo>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Tindral_PlatformPlugin)
@@ -147,6 +149,59 @@ TEST_F(ShelfRender, PageEmptyFilledSelectedAndHovered)
     save(hovered, "shelf-hovered");
     EXPECT_NE(hovered, selected);
     vm.setDragDetectorTargeting(false);
+}
+
+// The panel keeps the shelf page built while it is closed (`pageShown` false, hidden) and
+// shows it again on reopening: as a new build would stand (the strip at its start, the files
+// looked for again, one gone meanwhile left out), its tiles not made again.
+TEST_F(ShelfRender, AReopenedShelfIsTheKeptPageAsANewBuildWouldStand)
+{
+    QList<ShelfItem> items;
+    for (int i = 0; i < 12; ++i)
+        items << fileItem(writeFile(QStringLiteral("file-%1.txt").arg(i)));
+    shelf.setItems(items);
+    QQuickWindow window;
+    window.resize(620, 170);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Tindral/Shelf/ShelfView.qml")));
+    std::unique_ptr<QObject> object(component.create());
+    auto* page = qobject_cast<QQuickItem*>(object.get());
+    ASSERT_TRUE(page) << component.errorString().toStdString();
+    page->setParentItem(window.contentItem());
+    page->setSize(QSizeF(600, 150));
+    window.show();
+    settle();
+    // Its height does not follow what it shows: the panel is fitted to it as it stands.
+    EXPECT_TRUE(page->property("measuresInPlace").toBool());
+    auto* strip = page->findChild<QQuickItem*>(QStringLiteral("shelfStrip"));
+    ASSERT_TRUE(strip);
+    const auto tiles = [&] {
+        QList<QQuickItem*> shown;
+        for (QQuickItem* child : strip->property("contentItem").value<QQuickItem*>()->childItems())
+            if (child->isVisible() && child->property("tileModel").value<QObject*>())
+                shown << child;
+        return shown;
+    };
+    ASSERT_FALSE(tiles().isEmpty());
+    QPointer<QQuickItem> firstTile = tiles().first();
+    strip->setProperty("contentX", 300);
+    settle(50);
+
+    // Closed: kept hidden. A file goes meanwhile.
+    ASSERT_TRUE(page->setProperty("pageShown", false));
+    page->setVisible(false);
+    settle(50);
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("file-11.txt"))));
+
+    // Reopened.
+    page->setVisible(true);
+    page->setProperty("pageShown", true);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        clock.runPending();
+        return shelf.items().size() == 11;
+    }, 5000));
+    EXPECT_EQ(strip->property("contentX").toDouble(), 0);
+    EXPECT_TRUE(firstTile);
+    EXPECT_TRUE(tiles().contains(firstTile.data()));
 }
 
 TEST_F(ShelfRender, AShelfWithAHugeTextOpensAndItsTileNameIsBounded)
