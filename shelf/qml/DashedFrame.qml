@@ -15,6 +15,10 @@ Shape {
     readonly property real r: Math.max(0, Math.min(radius, (width - lineWidth) / 2, (height - lineWidth) / 2))
 
     antialiasing: true
+    // Stroked once into a picture of its own, which is what is drawn: the software renderer
+    // would otherwise stroke every dash again at each frame that draws over it, and at each
+    // picture taken of the page it is on.
+    layer.enabled: true
 
     ShapePath {
         strokeWidth: frame.lineWidth

@@ -7,6 +7,10 @@ Shape {
 
     property real radius: 14
     property color color: "white"
+    // Stroked once into a picture of its own, which is what is drawn: the software renderer
+    // would otherwise stroke every dash again at each frame that draws over it, and at each
+    // picture taken of the page it is on.
+    layer.enabled: true
 
     ShapePath {
         strokeColor: outline.color
