@@ -7,7 +7,6 @@
 #include "shelf/ShelfPersistenceService.h"
 #include "shell/SecurityScopedBookmark.h"
 
-#include <QFileInfo>
 #include <QPointer>
 #include <QSet>
 #include <algorithm>
@@ -155,16 +154,9 @@ void ShelfStateViewModel::pruneMissingFiles(std::function<void()> done)
     Scheduler::shared().background(
         [files, missing] {
             for (const ShelfItem& item : files) {
-                const ResolvedBookmark resolved = resolveBookmark(item.bookmark);
-                bool exists = false;
-                if (resolved.url) {
-                    const QUrl url = *resolved.url;
-                    const bool started = startAccessingSecurityScopedResource(url);
-                    const QFileInfo info(url.toLocalFile());
-                    exists = info.exists();
-                    if (started)
-                        stopAccessingSecurityScopedResource(url);
-                }
+                // A bookmark resolves only to a file it finds (where it names, or where that file
+                // was renamed to): the file is not looked for a second time.
+                const bool exists = resolveBookmark(item.bookmark).url.has_value();
                 if (!exists) {
                     item.cleanupTemporaryFile();
                     missing->insert(item.id);
