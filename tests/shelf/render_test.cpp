@@ -169,7 +169,6 @@ TEST_F(ShelfRender, AReopenedShelfIsTheKeptPageAsANewBuildWouldStand)
     page->setParentItem(window.contentItem());
     page->setSize(QSizeF(600, 150));
     window.show();
-    settle();
     // Its height does not follow what it shows: the panel is fitted to it as it stands.
     EXPECT_TRUE(page->property("measuresInPlace").toBool());
     auto* strip = page->findChild<QQuickItem*>(QStringLiteral("shelfStrip"));
@@ -181,15 +180,14 @@ TEST_F(ShelfRender, AReopenedShelfIsTheKeptPageAsANewBuildWouldStand)
                 shown << child;
         return shown;
     };
-    ASSERT_FALSE(tiles().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tiles().isEmpty(); }, 5000));
     QPointer<QQuickItem> firstTile = tiles().first();
     strip->setProperty("contentX", 300);
-    settle(50);
+    ASSERT_EQ(strip->property("contentX").toDouble(), 300);
 
     // Closed: kept hidden. A file goes meanwhile.
     ASSERT_TRUE(page->setProperty("pageShown", false));
     page->setVisible(false);
-    settle(50);
     ASSERT_TRUE(QFile::remove(path(QStringLiteral("file-11.txt"))));
 
     // Reopened.
