@@ -2,20 +2,20 @@
 # Measures opening and closing the panel: the processor time Tindral takes for `cycles`
 # openings (on home, or on the shelf where it holds items) and closings again (the pointer
 # moved onto the notch and away), under a virtual X server with the software renderer, and
-# beside it the same cycles of its floor,
-# tindral-opening-floor-bench (the panel's window, bare, whose black rounded shape grows and
-# shrinks with the same springs on the same renderer, the window cut to it at every frame as
-# the panel's is where nothing composites), driven by the same pointer moves. The two
-# alternate, `pairs` times under one virtual X server, so that both see the same machine.
-# The floor's cycles are run once first, not counted (the first program run on an idle
-# core reads slower). Prints each pair (with the 1-minute load after it), the median of the
-# pairs' ratios with their least and most, the medians and their ratio (want at most 1.5);
-# the pairs' ratios for the openings alone and the closings alone (each from the pointer's
-# move onto the notch, or away from it, to the next move), which show which of the two costs
-# more against its floor; and, for reference, the floor as a plain transparent window that
-# is never cut (its shape is not seen on this server, which composites nothing) and the ratio
-# to it. The panel's large redraws are what this weighs, so an environment setting of the
-# drawing path (QT_XCB_NO_MITSHM=1 …) is compared by running it with and without.
+# beside it the same cycles of its floor, tindral-opening-floor-bench (the panel's window,
+# bare, whose black rounded shape grows and shrinks with the same springs on the same
+# renderer, the window cut to it at every frame as the panel's is where nothing composites),
+# driven by the same pointer moves. The two alternate, `pairs` times under one virtual X
+# server, so that both see the same machine. The floor's cycles are run once first, not
+# counted (the first program run on an idle core reads slower). Prints each pair (with the
+# 1-minute load after it), the median of the pairs' ratios with their least and most, the
+# medians and their ratio (want at most 1.5); the pairs' ratios for the openings alone and
+# the closings alone (each from the pointer's move onto the notch, or away from it, to the
+# next move), which show which of the two costs more against its floor; and, for reference,
+# the floor as a plain transparent window that is never cut (its shape is not seen on this
+# server, which composites nothing) and the ratio to it. The panel's large redraws are what
+# this weighs, so an environment setting of the drawing path (QT_XCB_NO_MITSHM=1 …) is
+# compared by running it with and without.
 #   bench/opening.sh [path/to/Tindral] [cycles, default 10] [pairs, default 3]
 # With SCALE=n (0.25 to 4) the user has the data of bench/fixtures/settled_user.py at that
 # size; without, a settled user with no data. The virtual X server and the programs run on the
@@ -62,7 +62,8 @@ pin=()
     ratio() { awk -v a="$1" -v f="$2" "BEGIN { printf \"%.3f\", a / f }"; }
     # The first program run on an idle core reads slower, by a tenth and more, whichever it is
     # (the floor run first costs more than the floor run after it): the cycles of the floor are
-    # run once, not counted, so that the first pair does not weigh the app on a cold machine.
+    # run once, not counted, so that a cold core is not weighed against the app alone, which
+    # runs first in each pair.
     run "$floor" >/dev/null
     apps=(); floors=(); plains=(); ratios=(); openRatios=(); closeRatios=()
     for i in $(seq "$pairs"); do
